@@ -1,0 +1,6 @@
+#include "drawing/DrawingDatabase.h"
+
+DrawingDatabase& Drawing() {
+    static DrawingDatabase db;
+    return db;
+}

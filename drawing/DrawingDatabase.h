@@ -1,0 +1,71 @@
+// The process-wide drawing that a reader fills and the renderer draws.
+#pragma once
+
+#include "entities/mmObject.h"
+#include "render/GlyphCache.h"
+#include "render/ViewTransform.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct LayerRecord {
+    int32_t number = 0;
+    std::wstring name;
+    uint32_t rgb = 0xFFFFFF;
+    std::wstring colorName;
+    int32_t colorIndex = 7;
+    uint8_t shown = 1;      // entities take it as their visible flag
+    uint8_t unlocked = 1;   // not used for drawing
+    uint32_t lineWidth = 1;
+};
+
+struct DimStyleRecord {
+    int32_t number = 0;
+    std::wstring name;
+    std::wstring arrowBlock1;  // DIMBLK1
+    std::wstring arrowBlock2;  // DIMBLK2
+    double arrowSize = 0;      // DIMASZ
+    double extOffset = 0;      // DIMEXO
+    double extExtension = 0;   // DIMEXE
+    double dimExtension = 0;   // DIMDLE
+    double textHeight = 0;     // DIMTXT
+    double textGap = 0;        // DIMGAP
+    int32_t textVertical = 0;  // DIMTAD
+    int32_t dimLineColor = 0;  // DIMCLRD
+    int32_t extLineColor = 0;  // DIMCLRE
+    int32_t textColor = 0;     // DIMCLRT
+};
+
+class DrawingDatabase {
+public:
+    void ResetDrawing(bool dwg, bool blackBackground);
+    void AppendEntity(const EntityPtr& entity);
+    void AddBlock(const std::shared_ptr<mmBlock>& block);
+
+    // First record of that name in key order, or nullptr.
+    const LayerRecord* FindLayer(const std::wstring& name) const;
+    const DimStyleRecord* FindDimStyle(const std::wstring& name) const;
+    const LayerRecord* LayerByNumber(int32_t number) const;
+
+    std::map<int32_t, LayerRecord> layers;
+    std::map<int32_t, DimStyleRecord> dimStyles;
+    BlockTable blocks;
+    std::vector<EntityPtr> entities;
+
+    int32_t entityCounter = 0;
+    int32_t layerCounter = 0;
+    int32_t dimStyleCounter = 0;
+    int32_t blockCounter = 0;
+
+    float backgroundRed = 1, backgroundGreen = 1, backgroundBlue = 1;
+    double backgroundValue = 1.0;
+
+    GlyphCache glyphs;
+    ViewTransform view;
+};
+
+// The one drawing of the process.
+DrawingDatabase& Drawing();

@@ -1,0 +1,27 @@
+// An off-screen OpenGL 1.1 compatibility context with 8 stencil bits,
+// rendering into memory of its own. One exists only for one render call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class OffscreenContext {
+public:
+    virtual ~OffscreenContext() = default;
+
+    // Creates a width x height context and makes it current; nullptr on any
+    // failure (nothing is left behind). The previous context, if any, is
+    // restored when the object is destroyed.
+    static std::unique_ptr<OffscreenContext> Create(int width, int height);
+
+    // Largest side a context can have on this platform.
+    static int MaxSide();
+
+    // Copies the finished image as bottom-up 24-bit BGR rows, each row
+    // `stride` bytes long (stride >= 3 * width, padding left untouched).
+    virtual bool ReadBgr24(uint8_t* dst, size_t stride) = 0;
+
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+};

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Plotvane and renders the sample drawing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+PLOTVANE_NO_WINDOWS=1 bash scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPLOTVANE_TESTS=OFF >/dev/null
+cmake --build build -j"$(nproc)"
+./build/cli/plotvane examples/sample.dxf -o sample.png 2>/dev/null || ./build/plotvane examples/sample.dxf -o sample.png
+echo "Rendered examples/sample.dxf to $(pwd)/sample.png"

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the Release and the ASan+UBSan configurations and runs every test in both.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+jobs="$(nproc)"
+export GALLIUM_DRIVER=llvmpipe
+
+status=0
+for cfg in release asan; do
+  dir="build-test-$cfg"
+  extra=()
+  if [ "$cfg" = asan ]; then
+    extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLOTVANE_SANITIZE=ON -DPLOTVANE_BENCH=OFF)
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  else
+    extra=(-DCMAKE_BUILD_TYPE=Release)
+  fi
+  echo "== $cfg: configure and build"
+  cmake -S . -B "$dir" "${extra[@]}" >/dev/null
+  cmake --build "$dir" -j"$jobs" >/dev/null
+  echo "== $cfg: tests"
+  ctest --test-dir "$dir" -j"$jobs" --output-on-failure || status=1
+done
+exit $status
