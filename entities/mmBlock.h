@@ -1,0 +1,21 @@
+// A block definition: a named group of entities placed by block references.
+#pragma once
+
+#include "entities/mmObject.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class mmBlock {
+public:
+    mmBlock(const std::wstring& name, uint32_t number, double baseX, double baseY);
+
+    void AddEntity(const EntityPtr& entity);
+
+    uint32_t entityCounter = 0;
+    uint32_t number = 0;
+    std::wstring name;
+    std::vector<EntityPtr> entities;
+    double baseX = 0, baseY = 0;
+};
