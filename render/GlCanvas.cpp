@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <new>
 
 namespace {
 constexpr size_t kMaxSkipped = 32;
@@ -10,11 +11,28 @@ constexpr size_t kMaxSkipped = 32;
 
 GlCanvas::GlCanvas() { skipped_.reserve(kMaxSkipped); }
 
-GlCanvas::Point GlCanvas::Make(float x, float y) const {
-    return {x, y, m_.a * x + m_.c * y, m_.b * x + m_.d * y};
+GlCanvas::GlCanvas(int width, int height, float tx, float ty) : GlCanvas() {
+    halfWidth_ = width * 0.5;
+    halfHeight_ = height * 0.5;
+    m_.tx = tx;
+    m_.ty = ty;
+    if (width > 0 && height > 0 && (long long)width * height <= kMaxLayerPixels) {
+        layer_.reset(new (std::nothrow) LineLayer);
+        if (layer_ && !layer_->Init(width, height)) layer_.reset();
+    }
 }
 
-void GlCanvas::Emit(const Point& p) { glVertex2f(p.x, p.y); }
+GlCanvas::Point GlCanvas::Make(float x, float y) const {
+    return {x, y, m_.a * x + m_.c * y + m_.tx + halfWidth_, m_.b * x + m_.d * y + m_.ty + halfHeight_};
+}
+
+bool GlCanvas::LayerUsable() const { return layer_ && !stencil_ && colorMask_; }
+
+void GlCanvas::Interrupt() {
+    if (layer_ && layer_->Dirty()) layer_->FlushToGl();
+}
+
+void GlCanvas::Flush() { Interrupt(); }
 
 // Whether the segment from..to passes within the tolerance of every point
 // left out since `from`, and of `last_`.
@@ -36,22 +54,51 @@ bool GlCanvas::Covers(const Point& from, const Point& to) const {
 }
 
 void GlCanvas::Begin(unsigned primitive) {
-    thinning_ = primitive == prim::LineStrip;
+    primitive_ = primitive;
     received_ = 0;
     emitted_ = 0;
     skipped_.clear();
+    const bool line = primitive == prim::LineStrip || primitive == prim::Lines || primitive == prim::LineLoop;
+    if (LayerUsable() && ((line && lineWidth_ == 1.0f) || (primitive == prim::Points && pointSize_ == 1.0f))) {
+        path_ = Path::Layer;
+        return;
+    }
+    Interrupt();
+    path_ = primitive == prim::LineStrip ? Path::GlThinned : Path::Gl;
     glBegin(GLenum(primitive));
 }
 
+void GlCanvas::LayerVertex(const Point& p) {
+    const size_t n = received_++;
+    switch (primitive_) {
+    case prim::Points:
+        layer_->Point(p.wx, p.wy);
+        return;
+    case prim::Lines:
+        if (n % 2 == 1) layer_->Segment(anchor_.wx, anchor_.wy, p.wx, p.wy);
+        break;
+    default:  // strips and loops
+        if (n == 0)
+            first_ = p;
+        else
+            layer_->Segment(anchor_.wx, anchor_.wy, p.wx, p.wy);
+    }
+    anchor_ = p;
+}
+
 void GlCanvas::Vertex(float x, float y) {
-    if (!thinning_) {
+    if (path_ == Path::Gl) {
         glVertex2f(x, y);
         return;
     }
     const Point q = Make(x, y);
+    if (path_ == Path::Layer) {
+        LayerVertex(q);
+        return;
+    }
     if (received_++ == 0) {
         anchor_ = q;
-        Emit(q);
+        glVertex2f(q.x, q.y);
         emitted_ = 1;
         return;
     }
@@ -62,7 +109,7 @@ void GlCanvas::Vertex(float x, float y) {
     if (skipped_.size() < kMaxSkipped && Covers(anchor_, q)) {
         skipped_.push_back(last_);
     } else {
-        Emit(last_);
+        glVertex2f(last_.x, last_.y);
         ++emitted_;
         anchor_ = last_;
         skipped_.clear();
@@ -71,7 +118,13 @@ void GlCanvas::Vertex(float x, float y) {
 }
 
 void GlCanvas::End() {
-    if (thinning_ && received_ >= 2) {
+    if (path_ == Path::Layer) {
+        if (primitive_ == prim::LineLoop && received_ > 1)
+            layer_->Segment(anchor_.wx, anchor_.wy, first_.wx, first_.wy);
+        path_ = Path::Gl;
+        return;
+    }
+    if (path_ == Path::GlThinned && received_ >= 2) {
         // A small closed outline may have thinned down to a segment too short
         // to show: keep its farthest point so that it still leaves its dot.
         if (emitted_ == 1 && !skipped_.empty()) {
@@ -86,18 +139,32 @@ void GlCanvas::End() {
                         far = &p;
                     }
                 }
-                Emit(*far);
+                glVertex2f(far->x, far->y);
             }
         }
-        Emit(last_);
+        glVertex2f(last_.x, last_.y);
     }
-    thinning_ = false;
+    path_ = Path::Gl;
     glEnd();
 }
 
-void GlCanvas::Color(float r, float g, float b) { glColor3f(r, g, b); }
-void GlCanvas::LineWidth(float width) { glLineWidth(width); }
-void GlCanvas::PointSize(float size) { glPointSize(size); }
+void GlCanvas::Color(float r, float g, float b) {
+    r_ = r;
+    g_ = g;
+    b_ = b;
+    if (layer_) layer_->SetColor(r, g, b);
+    glColor3f(r, g, b);
+}
+
+void GlCanvas::LineWidth(float width) {
+    lineWidth_ = width;
+    glLineWidth(width);
+}
+
+void GlCanvas::PointSize(float size) {
+    pointSize_ = size;
+    glPointSize(size);
+}
 
 void GlCanvas::PushMatrix() {
     stack_.push_back(m_);
@@ -112,12 +179,16 @@ void GlCanvas::PopMatrix() {
     glPopMatrix();
 }
 
-void GlCanvas::Translate(float x, float y) { glTranslatef(x, y, 0.0f); }
+void GlCanvas::Translate(float x, float y) {
+    m_.tx += m_.a * x + m_.c * y;
+    m_.ty += m_.b * x + m_.d * y;
+    glTranslatef(x, y, 0.0f);
+}
 
 void GlCanvas::Rotate(float degrees) {
     const double r = double(degrees) * 3.141592653589793 / 180.0;
     const double cs = std::cos(r), sn = std::sin(r);
-    const Linear o = m_;
+    const Affine o = m_;
     m_.a = o.a * cs + o.c * sn;
     m_.b = o.b * cs + o.d * sn;
     m_.c = -o.a * sn + o.c * cs;
@@ -134,15 +205,22 @@ void GlCanvas::Scale(float sx, float sy) {
 }
 
 void GlCanvas::ClearStencil(int value) { glClearStencil(value); }
+
 void GlCanvas::EnableStencil(bool on) {
+    if (on) Interrupt();
+    stencil_ = on;
     if (on)
         glEnable(GL_STENCIL_TEST);
     else
         glDisable(GL_STENCIL_TEST);
 }
+
 void GlCanvas::ColorMask(bool on) {
+    if (!on) Interrupt();
+    colorMask_ = on;
     const GLboolean v = on ? GL_TRUE : GL_FALSE;
     glColorMask(v, v, v, v);
 }
+
 void GlCanvas::StencilFunc(unsigned func, int ref, unsigned mask) { glStencilFunc(GLenum(func), ref, mask); }
 void GlCanvas::StencilOp(unsigned op) { glStencilOp(GLenum(op), GLenum(op), GLenum(op)); }
