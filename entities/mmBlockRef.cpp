@@ -131,7 +131,9 @@ void mmBlockRef::Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache
 
     extents = temp.extents;
     const bool bounded = std::isfinite(extents.minX) && std::isfinite(extents.minY) &&
-                         std::isfinite(extents.maxX) && std::isfinite(extents.maxY) && !IsUnbounded();
+                         std::isfinite(extents.maxX) && std::isfinite(extents.maxY) &&
+                         std::fabs(extents.maxX - extents.minX) <= kUnboundedSize &&
+                         std::fabs(extents.maxY - extents.minY) <= kUnboundedSize;
     if (temp.children.empty() || !bounded) visible = 0;
 }
 
