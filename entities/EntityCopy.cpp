@@ -3,14 +3,26 @@
 #include "entities/mmArc.h"
 #include "entities/mmBlockRef.h"
 #include "entities/mmCircle.h"
+#include "entities/mmDimension.h"
 #include "entities/mmHatch.h"
 #include "entities/mmLine.h"
+#include "entities/mmMText.h"
 #include "entities/mmPolyline.h"
 #include "entities/mmSpline.h"
+#include "entities/mmText.h"
 
 #include <memory>
 
 namespace {
+
+template <class T>
+EntityPtr CopyWithGlyphs(const mmObject& src, const GlyphCache& glyphs) {
+    const auto* typed = dynamic_cast<const T*>(&src);
+    if (!typed) return nullptr;
+    auto copy = std::make_shared<T>();
+    copy->CopyFrom(*typed, glyphs);
+    return copy;
+}
 
 template <class T>
 EntityPtr Copy(const mmObject& src) {
@@ -35,13 +47,10 @@ EntityPtr CopyEdge(const mmObject& src) {
 EntityPtr CopyEntity(const mmObject& src, const GlyphCache& glyphs) {
     switch (src.type) {
     case TypeCode::Hatch: return Copy<mmHatch>(src);
-    case TypeCode::BlockRef: {
-        const auto* ref = dynamic_cast<const mmBlockRef*>(&src);
-        if (!ref) return nullptr;
-        auto copy = std::make_shared<mmBlockRef>();
-        copy->CopyFrom(*ref, glyphs);
-        return copy;
-    }
+    case TypeCode::BlockRef: return CopyWithGlyphs<mmBlockRef>(src, glyphs);
+    case TypeCode::Text: return CopyWithGlyphs<mmText>(src, glyphs);
+    case TypeCode::Dimension: return CopyWithGlyphs<mmDimension>(src, glyphs);
+    case TypeCode::MText: return CopyWithGlyphs<mmMText>(src, glyphs);
     default: return CopyEdge(src);
     }
 }

@@ -3,8 +3,11 @@
 #include "entities/mmArc.h"
 #include "entities/mmBlockRef.h"
 #include "entities/mmCircle.h"
+#include "entities/mmDimension.h"
 #include "entities/mmHatch.h"
+#include "entities/mmMText.h"
 #include "entities/mmSpline.h"
+#include "entities/mmText.h"
 
 #include <cmath>
 
@@ -20,6 +23,10 @@ void FinishEntity(mmObject& e) {
 }  // namespace
 
 void TranslateEntity(mmObject& e, double dx, double dy) {
+    if (auto* dim = dynamic_cast<mmDimension*>(&e)) {
+        dim->TransformPoints(1, 0, 0, 1, dx, dy, 0);
+        return;
+    }
     for (Vertex2& v : e.vertices) v = Vertex2{v.x + dx, v.y + dy};
     for (Vertex2& g : e.grips) g = Vertex2{g.x + dx, g.y + dy};
     if (auto* spline = dynamic_cast<mmSpline*>(&e)) spline->TransformControls(1, 0, 0, 1, dx, dy);
@@ -28,6 +35,10 @@ void TranslateEntity(mmObject& e, double dx, double dy) {
 void ScaleEntity(mmObject& e, double fx, double fy, const GlyphCache* glyphs) {
     if (auto* hatch = dynamic_cast<mmHatch*>(&e)) {
         hatch->ScaleBoundary(fx, fy);
+        return;
+    }
+    if (auto* dim = dynamic_cast<mmDimension*>(&e)) {
+        dim->TransformPoints(fx, 0, 0, fy, 0, 0, 0);
         return;
     }
     for (Vertex2& v : e.vertices) v = Vertex2{fx * v.x, fy * v.y};
@@ -50,6 +61,20 @@ void ScaleEntity(mmObject& e, double fx, double fy, const GlyphCache* glyphs) {
         }
     } else if (auto* spline = dynamic_cast<mmSpline*>(&e)) {
         spline->TransformControls(fx, 0, 0, fy, 0, 0);
+    } else if (auto* text = dynamic_cast<mmText*>(&e)) {
+        text->height *= std::fabs(fy);
+        if (glyphs) {
+            text->SetHeight(text->height, *glyphs);
+            text->UpdateGrips();
+            text->Layout(*glyphs);
+        }
+    } else if (auto* mtext = dynamic_cast<mmMText*>(&e)) {
+        mtext->height *= std::fabs(fy);
+        if (glyphs) {
+            mtext->SetText(mtext->text, *glyphs);
+            mtext->UpdateGrips();
+            mtext->Layout(*glyphs);
+        }
     }
     FinishEntity(e);
 }
@@ -61,6 +86,10 @@ void RotateEntity(mmObject& e, double degrees, const GlyphCache* glyphs) {
     }
     const double a = degrees * kPi / 180;
     const double c = std::cos(a), s = std::sin(a);
+    if (auto* dim = dynamic_cast<mmDimension*>(&e)) {
+        dim->TransformPoints(c, -s, s, c, 0, 0, degrees);
+        return;
+    }
     for (Vertex2& v : e.vertices) v = Vertex2{c * v.x - s * v.y, s * v.x + c * v.y};
     if (auto* ref = dynamic_cast<mmBlockRef*>(&e)) {
         ref->Rotate(degrees, true);
@@ -69,6 +98,14 @@ void RotateEntity(mmObject& e, double degrees, const GlyphCache* glyphs) {
         arc->endAngle += degrees;
     } else if (auto* spline = dynamic_cast<mmSpline*>(&e)) {
         spline->TransformControls(c, -s, s, c, 0, 0);
+    } else if (auto* text = dynamic_cast<mmText*>(&e)) {
+        text->rotation += degrees;
+        text->UpdateGrips();
+        if (glyphs) text->Layout(*glyphs);
+    } else if (auto* mtext = dynamic_cast<mmMText*>(&e)) {
+        mtext->rotation += degrees;
+        mtext->UpdateGrips();
+        if (glyphs) mtext->Layout(*glyphs);
     }
     FinishEntity(e);
 }
