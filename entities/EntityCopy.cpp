@@ -17,10 +17,9 @@ namespace {
 
 template <class T>
 EntityPtr CopyWithGlyphs(const mmObject& src, const GlyphCache& glyphs) {
-    const auto* typed = dynamic_cast<const T*>(&src);
-    if (!typed) return nullptr;
+    // Called for the class that the type code names.
     auto copy = std::make_shared<T>();
-    copy->CopyFrom(*typed, glyphs);
+    copy->CopyFrom(static_cast<const T&>(src), glyphs);
     return copy;
 }
 
@@ -52,5 +51,28 @@ EntityPtr CopyEntity(const mmObject& src, const GlyphCache& glyphs) {
     case TypeCode::Dimension: return CopyWithGlyphs<mmDimension>(src, glyphs);
     case TypeCode::MText: return CopyWithGlyphs<mmMText>(src, glyphs);
     default: return CopyEdge(src);
+    }
+}
+
+EntityPtr CopyEntityInto(const mmObject& src, const GlyphCache& glyphs, EntityPtr& reuse) {
+    switch (src.type) {
+    case TypeCode::Polyline:
+    case TypeCode::Line:
+    case TypeCode::Circle:
+    case TypeCode::Arc:
+        if (reuse && reuse->type == src.type && reuse.use_count() == 1) {
+            reuse->vertices.clear();
+            reuse->grips.clear();
+            switch (src.type) {
+            case TypeCode::Polyline: static_cast<mmPolyline&>(*reuse).CopyFrom(src); break;
+            case TypeCode::Line: static_cast<mmLine&>(*reuse).CopyFrom(src); break;
+            case TypeCode::Circle: static_cast<mmCircle&>(*reuse).CopyFrom(src); break;
+            default: static_cast<mmArc&>(*reuse).CopyFrom(src); break;
+            }
+            return reuse;
+        }
+        reuse = CopyEdge(src);
+        return reuse;
+    default: return CopyEntity(src, glyphs);
     }
 }
