@@ -120,9 +120,11 @@ std::string SetString(const std::string& text, const std::string& section, const
         const Line& line = lines[i];
         if (line.kind != Line::Entry) continue;
         if (SameName(line.name, wantedKey)) {
+            // The key keeps the spelling it has in the file.
+            std::string replaced = line.name + "=" + value.substr(v);
             bool lastLineWithoutEnding = line.end == text.size() && text.back() != '\n';
-            return text.substr(0, line.begin) + entry.substr(0, lastLineWithoutEnding ? entry.size() - eol.size() : entry.size()) +
-                   text.substr(line.end);
+            if (!lastLineWithoutEnding) replaced += eol;
+            return text.substr(0, line.begin) + replaced + text.substr(line.end);
         }
         insertAt = line.end;
     }

@@ -21,7 +21,8 @@ std::string GetString(const std::string& text, const std::string& section, const
                       const std::string& defaultValue, size_t capacity);
 
 // The text with `key` of `section` set to `value` (leading blanks of the
-// value dropped): an existing key line is replaced in place, a new key goes
+// value dropped): an existing key line is replaced in place (keeping the
+// key's spelling), a new key goes
 // after the section's last entry, a new section at the end of the text. New
 // lines use the text's line ending ("\r\n" when it has any, else "\n").
 std::string SetString(const std::string& text, const std::string& section, const std::string& key,

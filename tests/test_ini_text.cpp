@@ -57,7 +57,7 @@ TEST(IniWrite, CreatesSectionInEmptyText) {
 TEST(IniWrite, ReplacesInPlaceAndKeepsOtherLines) {
     std::string text = "; host settings\r\n[Plugins]\r\nDXF_W=1\r\nDXF_H=2\r\n[Later]\r\nX=1\r\n";
     EXPECT_EQ(ini::SetString(text, "plugins", "dxf_w", "3"),
-              "; host settings\r\n[Plugins]\r\ndxf_w=3\r\nDXF_H=2\r\n[Later]\r\nX=1\r\n");
+              "; host settings\r\n[Plugins]\r\nDXF_W=3\r\nDXF_H=2\r\n[Later]\r\nX=1\r\n");
 }
 
 TEST(IniWrite, AppendsNewKeyAfterLastEntryOfSection) {
