@@ -19,3 +19,5 @@ bool ShowNoticeIfDue() {
     NoticeEnvironment real;
     return ShowNoticeIfDue(real);
 }
+
+void ShowDailyNoticeIfDue() { ShowNoticeIfDue(); }

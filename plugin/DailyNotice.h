@@ -22,5 +22,8 @@ public:
 // nor created. A dialog that could not be shown at all stores nothing, so
 // the next conversion tries again. True when the dialog was shown.
 bool ShowNoticeIfDue(NoticeEnvironment& env);
-// The same with the real system: the call at the start of a conversion.
+// The same with the real system.
 bool ShowNoticeIfDue();
+// The call at the start of every conversion; returns when the notice, if it
+// was due, has been closed.
+void ShowDailyNoticeIfDue();
