@@ -158,10 +158,10 @@ int main(int argc, char** argv) {
         std::printf("%d passed, %d failed\n", g_passed, g_failed);
         return 1;
     }
-    auto readDxf = reinterpret_cast<ReadFn>(GetProcAddress(dll, "ReadDXF"));
-    auto readDwg = reinterpret_cast<ReadFn>(GetProcAddress(dll, "ReadDWG"));
-    auto info = reinterpret_cast<InfoFn>(GetProcAddress(dll, "GetPlugInInfo"));
-    auto options = reinterpret_cast<OptionsFn>(GetProcAddress(dll, "ShowPlugInOptions"));
+    auto readDxf = reinterpret_cast<ReadFn>(reinterpret_cast<void*>(GetProcAddress(dll, "ReadDXF")));
+    auto readDwg = reinterpret_cast<ReadFn>(reinterpret_cast<void*>(GetProcAddress(dll, "ReadDWG")));
+    auto info = reinterpret_cast<InfoFn>(reinterpret_cast<void*>(GetProcAddress(dll, "GetPlugInInfo")));
+    auto options = reinterpret_cast<OptionsFn>(reinterpret_cast<void*>(GetProcAddress(dll, "ShowPlugInOptions")));
     Check(readDxf && readDwg && info && options, "the four exports are found by name");
 
     if (info) {
