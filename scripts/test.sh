@@ -24,4 +24,5 @@ for cfg in release asan; do
   echo "== $cfg: tests"
   ctest --test-dir "$dir" -j"$jobs" --output-on-failure || status=1
 done
+bash scripts/test-windows.sh build-test-release/plotvane || status=1
 exit $status
