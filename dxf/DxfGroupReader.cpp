@@ -241,14 +241,18 @@ void DxfReader::Rewind() {
     FillWindowAt(mark);
 }
 
-bool DxfReader::FindGroupZero(const char* wanted) {
+bool DxfReader::FindGroupZero(const char* wanted, const char* stop1, const char* stop2) {
     Mark();
+    const int64_t start = mark;
     DxfGroup g;
     while (position < fileLength) {
         ReadGroup(g);
         if (lastCodeCut) return false;
-        if (g.code == 0 && std::strcmp(g.value, wanted) == 0) return true;
+        if (g.code != 0) continue;
+        if (std::strcmp(g.value, wanted) == 0) return true;
+        if ((stop1 && std::strcmp(g.value, stop1) == 0) || (stop2 && std::strcmp(g.value, stop2) == 0)) break;
     }
+    mark = start;
     Rewind();
     return false;
 }
