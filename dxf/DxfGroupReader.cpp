@@ -18,6 +18,7 @@ std::unique_ptr<DxfReader> DxfReader::Open(const std::wstring& path) {
     if (path.empty()) return nullptr;
     std::error_code ec;
     const std::filesystem::path p = NativePath(path);
+    if (p.empty()) return nullptr;
     // A directory, a device or a pipe is no drawing (and a pipe could block).
     if (!std::filesystem::is_regular_file(p, ec) || ec) return nullptr;
 
