@@ -187,3 +187,29 @@ TEST(DxfComposite, ViewportsOnlyInBlocks) {
     EXPECT_EQ(v.extents.maxY, 6);
     EXPECT_EQ(v.rgb, 0xFFFFFFu);
 }
+
+TEST(DxfComposite, ClockwiseBoundaryArcsKeepTheOutlineContinuous) {
+    // (0,0) -> (10,0), then clockwise round the centre (10,5) through (5,5)
+    // to (10,10), then back along the top and the left side.
+    const std::string hatch = Groups({{0, "HATCH"}, {8, "0"}, {91, "1"}, {92, "1"}, {93, "4"},
+                                      {72, "1"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "0"},
+                                      {72, "2"}, {10, "10"}, {20, "5"}, {40, "5"}, {50, "90"}, {51, "270"}, {73, "0"},
+                                      {72, "1"}, {10, "10"}, {20, "10"}, {11, "0"}, {21, "10"},
+                                      {72, "1"}, {10, "0"}, {20, "10"}, {11, "0"}, {21, "0"}, {97, "0"}});
+    ASSERT_TRUE(Read("cw.dxf", Dxf(Section("ENTITIES", hatch))));
+    auto hatches = All<mmHatch>(TypeCode::Hatch);
+    ASSERT_EQ(hatches.size(), 1u);
+    const mmHatch& h = *hatches[0];
+    ASSERT_EQ(h.loops.size(), 1u);
+    ASSERT_EQ(h.loops[0].size(), 4u);
+    const mmObject& arc = *h.loops[0][1];
+    const double ax = h.AnchorX(), ay = h.AnchorY();
+    ASSERT_EQ(arc.vertices.size(), 61u);
+    EXPECT_NEAR(arc.vertices.front().x + ax, 10, 1e-9);
+    EXPECT_NEAR(arc.vertices.front().y + ay, 0, 1e-9);
+    EXPECT_NEAR(arc.vertices[30].x + ax, 5, 1e-9);
+    EXPECT_NEAR(arc.vertices[30].y + ay, 5, 1e-9);
+    EXPECT_NEAR(arc.vertices.back().x + ax, 10, 1e-9);
+    EXPECT_NEAR(arc.vertices.back().y + ay, 10, 1e-9);
+    EXPECT_NEAR(h.extents.maxX, 10, 1e-9);
+}
