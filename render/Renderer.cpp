@@ -110,7 +110,7 @@ std::unique_ptr<Bitmap> RenderImage(int W, int H, const Box& box) {
     const double dx = std::fabs(box.x1 - box.x0), dy = std::fabs(box.y1 - box.y0);
     view.scale = dx > dy ? W / dx : H / dy;
 
-    GlCanvas gl;
+    GlCanvas gl(W, H, 0.0f, 0.5f);
     NullCanvas none;
 
     // Setup-only pass: where do the corners of the frame land?
@@ -139,6 +139,7 @@ std::unique_ptr<Bitmap> RenderImage(int W, int H, const Box& box) {
 
     view.setupOnly = false;
     DrawLoop(gl, true);
+    gl.Flush();
     glFlush();
 
     const bool read = context->ReadBgr24(bitmap->bits.data(), bitmap->Stride());
