@@ -372,7 +372,9 @@ void ReadEdgePath(DxfReader& r, DxfHatchPath& path) {
     while (Next(r) != 0 && g.code != 72)
         if (g.code == 93) edgeCount = Count(g);
     int32_t done = 0;  // edges taken, dropped elliptic arcs included
-    while (done < edgeCount && g.code != 0) {
+    // Each edge starts at its type group (72); anything else ends the edges,
+    // whatever count was declared.
+    while (done < edgeCount && g.code == 72) {
         const int32_t type = Int(g);
         DxfHatchEdge e;
         e.type = type;
@@ -440,7 +442,7 @@ void ReadEdgePath(DxfReader& r, DxfHatchPath& path) {
         }
         if (known) ++done;
         if (done >= edgeCount || g.code == 0) break;
-        Next(r);  // the next edge begins with the next group
+        Next(r);  // the next edge begins with the next group (after a spline edge: again)
     }
 }
 

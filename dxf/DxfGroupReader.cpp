@@ -1,5 +1,7 @@
 #include "dxf/DxfGroupReader.h"
 
+#include "platform/PathText.h"
+
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -15,7 +17,8 @@ inline bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 std::unique_ptr<DxfReader> DxfReader::Open(const std::wstring& path) {
     if (path.empty()) return nullptr;
     std::error_code ec;
-    std::filesystem::path p(path);
+    const std::filesystem::path p = NativePath(path);
+    if (p.empty()) return nullptr;
     // A directory, a device or a pipe is no drawing (and a pipe could block).
     if (!std::filesystem::is_regular_file(p, ec) || ec) return nullptr;
 

@@ -1,0 +1,22 @@
+// Fresh copies of entities, each made with its own class's CopyFrom.
+#pragma once
+
+#include "entities/mmObject.h"
+
+class GlyphCache;
+
+// Copy of a hatch edge (line, polyline, circle, arc, spline); nullptr for an
+// entity of any other class.
+EntityPtr CopyEdge(const mmObject& src);
+
+// Copy of a block entity as a block reference expands it: hatches, texts,
+// multi-line texts, dimensions, block references, polylines, lines,
+// circles, arcs and splines. Points, viewports and anything else give
+// nullptr.
+EntityPtr CopyEntity(const mmObject& src, const GlyphCache& glyphs);
+
+// As CopyEntity, but a line, polyline, circle or arc is copied into `reuse`
+// when that object is of the same class and held nowhere else: its arrays
+// keep their capacity, so repeated copies allocate nothing. The copy is the
+// same as a fresh one.
+EntityPtr CopyEntityInto(const mmObject& src, const GlyphCache& glyphs, EntityPtr& reuse);
