@@ -132,6 +132,7 @@ void LineLayer::FlushToGl() {
     if (!Dirty()) return;
     const int rows = top_ - bottom_ + 1, columns = right_ - left_ + 1;
     const size_t area = size_t(rows) * size_t(columns);
+    uploaded_ += double(area);
     if (expanded_.size() < area) {
         try {
             expanded_.resize(area);
