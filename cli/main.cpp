@@ -3,6 +3,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+#include <cstdlib>
+
 int main(int argc, char** argv) {
     CLI::App app{"Renders a CAD drawing (DXF, or DWG R13 to R2004) to a PNG or BMP image."};
     app.set_version_flag("--version", std::string("plotvane ") + PLOTVANE_VERSION);
@@ -16,5 +19,11 @@ int main(int argc, char** argv) {
     app.add_flag("--black", args.black, "black background");
 
     CLI11_PARSE(app, argc, argv);
-    return RunConvert(args);
+    const int status = RunConvert(args);
+    // The drawing of a large file holds millions of small objects; the
+    // process ends here, so they are left to the system rather than freed
+    // one by one.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
 }
