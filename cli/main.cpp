@@ -1,5 +1,6 @@
 // plotvane: renders a DXF or DWG drawing to a PNG or BMP image.
 #include "cli/Convert.h"
+#include "cli/InfoCommand.h"
 
 #include <CLI/CLI.hpp>
 
@@ -17,9 +18,11 @@ int main(int argc, char** argv) {
     app.add_option("--height", args.height, "image height in pixels")->check(CLI::Range(1, 1 << 30));
     app.add_flag("--keep-ratio", args.keepRatio, "with both --width and --height: keep the drawing's aspect");
     app.add_flag("--black", args.black, "black background");
+    bool info = false;
+    app.add_flag("--info", info, "print what the drawing holds (release, objects, layers, blocks, checksums); no image");
 
     CLI11_PARSE(app, argc, argv);
-    const int status = RunConvert(args);
+    const int status = info ? RunInfo(args.input) : RunConvert(args);
     // The drawing of a large file holds millions of small objects; the
     // process ends here, so they are left to the system rather than freed
     // one by one.
