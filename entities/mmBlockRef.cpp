@@ -152,6 +152,9 @@ void mmBlockRef::Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache
         }
         gActiveBlocks.pop_back();
         canvas.PopMatrix();
+        // Nested references (and texts) know their extents only once drawn:
+        // take them in, so a block made of other blocks has extents too.
+        temp.UpdateExtents();
     }
 
     extents = temp.extents;

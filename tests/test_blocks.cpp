@@ -191,8 +191,11 @@ TEST(BlockRef, NestedInsertsCompose) {
     EXPECT_NEAR(prims[0][0].y, 1, 1e-5);
     EXPECT_NEAR(prims[0][1].x, 10, 1e-5);
     EXPECT_NEAR(prims[0][1].y, 3, 1e-5);
-    // Only nested references: no extents of its own, hidden after the first draw.
-    EXPECT_FALSE(r.visible);
+    // A block made only of a nested reference takes the extents the nested one drew.
+    EXPECT_TRUE(r.visible);
+    EXPECT_NEAR(r.extents.minX, 10, 1e-5);
+    EXPECT_NEAR(r.extents.minY, 1, 1e-5);
+    EXPECT_NEAR(r.extents.maxY, 3, 1e-5);
 }
 
 TEST(BlockRef, SelfInsertingBlocksStop) {
@@ -211,7 +214,8 @@ TEST(BlockRef, SelfInsertingBlocksStop) {
     EXPECT_NEAR(prims[1][1].x, 2, 1e-9);
     EXPECT_NEAR(prims[1][1].y, 2, 1e-9);
     EXPECT_TRUE(r.visible);
-    EXPECT_NEAR(r.extents.maxX, 1, 1e-9);
+    EXPECT_NEAR(r.extents.maxX, 2, 1e-9);  // B's line, drawn inside A
+    EXPECT_NEAR(r.extents.maxY, 2, 1e-9);
 }
 
 TEST(BlockRef, DeepChainsStopAtTheNestingLimit) {
