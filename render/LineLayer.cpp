@@ -12,9 +12,13 @@ bool LineLayer::Init(int width, int height) {
     tilesPerRow_ = (size_t(width) + 15) / 16;
     try {
         pixels_.assign(tilesPerRow_ * ((size_t(height) + 15) / 16) * 256, 0);
+        rowOffset_.resize(size_t(height));
+        columnOffset_.resize(size_t(width));
     } catch (const std::bad_alloc&) {
         return false;
     }
+    for (int y = 0; y < height; ++y) rowOffset_[size_t(y)] = uint32_t(size_t(y >> 4) * tilesPerRow_ * 256 + size_t(y & 15) * 16);
+    for (int x = 0; x < width; ++x) columnOffset_[size_t(x)] = uint32_t(size_t(x >> 4) * 256 + size_t(x & 15));
     width_ = width;
     height_ = height;
     bottom_ = height;

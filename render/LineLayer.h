@@ -31,14 +31,13 @@ public:
 private:
     // Pixels hold an index into the colour table (0: nothing drawn) and are
     // stored in 16 x 16 tiles, so that a steep line stays in few memory pages.
-    size_t Offset(int x, int y) const {
-        return (size_t(y >> 4) * tilesPerRow_ + size_t(x >> 4)) * 256 + size_t(y & 15) * 16 + size_t(x & 15);
-    }
+    size_t Offset(int x, int y) const { return rowOffset_[size_t(y)] + columnOffset_[size_t(x)]; }
     uint8_t ColorIndex();
 
     int width_ = 0, height_ = 0;
     size_t tilesPerRow_ = 0;
     std::vector<uint8_t> pixels_;
+    std::vector<uint32_t> rowOffset_, columnOffset_;  // the tiled offset of a row's and a column's first byte
     std::vector<uint32_t> expanded_;  // RGBA rows for the upload
     uint32_t table_[256] = {0};       // RGBA bytes in memory order; entry 0 unused
     int tableSize_ = 1;

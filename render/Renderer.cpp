@@ -67,6 +67,21 @@ void ProjectCorner(double x, double y, int& px, int& py) {
 
 bool Skipped(const mmObject& e) { return e.IsUnbounded(); }
 
+// Classes whose drawing only emits geometry: drawing them without a context
+// changes nothing, so the measuring pass passes over them.
+bool DrawsOnlyGeometry(const mmObject& e) {
+    switch (e.type) {
+    case TypeCode::Line:
+    case TypeCode::Polyline:
+    case TypeCode::Point:
+    case TypeCode::Circle:
+    case TypeCode::Arc:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::unique_ptr<Bitmap> RenderImage(int W, int H, const Box& box) {
     DrawingDatabase& db = Drawing();
     ViewTransform& view = db.view;
@@ -175,6 +190,7 @@ void DrawLoop(Canvas& canvas, bool glCurrent) {
         for (const EntityPtr& ptr : db.entities) {
             mmObject* e = ptr.get();
             if (!e || Skipped(*e)) continue;
+            if (!glCurrent && DrawsOnlyGeometry(*e)) continue;
             const DrawColor c = EntityDrawColor(e->rgb, e->background);
             if (e->visible) {
                 canvas.Color(c.r, c.g, c.b);

@@ -122,6 +122,18 @@ bool WithDialog(const wchar_t* caption, const std::function<void()>& call, const
     return seen;
 }
 
+// Pixels of the link's colour (blue 200) inside a window on the screen.
+int LinkColoured(HWND wnd) {
+    RECT r;
+    if (!GetWindowRect(wnd, &r)) return 0;
+    HDC screen = GetDC(nullptr);
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) n += GetPixel(screen, x, y) == RGB(0, 0, 200);
+    ReleaseDC(nullptr, screen);
+    return n;
+}
+
 DWORD StoredDay(bool& present) {
     DWORD value = 0, size = sizeof value;
     present = RegGetValueW(HKEY_CURRENT_USER, L"SOFTWARE\\Plotvane", L"DDCValue", RRF_RT_REG_DWORD, nullptr, &value,
@@ -230,7 +242,9 @@ int main(int argc, char** argv) {
         SYSTEMTIME now{};
         GetLocalTime(&now);
         std::wstring linkText;
-        bool logo = false;
+        bool logo = false, linkClass = false;
+        int blue = 0;
+        RECT linkRect{};
         bool seen = WithDialog(L"Plotvane Plug-In",
                                [&] {
                                    char b[256] = "w=320;h=240;";
@@ -243,6 +257,14 @@ int main(int argc, char** argv) {
                                    wchar_t t[64] = {};
                                    if (link) GetWindowTextW(link, t, 64);
                                    linkText = t;
+                                   if (link) {
+                                       blue = LinkColoured(link);
+                                       GetWindowRect(link, &linkRect);
+                                       MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&linkRect), 2);
+                                       linkClass = (GetClassLongW(link, GCL_STYLE) & CS_DBLCLKS) &&
+                                                   GetClassLongPtrW(link, GCLP_HCURSOR) == 0 &&
+                                                   GetClassLongPtrW(link, GCLP_HBRBACKGROUND) == 0;
+                                   }
                                    HWND picture = GetDlgItem(dlg, 1005);
                                    logo = picture && SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0) != 0;
                                    Check(Screenshot(dlg, shots + "\\notice.bmp"), "notice screenshot");
@@ -251,6 +273,11 @@ int main(int argc, char** argv) {
         Check(seen, "first conversion of the day shows the notice");
         Check(linkText.size() == 22 && linkText.compare(0, 4, L"http") == 0, "the link shows the maker's page");
         Check(logo, "the logo bitmap is shown");
+        Check(blue > 40, "the link is painted blue (" + std::to_string(blue) + " pixels)");
+        Check(linkRect.left == 94 && linkRect.top == 75 && linkRect.right - linkRect.left == 160 &&
+                  linkRect.bottom - linkRect.top == 15,
+              "the link window is at (94, 75), 160 x 15 pixels");
+        Check(linkClass, "STATIC_HYPER: double clicks, no cursor or brush of its own");
         bool present = false;
         DWORD day = StoredDay(present);
         Check(present && day == now.wDay, "today's day of the month stored: " + std::to_string(day));
