@@ -4,7 +4,7 @@
 // (when it has one) and laid over the OpenGL image before anything else is
 // drawn; everything else goes to OpenGL as it comes. Without a layer, thin
 // line strips are thinned on their way to OpenGL: a vertex is left out when
-// the line drawn without it stays within a third of a pixel of it, so the
+// the line drawn without it stays within a quarter of a pixel of it, so the
 // many sub-pixel segments of small circles and arcs cost no rasterizer time.
 #pragma once
 
@@ -48,7 +48,7 @@ public:
     void Flush();
 
     // Largest distance in pixels by which thinning may move the drawn line.
-    static constexpr double kTolerance = 0.35;
+    static constexpr double kTolerance = 0.25;
     // Images above this many pixels get no line layer (it needs 4 bytes a pixel).
     static constexpr long long kMaxLayerPixels = 32LL * 1024 * 1024;
 

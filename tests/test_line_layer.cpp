@@ -3,12 +3,14 @@
 #include "drawing/DrawingDatabase.h"
 #include "entities/mmLine.h"
 #include "platform/OffscreenContext.h"
+#include "render/GlCanvas.h"
 #include "render/LineLayer.h"
 #include "render/Renderer.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -115,4 +117,76 @@ TEST(LineLayer, KeepsTheDrawingOrderAgainstOpenGL) {
     EXPECT_FALSE(redUnderBlue);
     EXPECT_TRUE(greenOverBlue);
     EXPECT_TRUE(redElsewhere);
+}
+
+TEST(LineLayer, StepsAsideAfterManyWholeImageUploads) {
+    auto c = OffscreenContext::Create(16, 16);
+    ASSERT_TRUE(c);
+    PixelSpace(16, 16);
+    LineLayer layer;
+    ASSERT_TRUE(layer.Init(16, 16));
+    layer.SetColor(0, 0, 0);
+    int flushes = 0;
+    while (!layer.Spent() && flushes < 1000) {
+        layer.Segment(0, 0, 16, 16);
+        layer.Segment(0, 16, 16, 0);
+        layer.FlushToGl();
+        ++flushes;
+    }
+    EXPECT_TRUE(layer.Spent());
+    EXPECT_GT(flushes, 60);
+    EXPECT_LT(flushes, 70);
+}
+
+TEST(GlCanvas, ThinnedStripsKeepTheirPixels) {
+    // Without a layer, line strips are thinned on their way to OpenGL: the
+    // drawn lines may move by a fraction of a pixel, no further.
+    const int W = 200, H = 200;
+    auto draw = [&](bool thinned) {
+        auto c = OffscreenContext::Create(W, H);
+        EXPECT_TRUE(c);
+        PixelSpace(W, H);
+        GlCanvas canvas;  // no layer
+        canvas.Color(0, 0, 0);
+        canvas.LineWidth(1);
+        for (int k = 0; k < 12; ++k) {
+            const float cx = 20.0f + 15.0f * k, cy = 20.0f + 13.0f * k, r = 0.25f + 1.5f * k;
+            if (thinned) {
+                canvas.Begin(prim::LineStrip);
+                for (int i = 0; i <= 60; ++i)
+                    canvas.Vertex(cx + r * std::sin(i * 6.2831853f / 60), cy + r * std::cos(i * 6.2831853f / 60));
+                canvas.End();
+            } else {
+                glBegin(GL_LINE_STRIP);
+                for (int i = 0; i <= 60; ++i)
+                    glVertex2f(cx + r * std::sin(i * 6.2831853f / 60), cy + r * std::cos(i * 6.2831853f / 60));
+                glEnd();
+            }
+        }
+        return Read(*c);
+    };
+    const std::vector<uint8_t> exact = draw(false), thinned = draw(true);
+    const size_t stride = (size_t(W) * 3 + 3) & ~size_t(3);
+    auto inked = [&](const std::vector<uint8_t>& img, int x, int y) {
+        return x >= 0 && y >= 0 && x < W && y < H && img[size_t(y) * stride + size_t(x) * 3] == 0;
+    };
+    // Every inked pixel of one image has an inked pixel of the other at most one pixel away.
+    long inkExact = 0, inkThinned = 0, strays = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            inkExact += inked(exact, x, y);
+            inkThinned += inked(thinned, x, y);
+            for (int pass = 0; pass < 2; ++pass) {
+                const auto& a = pass ? exact : thinned;
+                const auto& b = pass ? thinned : exact;
+                if (!inked(a, x, y)) continue;
+                bool near = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) near |= inked(b, x + dx, y + dy);
+                strays += !near;
+            }
+        }
+    ASSERT_GT(inkExact, 500);
+    EXPECT_EQ(strays, 0);
+    EXPECT_NEAR(double(inkThinned), double(inkExact), 0.1 * double(inkExact));
 }
