@@ -122,7 +122,8 @@ bool Run(const char* what, const std::string& path) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::string only = argc > 1 ? argv[1] : "";
     if (!std::getenv("GALLIUM_DRIVER")) setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     const std::string many = Write(
         "many", [](std::FILE* f) {
@@ -154,7 +155,9 @@ int main() {
         [](std::FILE* f) {
             for (int i = 0; i < 100; ++i) Insert(f, "TOP", (i % 10) * 1.0, (i / 10) * 1.0, 1.0, 0.0);
         });
-    bool ok = Run("10,000 inserts of a 50-entity block", many);
-    ok &= Run("3 nested levels, 100 inserts each", nested);
+    // An argument "many" or "nested" runs only that drawing.
+    bool ok = true;
+    if (only != "nested") ok &= Run("10,000 inserts of a 50-entity block", many);
+    if (only != "many") ok &= Run("3 nested levels, 100 inserts each", nested);
     return ok ? 0 : 1;
 }

@@ -73,6 +73,17 @@ EntityPtr CopyEntityInto(const mmObject& src, const GlyphCache& glyphs, EntityPt
         }
         reuse = CopyEdge(src);
         return reuse;
+    case TypeCode::BlockRef:
+        if (reuse && reuse->type == src.type && reuse.use_count() == 1) {
+            auto& ref = static_cast<mmBlockRef&>(*reuse);
+            ref.vertices.clear();
+            ref.grips.clear();
+            ref.children.clear();
+            ref.CopyFrom(static_cast<const mmBlockRef&>(src), glyphs);
+            return reuse;
+        }
+        reuse = CopyEntity(src, glyphs);
+        return reuse;
     default: return CopyEntity(src, glyphs);
     }
 }

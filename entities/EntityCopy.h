@@ -15,7 +15,7 @@ EntityPtr CopyEdge(const mmObject& src);
 // nullptr.
 EntityPtr CopyEntity(const mmObject& src, const GlyphCache& glyphs);
 
-// As CopyEntity, but a line, polyline, circle or arc is copied into `reuse`
+// As CopyEntity, but a line, polyline, circle, arc or block reference is copied into `reuse`
 // when that object is of the same class and held nowhere else: its arrays
 // keep their capacity, so repeated copies allocate nothing. The copy is the
 // same as a fresh one.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -20,6 +21,18 @@ size_t gCopies = 0;
 std::vector<std::vector<EntityPtr>> gReuse;
 // Lists longer than this are not kept.
 constexpr size_t kMaxReusedPerDepth = 65536;
+// The temporary reference of each nesting depth, reused from draw to draw.
+std::vector<std::unique_ptr<mmBlockRef>> gTemporaries;
+
+// The temporary reference for a draw at this depth, emptied.
+mmBlockRef& Temporary(size_t depth) {
+    while (gTemporaries.size() <= depth) gTemporaries.push_back(std::make_unique<mmBlockRef>());
+    mmBlockRef& t = *gTemporaries[depth];
+    t.vertices.clear();
+    t.grips.clear();
+    t.children.clear();
+    return t;
+}
 
 const mmBlock* FindBlock(const BlockTable& blocks, const std::wstring& name) {
     for (const auto& entry : blocks)
@@ -38,6 +51,8 @@ void mmBlockRef::ResetDrawing() {
     gCopies = 0;
     gReuse.clear();
     gReuse.shrink_to_fit();
+    gTemporaries.clear();
+    gTemporaries.shrink_to_fit();
 }
 
 bool mmBlockRef::Expand(const BlockTable& blocks, const GlyphCache& glyphs) {
@@ -114,8 +129,9 @@ void mmBlockRef::UpdateExtents() {
 
 void mmBlockRef::Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache& glyphs, int, float scale,
                       unsigned, double, double) {
-    mmBlockRef temp;
+    mmBlockRef& temp = Temporary(gActiveBlocks.size());
     temp.glyphs_ = &glyphs;
+    temp.reuseDepth_ = -1;
     temp.CopyFrom(*this, glyphs);
 
     const mmBlock* block = FindBlock(blocks, blockName);
@@ -152,6 +168,9 @@ void mmBlockRef::Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache
         }
         gActiveBlocks.pop_back();
         canvas.PopMatrix();
+        // Nested references (and texts) know their extents only once drawn:
+        // take them in, so a block made of other blocks has extents too.
+        temp.UpdateExtents();
     }
 
     extents = temp.extents;
@@ -160,6 +179,7 @@ void mmBlockRef::Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache
                          std::fabs(extents.maxX - extents.minX) <= kUnboundedSize &&
                          std::fabs(extents.maxY - extents.minY) <= kUnboundedSize;
     if (temp.children.empty() || !bounded) visible = 0;
+    temp.children.clear();  // the copies go back to the reuse lists
 }
 
 bool mmBlockRef::HitTest(double px, double py, double tolerance) {

@@ -104,7 +104,7 @@ void mmHatch::Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache& g
     canvas.ColorMask(true);
     canvas.StencilFunc(stencil::Equal, 1, 1);
     canvas.StencilOp(stencil::Zero);
-    const double m = 1.0 / scale;
+    const double m = scale > 0 ? 1.0 / scale : 0.0;
     const Extents e = GetExtents(originX, originY);
     canvas.Begin(prim::Quads);
     canvas.Vertex(float(e.minX - m), float(e.minY - m));

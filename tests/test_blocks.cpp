@@ -191,8 +191,11 @@ TEST(BlockRef, NestedInsertsCompose) {
     EXPECT_NEAR(prims[0][0].y, 1, 1e-5);
     EXPECT_NEAR(prims[0][1].x, 10, 1e-5);
     EXPECT_NEAR(prims[0][1].y, 3, 1e-5);
-    // Only nested references: no extents of its own, hidden after the first draw.
-    EXPECT_FALSE(r.visible);
+    // A block made only of a nested reference takes the extents the nested one drew.
+    EXPECT_TRUE(r.visible);
+    EXPECT_NEAR(r.extents.minX, 10, 1e-5);
+    EXPECT_NEAR(r.extents.minY, 1, 1e-5);
+    EXPECT_NEAR(r.extents.maxY, 3, 1e-5);
 }
 
 TEST(BlockRef, SelfInsertingBlocksStop) {
@@ -211,7 +214,8 @@ TEST(BlockRef, SelfInsertingBlocksStop) {
     EXPECT_NEAR(prims[1][1].x, 2, 1e-9);
     EXPECT_NEAR(prims[1][1].y, 2, 1e-9);
     EXPECT_TRUE(r.visible);
-    EXPECT_NEAR(r.extents.maxX, 1, 1e-9);
+    EXPECT_NEAR(r.extents.maxX, 2, 1e-9);  // B's line, drawn inside A
+    EXPECT_NEAR(r.extents.maxY, 2, 1e-9);
 }
 
 TEST(BlockRef, DeepChainsStopAtTheNestingLimit) {
@@ -322,4 +326,43 @@ TEST(BlockRef, FanOutBombStopsAtTheCopyBudget) {
     mmBlockRef fresh = Insert(L"F15", 0, 0);
     fresh.Draw(none, s.blocks, s.glyphs, 0, 1, prim::LineStrip, 0, 0);
     EXPECT_TRUE(fresh.visible);
+}
+
+TEST(BlockRef, RepeatedDrawsEmitTheSameCalls) {
+    // The second draw reuses the copies of the first: it must emit exactly the same.
+    Scene s;
+    auto inner = s.Block(L"In");
+    inner->AddEntity(Line(0, 0, 1, 0));
+    auto arc = std::make_shared<mmArc>();
+    arc->AddVertex(1, 1);
+    arc->SetRadius(0.5);
+    arc->SetStartAngle(10);
+    arc->SetEndAngle(200);
+    inner->AddEntity(arc);
+    auto outer = s.Block(L"Out", 1, 1);
+    auto circle = std::make_shared<mmCircle>();
+    circle->AddVertex(2, 2);
+    circle->SetRadius(1);
+    outer->AddEntity(circle);
+    outer->AddEntity(Line(1, 1, 3, 2));
+    outer->AddEntity(std::make_shared<mmBlockRef>(Insert(L"In", 2, 1, 2, -1, 30)));
+    outer->AddEntity(std::make_shared<mmBlockRef>(Insert(L"In", -2, 1, 1, 1, 0)));
+    auto first = [&] {
+        mmBlockRef r = Insert(L"Out", 5, 5, 1.5, 1.5, 45);
+        s.canvas.calls.clear();
+        r.Draw(s.canvas, s.blocks, s.glyphs, 0, 10, prim::LineStrip, 0, 0);
+        return std::make_pair(s.canvas.calls, r.extents);
+    };
+    const auto a = first();
+    const auto b = first();
+    ASSERT_EQ(a.first.size(), b.first.size());
+    for (size_t i = 0; i < a.first.size(); ++i) {
+        EXPECT_EQ(int(a.first[i].op), int(b.first[i].op)) << i;
+        EXPECT_EQ(a.first[i].a, b.first[i].a) << i;
+        EXPECT_EQ(a.first[i].b, b.first[i].b) << i;
+        EXPECT_EQ(a.first[i].c, b.first[i].c) << i;
+    }
+    EXPECT_EQ(a.second.minX, b.second.minX);
+    EXPECT_EQ(a.second.maxY, b.second.maxY);
+    EXPECT_GT(a.first.size(), 100u);
 }

@@ -89,3 +89,34 @@ TEST(CompositeRender, InsertedRingsLandWhereTheInsertsPutThem) {
     EXPECT_EQ(At(*bmp, px(40 + 15), midY), green) << "second ring, scaled by 2";
     EXPECT_EQ(At(*bmp, px(40 + 8), midY), kWhite) << "second hole is scaled too";
 }
+
+TEST(CompositeRender, LaterHatchPaintsOverTheEarlier) {
+    auto square = [](double x0, double y0, double x1, double y1, uint32_t rgb) {
+        auto h = std::make_shared<mmHatch>();
+        h->rgb = rgb;
+        h->background = Drawing().backgroundValue;
+        h->AddLoop();
+        const double p[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+        for (int i = 0; i < 4; ++i) {
+            auto l = std::make_shared<mmLine>();
+            l->AddVertex(p[i][0], p[i][1]);
+            l->AddVertex(p[i + 1][0], p[i + 1][1]);
+            l->UpdateExtents();
+            h->AddEdge(l, 0);
+        }
+        h->FinishBoundary();
+        return h;
+    };
+    Drawing().ResetDrawing(false, false);
+    Drawing().AppendEntity(square(0, 0, 10, 10, 0x0000FF));   // red
+    Drawing().AppendEntity(square(5, 5, 15, 15, 0xFF0000));   // blue, over it
+    auto bmp = RenderDrawing(0, 0, false);
+    ASSERT_TRUE(bmp);
+    const double s = 1460.0 / 16.5;  // extents 15 plus the margins
+    auto px = [&](double x) { return int((x + 0.75) * s); };
+    auto py = [&](double y) { return bmp->height - 1 - int((y + 0.75) * s); };
+    EXPECT_EQ(At(*bmp, px(2), py(2)), kRed);
+    EXPECT_EQ(At(*bmp, px(7.5), py(7.5)), (Rgb{0, 0, 255}));
+    EXPECT_EQ(At(*bmp, px(12), py(12)), (Rgb{0, 0, 255}));
+    EXPECT_EQ(At(*bmp, px(12), py(2)), kWhite);
+}

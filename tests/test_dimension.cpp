@@ -205,8 +205,9 @@ TEST(BlockText, TextInAScaledInsertGrowsWithIt) {
         r.Draw(canvas, blocks, Glyphs(), 0, 10, prim::LineStrip, 0, 0);
         // Turned upright: the text runs up the y axis.
         along[k++] = r.extents.maxY - r.extents.minY;
-        EXPECT_LT(r.extents.maxX - r.extents.minX, 1.2 * scale) << scale;
+        EXPECT_LT(r.extents.maxX - r.extents.minX, 1.2 * scale + 0.2) << scale;
         EXPECT_GT(along[k - 1], r.extents.maxX - r.extents.minX) << scale;
     }
-    EXPECT_NEAR(along[1], 3 * along[0], 1e-6);
+    // The drawn text widens its extents by one pixel (0.1 units) each way.
+    EXPECT_NEAR(along[1] - 0.2, 3 * (along[0] - 0.2), 1e-6);
 }

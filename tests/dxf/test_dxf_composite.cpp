@@ -104,7 +104,9 @@ TEST(DxfBlocks, SelfInsertingBlocksRenderAndStop) {
     auto refs = All<mmBlockRef>(TypeCode::BlockRef);
     ASSERT_EQ(refs.size(), 1u);
     EXPECT_TRUE(refs[0]->visible);
-    EXPECT_NEAR(refs[0]->extents.maxX, 1, 1e-9);  // nested references never add extents
+    // A's line and B's line inside A; the cycles below draw nothing.
+    EXPECT_NEAR(refs[0]->extents.maxX, 2, 1e-9);
+    EXPECT_NEAR(refs[0]->extents.maxY, 1, 1e-9);
 }
 
 TEST(DxfComposite, SplineKeepsItsDegree) {
