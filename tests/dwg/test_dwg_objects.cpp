@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -71,22 +72,18 @@ TEST(DwgObjects, ClassTypesDispatchByExactDxfName) {
 TEST(DwgObjects, UndecodedObjectKeepsItsBytesAfterTheSize) {
     DwgFile file;
     DwgBitWriter w;
-    w.BS(2);  // ATTRIB
-    w.RL(0);
-    w.H(0, 0x77);
+    w.BS(34);  // VIEWPORT
     for (int i = 0; i < 300; ++i) w.RC(i);
     ObjectBuffer buffer(w);
     ASSERT_EQ(buffer.Decode(file, kDwgR2000), 0);
     const DwgObject& o = *file.objects[0];
     EXPECT_EQ(o.kind, kDwgRaw);
-    EXPECT_EQ(o.type, 2u);
+    EXPECT_EQ(o.type, 34u);
     EXPECT_EQ(o.size, w.bytes.size());
     EXPECT_EQ(buffer.dataStart, 2u);
     EXPECT_EQ(o.raw, w.bytes);
     EXPECT_EQ(o.index, 0u);
     EXPECT_EQ(o.file, &file);
-    // Its own handle is kept, so references to it resolve.
-    EXPECT_EQ(o.handle.value, 0x77u);
 }
 
 TEST(DwgObjects, DecodingAnObjectLeavesTheCallersStreamWhereItWas) {
@@ -483,5 +480,32 @@ TEST(DwgObjects, DimStyleFieldsPerRelease) {
         EXPECT_EQ(d->DIMCLRT.value, 3u);
         ASSERT_EQ(d->others.size(), release >= kDwgR2000 ? 6u : 2u);
         EXPECT_EQ(d->others.back()->absolute, release >= kDwgR2000 ? 0xD5u : 0xD1u);
+    }
+}
+
+TEST(DwgObjects, UndecodedObjectsKeepTheirOwnHandle) {
+    // References to an undecoded object resolve to it, and null references
+    // (absolute handle 0) do not land on undecoded objects.
+    for (int32_t release : {kDwgR14, kDwgR2000}) {
+        DwgFile file;
+        DwgBitWriter w(release);
+        w.BS(34);  // VIEWPORT
+        if (release >= kDwgR2000) w.RL(0);
+        w.H(0, 0x77);
+        for (int i = 0; i < 20; ++i) w.RC(0xE0 + i);
+        DwgObject& o = Decoded(file, w);
+        EXPECT_EQ(o.kind, kDwgRaw);
+        EXPECT_EQ(o.handle.value, 0x77u) << release;
+        EXPECT_EQ(o.raw, w.bytes);
+        auto toIt = std::make_unique<DwgHandleRef>();
+        toIt->absolute = 0x77;
+        auto none = std::make_unique<DwgHandleRef>();
+        DwgHandleRef* a = toIt.get();
+        DwgHandleRef* b = none.get();
+        file.references.push_back(std::move(toIt));
+        file.references.push_back(std::move(none));
+        ResolveDwgReferences(file);
+        EXPECT_EQ(a->object, &o);
+        EXPECT_EQ(b->object, nullptr);
     }
 }
