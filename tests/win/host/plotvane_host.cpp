@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
                             for (int s = 0; s < 24; s += 8) d = std::max(d, std::abs(int((a >> s) & 255) - int((b >> s) & 255)));
                             strong += d > 2;
                         }
-                    std::printf("sample vs Linux: %zu of 307200 pixels differ (%zu by more than 2 levels)\n", differ, strong);
+                    std::printf("image vs Linux: %zu of 307200 pixels differ (%zu by more than 2 levels)\n", differ, strong);
                     // Both run Mesa's llvmpipe (Wine's WGL on a DIB goes through OSMesa); only
                     // rounding of the 32-bit target against the Linux RGBA buffer may differ.
                     Check(strong == 0 && differ <= 307200 / 1000, "sample: same pixels as the Linux build (tolerance 0.1%)");
