@@ -1,6 +1,7 @@
 #include "cli/Convert.h"
 
 #include "cli/ImageFile.h"
+#include "drawing/DrawingDatabase.h"
 #include "plugin/ConversionDriver.h"
 
 #include <algorithm>
@@ -61,6 +62,10 @@ int RunConvert(const ConvertArgs& args) {
     const std::string options = OptionString(args);
     std::snprintf(buffer, sizeof buffer, "%s", options.c_str());
     GlobalHandle dib = ConvertDrawing(args.input.c_str(), buffer, sizeof buffer, LooksLikeDwg(args.input), false);
+    // The conversion goes on without a font; its texts are simply not drawn.
+    const GlyphCache& glyphs = Drawing().glyphs;
+    if (glyphs.Size() == GlyphCache::kRecordCount && !glyphs.FontFound())
+        std::fprintf(stderr, "plotvane: no font found: texts are not drawn\n");
     if (!dib) {
         std::fprintf(stderr, "plotvane: %s: %s\n", args.input.c_str(), buffer[0] ? buffer : "no image produced");
         return 1;

@@ -74,8 +74,8 @@ bool WritePng(const std::string& path, const uint8_t* dib, size_t size, std::str
     png_init_io(png, file.get());
     png_set_IHDR(png, info, png_uint_32(v.width), png_uint_32(v.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // Line drawings on a plain background: fast settings compress them well.
-    png_set_compression_level(png, 3);
+    // Line drawings on a plain background: the fastest setting compresses them well.
+    png_set_compression_level(png, 1);
     png_set_filter(png, 0, PNG_FILTER_NONE | PNG_FILTER_UP);
     png_write_info(png, info);
     png_set_bgr(png);

@@ -1,6 +1,7 @@
 #include "drawing/DrawingDatabase.h"
 
 #include "entities/mmBlock.h"
+#include "entities/mmBlockRef.h"
 
 DrawingDatabase& Drawing() {
     static DrawingDatabase db;
@@ -16,6 +17,8 @@ void DrawingDatabase::ResetDrawing(bool dwg, bool blackBackground) {
     // Give a very large previous drawing's memory back rather than keeping it
     // until the end of the process.
     if (entities.capacity() > 4096) std::vector<EntityPtr>().swap(entities);
+
+    mmBlockRef::ResetDrawing();
 
     entityCounter = 0;
     layerCounter = 0;

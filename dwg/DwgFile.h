@@ -99,7 +99,7 @@ struct DwgObject {
     std::unique_ptr<DwgEntityCommon> entity;
     std::unique_ptr<DwgObjectCommon> common;
     std::vector<uint8_t> raw;
-    DwgHandle handle;
+    DwgHandle handle;  // own handle; read for undecoded objects as well
     DwgFile* file = nullptr;
 
     // The type's own fields, when the object was decoded as that type.

@@ -17,6 +17,14 @@ constexpr uint32_t kLocatorBytes = 9;
 constexpr uint32_t kAuxiliaryHeaderBytes = 123;
 constexpr uint32_t kMaxMapSection = 2035;
 
+// A fuzzing build of the reader goes on past CRC mismatches, so that mutated
+// data reaches the decoders behind the checksums.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr bool kCrcMismatchFails = false;
+#else
+constexpr bool kCrcMismatchFails = true;
+#endif
+
 // A locator's section lies inside the buffer and can hold its sentinel,
 // size, CRC and closing sentinel.
 bool SectionFits(const DwgSectionLocator& loc, uint32_t bufferSize) {
@@ -31,7 +39,7 @@ bool CheckSectionCrc(const DwgBitStream& s, const DwgSectionLocator& loc, DwgFil
     file.checksums.push_back({std::to_string(loc.number), stored, computed});
     if (stored != computed) {
         std::printf("section %d crc todo ckr:%x ckr2:%x\n", loc.number, stored, computed);
-        return false;
+        return !kCrcMismatchFails;
     }
     return true;
 }
@@ -54,7 +62,7 @@ int ReadFileHeader(DwgBitStream& s, DwgFile& file) {
     file.checksums.push_back({"header", stored, computed});
     if (stored != computed) {
         std::printf("header crc todo ckr:%x ckr2:%x\n", computed, stored);
-        return 1;
+        if (kCrcMismatchFails) return 1;
     }
     return 0;
 }
@@ -133,7 +141,7 @@ int ReadObjectMap(const DwgBitStream& whole, DwgFile& file) {
         file.checksums.push_back({std::to_string(loc.number), stored, computed});
         if (stored != computed) {
             std::printf("section %d crc todo ckr:%x ckr2:%x\n", loc.number, stored, computed);
-            return -1;
+            if (kCrcMismatchFails) return -1;
         }
         if (s.byteIndex >= mapEnd || size < 3) return 0;
     }

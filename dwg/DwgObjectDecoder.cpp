@@ -88,6 +88,12 @@ int DecodeDwgObject(DwgFile& file, const DwgBitStream& stream, uint32_t offset) 
         decoder(s, object);
         if (s.Overrun()) return -1;
     } else {
+        // Every object starts with its own handle (after the bit size from
+        // R2000 on); an undecoded object keeps it too, so that references to
+        // it resolve and null references do not land on it.
+        if (s.release >= kDwgR2000) s.ReadRL();
+        const DwgHandle handle = s.ReadH();
+        if (!s.Overrun()) object.handle = handle;
         object.raw.assign(stream.buffer + dataStart, stream.buffer + end);
     }
     return 0;

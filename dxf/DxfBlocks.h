@@ -3,5 +3,8 @@
 
 #include "dxf/DxfGroupReader.h"
 
-// Reads the BLOCKS section the reader stands in (sectionKind 8).
+// Reads the BLOCKS section the reader stands in (sectionKind 8). Searches for
+// the next BLOCK record should stop at the section's end
+// (FindGroupZero("BLOCK", "ENDSEC")), so that a file of many sections is read
+// in one pass.
 void ReadBlocks(DxfReader& reader);

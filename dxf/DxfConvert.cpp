@@ -24,26 +24,21 @@ DxfConversion DxfConversionOf(uint16_t kind) {
     }
 }
 
-int32_t DxfLayerLookup::NumberOf(const std::string& name) {
+int32_t DxfLayerNumber(const std::string& name, DxfReader* reader) {
     if (name.empty()) return 0;
-    if (haveLast_ && name == lastName_) return lastNumber_;
-    int32_t number = 0;
-    for (const auto& entry : Drawing().layers) {
-        if (entry.second.number != -1 && DxfTextEquals(name, entry.second.name)) {
-            number = entry.second.number;
-            break;
-        }
+    if (reader) {
+        if (!reader->layerIndexValid) BuildLayerIndex(*reader);
+        auto it = reader->layerIndex.find(name);
+        return it == reader->layerIndex.end() || it->second == -1 ? 0 : it->second;
     }
-    lastName_ = name;
-    lastNumber_ = number;
-    haveLast_ = true;
-    return number;
+    for (const auto& entry : Drawing().layers)
+        if (entry.second.number != -1 && DxfTextEquals(name, entry.second.name)) return entry.second.number;
+    return 0;
 }
 
-void ResolveProperties(const DxfEntityHeader& header, mmObject& p, DxfLayerLookup* lookup) {
+void ResolveProperties(const DxfEntityHeader& header, mmObject& p, DxfReader* reader) {
     const DrawingDatabase& db = Drawing();
-    DxfLayerLookup local;
-    const int32_t layerNumber = (lookup ? lookup : &local)->NumberOf(header.layer);
+    const int32_t layerNumber = DxfLayerNumber(header.layer, reader);
     const int32_t index = header.colorIndex;  // sign-extended from 16 bits
 
     p.layer = layerNumber;
@@ -75,13 +70,12 @@ void ResolveProperties(const DxfEntityHeader& header, mmObject& p, DxfLayerLooku
 void ReadEntities(DxfReader& reader, const DxfDestination& destination) {
     DrawingDatabase& db = Drawing();
     DxfEntityRecord record;
-    DxfLayerLookup lookup;
     mmObject properties;
     while (ReadEntityRecord(reader, record)) {
         if (record.header.paperSpace) continue;
         const DxfConversion convert = DxfConversionOf(record.header.kind);
         if (!convert) continue;
-        ResolveProperties(record.header, properties, &lookup);
+        ResolveProperties(record.header, properties, &reader);
         EntityPtr entity = convert(record, properties, destination);
         if (!entity) continue;
         if (destination.block) {

@@ -28,22 +28,14 @@ struct DxfDestination {
 // Converts entity records until ReadEntityRecord reports no further entity.
 void ReadEntities(DxfReader& reader, const DxfDestination& destination);
 
-// Layer lookups of one ReadEntities call (the tables do not change during it).
-class DxfLayerLookup {
-public:
-    // The number of the first layer (in key order) of that name, 0 if none.
-    int32_t NumberOf(const std::string& name);
-
-private:
-    std::string lastName_;
-    int32_t lastNumber_ = 0;
-    bool haveLast_ = false;
-};
-
 // The common properties of a record: entity number, layer, colour index and
 // RGB word, visible flag, line width, lineweight word -1, cleared selection
-// flags, background value.
-void ResolveProperties(const DxfEntityHeader& header, mmObject& properties, DxfLayerLookup* lookup = nullptr);
+// flags, background value. With a reader its layer index finds the layer.
+void ResolveProperties(const DxfEntityHeader& header, mmObject& properties, DxfReader* reader = nullptr);
+
+// The number of the first layer (in key order) of that name; 0 for an empty
+// name or when no layer has it.
+int32_t DxfLayerNumber(const std::string& name, DxfReader* reader = nullptr);
 
 // One conversion per kind. `properties` holds the resolved common properties.
 using DxfConversion = EntityPtr (*)(const DxfEntityRecord& record, const mmObject& properties,

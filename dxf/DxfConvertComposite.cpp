@@ -12,6 +12,7 @@
 #include "entities/mmSpline.h"
 #include "entities/mmViewport.h"
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -29,6 +30,31 @@ void FillSpline(mmSpline& s, const std::vector<float>& controls, const std::vect
     s.order = degree >= 1 ? degree + 1 : 0;
 }
 
+// A clockwise boundary arc: its angles are stored mirrored, so it runs
+// clockwise from -start to -end. As an arc entity runs only
+// counterclockwise, it becomes a polyline of 61 points in boundary order, so
+// the loop's outline stays continuous.
+EntityPtr ClockwiseArcEdge(const DxfHatchEdge& e) {
+    constexpr double kTurn = 6.283185307179586, kDeg = 3.141592653589793 / 180;
+    const double from = -e.startAngle * kDeg;  // where the boundary enters the arc
+    double low = -e.endAngle * kDeg;           // the counterclockwise start of the same arc
+    double high = from;
+    if (!std::isfinite(low) || !std::isfinite(high) || !std::isfinite(e.radius)) return nullptr;
+    while (low < 0) low += kTurn;
+    while (high <= 0) high += kTurn;
+    while (low > high) high += kTurn;
+    const double sweep = high - low;
+    auto line = std::make_shared<mmPolyline>();
+    line->lineWidth = 1;
+    for (int i = 0; i <= 60; ++i) {
+        const double a = high - sweep * i / 60;
+        line->AddVertex(e.centerX + e.radius * std::cos(a), e.centerY + e.radius * std::sin(a));
+    }
+    line->UpdateGrips();
+    line->UpdateExtents();
+    return line;
+}
+
 }  // namespace
 
 EntityPtr ConvertDxfSpline(const DxfEntityRecord& record, const mmObject& properties, const DxfDestination&) {
@@ -36,13 +62,6 @@ EntityPtr ConvertDxfSpline(const DxfEntityRecord& record, const mmObject& proper
     auto s = std::make_shared<mmSpline>();
     s->CopyCommonProperties(properties);
     FillSpline(*s, r.controlPoints, r.knots, r.degree);
-    if (s->vertices.empty() && r.fitPoints.size() >= 6) {
-        // Only fit points: interpolate them (cubic when no degree is given);
-        // a fit that cannot be made draws them as a polyline.
-        for (size_t i = 0; i + 2 < r.fitPoints.size(); i += 3) s->AddVertex(r.fitPoints[i], r.fitPoints[i + 1]);
-        if (s->order == 0) s->order = 4;
-        s->FitSpline();
-    }
     s->UpdateGrips();
     s->UpdateExtents();
     return s;
@@ -76,6 +95,8 @@ EntityPtr ConvertDxfHatch(const DxfEntityRecord& record, const mmObject& propert
                 line->UpdateGrips();
                 line->UpdateExtents();
                 edge = line;
+            } else if (e.type == DxfEdgeType::Arc && !e.counterclockwise) {
+                edge = ClockwiseArcEdge(e);
             } else if (e.type == DxfEdgeType::Arc) {
                 auto arc = std::make_shared<mmArc>();
                 arc->lineWidth = 1;

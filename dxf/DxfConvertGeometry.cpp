@@ -9,10 +9,14 @@
 #include "entities/mmPolyline.h"
 
 namespace {
+// The entity with its common properties; room for its vertices and grips is
+// taken once.
 template <class T>
-std::shared_ptr<T> Create(const mmObject& properties) {
+std::shared_ptr<T> Create(const mmObject& properties, size_t vertices, size_t grips) {
     auto e = std::make_shared<T>();
     e->CopyCommonProperties(properties);
+    e->vertices.reserve(vertices);
+    e->grips.reserve(grips);
     return e;
 }
 
@@ -23,7 +27,7 @@ inline void Finish(mmObject& e) {
 }  // namespace
 
 EntityPtr ConvertDxfLine(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination&) {
-    auto e = Create<mmLine>(properties);
+    auto e = Create<mmLine>(properties, 2, 3);
     e->AddVertex(rec.line.start.x, rec.line.start.y);
     e->AddVertex(rec.line.end.x, rec.line.end.y);
     Finish(*e);
@@ -31,7 +35,7 @@ EntityPtr ConvertDxfLine(const DxfEntityRecord& rec, const mmObject& properties,
 }
 
 EntityPtr ConvertDxfPoint(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination&) {
-    auto e = Create<mmPointObj>(properties);
+    auto e = Create<mmPointObj>(properties, 1, 1);
     e->displayMode = 0;
     e->AddVertex(rec.point.position.x, rec.point.position.y);
     Finish(*e);
@@ -39,7 +43,7 @@ EntityPtr ConvertDxfPoint(const DxfEntityRecord& rec, const mmObject& properties
 }
 
 EntityPtr ConvertDxfCircle(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination&) {
-    auto e = Create<mmCircle>(properties);
+    auto e = Create<mmCircle>(properties, 1, 5);
     e->AddVertex(rec.circle.center.x, rec.circle.center.y);
     e->SetRadius(rec.circle.radius);
     Finish(*e);
@@ -47,7 +51,7 @@ EntityPtr ConvertDxfCircle(const DxfEntityRecord& rec, const mmObject& propertie
 }
 
 EntityPtr ConvertDxfArc(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination&) {
-    auto e = Create<mmArc>(properties);
+    auto e = Create<mmArc>(properties, 1, 7);
     e->AddVertex(rec.arc.center.x, rec.arc.center.y);
     e->SetRadius(rec.arc.radius);
     e->SetStartAngle(rec.arc.startAngle);
@@ -57,10 +61,8 @@ EntityPtr ConvertDxfArc(const DxfEntityRecord& rec, const mmObject& properties, 
 }
 
 EntityPtr ConvertDxfPolyline(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination&) {
-    auto e = Create<mmPolyline>(properties);
     const auto& vs = rec.polyline.vertices;
-    e->vertices.reserve(vs.size() + 1);
-    e->grips.reserve(vs.size() + 1);
+    auto e = Create<mmPolyline>(properties, vs.size() + 1, vs.size() + 1);
     for (const DxfPolylineVertex& v : vs) e->AddVertex(v.x, v.y);
     if (rec.polyline.Closed() && !vs.empty()) e->AddVertex(vs.front().x, vs.front().y);
     Finish(*e);
@@ -68,7 +70,7 @@ EntityPtr ConvertDxfPolyline(const DxfEntityRecord& rec, const mmObject& propert
 }
 
 EntityPtr ConvertDxfFace(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination&) {
-    auto e = Create<mmPolyline>(properties);
+    auto e = Create<mmPolyline>(properties, 5, 5);
     const DxfPoint* c = rec.face.corner;
     for (int i = 0; i < 4; ++i) e->AddVertex(c[i].x, c[i].y);
     e->AddVertex(c[0].x, c[0].y);

@@ -151,7 +151,77 @@ void DxfReader::NoteGroupZero(const DxfGroup& g) {
         sectionOpen = false;
 }
 
+namespace {
+// Length of the line at p up to its CR or LF, looking at no more than max
+// bytes (max when no line end comes first). Reads up to 8 bytes past the
+// max-th byte: the caller guarantees they lie inside the window.
+inline int32_t LineLength(const char* p, int32_t max) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    int32_t i = 0;
+    while (i < max) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        // High bit set in the lowest byte below 14 (CR, LF, tab, ...) and
+        // possibly in bytes above it; the lowest flag is exact.
+        const uint64_t low = (w - 14 * kOnes) & ~w & kHigh;
+        if (low == 0) {
+            i += 8;
+            continue;
+        }
+        const int32_t at = i + (__builtin_ctzll(low) >> 3);
+        if (at >= max) return max;
+        if (p[at] == '\n' || p[at] == '\r') return at;
+        i = at + 1;  // a tab or another control byte inside the line
+    }
+    return max;
+}
+
+// ParseInteger over n characters (not NUL-terminated).
+inline int32_t ParseIntegerN(const char* text, int32_t n) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* end = p + n;
+    while (p < end && IsSpace(*p)) ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    int64_t v = 0;
+    while (p < end && IsDigit(*p)) {
+        if (v <= (int64_t(1) << 33)) v = v * 10 + (*p - '0');
+        ++p;
+    }
+    if (negative) v = -v;
+    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return int32_t(v);
+}
+}  // namespace
+
 int32_t DxfReader::ReadGroup(DxfGroup& g) {
+    // Fast path: both lines lie well inside the window and are not cut.
+    const int64_t off = position - windowStart;
+    if (off >= 0 && windowCount - off >= 2 * kDxfLineCapacity + 8) {
+        const char* p = window_ + off;
+        const int32_t codeLength = LineLength(p, kDxfLineCapacity);
+        if (codeLength < kDxfLineCapacity) {
+            int32_t step = codeLength + 1 + (p[codeLength] == '\r' && p[codeLength + 1] == '\n');
+            const char* v = p + step;
+            const int32_t valueLength = LineLength(v, kDxfLineCapacity);
+            if (valueLength < kDxfLineCapacity) {
+                lastCodeCut = false;
+                g.code = ParseIntegerN(p, codeLength);
+                std::memcpy(g.value, v, size_t(valueLength));
+                g.value[valueLength] = 0;
+                g.length = valueLength;
+                g.cut = false;
+                step += valueLength + 1 + (v[valueLength] == '\r' && v[valueLength + 1] == '\n');
+                position += step;
+                if (g.code == 0) NoteGroupZero(g);
+                return g.code;
+            }
+        }
+    }
     char code[kDxfLineCapacity];
     lastCodeCut = !ReadLine(code);
     if (lastCodeCut) return g.code;  // the group stays as it was
@@ -172,14 +242,18 @@ void DxfReader::Rewind() {
     FillWindowAt(mark);
 }
 
-bool DxfReader::FindGroupZero(const char* wanted) {
+bool DxfReader::FindGroupZero(const char* wanted, const char* stop1, const char* stop2) {
     Mark();
+    const int64_t start = mark;
     DxfGroup g;
     while (position < fileLength) {
         ReadGroup(g);
         if (lastCodeCut) return false;
-        if (g.code == 0 && std::strcmp(g.value, wanted) == 0) return true;
+        if (g.code != 0) continue;
+        if (std::strcmp(g.value, wanted) == 0) return true;
+        if ((stop1 && std::strcmp(g.value, stop1) == 0) || (stop2 && std::strcmp(g.value, stop2) == 0)) break;
     }
+    mark = start;
     Rewind();
     return false;
 }

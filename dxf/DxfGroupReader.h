@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 constexpr int kDxfLineCapacity = 256;      // 255 characters and a NUL
 constexpr int64_t kDxfWindowSize = 32768;
@@ -71,7 +72,9 @@ public:
     // Searches forward for a group (0, wanted). Found: true, the position just
     // after the value line. Not found: false and the position where the search
     // began; a cut code line ends the search with false where it stands.
-    bool FindGroupZero(const char* wanted);
+    // A group (0, stop1) or (0, stop2) ends the search as not found: searches
+    // for the records of one table or section stay inside it.
+    bool FindGroupZero(const char* wanted, const char* stop1 = nullptr, const char* stop2 = nullptr);
 
     // True when the file was closed cleanly (no read error on the way).
     bool Close();
@@ -102,6 +105,12 @@ public:
 
     // Number of window fills from the file (for tests of Rewind).
     int64_t fileReads = 0;
+
+    // The layer names of the drawing's LayerTable and their numbers, kept in
+    // step with the table by the table reader and used by the conversion for
+    // the whole read (built on first use).
+    std::unordered_map<std::string, int32_t> layerIndex;
+    bool layerIndexValid = false;
 
     // The group most recently read by the entity dispatch and the entity
     // record readers. Reset when the reader opens, so nothing of one read

@@ -54,7 +54,8 @@ void StoreDimStyleGroup(DxfDimStyleRecord& rec, const DxfGroup& g) {
 template <class Record, class Store>
 uint32_t NextRecord(DxfReader& r, Record& rec, const char* name, uint32_t kind, Store store) {
     uint32_t result = 0;
-    if (r.FindGroupZero(name)) {
+    // The records of this table lie before its ENDTAB.
+    if (r.FindGroupZero(name, "ENDTAB", "ENDSEC")) {
         rec = Record{};
         DxfGroup g;
         while (true) {
@@ -117,7 +118,7 @@ uint32_t NextTableRecord(DxfReader& r, DxfDimStyleRecord& rec) {
 void ReadTables(DxfReader& r) {
     while (r.sectionKind == DxfSection::Tables) {
         uint32_t kind = 0;
-        if (r.FindGroupZero("TABLE")) {
+        if (r.FindGroupZero("TABLE", "ENDSEC")) {
             DxfGroup g;
             r.ReadGroup(g);  // normally (2, table name)
             r.tableKind = TableKindOf(g);
@@ -127,7 +128,7 @@ void ReadTables(DxfReader& r) {
         if (kind == DxfTable::Layer) {
             DxfLayerRecord rec;
             while (NextTableRecord(r, rec) == DxfTable::Layer) {
-                InsertDxfLayer(rec);
+                InsertDxfLayer(rec, &r);
                 if (r.sectionKind != DxfSection::Tables || r.tableKind != DxfTable::Layer) break;
             }
         } else if (kind == DxfTable::DimStyle) {
@@ -141,12 +142,34 @@ void ReadTables(DxfReader& r) {
     }
 }
 
-void InsertDxfLayer(const DxfLayerRecord& rec) {
+void BuildLayerIndex(DxfReader& r) {
+    r.layerIndex.clear();
+    for (const auto& entry : Drawing().layers) {
+        const std::wstring& w = entry.second.name;
+        std::string name(w.size(), '\0');
+        bool narrow = true;
+        for (size_t i = 0; i < w.size() && narrow; ++i) {
+            narrow = uint32_t(w[i]) < 256;
+            name[i] = char(static_cast<unsigned char>(w[i]));
+        }
+        // The first in key order stays; a number of -1 never matches.
+        if (narrow && entry.second.number != -1) r.layerIndex.emplace(name, entry.second.number);
+    }
+    r.layerIndexValid = true;
+}
+
+void InsertDxfLayer(const DxfLayerRecord& rec, DxfReader* r) {
     DrawingDatabase& db = Drawing();
-    for (auto it = db.layers.begin(); it != db.layers.end(); ++it) {
-        if (DxfTextEquals(rec.name, it->second.name)) {
-            db.layers.erase(it);
-            break;
+    if (r && !r->layerIndexValid) BuildLayerIndex(*r);
+    if (r) {
+        auto found = r->layerIndex.find(rec.name);
+        if (found != r->layerIndex.end()) db.layers.erase(found->second);
+    } else {
+        for (auto it = db.layers.begin(); it != db.layers.end(); ++it) {
+            if (DxfTextEquals(rec.name, it->second.name)) {
+                db.layers.erase(it);
+                break;
+            }
         }
     }
     LayerRecord layer;
@@ -160,6 +183,7 @@ void InsertDxfLayer(const DxfLayerRecord& rec) {
     layer.unlocked = 1;
     layer.lineWidth = LineWeightToPixels(rec.lineWeight);
     db.InsertLayer(layer);
+    if (r) r->layerIndex[rec.name] = layer.number;
 }
 
 void InsertDxfDimStyle(const DxfDimStyleRecord& rec) {

@@ -43,9 +43,13 @@ uint32_t NextTableRecord(DxfReader& reader, DxfDimStyleRecord& record);
 void ReadTables(DxfReader& reader);
 
 // Into Drawing(): replaces an earlier record of the same name, numbered by
-// the database's counter.
-void InsertDxfLayer(const DxfLayerRecord& record);
+// the database's counter. With a reader, its layer index finds the earlier
+// record and is kept in step.
+void InsertDxfLayer(const DxfLayerRecord& record, DxfReader* reader = nullptr);
 void InsertDxfDimStyle(const DxfDimStyleRecord& record);
+
+// Fills the reader's layer index from the LayerTable.
+void BuildLayerIndex(DxfReader& reader);
 
 // 8-bit DXF text to a wide string, character by character.
 std::wstring WidenDxfText(const std::string& text);

@@ -59,6 +59,13 @@ TextFrame MakeTextFrame(const GlyphCache& glyphs, double height, double rotation
     return f;
 }
 
+void SetTextDetail(TextFrame& f, float scale) {
+    if (!(scale > 0) || !std::isfinite(scale)) return;
+    f.pixel = 1.0 / double(scale);
+    f.minStep = 0.25 * f.pixel;
+    f.boxes = std::fabs(f.height) * double(scale) < kBoxTextPixels;
+}
+
 double TextAdvanceSum(const std::string& text, const GlyphCache& glyphs, double scale) {
     double sum = 0;
     for (unsigned char c : text)
@@ -72,7 +79,11 @@ TextRun RunText(const std::string& text, const GlyphCache& glyphs, const TextFra
     const double s = f.scale, ox = f.offsetX, oy = f.offsetY, cs = f.cosine, sn = f.sine;
     const double dx = f.pivotX, dy = f.pivotY;
     const bool drawing = canvas && emit != TextEmit::None;
+    const bool boxes = drawing && f.boxes;
     const unsigned primitive = emit == TextEmit::Fill ? prim::TriangleFan : prim::LineStrip;
+    const double step = f.minStep > 0 && std::isfinite(f.minStep) ? f.minStep : 0.0;
+    // The outline of a glyph box covers half a pixel beyond it.
+    const double grow = emit == TextEmit::Outline ? f.pixel * 0.5 : 0.0;
     double penX = 0, penY = 0;
 
     const size_t n = text.size();
@@ -82,7 +93,6 @@ TextRun RunText(const std::string& text, const GlyphCache& glyphs, const TextFra
             // Back to the line start, one line lower, in the text's own frame.
             const double mx = -run.line, my = -kLineAdvance * f.height;
             const double rx = cs * mx - sn * my, ry = sn * mx + cs * my;
-            if (drawing) canvas->Translate(float(rx), float(ry));
             penX += rx;
             penY += ry;
             run.line = 0;
@@ -91,20 +101,44 @@ TextRun RunText(const std::string& text, const GlyphCache& glyphs, const TextFra
         }
         const GlyphRecord* g = PlacedGlyph(glyphs, c);
         if (!g) continue;
+        double bx0 = 1e300, by0 = 1e300, bx1 = -1e300, by1 = -1e300;  // unrotated box
         for (const std::vector<GlyphPoint>& contour : g->contours) {
-            if (drawing) canvas->Begin(primitive);
-            for (const GlyphPoint& p : contour) {
+            const bool strip = drawing && !boxes;
+            if (strip) canvas->Begin(primitive);
+            double lastX = 0, lastY = 0;
+            const size_t count = contour.size();
+            for (size_t k = 0; k < count; ++k) {
+                const GlyphPoint& p = contour[k];
                 // Relative to the pivot, rotated, then back.
                 const double x = s * p.x - ox + dx, y = s * p.y - oy + dy;
                 const double px = cs * x - sn * y - dx + ox, py = sn * x + cs * y - dy + oy;
-                if (drawing) canvas->Vertex(float(px), float(py));
+                if (strip) {
+                    // The first and the closing point always go.
+                    if (k == 0 || k + 1 == count || std::fabs(px - lastX) + std::fabs(py - lastY) >= step) {
+                        canvas->Vertex(float(px + penX - ox), float(py + penY - oy));
+                        lastX = px;
+                        lastY = py;
+                    }
+                } else if (boxes) {
+                    bx0 = std::min(bx0, x);
+                    by0 = std::min(by0, y);
+                    bx1 = std::max(bx1, x);
+                    by1 = std::max(by1, y);
+                }
                 Widen(run.frame, px + penX, py + penY);
             }
-            if (drawing) canvas->End();
+            if (strip) canvas->End();
+        }
+        if (boxes && bx0 <= bx1) {
+            const double corners[4][2] = {{bx0 - grow, by0 - grow}, {bx1 + grow, by0 - grow},
+                                          {bx1 + grow, by1 + grow}, {bx0 - grow, by1 + grow}};
+            for (const auto& q : corners) {
+                const double px = cs * q[0] - sn * q[1] - dx + ox, py = sn * q[0] + cs * q[1] - dy + oy;
+                canvas->Vertex(float(px + penX - ox), float(py + penY - oy));
+            }
         }
         const double a = s * g->advance;
         const double ax = cs * a, ay = sn * a;
-        if (drawing) canvas->Translate(float(ax), float(ay));
         penX += ax;
         penY += ay;
         run.total += a;
@@ -145,6 +179,17 @@ void SoftenedColor(double r, double g, double b, double value, double out[3]) {
         default: rgb[0] = v; rgb[1] = p; rgb[2] = q; break;
     }
     for (int i = 0; i < 3; ++i) out[i] = rgb[i];
+}
+
+TextRun DrawTextBoxes(Canvas& canvas, const std::string& text, const GlyphCache& glyphs,
+                      const TextFrame& frame, const double outline[3], const double fill[3]) {
+    canvas.Begin(prim::Quads);
+    canvas.Color(float(outline[0]), float(outline[1]), float(outline[2]));
+    RunText(text, glyphs, frame, &canvas, TextEmit::Outline);
+    canvas.Color(float(fill[0]), float(fill[1]), float(fill[2]));
+    const TextRun run = RunText(text, glyphs, frame, &canvas, TextEmit::Fill);
+    canvas.End();
+    return run;
 }
 
 void CoverStencil(Canvas& canvas, double minX, double minY, double maxX, double maxY) {

@@ -23,7 +23,26 @@ struct TextFrame {
     // a multi-line text); 0 for a single-line text.
     double pivotX = 0, pivotY = 0;
     bool lineBreaks = false;    // "\P" and "\p" start a new line
+    // Level of detail of the drawing passes (measuring always uses every
+    // point): the size of a pixel in drawing units (0: unknown); emitted
+    // contours skip points closer than minStep to the last point sent; with
+    // `boxes` each glyph is sent as its black box instead of its contours.
+    double pixel = 0;
+    double minStep = 0;
+    bool boxes = false;
 };
+
+// Texts whose capitals are smaller than this many pixels are drawn as the
+// boxes of their glyphs, outline colour then fill colour, in one primitive
+// and without the stencil: at that size the outlines and fills paint the
+// same few pixels, and a drawing of many small texts is drawn many times
+// faster.
+constexpr double kBoxTextPixels = 2.0;
+
+// Sets the level of detail for drawing at `scale` pixels per drawing unit:
+// points closer than a quarter of a pixel are not sent, and texts below
+// kBoxTextPixels are drawn as glyph boxes.
+void SetTextDetail(TextFrame& frame, float scale);
 
 enum class TextEmit { None, Outline, Fill };
 
@@ -51,14 +70,22 @@ const struct GlyphRecord* PlacedGlyph(const GlyphCache& glyphs, unsigned char c)
 // Sum of the scaled advances of the whole text (line breaks not honoured).
 double TextAdvanceSum(const std::string& text, const GlyphCache& glyphs, double scale);
 
-// Places every character; emits contours and pen moves through the canvas
-// when one is given, and measures the frame extents (a text without ink,
-// such as an empty one, measures as its pen start).
+// Places every character; emits its contours through the canvas when one is
+// given (each contour one primitive of its own; with frame.boxes the four
+// corners of each glyph box, into a GL_QUADS primitive the caller has
+// opened, grown by half a pixel for the outline), and measures the frame
+// extents (a text without ink, such as an empty one, measures as its pen
+// start).
 TextRun RunText(const std::string& text, const GlyphCache& glyphs, const TextFrame& frame,
                 Canvas* canvas, TextEmit emit);
 
 // The outline colour: (r, g, b) with its HSV value replaced by `value`.
 void SoftenedColor(double r, double g, double b, double value, double out[3]);
+
+// Draws a text below kBoxTextPixels: its glyph boxes, grown by half a pixel
+// in the outline colour, then exact in the fill colour; returns the fill run.
+TextRun DrawTextBoxes(Canvas& canvas, const std::string& text, const GlyphCache& glyphs,
+                      const TextFrame& frame, const double outline[3], const double fill[3]);
 
 // Fill of the glyph contours already inverted into the stencil: the cover
 // quad over the rectangle (relative to the current frame), then the stencil

@@ -12,7 +12,7 @@ namespace {
 
 // Blocks being drawn by the references above the current one, outermost first.
 std::vector<const mmBlock*> gActiveBlocks;
-// Entity copies made since the outermost reference began to draw.
+// Entity copies made by references since the drawing was reset.
 size_t gCopies = 0;
 // Copies of simple entities kept for reuse, one list per nesting depth: a
 // reference drawn at depth d copies its block into list d, which is free
@@ -34,9 +34,21 @@ bool WithinRange(const Extents& e) {
 
 }  // namespace
 
+void mmBlockRef::ResetDrawing() {
+    gCopies = 0;
+    gReuse.clear();
+    gReuse.shrink_to_fit();
+}
+
 bool mmBlockRef::Expand(const BlockTable& blocks, const GlyphCache& glyphs) {
     const mmBlock* block = FindBlock(blocks, blockName);
     if (!block) return false;
+    ExpandFrom(*block, glyphs);
+    return true;
+}
+
+void mmBlockRef::ExpandFrom(const mmBlock& blockRef, const GlyphCache& glyphs) {
+    const mmBlock* block = &blockRef;
     blockNumber = block->number;
     blockName = block->name;
     children.reserve(children.size() + block->entities.size());
@@ -52,7 +64,6 @@ bool mmBlockRef::Expand(const BlockTable& blocks, const GlyphCache& glyphs) {
         EntityPtr copy = reuse ? CopyEntityInto(*e, glyphs, (*reuse)[i]) : CopyEntity(*e, glyphs);
         if (copy) children.push_back(std::move(copy));
     }
-    return true;
 }
 
 void mmBlockRef::CopyFrom(const mmBlockRef& src, const GlyphCache& glyphs) {
@@ -103,9 +114,6 @@ void mmBlockRef::UpdateExtents() {
 
 void mmBlockRef::Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache& glyphs, int, float scale,
                       unsigned, double, double) {
-    const bool outermost = gActiveBlocks.empty();
-    if (outermost) gCopies = 0;
-
     mmBlockRef temp;
     temp.glyphs_ = &glyphs;
     temp.CopyFrom(*this, glyphs);
@@ -117,10 +125,10 @@ void mmBlockRef::Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache
     const bool cycle =
         block && std::find(gActiveBlocks.begin(), gActiveBlocks.end(), block) != gActiveBlocks.end();
     if (block && finiteTransform && !cycle && int(gActiveBlocks.size()) < kMaxNesting &&
-        gCopies + block->entities.size() <= kMaxCopiesPerDraw) {
+        gCopies + block->entities.size() <= kMaxCopiesPerDrawing) {
         gCopies += block->entities.size();
         temp.reuseDepth_ = int(gActiveBlocks.size());
-        temp.Expand(blocks, glyphs);
+        temp.ExpandFrom(*block, glyphs);
     }
 
     if (!temp.children.empty()) {

@@ -5,6 +5,8 @@
 #include "entities/mmObject.h"
 
 #include <string>
+
+class mmBlock;
 #include <vector>
 
 class mmBlockRef : public mmObject {
@@ -36,9 +38,13 @@ public:
     // further down, or one whose block is already being drawn above it,
     // draws nothing.
     static constexpr int kMaxNesting = 16;
-    // Most entity copies one top-level reference may make, nested ones
-    // included; beyond it nothing further is expanded.
-    static constexpr size_t kMaxCopiesPerDraw = 4000000;
+    // Most entity copies the references of one drawing may make, over all
+    // its drawing passes; beyond it nothing further is expanded, so a block
+    // that fans out into many nested copies cannot hold a conversion up.
+    static constexpr size_t kMaxCopiesPerDrawing = 4000000;
+    // Starts the count of copies afresh and lets the kept copies go; called
+    // when the drawing is reset.
+    static void ResetDrawing();
 
     std::vector<EntityPtr> children;
     uint32_t blockNumber = 0;
@@ -47,6 +53,8 @@ public:
     double rotation = 0;
 
 private:
+    void ExpandFrom(const mmBlock& block, const GlyphCache& glyphs);
+
     const GlyphCache* glyphs_ = nullptr;  // set while the reference is being drawn
     int reuseDepth_ = -1;                 // copies go into this depth's reuse list
 };

@@ -80,46 +80,52 @@ void mmMText::Draw(Canvas& canvas, const BlockTable&, const GlyphCache& glyphs, 
                    unsigned, double originX, double originY) {
     const double insX = InsertionX(), insY = InsertionY();
     // The attachment move and the pivot both use the width as last computed.
-    const TextFrame f = Frame(glyphs, width, true);
+    TextFrame f = Frame(glyphs, width, true);
+    SetTextDetail(f, scale);
     if (!std::isfinite(insX) || !std::isfinite(insY) || !TextFitsNumbers(f, text.size())) {
         extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
+        return;
+    }
+
+    const double m = (scale > 0 && std::isfinite(scale)) ? 1.0 / scale : 0.0;
+    const double dx = insX - f.offsetX + f.pivotX, dy = insY - f.offsetY + f.pivotY;
+    auto drawnExtents = [&](const TextRun& run) {
+        width = run.line;  // the width of the last line
+        extents = {run.frame.minX + dx - m, run.frame.minY + dy - m, run.frame.maxX + dx + m,
+                   run.frame.maxY + dy + m};
+    };
+    // The measuring pass before a context exists only needs the extents.
+    if (dynamic_cast<NullCanvas*>(&canvas)) {
+        drawnExtents(RunText(text, glyphs, f, nullptr, TextEmit::None));
         return;
     }
 
     double c[3] = {(rgb & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, ((rgb >> 16) & 0xFF) / 255.0};
     if (c[0] == 1 && c[1] == 1 && c[2] == 1 && background > 0.5) c[0] = c[1] = c[2] = 0;
 
+    // To the insertion point, moved by the attachment offsets.
     canvas.PushMatrix();
-    canvas.Translate(float(insX - originX), float(insY - originY));
-    if (f.pivotY != 0) canvas.Translate(0, float(f.pivotY));
-    if (f.pivotX != 0) canvas.Translate(float(f.pivotX), 0);
+    canvas.Translate(float(insX - originX + f.pivotX), float(insY - originY + f.pivotY));
 
     // Outline in the softened colour: a fixed light or dark grey value.
     double soft[3];
     SoftenedColor(c[0], c[1], c[2], std::fabs(background - 0.25), soft);
+    if (f.boxes) {
+        drawnExtents(DrawTextBoxes(canvas, text, glyphs, f, soft, c));
+        canvas.PopMatrix();
+        return;
+    }
     canvas.Color(float(soft[0]), float(soft[1]), float(soft[2]));
-    canvas.PushMatrix();
-    canvas.Translate(float(-f.offsetX), float(-f.offsetY));
     RunText(text, glyphs, f, &canvas, TextEmit::Outline);
-    canvas.PopMatrix();
 
     // Fill through the stencil.
     canvas.Color(float(c[0]), float(c[1]), float(c[2]));
-    canvas.PushMatrix();
     canvas.ClearStencil(0);
     canvas.EnableStencil(true);
     canvas.ColorMask(false);
     canvas.StencilFunc(stencil::Never, 0, 1);
     canvas.StencilOp(stencil::Invert);
-    canvas.Translate(float(-f.offsetX), float(-f.offsetY));
-    const TextRun run = RunText(text, glyphs, f, &canvas, TextEmit::Fill);
-    canvas.PopMatrix();
-    width = run.line;  // the width of the last line
-
-    const double m = (scale > 0 && std::isfinite(scale)) ? 1.0 / scale : 0.0;
-    const double dx = insX - f.offsetX + f.pivotX, dy = insY - f.offsetY + f.pivotY;
-    extents = {run.frame.minX + dx - m, run.frame.minY + dy - m, run.frame.maxX + dx + m,
-               run.frame.maxY + dy + m};
+    drawnExtents(RunText(text, glyphs, f, &canvas, TextEmit::Fill));
     CoverStencil(canvas, extents.minX - insX - f.pivotX, extents.minY - insY - f.pivotY,
                  extents.maxX - insX - f.pivotX, extents.maxY - insY - f.pivotY);
     canvas.PopMatrix();

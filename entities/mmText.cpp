@@ -74,9 +74,23 @@ void mmText::Draw(Canvas& canvas, const BlockTable&, const GlyphCache& glyphs, i
         extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
         return;
     }
-    const TextFrame f = MakeTextFrame(glyphs, height, rotation, firstOffsetX, firstOffsetY);
+    TextFrame f = MakeTextFrame(glyphs, height, rotation, firstOffsetX, firstOffsetY);
+    SetTextDetail(f, scale);
     if (!TextFitsNumbers(f, text.size())) {
         extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
+        return;
+    }
+
+    const double m = (scale > 0 && std::isfinite(scale)) ? 1.0 / scale : 0.0;
+    const double dx = insX - f.offsetX, dy = insY - f.offsetY;
+    auto drawnExtents = [&](const TextRun& run) {
+        width = run.total;
+        extents = {run.frame.minX + dx - m, run.frame.minY + dy - m, run.frame.maxX + dx + m,
+                   run.frame.maxY + dy + m};
+    };
+    // The measuring pass before a context exists only needs the extents.
+    if (dynamic_cast<NullCanvas*>(&canvas)) {
+        drawnExtents(RunText(text, glyphs, f, nullptr, TextEmit::None));
         return;
     }
 
@@ -90,29 +104,22 @@ void mmText::Draw(Canvas& canvas, const BlockTable&, const GlyphCache& glyphs, i
     double soft[3];
     const double v = std::fmax(c[0], std::fmax(c[1], c[2]));
     SoftenedColor(c[0], c[1], c[2], (v + background) / 2, soft);
+    if (f.boxes) {
+        drawnExtents(DrawTextBoxes(canvas, text, glyphs, f, soft, c));
+        canvas.PopMatrix();
+        return;
+    }
     canvas.Color(float(soft[0]), float(soft[1]), float(soft[2]));
-    canvas.PushMatrix();
-    canvas.Translate(float(-f.offsetX), float(-f.offsetY));
     RunText(text, glyphs, f, &canvas, TextEmit::Outline);
-    canvas.PopMatrix();
 
     // Fill: every contour inverts the stencil, then one quad paints the odd cells.
     canvas.Color(float(c[0]), float(c[1]), float(c[2]));
-    canvas.PushMatrix();
     canvas.ClearStencil(0);
     canvas.EnableStencil(true);
     canvas.ColorMask(false);
     canvas.StencilFunc(stencil::Never, 0, 1);
     canvas.StencilOp(stencil::Invert);
-    canvas.Translate(float(-f.offsetX), float(-f.offsetY));
-    const TextRun run = RunText(text, glyphs, f, &canvas, TextEmit::Fill);
-    canvas.PopMatrix();
-    width = run.total;
-
-    const double m = (scale > 0 && std::isfinite(scale)) ? 1.0 / scale : 0.0;
-    const double dx = insX - f.offsetX, dy = insY - f.offsetY;
-    extents = {run.frame.minX + dx - m, run.frame.minY + dy - m, run.frame.maxX + dx + m,
-               run.frame.maxY + dy + m};
+    drawnExtents(RunText(text, glyphs, f, &canvas, TextEmit::Fill));
     CoverStencil(canvas, extents.minX - insX, extents.minY - insY, extents.maxX - insX,
                  extents.maxY - insY);
     canvas.PopMatrix();

@@ -2,30 +2,225 @@
 
 #include <GL/gl.h>
 
-void GlCanvas::Begin(unsigned primitive) { glBegin(GLenum(primitive)); }
-void GlCanvas::Vertex(float x, float y) { glVertex2f(x, y); }
-void GlCanvas::End() { glEnd(); }
+#include <cmath>
+#include <new>
 
-void GlCanvas::Color(float r, float g, float b) { glColor3f(r, g, b); }
-void GlCanvas::LineWidth(float width) { glLineWidth(width); }
-void GlCanvas::PointSize(float size) { glPointSize(size); }
+namespace {
+constexpr size_t kMaxSkipped = 32;
+}
 
-void GlCanvas::PushMatrix() { glPushMatrix(); }
-void GlCanvas::PopMatrix() { glPopMatrix(); }
-void GlCanvas::Translate(float x, float y) { glTranslatef(x, y, 0.0f); }
-void GlCanvas::Rotate(float degrees) { glRotatef(degrees, 0.0f, 0.0f, 1.0f); }
-void GlCanvas::Scale(float sx, float sy) { glScalef(sx, sy, 1.0f); }
+GlCanvas::GlCanvas() { skipped_.reserve(kMaxSkipped); }
+
+GlCanvas::GlCanvas(int width, int height, float tx, float ty) : GlCanvas() {
+    halfWidth_ = width * 0.5;
+    halfHeight_ = height * 0.5;
+    m_.tx = tx;
+    m_.ty = ty;
+    if (width > 0 && height > 0 && (long long)width * height <= kMaxLayerPixels) {
+        layer_.reset(new (std::nothrow) LineLayer);
+        if (layer_ && !layer_->Init(width, height)) layer_.reset();
+    }
+}
+
+GlCanvas::Point GlCanvas::Make(float x, float y) const {
+    return {x, y, m_.a * x + m_.c * y + m_.tx + halfWidth_, m_.b * x + m_.d * y + m_.ty + halfHeight_};
+}
+
+bool GlCanvas::LayerUsable() const { return layer_ && !stencil_ && colorMask_; }
+
+void GlCanvas::Interrupt() {
+    if (layer_ && layer_->Dirty()) layer_->FlushToGl();
+}
+
+void GlCanvas::Flush() { Interrupt(); }
+
+// Whether the segment from..to passes within the tolerance of every point
+// left out since `from`, and of `last_`.
+bool GlCanvas::Covers(const Point& from, const Point& to) const {
+    const double dx = to.wx - from.wx, dy = to.wy - from.wy;
+    const double len2 = dx * dx + dy * dy;
+    const double tol2 = kTolerance * kTolerance;
+    auto near = [&](const Point& p) {
+        const double px = p.wx - from.wx, py = p.wy - from.wy;
+        double t = len2 > 0 ? (px * dx + py * dy) / len2 : 0;
+        t = t < 0 ? 0 : t > 1 ? 1 : t;
+        const double ex = px - t * dx, ey = py - t * dy;
+        return ex * ex + ey * ey <= tol2;
+    };
+    if (!near(last_)) return false;
+    for (const Point& p : skipped_)
+        if (!near(p)) return false;
+    return true;
+}
+
+void GlCanvas::Begin(unsigned primitive) {
+    primitive_ = primitive;
+    received_ = 0;
+    emitted_ = 0;
+    skipped_.clear();
+    const bool line = primitive == prim::LineStrip || primitive == prim::Lines || primitive == prim::LineLoop;
+    if (LayerUsable() && ((line && lineWidth_ == 1.0f) || (primitive == prim::Points && pointSize_ == 1.0f))) {
+        path_ = Path::Layer;
+        return;
+    }
+    Interrupt();
+    path_ = primitive == prim::LineStrip ? Path::GlThinned : Path::Gl;
+    glBegin(GLenum(primitive));
+}
+
+void GlCanvas::LayerVertex(const Point& p) {
+    const size_t n = received_++;
+    switch (primitive_) {
+    case prim::Points:
+        layer_->Point(p.wx, p.wy);
+        return;
+    case prim::Lines:
+        if (n % 2 == 1) layer_->Segment(anchor_.wx, anchor_.wy, p.wx, p.wy);
+        break;
+    default:  // strips and loops
+        if (n == 0)
+            first_ = p;
+        else
+            layer_->Segment(anchor_.wx, anchor_.wy, p.wx, p.wy);
+    }
+    anchor_ = p;
+}
+
+void GlCanvas::Vertex(float x, float y) {
+    if (path_ == Path::Gl) {
+        glVertex2f(x, y);
+        return;
+    }
+    const Point q = Make(x, y);
+    if (path_ == Path::Layer) {
+        LayerVertex(q);
+        return;
+    }
+    if (received_++ == 0) {
+        anchor_ = q;
+        glVertex2f(q.x, q.y);
+        emitted_ = 1;
+        return;
+    }
+    if (received_ == 2) {
+        last_ = q;
+        return;
+    }
+    if (skipped_.size() < kMaxSkipped && Covers(anchor_, q)) {
+        skipped_.push_back(last_);
+    } else {
+        glVertex2f(last_.x, last_.y);
+        ++emitted_;
+        anchor_ = last_;
+        skipped_.clear();
+    }
+    last_ = q;
+}
+
+void GlCanvas::End() {
+    if (path_ == Path::Layer) {
+        if (primitive_ == prim::LineLoop && received_ > 1)
+            layer_->Segment(anchor_.wx, anchor_.wy, first_.wx, first_.wy);
+        path_ = Path::Gl;
+        return;
+    }
+    if (path_ == Path::GlThinned && received_ >= 2) {
+        // A small closed outline may have thinned down to a segment too short
+        // to show: keep its farthest point so that it still leaves its dot.
+        if (emitted_ == 1 && !skipped_.empty()) {
+            const double dx = last_.wx - anchor_.wx, dy = last_.wy - anchor_.wy;
+            if (dx * dx + dy * dy < 1.0) {
+                const Point* far = &skipped_[0];
+                double best = -1;
+                for (const Point& p : skipped_) {
+                    const double ex = p.wx - anchor_.wx, ey = p.wy - anchor_.wy;
+                    if (ex * ex + ey * ey > best) {
+                        best = ex * ex + ey * ey;
+                        far = &p;
+                    }
+                }
+                glVertex2f(far->x, far->y);
+            }
+        }
+        glVertex2f(last_.x, last_.y);
+    }
+    path_ = Path::Gl;
+    glEnd();
+}
+
+void GlCanvas::Color(float r, float g, float b) {
+    r_ = r;
+    g_ = g;
+    b_ = b;
+    if (layer_) layer_->SetColor(r, g, b);
+    glColor3f(r, g, b);
+}
+
+void GlCanvas::LineWidth(float width) {
+    lineWidth_ = width;
+    glLineWidth(width);
+}
+
+void GlCanvas::PointSize(float size) {
+    pointSize_ = size;
+    glPointSize(size);
+}
+
+void GlCanvas::PushMatrix() {
+    stack_.push_back(m_);
+    glPushMatrix();
+}
+
+void GlCanvas::PopMatrix() {
+    if (!stack_.empty()) {
+        m_ = stack_.back();
+        stack_.pop_back();
+    }
+    glPopMatrix();
+}
+
+void GlCanvas::Translate(float x, float y) {
+    m_.tx += m_.a * x + m_.c * y;
+    m_.ty += m_.b * x + m_.d * y;
+    glTranslatef(x, y, 0.0f);
+}
+
+void GlCanvas::Rotate(float degrees) {
+    const double r = double(degrees) * 3.141592653589793 / 180.0;
+    const double cs = std::cos(r), sn = std::sin(r);
+    const Affine o = m_;
+    m_.a = o.a * cs + o.c * sn;
+    m_.b = o.b * cs + o.d * sn;
+    m_.c = -o.a * sn + o.c * cs;
+    m_.d = -o.b * sn + o.d * cs;
+    glRotatef(degrees, 0.0f, 0.0f, 1.0f);
+}
+
+void GlCanvas::Scale(float sx, float sy) {
+    m_.a *= sx;
+    m_.b *= sx;
+    m_.c *= sy;
+    m_.d *= sy;
+    glScalef(sx, sy, 1.0f);
+}
 
 void GlCanvas::ClearStencil(int value) { glClearStencil(value); }
+
 void GlCanvas::EnableStencil(bool on) {
+    if (on) Interrupt();
+    stencil_ = on;
     if (on)
         glEnable(GL_STENCIL_TEST);
     else
         glDisable(GL_STENCIL_TEST);
 }
+
 void GlCanvas::ColorMask(bool on) {
+    if (!on) Interrupt();
+    colorMask_ = on;
     const GLboolean v = on ? GL_TRUE : GL_FALSE;
     glColorMask(v, v, v, v);
 }
+
 void GlCanvas::StencilFunc(unsigned func, int ref, unsigned mask) { glStencilFunc(GLenum(func), ref, mask); }
 void GlCanvas::StencilOp(unsigned op) { glStencilOp(GLenum(op), GLenum(op), GLenum(op)); }

@@ -1,10 +1,28 @@
 // The drawing interface forwarded to OpenGL 1.1. Use only while a context is current.
+//
+// Lines and points one pixel wide are drawn into a LineLayer of the canvas
+// (when it has one) and laid over the OpenGL image before anything else is
+// drawn; everything else goes to OpenGL as it comes. Without a layer, thin
+// line strips are thinned on their way to OpenGL: a vertex is left out when
+// the line drawn without it stays within a third of a pixel of it, so the
+// many sub-pixel segments of small circles and arcs cost no rasterizer time.
 #pragma once
 
 #include "render/Canvas.h"
+#include "render/LineLayer.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
 
 class GlCanvas final : public Canvas {
 public:
+    // A canvas without a line layer.
+    GlCanvas();
+    // A canvas over a width x height viewport whose model-view matrix starts
+    // as a translation by (tx, ty), with a line layer when memory allows.
+    GlCanvas(int width, int height, float tx, float ty);
+
     void Begin(unsigned primitive) override;
     void Vertex(float x, float y) override;
     void End() override;
@@ -24,4 +42,47 @@ public:
     void ColorMask(bool on) override;
     void StencilFunc(unsigned func, int ref, unsigned mask) override;
     void StencilOp(unsigned op) override;
+
+    // Lays what the line layer holds over the OpenGL image. The renderer calls
+    // it once the draw loop is done.
+    void Flush();
+
+    // Largest distance in pixels by which thinning may move the drawn line.
+    static constexpr double kTolerance = 0.35;
+    // Images above this many pixels get no line layer (it needs 4 bytes a pixel).
+    static constexpr long long kMaxLayerPixels = 32LL * 1024 * 1024;
+
+private:
+    struct Affine {
+        double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;  // window = [a c; b d] * p + t
+    };
+    struct Point {
+        float x, y;     // as emitted
+        double wx, wy;  // in window pixels
+    };
+    enum class Path { Gl, GlThinned, Layer };
+
+    Point Make(float x, float y) const;
+    bool Covers(const Point& from, const Point& to) const;
+    bool LayerUsable() const;
+    void LayerVertex(const Point& p);
+    void Interrupt();  // OpenGL is about to draw: lay the layer over first
+
+    std::unique_ptr<LineLayer> layer_;
+    double halfWidth_ = 0, halfHeight_ = 0;
+    std::vector<Affine> stack_;
+    Affine m_;
+
+    bool stencil_ = false, colorMask_ = true;
+    float lineWidth_ = 1, pointSize_ = 1;
+    float r_ = 1, g_ = 1, b_ = 1;
+
+    Path path_ = Path::Gl;
+    unsigned primitive_ = 0;
+    size_t received_ = 0;  // vertices of the primitive so far
+    size_t emitted_ = 0;   // of them passed on (thinned strips)
+    Point anchor_{};       // the last vertex passed on / the previous vertex
+    Point last_{};         // the newest vertex, not passed on yet
+    Point first_{};        // first vertex of a line loop
+    std::vector<Point> skipped_;  // left out between the anchor and last_
 };

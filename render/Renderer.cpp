@@ -67,6 +67,21 @@ void ProjectCorner(double x, double y, int& px, int& py) {
 
 bool Skipped(const mmObject& e) { return e.IsUnbounded(); }
 
+// Classes whose drawing only emits geometry: drawing them without a context
+// changes nothing, so the measuring pass passes over them.
+bool DrawsOnlyGeometry(const mmObject& e) {
+    switch (e.type) {
+    case TypeCode::Line:
+    case TypeCode::Polyline:
+    case TypeCode::Point:
+    case TypeCode::Circle:
+    case TypeCode::Arc:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::unique_ptr<Bitmap> RenderImage(int W, int H, const Box& box) {
     DrawingDatabase& db = Drawing();
     ViewTransform& view = db.view;
@@ -110,7 +125,7 @@ std::unique_ptr<Bitmap> RenderImage(int W, int H, const Box& box) {
     const double dx = std::fabs(box.x1 - box.x0), dy = std::fabs(box.y1 - box.y0);
     view.scale = dx > dy ? W / dx : H / dy;
 
-    GlCanvas gl;
+    GlCanvas gl(W, H, 0.0f, 0.5f);
     NullCanvas none;
 
     // Setup-only pass: where do the corners of the frame land?
@@ -139,6 +154,7 @@ std::unique_ptr<Bitmap> RenderImage(int W, int H, const Box& box) {
 
     view.setupOnly = false;
     DrawLoop(gl, true);
+    gl.Flush();
     glFlush();
 
     const bool read = context->ReadBgr24(bitmap->bits.data(), bitmap->Stride());
@@ -174,6 +190,7 @@ void DrawLoop(Canvas& canvas, bool glCurrent) {
         for (const EntityPtr& ptr : db.entities) {
             mmObject* e = ptr.get();
             if (!e || Skipped(*e)) continue;
+            if (!glCurrent && DrawsOnlyGeometry(*e)) continue;
             const DrawColor c = EntityDrawColor(e->rgb, e->background);
             if (e->visible) {
                 canvas.Color(c.r, c.g, c.b);

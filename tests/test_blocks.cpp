@@ -298,3 +298,28 @@ TEST(Viewport, OutlineIsClosed) {
     EXPECT_EQ(empty.extents.maxX, kEmptyMax);
     EXPECT_TRUE(s.Draw(empty).empty());
 }
+
+TEST(BlockRef, FanOutBombStopsAtTheCopyBudget) {
+    // Each level inserts the next one eight times: 8^16 leaf copies unbounded.
+    mmBlockRef::ResetDrawing();
+    Scene s;
+    const int levels = mmBlockRef::kMaxNesting;
+    for (int i = 0; i < levels; ++i) {
+        auto b = s.Block(L"F" + std::to_wstring(i));
+        b->AddEntity(Line(0, 0, 1, 0));
+        if (i + 1 < levels)
+            for (int k = 0; k < 8; ++k) b->AddEntity(std::make_shared<mmBlockRef>(Insert(L"F" + std::to_wstring(i + 1), k, 1)));
+    }
+    mmBlockRef r = Insert(L"F0", 0, 0);
+    NullCanvas none;
+    r.Draw(none, s.blocks, s.glyphs, 0, 1, prim::LineStrip, 0, 0);
+    EXPECT_TRUE(r.visible);
+    // The budget is spent: a further reference of the same drawing draws nothing.
+    mmBlockRef again = Insert(L"F0", 0, 0);
+    again.Draw(none, s.blocks, s.glyphs, 0, 1, prim::LineStrip, 0, 0);
+    EXPECT_FALSE(again.visible);
+    mmBlockRef::ResetDrawing();
+    mmBlockRef fresh = Insert(L"F15", 0, 0);
+    fresh.Draw(none, s.blocks, s.glyphs, 0, 1, prim::LineStrip, 0, 0);
+    EXPECT_TRUE(fresh.visible);
+}

@@ -182,3 +182,31 @@ TEST(Dimension, CopyAndBlockTransformKeepTheParts) {
     EXPECT_NEAR(r.extents.minX, 100 - 1.25, 1e-5);
     EXPECT_NEAR(r.extents.maxY, 10, 1e-5);
 }
+
+TEST(BlockText, TextInAScaledInsertGrowsWithIt) {
+    BlockTable blocks;
+    auto block = std::make_shared<mmBlock>(L"T", 0, 0, 0);
+    auto text = std::make_shared<mmText>("AB", Glyphs());
+    text->SetInsertionPoint(0, 0);
+    text->SetHeight(1, Glyphs());
+    text->UpdateGrips();
+    text->Layout(Glyphs());
+    block->AddEntity(text);
+    blocks[0] = block;
+    double along[2] = {0, 0};
+    int k = 0;
+    for (double scale : {1.0, 3.0}) {
+        mmBlockRef r;
+        r.AddVertex(0, 0);
+        r.SetBlockName(L"T");
+        r.Scale(scale, scale, false);
+        r.Rotate(90, false);
+        RecordingCanvas canvas;
+        r.Draw(canvas, blocks, Glyphs(), 0, 10, prim::LineStrip, 0, 0);
+        // Turned upright: the text runs up the y axis.
+        along[k++] = r.extents.maxY - r.extents.minY;
+        EXPECT_LT(r.extents.maxX - r.extents.minX, 1.2 * scale) << scale;
+        EXPECT_GT(along[k - 1], r.extents.maxX - r.extents.minX) << scale;
+    }
+    EXPECT_NEAR(along[1], 3 * along[0], 1e-6);
+}

@@ -439,11 +439,16 @@ TEST_F(Text, HostileValuesDrawWhatTheyCan) {
             EXPECT_FALSE(std::isnan(e.minX) || std::isnan(e.maxX) || std::isnan(e.minY) || std::isnan(e.maxY));
         }
     }
-    // Height 0 puts every point on the insertion point.
+    // Height 0 puts every point on the insertion point (the cover quad one
+    // pixel around it).
     mmText z = MakeText("abc", 0, 2, 3);
     const Replay r = DrawOnce(z);
-    EXPECT_NEAR(r.maxX(prim::TriangleFan), 2.0, 1e-6);
-    EXPECT_NEAR(r.minX(prim::TriangleFan), 2.0, 1e-6);
+    ASSERT_FALSE(r.shapes.empty());
+    for (const Shape& sh : r.shapes)
+        for (const auto& p : sh.points) {
+            EXPECT_NEAR(p.first, 2.0, 0.0101);
+            EXPECT_NEAR(p.second, 3.0, 0.0101);
+        }
 }
 
 TEST_F(Text, NoFontDrawsNothing) {
@@ -457,4 +462,37 @@ TEST_F(Text, NoFontDrawsNothing) {
     BlockTable blocks;
     t.Draw(rc, blocks, none, 0, 10.0f, prim::LineStrip, 0, 0);
     EXPECT_EQ(rc.Count(RecordingCanvas::Op::Begin), 1u);  // only the cover quad
+}
+
+TEST_F(Text, TinyTextsAreDrawnAsGlyphBoxesWithTheSameExtents) {
+    // Height 1 at 1.5 pixels per unit: capitals 1.5 pixels tall.
+    mmText t = MakeText("Ab c", 1, 3, 4, 30);
+    RecordingCanvas rc;
+    BlockTable blocks;
+    t.Draw(rc, blocks, Glyphs(), 0, 1.5f, prim::LineStrip, 0, 0);
+    const Extents small = t.extents;
+    EXPECT_EQ(rc.Count(RecordingCanvas::Op::StencilFunc), 0u);
+    EXPECT_EQ(rc.Count(RecordingCanvas::Op::Begin), 1u);
+    const Replay r = Play(rc);
+    ASSERT_EQ(r.shapes.size(), 1u);
+    EXPECT_EQ(r.shapes[0].primitive, prim::Quads);
+    EXPECT_EQ(r.shapes[0].points.size(), 2u * 3u * 4u);  // three glyphs, outline and fill
+    ASSERT_EQ(r.colors.size(), 2u);
+    EXPECT_NEAR(r.colors[0][0], 0.5, 1e-6);  // outline grey, then black
+    EXPECT_NEAR(r.colors[1][0], 0.0, 1e-6);
+    // The boxes (turned with the text, the outline half a pixel larger) stay
+    // within a pixel of the drawn extents, which are those of the full
+    // outlines widened by one pixel.
+    const double px = 1 / 1.5;
+    for (const auto& p : r.shapes[0].points) {
+        EXPECT_GE(p.first, small.minX - px);
+        EXPECT_LE(p.first, small.maxX + px);
+        EXPECT_GE(p.second, small.minY - px);
+        EXPECT_LE(p.second, small.maxY + px);
+    }
+    RecordingCanvas big;
+    t.Draw(big, blocks, Glyphs(), 0, 1000.0f, prim::LineStrip, 0, 0);
+    EXPECT_NEAR(small.minX + 1 / 1.5, t.extents.minX + 1 / 1000.0, 1e-9);
+    EXPECT_NEAR(small.maxY - 1 / 1.5, t.extents.maxY - 1 / 1000.0, 1e-9);
+    EXPECT_GT(big.Count(RecordingCanvas::Op::StencilFunc), 0u);
 }

@@ -72,6 +72,8 @@ TEST(DwgObjects, UndecodedObjectKeepsItsBytesAfterTheSize) {
     DwgFile file;
     DwgBitWriter w;
     w.BS(2);  // ATTRIB
+    w.RL(0);
+    w.H(0, 0x77);
     for (int i = 0; i < 300; ++i) w.RC(i);
     ObjectBuffer buffer(w);
     ASSERT_EQ(buffer.Decode(file, kDwgR2000), 0);
@@ -83,6 +85,8 @@ TEST(DwgObjects, UndecodedObjectKeepsItsBytesAfterTheSize) {
     EXPECT_EQ(o.raw, w.bytes);
     EXPECT_EQ(o.index, 0u);
     EXPECT_EQ(o.file, &file);
+    // Its own handle is kept, so references to it resolve.
+    EXPECT_EQ(o.handle.value, 0x77u);
 }
 
 TEST(DwgObjects, DecodingAnObjectLeavesTheCallersStreamWhereItWas) {

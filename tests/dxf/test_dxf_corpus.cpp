@@ -1,5 +1,6 @@
 #include "drawing/DrawingDatabase.h"
 #include "dxf/DxfReader.h"
+#include "render/Renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,16 @@ TEST(DxfCorpus, EveryFileReadsCleanly) {
         if (HasPlainGeometry(p)) {
             ++withGeometry;
             EXPECT_GT(Drawing().entities.size(), 0u);
+            // Rendered on white, some pixel is inked.
+            std::unique_ptr<Bitmap> image = RenderDrawing(300, 0, false);
+            ASSERT_TRUE(image);
+            bool ink = false;
+            for (int y = 0; y < image->height && !ink; ++y)
+                for (int x = 0; x < image->width && !ink; ++x) {
+                    const uint8_t* px = image->PixelFromTop(x, y);
+                    ink = px[0] != 255 || px[1] != 255 || px[2] != 255;
+                }
+            EXPECT_TRUE(ink);
         }
     }
     EXPECT_GT(withGeometry, 10);

@@ -132,6 +132,11 @@ TEST(DxfGroupReader, FindGroupZeroMissingValueLeavesThePosition) {
     EXPECT_EQ(r->position, start);
     EXPECT_TRUE(r->FindGroupZero("LINE"));
     EXPECT_EQ(r->ReadGroup(g), 8);
+    // A stop value ends the search where it began.
+    r->mark = 0;
+    r->Rewind();
+    EXPECT_FALSE(r->FindGroupZero("LINE", "SECTION"));
+    EXPECT_EQ(r->position, 0);
     // Only code 0 groups are compared.
     r->mark = 0;
     r->Rewind();

@@ -1,3 +1,4 @@
+#include "drawing/AciPalette.h"
 #include "drawing/DrawingDatabase.h"
 #include "dxf/DxfReader.h"
 #include "dxf/DxfTables.h"
@@ -134,4 +135,20 @@ TEST(DxfTables, NamesAreExactAndKeptWhole) {
     EXPECT_EQ(LayerNamed(L"Walls")->colorIndex, 2);
     EXPECT_EQ(LayerNamed(std::wstring(200, L'n').c_str())->colorIndex, 3);
     EXPECT_EQ(LayerNamed(L"caf\u00E9")->colorIndex, 4);
+}
+
+TEST(DxfTables, ManyEmptyTablesAndLayersDefinedBetweenEntitySections) {
+    std::string tables;
+    for (int i = 0; i < 3000; ++i) tables += Table(i % 2 ? "LAYER" : "VIEW", "");
+    tables += Table("LAYER", Layer("Late", "4"));
+    std::string file = Section("ENTITIES", Groups({{0, "LINE"}, {8, "Late"}, {11, "1"}}));
+    file += Section("TABLES", tables);
+    file += Section("ENTITIES", Groups({{0, "LINE"}, {8, "Late"}, {11, "1"}}));
+    ASSERT_TRUE(Read("late.dxf", Dxf(file)));
+    auto& db = Drawing();
+    ASSERT_EQ(db.entities.size(), 2u);
+    EXPECT_EQ(db.entities[0]->layer, 0);  // not defined yet
+    ASSERT_NE(LayerNamed(L"Late"), nullptr);
+    EXPECT_EQ(db.entities[1]->layer, LayerNamed(L"Late")->number);
+    EXPECT_EQ(db.entities[1]->rgb, PaletteRgb(4));
 }

@@ -1,0 +1,131 @@
+#include "tests/dwg/DwgFixture.h"
+#include "tests/dwg/DwgTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#ifdef PV_CLI_FILE
+#include <sys/wait.h>
+#endif
+
+namespace {
+
+#ifdef PV_CLI_FILE
+// Runs `plotvane --info path`; returns its output and sets the exit status.
+std::string RunInfo(const std::string& path, int& status) {
+    const std::string command = std::string("'") + PV_CLI_FILE + "' --info '" + path + "' 2>&1";
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    const int raw = pclose(pipe);
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
+}
+#endif
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+TEST(InfoCommand, ListsLayersBlocksAndChecksumsOfADwgFile) {
+#ifndef PV_CLI_FILE
+    GTEST_SKIP() << "no plotvane command in this build";
+#else
+    dwgtest::DwgFixture fx;
+    const uint32_t controls[9] = {0x1, 0x2, 0x3, 0x5, 0x6, 0x7, 0x8, 0x9, 0xA};
+    std::copy(controls, controls + 9, fx.controls);
+    DwgBitWriter control(kDwgR2000);
+    control.BS(50);
+    dwgtest::WriteObjectCommon(control, 0x2);
+    control.BS(1);
+    control.H(4, 0);
+    control.H(3, 0);
+    control.H(2, 0x10);
+    DwgBitWriter layer(kDwgR2000);
+    layer.BS(51);
+    dwgtest::WriteObjectCommon(layer, 0x10);
+    layer.T("WALLS");
+    layer.B(0); layer.BS(0); layer.B(0); layer.BS(0);
+    layer.CMC(5);
+    for (int i = 0; i < 5; ++i) layer.H(5, 0);
+    fx.objects = {{control.bytes, 0x2}, {layer.bytes, 0x10}};
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "plotvane_info_test.dwg";
+    {
+        const std::vector<uint8_t> bytes = fx.Build();
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    int status = -1;
+    const std::string out = RunInfo(path.string(), status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_TRUE(Has(out, "release: R2000 (AC1015)")) << out;
+    EXPECT_TRUE(Has(out, "checksums: 5 compared, all matched")) << out;
+    EXPECT_TRUE(Has(out, "layers: 1")) << out;
+    EXPECT_TRUE(Has(out, "WALLS")) << out;
+    EXPECT_TRUE(Has(out, "colour 5")) << out;
+    EXPECT_TRUE(Has(out, "LAYER_CONTROL")) << out;
+
+    // The same file with a damaged map section names the mismatch.
+    std::vector<uint8_t> bytes = fx.Build();
+    bytes[fx.mapSeeker + ((bytes[fx.mapSeeker] << 8) | bytes[fx.mapSeeker + 1])] ^= 0xFF;
+    {
+        std::ofstream damaged(path, std::ios::binary);
+        damaged.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    const std::string bad = RunInfo(path.string(), status);
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(Has(bad, "checksum mismatch: section 2")) << bad;
+    EXPECT_TRUE(Has(bad, "Error reading DWG file!")) << bad;
+    std::filesystem::remove(path);
+#endif
+}
+
+TEST(InfoCommand, CorpusFilesOfEachKind) {
+#ifndef PV_CLI_FILE
+    GTEST_SKIP() << "no plotvane command in this build";
+#else
+    const auto files = dwgtest::CorpusDwgFiles();
+    if (files.empty()) GTEST_SKIP() << "no DWG corpus";
+    for (const auto& path : files) {
+        const std::string version = dwgtest::VersionOf(dwgtest::LoadFile(path));
+        int status = -1;
+        const std::string out = RunInfo(path.string(), status);
+        SCOPED_TRACE(path.filename().string());
+        if (dwgtest::IsR13ToR2000(version)) {
+            EXPECT_EQ(status, 0) << out;
+            EXPECT_TRUE(Has(out, "all matched")) << out;
+            EXPECT_TRUE(Has(out, "\n  0 ")) << out;  // layer 0
+            EXPECT_TRUE(Has(out, "blocks: ")) << out;
+        } else if (version == "AC1018") {
+            EXPECT_TRUE(Has(out, "release: R2004 (AC1018)")) << out;
+        } else {
+            EXPECT_EQ(status, 1) << out;
+            EXPECT_TRUE(Has(out, "is not supported at this moment!") || Has(out, "are not supported at this moment!"))
+                << out;
+        }
+    }
+#endif
+}
+
+TEST(InfoCommand, DxfFileThroughTheDatabase) {
+#ifndef PV_CLI_FILE
+    GTEST_SKIP() << "no plotvane command in this build";
+#else
+    const std::string path = std::string(PV_SOURCE_DIR) + "/examples/sample.dxf";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no sample drawing";
+    int status = -1;
+    const std::string out = RunInfo(path, status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_TRUE(Has(out, "format: DXF")) << out;
+    EXPECT_TRUE(Has(out, "entities: ")) << out;
+    EXPECT_TRUE(Has(out, "layers: ")) << out;
+#endif
+}

@@ -1,0 +1,107 @@
+// Real drawings: every composite record of model space that the reader
+// converts shows up as its entity class, and every drawing renders.
+#include "drawing/DrawingDatabase.h"
+#include "dxf/DxfReader.h"
+#include "render/Renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Counts {
+    int inserts = 0, splines = 0, hatches = 0, dimensions = 0;
+};
+
+// Counts, by a line scan of its own, the model-space INSERT and SPLINE
+// records, HATCH records with a line, arc or spline edge or a polyline path,
+// and DIMENSION records of the types 0, 1 and 6.
+Counts ScanEntities(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::string code, value;
+    auto trim = [](std::string& s) {
+        while (!s.empty() && (s.back() == '\r' || s.back() == ' ')) s.pop_back();
+        size_t i = s.find_first_not_of(' ');
+        s = i == std::string::npos ? std::string() : s.substr(i);
+    };
+    Counts c;
+    bool inEntities = false, afterSection = false, paper = false, drawable = false;
+    std::string kind;
+    auto close = [&] {
+        if (!inEntities || paper || !drawable) return;
+        if (kind == "INSERT") ++c.inserts;
+        if (kind == "SPLINE") ++c.splines;
+        if (kind == "HATCH") ++c.hatches;
+        if (kind == "DIMENSION") ++c.dimensions;
+    };
+    while (std::getline(f, code) && std::getline(f, value)) {
+        trim(code);
+        trim(value);
+        if (code == "0") {
+            close();
+            kind = value;
+            paper = false;
+            drawable = kind == "INSERT" || kind == "SPLINE";
+            if (value == "ENDSEC") inEntities = false;
+            afterSection = value == "SECTION";
+            continue;
+        }
+        if (afterSection && code == "2") inEntities = value == "ENTITIES";
+        afterSection = false;
+        if (code == "67" && value != "0") paper = true;
+        if (kind == "HATCH" && ((code == "72" && (value == "1" || value == "2" || value == "4")) ||
+                                (code == "92" && (std::atoi(value.c_str()) & 2))))
+            drawable = true;
+        if (kind == "DIMENSION" && code == "70") {
+            const int type = std::atoi(value.c_str()) & 31;
+            drawable = type == 0 || type == 1 || type == 6;
+        }
+    }
+    close();
+    return c;
+}
+
+}  // namespace
+
+TEST(DxfCompositeCorpus, CompositeEntitiesAreConvertedAndDrawn) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    const fs::path dir = fs::path(PV_CORPUS_DIR) / "dxf";
+    if (!fs::is_directory(dir, ec)) GTEST_SKIP() << "corpus not present";
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        if (e.is_regular_file() && e.path().extension() == ".dxf") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    Counts total;
+    for (const fs::path& p : files) {
+        SCOPED_TRACE(p.filename().string());
+        Drawing().ResetDrawing(false, false);
+        if (!ReadDxfFile(p.wstring())) continue;  // binary files are refused elsewhere
+        const Counts want = ScanEntities(p);
+        std::map<uint32_t, int> have;
+        for (const EntityPtr& e : Drawing().entities) ++have[e->type];
+        EXPECT_EQ(have[TypeCode::BlockRef], want.inserts);
+        EXPECT_EQ(have[TypeCode::Spline], want.splines);
+        EXPECT_EQ(have[TypeCode::Hatch], want.hatches);
+        EXPECT_EQ(have[TypeCode::Dimension], want.dimensions);
+        total.inserts += want.inserts;
+        total.splines += want.splines;
+        total.hatches += want.hatches;
+        total.dimensions += want.dimensions;
+        EXPECT_TRUE(RenderDrawing(400, 0, false));
+        // Every reference that stays shown has bounded extents after the render.
+        for (const EntityPtr& e : Drawing().entities)
+            if (e->type == TypeCode::BlockRef && e->visible) {
+                EXPECT_LE(e->extents.minX, e->extents.maxX);
+                EXPECT_LE(e->extents.maxX - e->extents.minX, kUnboundedSize);
+            }
+    }
+    EXPECT_GT(total.inserts, 10);
+    EXPECT_GT(total.splines, 10);
+    EXPECT_GT(total.hatches, 10);
+    EXPECT_GT(total.dimensions, 10);
+}

@@ -1,0 +1,118 @@
+// Thin lines drawn in memory must land on the pixels OpenGL would draw, and
+// keep their order against what OpenGL draws.
+#include "drawing/DrawingDatabase.h"
+#include "entities/mmLine.h"
+#include "platform/OffscreenContext.h"
+#include "render/LineLayer.h"
+#include "render/Renderer.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> Read(OffscreenContext& c) {
+    const size_t stride = (size_t(c.Width()) * 3 + 3) & ~size_t(3);
+    std::vector<uint8_t> px(stride * size_t(c.Height()));
+    c.ReadBgr24(px.data(), stride);
+    return px;
+}
+
+void PixelSpace(int w, int h) {
+    glViewport(0, 0, w, h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, w, 0, h, 0, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(1, 1, 1, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+std::shared_ptr<mmLine> Line(double x0, double y0, double x1, double y1, uint32_t rgb, uint32_t width) {
+    auto l = std::make_shared<mmLine>();
+    l->rgb = rgb;
+    l->lineWidth = width;
+    l->AddVertex(x0, y0);
+    l->AddVertex(x1, y1);
+    l->UpdateExtents();
+    return l;
+}
+
+}  // namespace
+
+TEST(LineLayer, MatchesOpenGLLines) {
+    const int W = 300, H = 200;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> x(-20, W + 20), y(-20, H + 20);
+    std::vector<double> seg;
+    for (int i = 0; i < 400; ++i) seg.insert(seg.end(), {x(rng), y(rng), x(rng), y(rng)});
+    // Short and axis-parallel pieces as well.
+    seg.insert(seg.end(), {10.5, 10.5, 11.2, 10.7, 50, 50, 50, 120, 20.25, 180.75, 280.75, 180.75, 5, 5, 5, 5});
+
+    std::vector<uint8_t> viaGl, viaLayer;
+    {
+        auto c = OffscreenContext::Create(W, H);
+        ASSERT_TRUE(c);
+        PixelSpace(W, H);
+        glColor3f(0, 0, 0);
+        glBegin(GL_LINES);
+        for (size_t i = 0; i < seg.size(); i += 4) {
+            glVertex2f(float(seg[i]), float(seg[i + 1]));
+            glVertex2f(float(seg[i + 2]), float(seg[i + 3]));
+        }
+        glEnd();
+        viaGl = Read(*c);
+    }
+    {
+        auto c = OffscreenContext::Create(W, H);
+        ASSERT_TRUE(c);
+        PixelSpace(W, H);
+        LineLayer layer;
+        ASSERT_TRUE(layer.Init(W, H));
+        layer.SetColor(0, 0, 0);
+        for (size_t i = 0; i < seg.size(); i += 4)
+            layer.Segment(float(seg[i]), float(seg[i + 1]), float(seg[i + 2]), float(seg[i + 3]));
+        layer.FlushToGl();
+        viaLayer = Read(*c);
+    }
+    long inkGl = 0, same = 0, differ = 0;
+    for (size_t i = 0; i < viaGl.size(); i += 3) {
+        // Padding bytes at row ends compare equal either way.
+        const bool a = viaGl[i] == 0, b = viaLayer[i] == 0;
+        inkGl += a;
+        same += a && b;
+        differ += a != b;
+    }
+    ASSERT_GT(inkGl, 10000);
+    // Rounding at exact pixel boundaries may differ; the lines may not.
+    EXPECT_LT(double(differ) / double(inkGl), 0.01) << differ << " of " << inkGl;
+}
+
+TEST(LineLayer, KeepsTheDrawingOrderAgainstOpenGL) {
+    Drawing().ResetDrawing(false, false);
+    Drawing().AppendEntity(Line(0, 50, 100, 50, 0x0000FF, 1));   // thin red, first
+    Drawing().AppendEntity(Line(50, 0, 50, 100, 0xFF0000, 5));   // wide blue, through OpenGL, over it
+    Drawing().AppendEntity(Line(0, 52, 100, 52, 0x00FF00, 1));   // thin green, over the blue
+    auto bmp = RenderDrawing(200, 200, false);
+    ASSERT_TRUE(bmp);
+    // 200 / 110 pixels per unit, frame from -5.
+    auto px = [&](double ux, double uy) {
+        const int x = int((ux + 5) * 200 / 110), y = 199 - int((uy + 5) * 200 / 110);
+        return bmp->PixelFromTop(x, y);
+    };
+    auto isColor = [](const uint8_t* p, int r, int g, int b) { return p[2] == r && p[1] == g && p[0] == b; };
+    bool redUnderBlue = false, greenOverBlue = false, redElsewhere = false;
+    for (int dy = -2; dy <= 2; ++dy) {
+        const double yy = dy * 110.0 / 200;
+        redUnderBlue |= isColor(px(50, 50 + yy), 255, 0, 0);
+        greenOverBlue |= isColor(px(50, 52 + yy), 0, 255, 0);
+        redElsewhere |= isColor(px(20, 50 + yy), 255, 0, 0);
+    }
+    EXPECT_FALSE(redUnderBlue);
+    EXPECT_TRUE(greenOverBlue);
+    EXPECT_TRUE(redElsewhere);
+}
