@@ -26,7 +26,7 @@ GlCanvas::Point GlCanvas::Make(float x, float y) const {
     return {x, y, m_.a * x + m_.c * y + m_.tx + halfWidth_, m_.b * x + m_.d * y + m_.ty + halfHeight_};
 }
 
-bool GlCanvas::LayerUsable() const { return layer_ && !stencil_ && colorMask_; }
+bool GlCanvas::LayerUsable() const { return layer_ && !stencil_ && colorMask_ && !layer_->Spent(); }
 
 void GlCanvas::Interrupt() {
     if (layer_ && layer_->Dirty()) layer_->FlushToGl();

@@ -23,6 +23,8 @@ bool LineLayer::Init(int width, int height) {
     height_ = height;
     bottom_ = height;
     top_ = -1;
+    left_ = width;
+    right_ = -1;
     return true;
 }
 
@@ -61,8 +63,7 @@ void LineLayer::Point(double x, double y) {
     if (!(x >= 0 && y >= 0 && x < width_ && y < height_)) return;
     const int i = int(x), j = int(y);
     pixels_[Offset(i, j)] = ColorIndex();
-    if (j < bottom_) bottom_ = j;
-    if (j > top_) top_ = j;
+    Touch(i, i, j, j);
 }
 
 void LineLayer::Segment(double x0, double y0, double x1, double y1) {
@@ -106,45 +107,45 @@ void LineLayer::Segment(double x0, double y0, double x1, double y1) {
     int64_t fb = int64_t(std::floor((b0 + (i0 + 0.5 - a0) * slope) * scale));
     const int64_t step = int64_t(std::llround(slope * scale));
     const int jFirst = int(fb >> 32);
-    int jLast = jFirst;
     if (xMajor) {
+        int jLast = jFirst;
         for (int i = i0; i <= i1; ++i, fb += step) {
             const int j = int(fb >> 32);
             if (unsigned(j) < unsigned(limitB)) base[Offset(i, j)] = color;
             jLast = j;
         }
         const int lo = std::max(0, std::min(jFirst, jLast)), hi = std::min(limitB - 1, std::max(jFirst, jLast));
-        if (lo <= hi) {
-            if (lo < bottom_) bottom_ = lo;
-            if (hi > top_) top_ = hi;
-        }
+        if (lo <= hi) Touch(i0, i1, lo, hi);
     } else {
+        int jLast = jFirst;
         for (int i = i0; i <= i1; ++i, fb += step) {
             const int j = int(fb >> 32);
             if (unsigned(j) < unsigned(limitB)) base[Offset(j, i)] = color;
+            jLast = j;
         }
-        if (i0 < bottom_) bottom_ = i0;
-        if (i1 > top_) top_ = i1;
+        const int lo = std::max(0, std::min(jFirst, jLast)), hi = std::min(limitB - 1, std::max(jFirst, jLast));
+        if (lo <= hi) Touch(lo, hi, i0, i1);
     }
 }
 
 void LineLayer::FlushToGl() {
     if (!Dirty()) return;
-    const int rows = top_ - bottom_ + 1;
-    if (expanded_.size() < size_t(rows) * size_t(width_)) {
+    const int rows = top_ - bottom_ + 1, columns = right_ - left_ + 1;
+    const size_t area = size_t(rows) * size_t(columns);
+    uploaded_ += double(area);
+    if (expanded_.size() < area) {
         try {
-            expanded_.resize(size_t(rows) * size_t(width_));
+            expanded_.resize(area);
         } catch (const std::bad_alloc&) {
             expanded_.clear();
         }
     }
-    const bool upload = !expanded_.empty();
+    const bool upload = expanded_.size() >= area;
     for (int y = bottom_; upload && y <= top_; ++y) {
-        uint32_t* out = expanded_.data() + size_t(y - bottom_) * size_t(width_);
-        for (int x = 0; x < width_; x += 16) {
-            const uint8_t* in = pixels_.data() + Offset(x, y);
-            const int n = std::min(16, width_ - x);
-            for (int k = 0; k < n; ++k) out[x + k] = in[k] ? table_[in[k]] : 0u;
+        uint32_t* out = expanded_.data() + size_t(y - bottom_) * size_t(columns);
+        for (int x = left_; x <= right_; ++x) {
+            const uint8_t v = pixels_[Offset(x, y)];
+            out[x - left_] = v ? table_[v] : 0u;
         }
     }
 
@@ -155,12 +156,12 @@ void LineLayer::FlushToGl() {
         glMatrixMode(GL_MODELVIEW);
         glPushMatrix();
         glLoadIdentity();
-        glRasterPos2d(-1.0, 2.0 * bottom_ / height_ - 1.0);
+        glRasterPos2d(2.0 * left_ / width_ - 1.0, 2.0 * bottom_ / height_ - 1.0);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glEnable(GL_ALPHA_TEST);
         glAlphaFunc(GL_GREATER, 0.5f);
-        glDrawPixels(width_, rows, GL_RGBA, GL_UNSIGNED_BYTE, expanded_.data());
+        glDrawPixels(columns, rows, GL_RGBA, GL_UNSIGNED_BYTE, expanded_.data());
         glDisable(GL_ALPHA_TEST);
         glPopMatrix();
         glMatrixMode(GL_PROJECTION);
@@ -168,12 +169,15 @@ void LineLayer::FlushToGl() {
         glMatrixMode(GL_MODELVIEW);
     }
 
-    // Empty the tile rows that were drawn in.
-    const size_t tileBytes = tilesPerRow_ * 256;
-    const size_t from = size_t(bottom_ >> 4) * tileBytes, to = (size_t(top_ >> 4) + 1) * tileBytes;
-    std::fill(pixels_.begin() + std::ptrdiff_t(from), pixels_.begin() + std::ptrdiff_t(to), uint8_t(0));
+    // Empty the tiles that were drawn in.
+    for (size_t ty = size_t(bottom_ >> 4); ty <= size_t(top_ >> 4); ++ty) {
+        uint8_t* row = pixels_.data() + ty * tilesPerRow_ * 256;
+        std::memset(row + size_t(left_ >> 4) * 256, 0, (size_t(right_ >> 4) - size_t(left_ >> 4) + 1) * 256);
+    }
     bottom_ = height_;
     top_ = -1;
+    left_ = width_;
+    right_ = -1;
     tableSize_ = 1;
     colorIndex_ = -1;
 }

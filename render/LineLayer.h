@@ -24,6 +24,10 @@ public:
     void Point(double x, double y);
 
     bool Dirty() const { return top_ >= bottom_; }
+    // True once the uploads of this layer have added up to many whole images
+    // (thin lines and fills taking turns all over the drawing): from then on
+    // the canvas draws straight through OpenGL.
+    bool Spent() const { return uploaded_ > 64 * double(width_) * double(height_); }
     // Draws what the layer holds over the current OpenGL colour buffer and
     // empties it.
     void FlushToGl();
@@ -43,5 +47,13 @@ private:
     int tableSize_ = 1;
     uint32_t color_ = 0xFF000000u;
     int colorIndex_ = -1;  // index of color_ in the table, -1: not entered yet
-    int bottom_ = 1, top_ = 0;  // rows drawn: bottom_..top_ (empty when top_ < bottom_)
+    double uploaded_ = 0;  // pixels uploaded so far
+    // The box drawn in: rows bottom_..top_, columns left_..right_ (empty when top_ < bottom_).
+    int bottom_ = 1, top_ = 0, left_ = 1, right_ = 0;
+    void Touch(int x0, int x1, int y0, int y1) {
+        if (x0 < left_) left_ = x0;
+        if (x1 > right_) right_ = x1;
+        if (y0 < bottom_) bottom_ = y0;
+        if (y1 > top_) top_ = y1;
+    }
 };
