@@ -214,3 +214,9 @@ bool TextFitsNumbers(const TextFrame& f, size_t n) {
                          std::fabs(f.offsetX) + std::fabs(f.pivotX) + std::fabs(f.pivotY);
     return std::isfinite(reach) && reach < 1e30;
 }
+
+float ClampToFloat(double v) {
+    constexpr double kMax = 3.0e38;
+    if (!(v == v)) return 0.0f;
+    return float(v > kMax ? kMax : (v < -kMax ? -kMax : v));
+}

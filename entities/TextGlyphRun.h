@@ -94,6 +94,9 @@ void CoverStencil(Canvas& canvas, double minX, double minY, double maxX, double 
 
 bool AllFinite(const Extents& e);
 
+// A double as a float, held to the float range (NaN: 0).
+float ClampToFloat(double v);
+
 // Whether every coordinate a text of n characters can reach stays a finite
 // number in this frame (a huge height overflows).
 bool TextFitsNumbers(const TextFrame& frame, size_t n);

@@ -105,7 +105,7 @@ void mmMText::Draw(Canvas& canvas, const BlockTable&, const GlyphCache& glyphs, 
 
     // To the insertion point, moved by the attachment offsets.
     canvas.PushMatrix();
-    canvas.Translate(float(insX - originX + f.pivotX), float(insY - originY + f.pivotY));
+    canvas.Translate(ClampToFloat(insX - originX + f.pivotX), ClampToFloat(insY - originY + f.pivotY));
 
     // Outline in the softened colour: a fixed light or dark grey value.
     double soft[3];

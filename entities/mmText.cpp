@@ -98,7 +98,7 @@ void mmText::Draw(Canvas& canvas, const BlockTable&, const GlyphCache& glyphs, i
     if (c[0] == 1 && c[1] == 1 && c[2] == 1 && background > 0.5) c[0] = c[1] = c[2] = 0;
 
     canvas.PushMatrix();
-    canvas.Translate(float(insX - originX), float(insY - originY));
+    canvas.Translate(ClampToFloat(insX - originX), ClampToFloat(insY - originY));
 
     // Outline in the softened colour.
     double soft[3];

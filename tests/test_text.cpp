@@ -439,6 +439,17 @@ TEST_F(Text, HostileValuesDrawWhatTheyCan) {
             EXPECT_FALSE(std::isnan(e.minX) || std::isnan(e.maxX) || std::isnan(e.minY) || std::isnan(e.maxY));
         }
     }
+    // A far insertion point: the emitted numbers stay finite.
+    {
+        mmText far = MakeText("far", 1, 1e300, -1e300);
+        mmMText mfar = MakeMText("far", 1, 5, 1e300, -1e300);
+        RecordingCanvas rc;
+        BlockTable blocks;
+        far.Draw(rc, blocks, Glyphs(), 0, 10.0f, prim::LineStrip, 0, 0);
+        mfar.Draw(rc, blocks, Glyphs(), 0, 10.0f, prim::LineStrip, 0, 0);
+        for (const auto& c : rc.calls)
+            EXPECT_TRUE(std::isfinite(c.a) && std::isfinite(c.b) && std::isfinite(c.c));
+    }
     // Height 0 puts every point on the insertion point (the cover quad one
     // pixel around it).
     mmText z = MakeText("abc", 0, 2, 3);
