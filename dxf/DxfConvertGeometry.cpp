@@ -45,7 +45,7 @@ EntityPtr ConvertDxfPoint(const DxfEntityRecord& rec, const mmObject& properties
 EntityPtr ConvertDxfCircle(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination&) {
     auto e = Create<mmCircle>(properties, 1, 5);
     e->AddVertex(rec.circle.center.x, rec.circle.center.y);
-    e->SetRadius(rec.circle.radius);
+    e->radius = rec.circle.radius;  // the setter's grips and extents come once, below
     Finish(*e);
     return e;
 }
@@ -53,9 +53,10 @@ EntityPtr ConvertDxfCircle(const DxfEntityRecord& rec, const mmObject& propertie
 EntityPtr ConvertDxfArc(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination&) {
     auto e = Create<mmArc>(properties, 1, 7);
     e->AddVertex(rec.arc.center.x, rec.arc.center.y);
-    e->SetRadius(rec.arc.radius);
-    e->SetStartAngle(rec.arc.startAngle);
-    e->SetEndAngle(rec.arc.endAngle);
+    // The setters' grips and extents come once, below.
+    e->radius = rec.arc.radius;
+    e->startAngle = rec.arc.startAngle;
+    e->endAngle = rec.arc.endAngle;
     Finish(*e);
     return e;
 }
