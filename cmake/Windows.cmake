@@ -11,6 +11,14 @@ target_link_libraries(plotvane_core PUBLIC opengl32 glu32 gdi32 user32 shell32 a
 # No libstdc++-6.dll, libgcc_s or libwinpthread-1.dll at run time.
 target_link_options(plotvane_core INTERFACE -static -static-libgcc -static-libstdc++)
 
+# mingw's <GL/gl.h> includes all of windows.h (with its macros near, far,
+# min, max, ...) unless WINGDIAPI and APIENTRY are set; the shared code needs
+# only the GL declarations. platform/win includes windows.h itself.
+set(PV_SHARED_SOURCES ${PV_CORE_SOURCES})
+list(FILTER PV_SHARED_SOURCES EXCLUDE REGEX "/platform/win/")
+set_source_files_properties(${PV_SHARED_SOURCES} PROPERTIES
+  COMPILE_DEFINITIONS "WINGDIAPI=__declspec(dllimport);APIENTRY=__stdcall")
+
 set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/resources/Plotvane.rc PROPERTIES
   OBJECT_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/resources/logo.bmp;${CMAKE_CURRENT_SOURCE_DIR}/resources/Plotvane.manifest;${CMAKE_CURRENT_SOURCE_DIR}/resources/PluginResources.h")
 

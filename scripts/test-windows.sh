@@ -57,7 +57,16 @@ if [ -n "$linux_cli" ] && [ -x "$linux_cli" ]; then
     "$linux_cli" examples/sample.dxf -o "$shots/sample_linux.bmp" --width 640 --height 480
   host_args+=(--reference "$shots/sample_linux.bmp")
 fi
-( unset DISPLAY; wine "$dir/plotvane_host.exe" "${host_args[@]}" 2>/dev/null ) || status=1
+( unset DISPLAY; timeout 300 wine "$dir/plotvane_host.exe" "${host_args[@]}" 2>/dev/null ) || status=1
+# A drawing with dimension texts: GDI's glyph outlines against FreeType's.
+text_dxf=../shared/corpus/dxf/oscad_dim_all.dxf
+if [ -n "$linux_cli" ] && [ -x "$linux_cli" ] && [ -f "$text_dxf" ]; then
+  echo "== windows: host program on a drawing with text"
+  XDG_CONFIG_HOME="$PWD/$dir/xdg" GALLIUM_DRIVER=llvmpipe \
+    "$linux_cli" "$text_dxf" -o "$shots/text_linux.bmp" --width 640 --height 480
+  ( unset DISPLAY; timeout 300 wine "$dir/plotvane_host.exe" "$PWD/$dll" "$(cd "$(dirname "$text_dxf")" && pwd)/$(basename "$text_dxf")" \
+      --reference "$shots/text_linux.bmp" 2>/dev/null ) || status=1
+fi
 
 echo "== windows: dialogs under xvfb-run"
 # Wine's desktop process keeps the display it was started with, so the

@@ -99,19 +99,25 @@ bool Screenshot(HWND wnd, const std::string& path) {
 void Press(HWND dlg, int id) { PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dlg, id))); }
 
 // Runs `call` (which shows a modal dialog) while another thread waits for
-// the window titled `caption` and acts on it. Returns whether the window showed.
-bool WithDialog(const wchar_t* caption, const std::function<void()>& call, const std::function<void(HWND)>& act,
-                DWORD waitMs = 8000) {
+// the window titled `caption` and acts on it once, as a user would; any later
+// window of that title is cancelled, so a wrong dialog cannot block the run.
+// Returns whether the window showed.
+bool WithDialog(const wchar_t* caption, const std::function<void()>& call, const std::function<void(HWND)>& act) {
     std::atomic<bool> done{false}, seen{false};
     std::thread user([&] {
-        const DWORD start = GetTickCount();
-        while (!done && GetTickCount() - start < waitMs) {
+        bool acted = false;
+        while (!done) {
             HWND dlg = FindWindowW(L"#32770", caption);
             if (dlg && IsWindowVisible(dlg)) {
-                seen = true;
-                Sleep(400);  // let it paint
-                act(dlg);
-                return;
+                if (!acted) {
+                    seen = true;
+                    Sleep(400);  // let it paint
+                    act(dlg);
+                    acted = true;
+                } else {
+                    Sleep(300);
+                    if (IsWindow(dlg)) PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+                }
             }
             Sleep(20);
         }
@@ -148,6 +154,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s Plotvane.dll sample.dxf screenshot-folder\n", argv[0]);
         return 2;
     }
+    // A dialog that never closes must not hold the test run.
+    std::thread([] {
+        Sleep(120000);
+        std::printf("FAIL the dialogs did not finish within 120 s\n%d passed, %d failed\n", g_passed, g_failed + 1);
+        std::fflush(stdout);
+        ExitProcess(1);
+    }).detach();
     const std::string dllPath = WindowsPath(argv[1]), sample = WindowsPath(argv[2]), shots = WindowsPath(argv[3]);
     HMODULE dll = LoadLibraryA(dllPath.c_str());
     Check(dll != nullptr, "LoadLibrary " + dllPath);
@@ -288,7 +301,7 @@ int main(int argc, char** argv) {
                               HGLOBAL dib = readDxf(sample.c_str(), b);
                               if (dib) GlobalFree(dib);
                           },
-                          [&](HWND dlg) { Press(dlg, IDOK); }, 1500);
+                          [&](HWND dlg) { Press(dlg, IDOK); });
         Check(!seen, "second conversion of the day shows nothing");
 
         // Another stored day (a month's other day) brings it back.

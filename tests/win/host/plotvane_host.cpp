@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
                             for (int s = 0; s < 24; s += 8) d = std::max(d, std::abs(int((a >> s) & 255) - int((b >> s) & 255)));
                             strong += d > 2;
                         }
-                    std::printf("sample vs Linux: %zu of 307200 pixels differ (%zu by more than 2 levels)\n", differ, strong);
+                    std::printf("image vs Linux: %zu of 307200 pixels differ (%zu by more than 2 levels)\n", differ, strong);
                     // Both run Mesa's llvmpipe (Wine's WGL on a DIB goes through OSMesa); only
                     // rounding of the 32-bit target against the Linux RGBA buffer may differ.
                     Check(strong == 0 && differ <= 307200 / 1000, "sample: same pixels as the Linux build (tolerance 0.1%)");
@@ -246,6 +246,27 @@ int main(int argc, char** argv) {
         char b[256] = "";
         HGLOBAL nothing = readDwg(sample.c_str(), b);  // a DXF is no DWG
         Check(nothing == nullptr && b[0] != 0, std::string("DXF given to ReadDWG refused: \"") + b + "\"");
+        if (!corpus.empty()) {
+            const std::string dwg = corpus + "\\..\\dwg\\";
+            std::string later = dwg + "iyatt_test_r2018.dwg";
+            if (GetFileAttributesA(later.c_str()) != INVALID_FILE_ATTRIBUTES) {
+                char m[256] = "w=200;";
+                HGLOBAL none = readDwg(later.c_str(), m);
+                Check(none == nullptr && m[0] != 0, std::string("R2018 DWG refused: \"") + m + "\"");
+            }
+            std::string r2000 = dwg + "lzx_dc_9_d_indoor_r2000.dwg";
+            if (GetFileAttributesA(r2000.c_str()) != INVALID_FILE_ATTRIBUTES) {
+                char m[256] = "w=400;blackbg=1;";
+                HGLOBAL block = readDwg(r2000.c_str(), m);
+                if (block) {
+                    Image img = TakeDib(block);
+                    CheckHeader(img, "R2000 DWG [w=400;blackbg=1;]", 400, 0);
+                    Check(m[0] == 0, "R2000 DWG: message buffer emptied");
+                } else {
+                    Check(m[0] != 0, std::string("R2000 DWG not read, with a message: \"") + m + "\"");
+                }
+            }
+        }
     }
     g_stop = true;
     watcher.join();
