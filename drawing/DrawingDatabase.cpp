@@ -1,6 +1,96 @@
 #include "drawing/DrawingDatabase.h"
 
+#include "entities/mmBlock.h"
+
 DrawingDatabase& Drawing() {
     static DrawingDatabase db;
     return db;
+}
+
+void DrawingDatabase::ResetDrawing(bool dwg, bool blackBackground) {
+    glyphs.Clear();
+    dimStyles.clear();
+    blocks.clear();
+    layers.clear();
+    entities.clear();
+    // Give a very large previous drawing's memory back rather than keeping it
+    // until the end of the process.
+    if (entities.capacity() > 4096) std::vector<EntityPtr>().swap(entities);
+
+    entityCounter = 0;
+    layerCounter = 0;
+    dimStyleCounter = 0;
+    blockCounter = 0;
+
+    if (!dwg) {
+        DimStyleRecord standard;
+        standard.number = 0;
+        standard.name = L"Standard";
+        standard.textHeight = 2.5;
+        standard.arrowSize = 2.5;
+        standard.extExtension = 1.25;
+        standard.extOffset = 0.625;
+        standard.textGap = 0.625;
+        standard.textColor = 256;
+        dimStyles.emplace(0, standard);
+        dimStyleCounter = 1;
+
+        LayerRecord zero;
+        zero.number = 0;
+        zero.name = L"0";
+        zero.rgb = 0xFFFFFF;
+        zero.colorName = L"White";
+        zero.colorIndex = 7;
+        zero.shown = 1;
+        zero.unlocked = 1;
+        zero.lineWidth = 1;
+        layers.emplace(0, zero);
+        layerCounter = 1;
+    }
+
+    const float c = blackBackground ? 0.0f : 1.0f;
+    backgroundRed = backgroundGreen = backgroundBlue = c;
+    backgroundValue = c;
+
+    glyphs.Rebuild();
+    view.Reset();
+}
+
+void DrawingDatabase::AppendEntity(const EntityPtr& entity) {
+    if (!entity || entity->number < 0) return;
+    entities.push_back(entity);
+}
+
+void DrawingDatabase::AddBlock(const std::shared_ptr<mmBlock>& block) {
+    if (!block) return;
+    const int32_t key = int32_t(block->number);
+    if (key < 0) return;
+    blocks.emplace(key, block);  // keeps an earlier block of the same number
+}
+
+void DrawingDatabase::InsertLayer(const LayerRecord& record) { layers[record.number] = record; }
+
+void DrawingDatabase::InsertDimStyle(const DimStyleRecord& record) { dimStyles[record.number] = record; }
+
+const LayerRecord* DrawingDatabase::FindLayer(const std::wstring& name) const {
+    for (const auto& entry : layers)
+        if (entry.second.name == name) return &entry.second;
+    return nullptr;
+}
+
+const DimStyleRecord* DrawingDatabase::FindDimStyle(const std::wstring& name) const {
+    for (const auto& entry : dimStyles)
+        if (entry.second.name == name) return &entry.second;
+    return nullptr;
+}
+
+const LayerRecord* DrawingDatabase::LayerByNumber(int32_t number) const {
+    auto it = layers.find(number);
+    return it == layers.end() ? nullptr : &it->second;
+}
+
+std::shared_ptr<mmBlock> DrawingDatabase::FindBlock(const std::wstring& name) const {
+    for (const auto& entry : blocks)
+        if (entry.second && entry.second->name == name) return entry.second;
+    return nullptr;
 }

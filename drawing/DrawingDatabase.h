@@ -43,12 +43,18 @@ class DrawingDatabase {
 public:
     void ResetDrawing(bool dwg, bool blackBackground);
     void AppendEntity(const EntityPtr& entity);
+    // Keeps an earlier block of the same number; a negative number is not stored.
     void AddBlock(const std::shared_ptr<mmBlock>& block);
+    // Stores the record under its number (replacing a record of that number).
+    void InsertLayer(const LayerRecord& record);
+    void InsertDimStyle(const DimStyleRecord& record);
 
     // First record of that name in key order, or nullptr.
     const LayerRecord* FindLayer(const std::wstring& name) const;
     const DimStyleRecord* FindDimStyle(const std::wstring& name) const;
     const LayerRecord* LayerByNumber(int32_t number) const;
+    // First block of that name in key order, or nullptr.
+    std::shared_ptr<mmBlock> FindBlock(const std::wstring& name) const;
 
     std::map<int32_t, LayerRecord> layers;
     std::map<int32_t, DimStyleRecord> dimStyles;

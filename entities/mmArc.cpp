@@ -1,0 +1,139 @@
+#include "entities/mmArc.h"
+
+#include "entities/mmPolyline.h"
+#include "render/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kTwoPi = 6.283185307179586;
+
+// Angles far outside a few turns (or not finite) would make the turn-adding
+// loops below run for a very long time; such values are brought into one turn
+// first. Angles of ordinary drawings are never touched.
+double TameRadians(double a) {
+    if (!std::isfinite(a)) return 0;
+    if (std::fabs(a) > 10000.0) return std::fmod(a, kTwoPi);
+    return a;
+}
+
+}  // namespace
+
+void mmArc::Draw(Canvas& canvas, const BlockTable&, const GlyphCache&, int, float scale, unsigned primitive,
+                 double originX, double originY) {
+    if (vertices.empty()) return;
+    const float cx = float(vertices[0].x - originX);
+    const float cy = float(vertices[0].y - originY);
+    const float r = float(radius);
+
+    double start = TameRadians(startAngle * kPi / 180);
+    double end = TameRadians(endAngle * kPi / 180);
+    while (start < 0) start += kTwoPi;
+    while (end <= 0) end += kTwoPi;
+    const float a0 = float(start);
+    float a1 = float(end);
+    while (a0 > a1) a1 = float(double(a1) + kTwoPi);
+    const float sweep = std::fabs(a1 - a0);
+
+    if (lineWidth == 1 || primitive == prim::TriangleFan) {
+        const bool ownPrimitive = primitive != prim::TriangleFan;
+        if (ownPrimitive) {
+            canvas.LineWidth(1.0f);
+            canvas.Begin(primitive);
+        }
+        for (int i = 0; i <= 60; ++i) {
+            float a = float(i) * sweep / 60.0f + a0;
+            canvas.Vertex(std::cos(a) * r + cx, std::sin(a) * r + cy);
+        }
+        if (ownPrimitive) canvas.End();
+        return;
+    }
+
+    const double h = double(float(lineWidth) / scale) * 0.5;
+    const float outer = float(r + h);
+    const float inner = float(r - h);
+    canvas.Begin(prim::QuadStrip);
+    for (int i = 0; i <= 60; ++i) {
+        float a = float(i) * sweep / 60.0f + a0;
+        float c = std::cos(a), s = std::sin(a);
+        canvas.Vertex(c * outer + cx, s * outer + cy);
+        canvas.Vertex(c * inner + cx, s * inner + cy);
+    }
+    canvas.End();
+}
+
+void mmArc::UpdateGrips() {
+    if (vertices.empty()) return;
+    double a0 = startAngle * kPi / 180;
+    double a1 = endAngle * kPi / 180;
+    if (a0 < -10000 || !std::isfinite(a0)) a0 = 0;
+    if (a1 < -10000 || !std::isfinite(a1)) a1 = 0;
+    while (a0 < 0) a0 += kTwoPi;
+    while (a1 < 0) a1 += kTwoPi;
+    const double cx = vertices[0].x, cy = vertices[0].y, r = radius;
+    const Vertex2 points[7] = {{cx, cy},
+                               {cx + r, cy},
+                               {cx, cy + r},
+                               {cx - r, cy},
+                               {cx, cy - r},
+                               {cx + r * std::cos(a0), cy + r * std::sin(a0)},
+                               {cx + r * std::cos(a1), cy + r * std::sin(a1)}};
+    grips.assign(points, points + 7);
+}
+
+void mmArc::UpdateExtents() {
+    Extents e{kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
+    if (grips.size() < 7) {
+        extents = e;
+        return;
+    }
+    double s = startAngle, en = endAngle;
+    if (!(s >= -360 && s <= 360)) s = 0;
+    if (!(en >= -360 && en <= 360)) en = 0;
+    while (s < 0) s += 360;
+    while (en < 0) en += 360;
+    if (s > en) en += 360;
+
+    auto take = [&e](const Vertex2& p) {
+        e.minX = std::min(e.minX, p.x);
+        e.minY = std::min(e.minY, p.y);
+        e.maxX = std::max(e.maxX, p.x);
+        e.maxY = std::max(e.maxY, p.y);
+    };
+    take(grips[5]);
+    take(grips[6]);
+    const int q = s < 90 ? 0 : s < 180 ? 1 : s < 270 ? 2 : 3;
+    for (int k = q + 1, taken = 0; taken < 4 && 90.0 * k <= en; ++k, ++taken) take(grips[1 + k % 4]);
+    extents = e;
+}
+
+void mmArc::SetRadius(double r) {
+    radius = r;
+    UpdateGrips();
+    UpdateExtents();
+}
+
+void mmArc::SetStartAngle(double degrees) {
+    startAngle = degrees;
+    UpdateGrips();
+    UpdateExtents();
+}
+
+void mmArc::SetEndAngle(double degrees) {
+    endAngle = degrees;
+    UpdateGrips();
+    UpdateExtents();
+}
+
+void mmArc::CopyFrom(const mmObject& src) {
+    if (const auto* arc = dynamic_cast<const mmArc*>(&src)) {
+        radius = arc->radius;
+        startAngle = arc->startAngle;
+        endAngle = arc->endAngle;
+    }
+    CopyVerticesAndGrips(*this, src);
+    UpdateExtents();
+}

@@ -1,0 +1,27 @@
+// A circular arc running counterclockwise from the start to the end angle
+// (degrees); vertex 0 is the centre. Drawn as 60 segments whatever the sweep.
+#pragma once
+
+#include "entities/mmObject.h"
+
+class mmArc : public mmObject {
+public:
+    mmArc() { type = TypeCode::Arc; }
+
+    void Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache& glyphs, int mode, float scale,
+              unsigned primitive, double originX, double originY) override;
+    // Grips: centre, the points at 0, 90, 180, 270 degrees, the start and the end point.
+    void UpdateGrips() override;
+    // From the grips: UpdateGrips must run first.
+    void UpdateExtents() override;
+
+    void SetRadius(double r);
+    void SetStartAngle(double degrees);
+    void SetEndAngle(double degrees);
+    // Takes the radius and the angles when the source is an arc.
+    void CopyFrom(const mmObject& src);
+
+    double radius = 0;
+    double startAngle = 0;
+    double endAngle = 0;
+};

@@ -1,0 +1,97 @@
+#include "entities/mmCircle.h"
+
+#include "entities/mmArc.h"
+#include "entities/mmPolyline.h"
+#include "render/Canvas.h"
+
+#include <cmath>
+
+namespace {
+
+struct CircleTable {
+    float sine[61];
+    float cosine[61];
+    CircleTable() {
+        for (int i = 0; i <= 60; ++i) {
+            float a = float(i * 6.283185307179586 / 60);
+            sine[i] = std::sin(a);
+            cosine[i] = std::cos(a);
+        }
+    }
+};
+
+const CircleTable& Table() {
+    static const CircleTable table;
+    return table;
+}
+
+}  // namespace
+
+void mmCircle::Emit(Canvas& canvas, double centerX, double centerY, double radius, uint32_t lineWidth,
+                    float scale, unsigned primitive, double originX, double originY) {
+    const CircleTable& t = Table();
+    const float cx = float(centerX - originX);
+    const float cy = float(centerY - originY);
+    const float r = float(radius);
+
+    if (lineWidth == 1 || primitive == prim::TriangleFan) {
+        const bool ownPrimitive = primitive != prim::TriangleFan;
+        if (ownPrimitive) {
+            canvas.LineWidth(1.0f);
+            canvas.Begin(primitive);
+        }
+        for (int i = 0; i <= 60; ++i) canvas.Vertex(t.sine[i] * r + cx, t.cosine[i] * r + cy);
+        canvas.Vertex(cx, cy + r);
+        if (ownPrimitive) canvas.End();
+        return;
+    }
+
+    const double h = double(float(lineWidth) / scale) * 0.5;
+    const float outer = float(r + h);
+    const float inner = float(r - h);
+    canvas.Begin(prim::QuadStrip);
+    for (int i = 0; i <= 60; ++i) {
+        canvas.Vertex(t.sine[i] * outer + cx, t.cosine[i] * outer + cy);
+        canvas.Vertex(t.sine[i] * inner + cx, t.cosine[i] * inner + cy);
+    }
+    canvas.Vertex(cx, float(cy + r + h));
+    canvas.Vertex(cx, float(cy + r - h));
+    canvas.End();
+}
+
+void mmCircle::Draw(Canvas& canvas, const BlockTable&, const GlyphCache&, int, float scale, unsigned primitive,
+                    double originX, double originY) {
+    if (vertices.empty()) return;
+    Emit(canvas, vertices[0].x, vertices[0].y, radius, lineWidth, scale, primitive, originX, originY);
+}
+
+void mmCircle::UpdateGrips() {
+    if (vertices.empty()) return;
+    const double cx = vertices[0].x, cy = vertices[0].y, r = radius;
+    const Vertex2 points[5] = {{cx, cy}, {cx + r, cy}, {cx, cy + r}, {cx - r, cy}, {cx, cy - r}};
+    grips.assign(points, points + 5);
+}
+
+void mmCircle::UpdateExtents() {
+    if (vertices.empty()) {
+        extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
+        return;
+    }
+    const double cx = vertices[0].x, cy = vertices[0].y;
+    extents = {cx - radius, cy - radius, cx + radius, cy + radius};
+}
+
+void mmCircle::SetRadius(double r) {
+    radius = r;
+    UpdateGrips();
+    UpdateExtents();
+}
+
+void mmCircle::CopyFrom(const mmObject& src) {
+    if (const auto* circle = dynamic_cast<const mmCircle*>(&src))
+        radius = circle->radius;
+    else if (const auto* arc = dynamic_cast<const mmArc*>(&src))
+        radius = arc->radius;
+    CopyVerticesAndGrips(*this, src);
+    UpdateExtents();
+}

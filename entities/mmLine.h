@@ -1,0 +1,17 @@
+// A single straight segment: vertex 0 is the start, vertex 1 the end.
+#pragma once
+
+#include "entities/mmObject.h"
+
+class mmLine : public mmObject {
+public:
+    mmLine() { type = TypeCode::Line; }
+
+    void Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache& glyphs, int mode, float scale,
+              unsigned primitive, double originX, double originY) override;
+    // Grips: start, midpoint, end.
+    void UpdateGrips() override;
+    void UpdateExtents() override { GenericUpdateExtents(); }
+
+    void CopyFrom(const mmObject& src);
+};

@@ -1,0 +1,24 @@
+// An open or closed chain of straight segments (closed: last vertex = first).
+#pragma once
+
+#include "entities/mmObject.h"
+
+class mmPolyline : public mmObject {
+public:
+    mmPolyline() { type = TypeCode::Polyline; }
+
+    void Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache& glyphs, int mode, float scale,
+              unsigned primitive, double originX, double originY) override;
+    void UpdateGrips() override { GenericUpdateGrips(); }
+    void UpdateExtents() override { GenericUpdateExtents(); }
+
+    // The target is a freshly constructed object.
+    void CopyFrom(const mmObject& src);
+};
+
+// Emits the vertices of `o` relative to the origin; opens and closes the
+// primitive unless it is prim::TriangleFan. Shared by lines and polylines.
+void DrawVertexChain(const mmObject& o, Canvas& canvas, unsigned primitive, double originX, double originY);
+
+// Copies the common properties, every vertex and every grip of src into dst.
+void CopyVerticesAndGrips(mmObject& dst, const mmObject& src);
