@@ -103,6 +103,9 @@ public:
     // True once a read wanted bits that are not in the buffer.
     bool Overrun() const { return overrun_; }
     void ClearOverrun() { overrun_ = false; clamped_ = false; }
+    // Marks the stream as having run past its data (a count or size that
+    // cannot fit in what is left).
+    void MarkOverrun() { overrun_ = true; }
 
 private:
     uint8_t ReadBits(unsigned width);  // width 1, 2 or 8

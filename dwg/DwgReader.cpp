@@ -1,4 +1,31 @@
 #include "dwg/DwgReader.h"
 
-// Placeholder until the reader exists.
-bool ReadDwgFile(const std::wstring&, char*, size_t) { return false; }
+#include "dwg/DwgFile.h"
+#include "dwg/DwgFileReader.h"
+
+#include <cstdio>
+#include <filesystem>
+
+const char* DwgReadMessage(int32_t release, int result) {
+    switch (release) {
+    case kDwgR2007: return "DWG file version R2007 is not supported at this moment!";
+    case kDwgR2010: return "DWG file version R2010 is not supported at this moment!";
+    case kDwgR2013: return "DWG file version R2013 is not supported at this moment!";
+    case kDwgUnknown: return "DWG file versions <R13 are not supported at this moment!";
+    default: return result != 0 ? "Error reading DWG file!" : nullptr;
+    }
+}
+
+bool ReadDwgFile(const std::wstring& path, char* message, size_t capacity) {
+    DwgFile file;
+    const int result = ReadDwgFileData(std::filesystem::path(path), file);
+    if (const char* text = DwgReadMessage(file.release, result)) {
+        if (message && capacity) std::snprintf(message, capacity, "%s", text);
+        ReleaseDwgFile(file);
+        return false;
+    }
+    // The decoded drawing is complete here; its conversion into Drawing()
+    // (tables, blocks, model space) is the next stage of this entry.
+    ReleaseDwgFile(file);
+    return true;
+}

@@ -1,0 +1,42 @@
+#include "dwg/DwgFile.h"
+
+#include <unordered_map>
+
+DwgHandleRef* ReadDwgHandleRef(DwgBitStream& stream, const DwgObject* referencing, DwgFile& file) {
+    auto ref = std::make_unique<DwgHandleRef>();
+    ref->handle = stream.ReadH();
+    ref->absolute = referencing ? DwgAbsoluteHandle(ref->handle, referencing->handle.value)
+                                : ref->handle.value;
+    file.references.push_back(std::move(ref));
+    return file.references.back().get();
+}
+
+void ReadDwgHandleRefs(DwgBitStream& stream, uint32_t count, const DwgObject* referencing,
+                       DwgFile& file, std::vector<DwgHandleRef*>& out) {
+    if (!stream.CanHold(count, 8)) {  // every handle takes at least one byte
+        stream.MarkOverrun();
+        return;
+    }
+    out.reserve(out.size() + count);
+    for (uint32_t i = 0; i < count; ++i) out.push_back(ReadDwgHandleRef(stream, referencing, file));
+}
+
+void ResolveDwgReferences(DwgFile& file) {
+    std::unordered_map<uint32_t, DwgObject*> byHandle;
+    byHandle.reserve(file.objects.size());
+    for (const auto& object : file.objects)
+        byHandle.emplace(object->handle.value, object.get());  // keeps the first of a handle
+    for (const auto& ref : file.references) {
+        auto it = byHandle.find(ref->absolute);
+        ref->object = it == byHandle.end() ? nullptr : it->second;
+    }
+}
+
+void ReleaseDwgFile(DwgFile& file) {
+    file = DwgFile();
+}
+
+const DwgClass* DwgClassForType(const DwgFile& file, uint32_t type) {
+    const uint32_t index = type - 500u;
+    return index < file.classes.size() ? &file.classes[index] : nullptr;
+}

@@ -1,0 +1,165 @@
+// The decoded DWG drawing: sections, classes, objects and handle references.
+// One DwgFile lives for one conversion; ReleaseDwgFile frees everything in it.
+#pragma once
+
+#include "dwg/DwgBitStream.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct DwgFile;
+struct DwgObject;
+
+// One handle reference; owned by the file-wide reference list.
+struct DwgHandleRef {
+    DwgObject* object = nullptr;  // set by ResolveDwgReferences, null when no object has it
+    DwgHandle handle;             // as stored in the stream
+    uint32_t absolute = 0;        // absolute handle of the referenced object
+};
+
+struct DwgSectionLocator {
+    int32_t number = 0;
+    uint32_t seeker = 0;
+    uint32_t size = 0;
+};
+
+struct DwgClass {
+    uint32_t number = 0;
+    uint32_t version = 0;
+    std::string applicationName;
+    std::string className;
+    std::string dxfName;
+    uint8_t wasZombie = 0;
+    uint32_t itemClassId = 0;
+};
+
+// Base of the type's own fields of every decoded object type.
+struct DwgTypeData {
+    virtual ~DwgTypeData() = default;
+};
+
+// Common data of an entity (kind 1).
+struct DwgEntityCommon {
+    DwgObject* object = nullptr;
+    std::unique_ptr<DwgTypeData> typeData;
+    uint32_t bitSize = 0;
+    uint32_t extendedDataLength = 0;
+    DwgHandle extendedDataApplication;
+    std::vector<uint8_t> extendedData;
+    uint8_t graphicPresent = 0;
+    uint32_t graphicSize = 0;
+    std::vector<uint8_t> graphic;
+    uint8_t entityMode = 0;  // 0 owner present, 1 paper space, 2 model space
+    uint32_t reactorCount = 0;
+    uint8_t noExtensionDictionary = 0;
+    uint8_t lineTypeByLayer = 0;
+    uint8_t noLinks = 0;
+    DwgColor color;
+    double lineTypeScale = 0;
+    uint8_t lineTypeFlags = 0;
+    uint8_t plotStyleFlags = 0;
+    uint32_t invisibility = 0;
+    uint8_t lineWeight = 0;
+    DwgHandleRef* owner = nullptr;
+    std::vector<DwgHandleRef*> reactors;
+    DwgHandleRef* extensionDictionary = nullptr;
+    DwgHandleRef* previousEntity = nullptr;
+    DwgHandleRef* nextEntity = nullptr;
+    DwgHandleRef* layer = nullptr;
+    DwgHandleRef* lineType = nullptr;
+    DwgHandleRef* plotStyle = nullptr;
+};
+
+// Common data of a non-graphical object (kind 2). Its owner, reactor and
+// dictionary references are read by each type's decoder.
+struct DwgObjectCommon {
+    DwgObject* object = nullptr;
+    std::unique_ptr<DwgTypeData> typeData;
+    uint32_t bitSize = 0;
+    uint32_t extendedDataLength = 0;
+    DwgHandle extendedDataApplication;
+    std::vector<uint8_t> extendedData;
+    uint32_t reactorCount = 0;
+    uint8_t noExtensionDictionary = 0;
+};
+
+enum DwgObjectKind : uint32_t {
+    kDwgRaw = 0,     // not decoded: `raw` holds the object's bytes
+    kDwgEntity = 1,  // `entity` holds the common data
+    kDwgNonGraphical = 2,  // `common` holds the common data
+};
+
+struct DwgObject {
+    uint32_t size = 0;   // bytes, the MS at the object's start
+    uint32_t type = 0;   // rewritten for class-based types
+    uint32_t index = 0;  // position in the object array
+    uint32_t kind = kDwgRaw;
+    std::unique_ptr<DwgEntityCommon> entity;
+    std::unique_ptr<DwgObjectCommon> common;
+    std::vector<uint8_t> raw;
+    DwgHandle handle;
+    DwgFile* file = nullptr;
+
+    // The type's own fields, when the object was decoded as that type.
+    template <class T>
+    T* As() const {
+        const DwgTypeData* d = entity ? entity->typeData.get() : common ? common->typeData.get() : nullptr;
+        return const_cast<T*>(dynamic_cast<const T*>(d));
+    }
+};
+
+// The header variables. Only the table control references are consulted
+// after decoding; every reference read from the header is kept in order.
+struct DwgHeaderVariables {
+    bool decoded = false;
+    std::vector<DwgHandleRef*> references;  // every H of the header, in stream order
+    DwgHandleRef* tableControls[9] = {};    // row of the nine control objects
+    DwgHandleRef* BlockControl() const { return tableControls[0]; }
+    DwgHandleRef* LayerControl() const { return tableControls[1]; }
+    DwgHandleRef* DimStyleControl() const { return tableControls[8]; }
+};
+
+// A checksum that the reader compared.
+struct DwgChecksum {
+    std::string section;  // "header", or the locator number of the section
+    uint16_t stored = 0;
+    uint16_t computed = 0;
+    bool Matches() const { return stored == computed; }
+};
+
+struct DwgFile {
+    int32_t release = kDwgUnknown;
+    uint16_t codePage = 0;
+    std::vector<DwgSectionLocator> locators;
+    std::vector<uint8_t> auxiliaryHeader;  // 123 bytes when the file has 6 locators
+    std::vector<uint8_t> preview;          // between the preview sentinels
+    DwgHeaderVariables header;
+    std::vector<DwgClass> classes;
+    std::vector<std::unique_ptr<DwgObject>> objects;
+    std::vector<std::unique_ptr<DwgHandleRef>> references;
+    std::vector<DwgChecksum> checksums;
+
+    // Bytes of the object buffer claimed by decoded objects: objects of a
+    // sound file do not overlap, so this never exceeds that buffer.
+    uint64_t objectBytes = 0;
+};
+
+// Reads an H as a reference of `referencing` (null for the header variables),
+// computes its absolute handle and appends it to the file's reference list.
+DwgHandleRef* ReadDwgHandleRef(DwgBitStream& stream, const DwgObject* referencing, DwgFile& file);
+
+// Reads `count` references into `out`; refuses (overrun) a count that
+// cannot fit in the rest of the stream.
+void ReadDwgHandleRefs(DwgBitStream& stream, uint32_t count, const DwgObject* referencing,
+                       DwgFile& file, std::vector<DwgHandleRef*>& out);
+
+// Points every reference at the first object with its absolute handle.
+void ResolveDwgReferences(DwgFile& file);
+
+// Frees everything the file holds and leaves it as new.
+void ReleaseDwgFile(DwgFile& file);
+
+// The class that describes objects of type number `type`, or null.
+const DwgClass* DwgClassForType(const DwgFile& file, uint32_t type);

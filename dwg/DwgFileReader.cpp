@@ -1,0 +1,209 @@
+#include "dwg/DwgFileReader.h"
+
+#include "dwg/DwgHeaderVariables.h"
+#include "dwg/DwgObjectDecoder.h"
+#include "dwg/DwgR2004Reader.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kLocatorsStart = 25;
+constexpr uint32_t kLocatorBytes = 9;
+constexpr uint32_t kAuxiliaryHeaderBytes = 123;
+constexpr uint32_t kMaxMapSection = 2035;
+
+// A locator's section lies inside the buffer and can hold its sentinel,
+// size, CRC and closing sentinel.
+bool SectionFits(const DwgSectionLocator& loc, uint32_t bufferSize) {
+    return loc.size >= 34 && static_cast<uint64_t>(loc.seeker) + loc.size <= bufferSize;
+}
+
+// Compares the CRC of a header or classes section with the stored one.
+bool CheckSectionCrc(const DwgBitStream& s, const DwgSectionLocator& loc, DwgFile& file) {
+    const uint32_t at = loc.seeker + loc.size - 18;
+    const uint16_t stored = static_cast<uint16_t>(s.buffer[at] | (s.buffer[at + 1] << 8));
+    const uint16_t computed = DwgCrc16(s.buffer + loc.seeker + 16, loc.size - 34);
+    file.checksums.push_back({std::to_string(loc.number), stored, computed});
+    if (stored != computed) {
+        std::printf("section %d crc todo ckr:%x ckr2:%x\n", loc.number, stored, computed);
+        return false;
+    }
+    return true;
+}
+
+int ReadFileHeader(DwgBitStream& s, DwgFile& file) {
+    if (s.size < kLocatorsStart + 2) return -1;
+    s.SetPosition(19);
+    file.codePage = s.ReadRS();
+    const uint32_t count = s.ReadRL();
+    const uint64_t crcAt = kLocatorsStart + static_cast<uint64_t>(count) * kLocatorBytes;
+    if (crcAt + 2 > s.size) return -1;
+    file.locators.resize(count);
+    for (DwgSectionLocator& loc : file.locators) {
+        loc.number = static_cast<int8_t>(s.ReadRC());
+        loc.seeker = s.ReadRL();
+        loc.size = s.ReadRL();
+    }
+    const uint16_t computed = DwgCrc16(s.buffer, static_cast<size_t>(crcAt));
+    const uint16_t stored = s.ReadRS();
+    file.checksums.push_back({"header", stored, computed});
+    if (stored != computed) {
+        std::printf("header crc todo ckr:%x ckr2:%x\n", computed, stored);
+        return 1;
+    }
+    return 0;
+}
+
+void CopyPreview(const DwgBitStream& s, DwgFile& file) {
+    const int64_t start = DwgFindSentinel(s.buffer, s.size, kDwgSentinelPreviewStart);
+    if (start < 0) return;
+    const int64_t end = DwgFindSentinel(s.buffer, s.size, kDwgSentinelPreviewEnd);
+    // An end sentinel before the image's start holds no image.
+    if (end < start + 16) return;
+    file.preview.assign(s.buffer + start + 16, s.buffer + end);
+}
+
+int ReadHeaderSection(const DwgBitStream& whole, DwgFile& file) {
+    const DwgSectionLocator& loc = file.locators[0];
+    if (!SectionFits(loc, whole.size)) return -1;
+    // The last variable (an RS) may reach into the CRC, never past it.
+    DwgBitStream s(whole.buffer, loc.seeker + loc.size - 16, whole.release);
+    s.SetPosition(loc.seeker + 16);
+    s.SkipBytes(4);
+    DecodeDwgHeaderVariables(s, file);
+    if (s.Overrun()) return -1;
+    return CheckSectionCrc(whole, loc, file) ? 0 : -1;
+}
+
+int ReadClassesSection(const DwgBitStream& whole, DwgFile& file) {
+    const DwgSectionLocator& loc = file.locators[1];
+    if (!SectionFits(loc, whole.size)) return -1;
+    const uint32_t limit = loc.seeker + loc.size - 18;
+    DwgBitStream s(whole.buffer, limit, whole.release);
+    s.SetPosition(loc.seeker + 16);
+    const uint32_t dataSize = s.ReadRL();
+    const uint64_t end = static_cast<uint64_t>(s.byteIndex) + dataSize;
+    if (end > limit) return -1;
+    // An empty class list holds no record.
+    while (s.byteIndex + 1 < end) {
+        DwgClass c;
+        c.number = s.ReadBS();
+        c.version = s.ReadBS();
+        c.applicationName = s.ReadT();
+        c.className = s.ReadT();
+        c.dxfName = s.ReadT();
+        c.wasZombie = s.ReadB();
+        c.itemClassId = s.ReadBS();
+        if (s.Overrun()) return -1;
+        file.classes.push_back(std::move(c));
+    }
+    return CheckSectionCrc(whole, loc, file) ? 0 : -1;
+}
+
+int ReadObjectMap(const DwgBitStream& whole, DwgFile& file) {
+    const DwgSectionLocator& loc = file.locators[2];
+    const uint64_t mapEnd = static_cast<uint64_t>(loc.seeker) + loc.size;
+    if (mapEnd > whole.size) return -1;
+    DwgBitStream s(whole.buffer, static_cast<uint32_t>(mapEnd), whole.release);
+    s.SetPosition(loc.seeker);
+    while (true) {
+        const uint32_t sectionStart = s.byteIndex;
+        if (static_cast<uint64_t>(sectionStart) + 2 > mapEnd) return -1;
+        const uint32_t size = (static_cast<uint32_t>(s.ReadRC()) << 8) | s.ReadRC();
+        if (size > kMaxMapSection) return -1;
+        // The section and the CRC after it lie inside the map.
+        if (static_cast<uint64_t>(sectionStart) + size + 2 > mapEnd) return -1;
+        uint32_t offset = 0;
+        while (s.byteIndex < sectionStart + size) {
+            const uint32_t before = s.byteIndex;
+            s.ReadMC();  // handle delta
+            offset += static_cast<uint32_t>(s.ReadMC());
+            if (s.byteIndex == before) return 0;
+            if (DecodeDwgObject(file, whole, offset) != 0) return -1;
+        }
+        s.Align();
+        if (static_cast<uint64_t>(s.byteIndex) + 2 > mapEnd) return -1;
+        const uint16_t stored = static_cast<uint16_t>((s.ReadRC() << 8) | s.ReadRC());
+        const uint16_t computed = DwgCrc16(whole.buffer + sectionStart, size);
+        file.checksums.push_back({std::to_string(loc.number), stored, computed});
+        if (stored != computed) {
+            std::printf("section %d crc todo ckr:%x ckr2:%x\n", loc.number, stored, computed);
+            return -1;
+        }
+        if (s.byteIndex >= mapEnd || size < 3) return 0;
+    }
+}
+
+}  // namespace
+
+int ReadDwgR13Sections(DwgBitStream& s, DwgFile& file) {
+    const int header = ReadFileHeader(s, file);
+    if (header != 0) return header;
+    // Locators 0 to 2 (header variables, classes, object map) are required.
+    if (file.locators.size() < 3) return -1;
+    if (file.locators.size() == 6) {
+        const DwgSectionLocator& aux = file.locators[5];
+        if (static_cast<uint64_t>(aux.seeker) + kAuxiliaryHeaderBytes > s.size) return -1;
+        file.auxiliaryHeader.assign(s.buffer + aux.seeker, s.buffer + aux.seeker + kAuxiliaryHeaderBytes);
+    }
+    CopyPreview(s, file);
+    if (ReadHeaderSection(s, file) != 0) return -1;
+    if (ReadClassesSection(s, file) != 0) return -1;
+    if (ReadObjectMap(s, file) != 0) return -1;
+    ResolveDwgReferences(file);
+    return 0;
+}
+
+int DwgRecognizeRelease(DwgBitStream& s, DwgFile& file) {
+    static const char* const kVersions[] = {"AC1012", "AC1014", "AC1015", "AC1018",
+                                            "AC1021", "AC1024", "------"};
+    file.classes.clear();
+    file.objects.clear();
+    file.references.clear();
+    char version[7] = {};
+    std::memcpy(version, s.buffer, s.size < 6 ? s.size : 6);
+    file.release = kDwgUnknown;
+    for (int i = 0; i < 7; ++i) {
+        if (std::strcmp(version, kVersions[i]) == 0) {
+            file.release = i + 1;
+            break;
+        }
+    }
+    s.release = file.release;
+    switch (file.release) {
+    case kDwgR13:
+    case kDwgR14:
+    case kDwgR2000: return ReadDwgR13Sections(s, file);
+    case kDwgR2004: return ReadDwgR2004Container(s, file);
+    default: return -1;
+    }
+}
+
+int ReadDwgBuffer(const uint8_t* data, size_t size, DwgFile& file) {
+    if (size > UINT32_MAX) return -1;
+    static const uint8_t kEmpty = 0;
+    DwgBitStream s(size ? data : &kEmpty, static_cast<uint32_t>(size));
+    return DwgRecognizeRelease(s, file) != 0 ? -1 : 0;
+}
+
+int ReadDwgFileData(const std::filesystem::path& path, DwgFile& file) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::is_regular_file(status)) return -1;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return -1;
+    in.seekg(0, std::ios::end);
+    const std::streamoff length = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (length < 0 || static_cast<uint64_t>(length) > UINT32_MAX) return -1;
+    std::vector<uint8_t> buffer(static_cast<size_t>(length));
+    in.read(reinterpret_cast<char*>(buffer.data()), length);
+    if (in.gcount() != length) return -1;
+    in.close();
+    return ReadDwgBuffer(buffer.data(), buffer.size(), file);
+}

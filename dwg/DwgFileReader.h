@@ -1,0 +1,25 @@
+// Loading of a DWG file, release recognition and the R13 to R2000 sections:
+// file header and locators, auxiliary header, preview, header variables,
+// classes and the object map, each verified by its CRC.
+#pragma once
+
+#include "dwg/DwgFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+// Reads the file into `file`: 0 on success, -1 on any failure (the release
+// that was recognised stays in file.release).
+int ReadDwgFileData(const std::filesystem::path& path, DwgFile& file);
+
+// The same over a buffer already in memory (the buffer is not kept).
+int ReadDwgBuffer(const uint8_t* data, size_t size, DwgFile& file);
+
+// Sets the release from the version string and runs that release's reader;
+// -1 when no version string matches or the release is refused.
+int DwgRecognizeRelease(DwgBitStream& stream, DwgFile& file);
+
+// The sections of an R13, R14 or R2000 file: 0, 1 (file header CRC
+// mismatch) or -1.
+int ReadDwgR13Sections(DwgBitStream& stream, DwgFile& file);

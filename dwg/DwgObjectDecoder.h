@@ -1,0 +1,63 @@
+// Framing and dispatch of the objects that the object map lists: size and
+// type, the common data of entities and of non-graphical objects, extended
+// data, graphics and the entity handle data.
+#pragma once
+
+#include "dwg/DwgFile.h"
+
+#include <memory>
+#include <string>
+
+// Decoder of one object type. It receives a stream bounded to the object's
+// bytes, positioned right after the type number. A decoder never fails by its
+// return: a field that runs past the object leaves the stream overrun, and
+// the object (and the read) is refused.
+using DwgTypeDecoder = void (*)(DwgBitStream& stream, DwgObject& object);
+
+// Decoder for a type number, or null when the type stays undecoded.
+DwgTypeDecoder FindDwgTypeDecoder(uint32_t type);
+
+// Type number of a class-based type by the class's DXF name ("HATCH" 78,
+// "LAYOUT" 82, "LWPOLYLINE" 77), 0 for any other name.
+uint32_t DwgTypeForClassName(const std::string& dxfName);
+
+// Appends one object, decoded from the object at byte `offset` of the
+// stream's buffer. The stream itself is not moved. Returns 0, or -1 when the
+// object does not fit in the buffer or its fields run past its size.
+int DecodeDwgObject(DwgFile& file, const DwgBitStream& stream, uint32_t offset);
+
+// Common data; 0, or -1 when the object's decoding must stop.
+int ReadDwgEntityCommon(DwgBitStream& stream, DwgEntityCommon& common);
+int ReadDwgObjectCommon(DwgBitStream& stream, DwgObjectCommon& common);
+
+// The references of DwgEntityCommon, read right after the type's fields.
+void ReadDwgEntityHandleData(DwgBitStream& stream, DwgObject& object);
+
+// Starts the decoding of an entity of type data T: allocates the common
+// record and zero-filled type data, sets kind 1 and reads the common data.
+// Returns the type data to fill, or null when the common data failed.
+template <class T>
+T* BeginDwgEntity(DwgBitStream& stream, DwgObject& object) {
+    object.kind = kDwgEntity;
+    object.entity = std::make_unique<DwgEntityCommon>();
+    object.entity->object = &object;
+    object.entity->typeData = std::make_unique<T>();
+    if (ReadDwgEntityCommon(stream, *object.entity) != 0) return nullptr;
+    return static_cast<T*>(object.entity->typeData.get());
+}
+
+// The same for a non-graphical object (kind 2).
+template <class T>
+T* BeginDwgNonGraphical(DwgBitStream& stream, DwgObject& object) {
+    object.kind = kDwgNonGraphical;
+    object.common = std::make_unique<DwgObjectCommon>();
+    object.common->object = &object;
+    object.common->typeData = std::make_unique<T>();
+    if (ReadDwgObjectCommon(stream, *object.common) != 0) return nullptr;
+    return static_cast<T*>(object.common->typeData.get());
+}
+
+// Reads a reference of `object` (shorthand for ReadDwgHandleRef).
+inline DwgHandleRef* ReadDwgRef(DwgBitStream& stream, DwgObject& object) {
+    return ReadDwgHandleRef(stream, &object, *object.file);
+}

@@ -1,0 +1,182 @@
+#include "dwg/DwgTableObjects.h"
+
+namespace {
+
+bool HasExtensionDictionary(const DwgBitStream& s, const DwgObject& object) {
+    return s.release < kDwgR2004 || !object.common->noExtensionDictionary;
+}
+
+void Skip(DwgBitStream& s, int count, uint8_t (DwgBitStream::*read)()) {
+    for (int i = 0; i < count; ++i) (s.*read)();
+}
+void SkipBS(DwgBitStream& s, int count) { for (int i = 0; i < count; ++i) s.ReadBS(); }
+void SkipT(DwgBitStream& s, int count) { for (int i = 0; i < count; ++i) s.ReadT(); }
+
+void DecodeTableControl(DwgBitStream& s, DwgObject& object, bool dimStyles) {
+    DwgTableControl* d = BeginDwgNonGraphical<DwgTableControl>(s, object);
+    if (!d) return;
+    d->entryCount = s.ReadBS();
+    if (dimStyles && s.release >= kDwgR2000) s.ReadRC();
+    d->owner = ReadDwgRef(s, object);
+    if (HasExtensionDictionary(s, object)) d->extensionDictionary = ReadDwgRef(s, object);
+    ReadDwgHandleRefs(s, d->entryCount, &object, *object.file, d->entries);
+}
+
+// The nine BD of the dimension style that hold DIMASZ, DIMEXO, DIMEXE, DIMDLE.
+void ReadDimensionDistances(DwgBitStream& s, DwgDimStyle& d) {
+    for (int i = 1; i <= 9; ++i) {
+        const double v = s.ReadBD();
+        if (i == 2) d.DIMASZ = v;
+        else if (i == 3) d.DIMEXO = v;
+        else if (i == 5) d.DIMEXE = v;
+        else if (i == 7) d.DIMDLE = v;
+    }
+}
+
+// The eight BD that start with DIMTXT and end with DIMGAP.
+void ReadTextDistances(DwgBitStream& s, DwgDimStyle& d) {
+    for (int i = 1; i <= 8; ++i) {
+        const double v = s.ReadBD();
+        if (i == 1) d.DIMTXT = v;
+        else if (i == 8) d.DIMGAP = v;
+    }
+}
+
+}  // namespace
+
+void DecodeDwgBlockControl(DwgBitStream& s, DwgObject& object) {
+    DwgBlockControl* d = BeginDwgNonGraphical<DwgBlockControl>(s, object);
+    if (!d) return;
+    d->entryCount = s.ReadBL();
+    d->owner = ReadDwgRef(s, object);
+    if (HasExtensionDictionary(s, object)) d->extensionDictionary = ReadDwgRef(s, object);
+    ReadDwgHandleRefs(s, d->entryCount, &object, *object.file, d->entries);
+    d->modelSpace = ReadDwgRef(s, object);
+    d->paperSpace = ReadDwgRef(s, object);
+}
+
+void DecodeDwgLayerControl(DwgBitStream& s, DwgObject& object) { DecodeTableControl(s, object, false); }
+
+void DecodeDwgDimStyleControl(DwgBitStream& s, DwgObject& object) { DecodeTableControl(s, object, true); }
+
+void DecodeDwgBlockRecord(DwgBitStream& s, DwgObject& object) {
+    DwgBlockRecord* d = BeginDwgNonGraphical<DwgBlockRecord>(s, object);
+    if (!d) return;
+    const int32_t release = s.release;
+    d->name = s.ReadT();
+    d->flag64 = s.ReadB();
+    d->xrefIndex = s.ReadBS();
+    d->dependent = s.ReadB();
+    d->anonymous = s.ReadB();
+    d->hasAttributes = s.ReadB();
+    d->isXref = s.ReadB();
+    d->overlaid = s.ReadB();
+    if (release >= kDwgR2000) d->loaded = s.ReadB();
+    if (release >= kDwgR2004) d->ownedObjectCount = s.ReadBL();
+    s.Read3BD(d->baseX, d->baseY, d->baseZ);
+    d->xrefPath = s.ReadT();
+    if (release >= kDwgR2000) {
+        while (!s.Overrun() && s.ReadRC() != 0) ++d->insertCount;
+        d->description = s.ReadT();
+        d->previewSize = s.ReadBL();
+        if (!s.CanHold(d->previewSize, 8)) {
+            s.MarkOverrun();
+            return;
+        }
+        d->preview.resize(d->previewSize);
+        for (uint32_t i = 0; i < d->previewSize; ++i) d->preview[i] = s.ReadRC();
+    }
+    DwgFile& file = *object.file;
+    d->owner = ReadDwgRef(s, object);
+    ReadDwgHandleRefs(s, object.common->reactorCount, &object, file, d->reactors);
+    if (HasExtensionDictionary(s, object)) d->extensionDictionary = ReadDwgRef(s, object);
+    d->nullReference = ReadDwgRef(s, object);
+    d->blockEntity = ReadDwgRef(s, object);
+    if (release <= kDwgR2000 && !d->isXref && !d->overlaid) {
+        d->firstEntity = ReadDwgRef(s, object);
+        d->lastEntity = ReadDwgRef(s, object);
+    }
+    if (release >= kDwgR2004) ReadDwgHandleRefs(s, d->ownedObjectCount, &object, file, d->ownedObjects);
+    d->endBlock = ReadDwgRef(s, object);
+    if (release >= kDwgR2000) {
+        ReadDwgHandleRefs(s, d->insertCount, &object, file, d->inserts);
+        d->layout = ReadDwgRef(s, object);
+    }
+}
+
+void DecodeDwgLayer(DwgBitStream& s, DwgObject& object) {
+    DwgLayer* d = BeginDwgNonGraphical<DwgLayer>(s, object);
+    if (!d) return;
+    const int32_t release = s.release;
+    d->name = s.ReadT();
+    d->flag64 = s.ReadB();
+    d->xrefIndex = s.ReadBS();
+    d->dependent = s.ReadB();
+    if (release <= kDwgR14) {
+        d->frozen = s.ReadB();
+        d->on = s.ReadB();
+        d->frozenInNew = s.ReadB();
+        d->locked = s.ReadB();
+    } else {
+        d->flags = s.ReadBS();
+    }
+    d->color = s.ReadCMC();
+    d->owner = ReadDwgRef(s, object);
+    ReadDwgHandleRefs(s, object.common->reactorCount, &object, *object.file, d->reactors);
+    if (HasExtensionDictionary(s, object)) d->extensionDictionary = ReadDwgRef(s, object);
+    d->xrefBlock = ReadDwgRef(s, object);
+    if (release >= kDwgR2000) d->plotStyle = ReadDwgRef(s, object);
+    d->lineType = ReadDwgRef(s, object);
+}
+
+void DecodeDwgDimStyle(DwgBitStream& s, DwgObject& object) {
+    DwgDimStyle* d = BeginDwgNonGraphical<DwgDimStyle>(s, object);
+    if (!d) return;
+    const int32_t release = s.release;
+    d->name = s.ReadT();
+    d->flag64 = s.ReadB();
+    d->xrefIndex = s.ReadBS();
+    d->dependent = s.ReadB();
+    if (release <= kDwgR14) {
+        Skip(s, 1 + 10, &DwgBitStream::ReadB);
+        Skip(s, 2, &DwgBitStream::ReadRC);
+        Skip(s, 2, &DwgBitStream::ReadB);
+        Skip(s, 3, &DwgBitStream::ReadRC);
+        s.ReadB();
+        Skip(s, 3, &DwgBitStream::ReadRC);
+        d->DIMTAD = s.ReadRC();
+        SkipBS(s, 6);
+        ReadDimensionDistances(s, *d);
+        ReadTextDistances(s, *d);
+        SkipT(s, 5);
+        d->DIMCLRD = s.ReadCMC();
+        d->DIMCLRE = s.ReadCMC();
+        d->DIMCLRT = s.ReadCMC();
+    } else {
+        SkipT(s, 2);
+        ReadDimensionDistances(s, *d);
+        s.ReadB();
+        Skip(s, 5, &DwgBitStream::ReadB);
+        d->DIMTAD = s.ReadBS();
+        SkipBS(s, 2);
+        ReadTextDistances(s, *d);
+        s.ReadBD();
+        s.ReadB();
+        s.ReadBS();
+        Skip(s, 4, &DwgBitStream::ReadB);
+        d->DIMCLRD = s.ReadCMC();
+        d->DIMCLRE = s.ReadCMC();
+        d->DIMCLRT = s.ReadCMC();
+        SkipBS(s, 1 + 4 + 2 + 3 + 1);
+        Skip(s, 2, &DwgBitStream::ReadB);
+        SkipBS(s, 2 + 2);
+        s.ReadB();
+        SkipBS(s, 1 + 2);
+    }
+    s.ReadB();
+    d->owner = ReadDwgRef(s, object);
+    ReadDwgHandleRefs(s, object.common->reactorCount, &object, *object.file, d->reactors);
+    if (HasExtensionDictionary(s, object)) d->extensionDictionary = ReadDwgRef(s, object);
+    const int others = release >= kDwgR2000 ? 6 : 2;
+    for (int i = 0; i < others; ++i) d->others.push_back(ReadDwgRef(s, object));
+}

@@ -1,0 +1,97 @@
+// The table objects: the block, layer and dimension style table controls
+// and their records (BLOCK record, LAYER, DIMSTYLE).
+#pragma once
+
+#include "dwg/DwgObjectDecoder.h"
+
+#include <string>
+#include <vector>
+
+// Block table control (type 48).
+struct DwgBlockControl : DwgTypeData {
+    uint32_t entryCount = 0;
+    DwgHandleRef* owner = nullptr;
+    DwgHandleRef* extensionDictionary = nullptr;
+    std::vector<DwgHandleRef*> entries;  // the BLOCK records
+    DwgHandleRef* modelSpace = nullptr;
+    DwgHandleRef* paperSpace = nullptr;
+};
+
+// Layer table control (type 50) and dimension style table control (type 68).
+struct DwgTableControl : DwgTypeData {
+    uint32_t entryCount = 0;
+    DwgHandleRef* owner = nullptr;
+    DwgHandleRef* extensionDictionary = nullptr;
+    std::vector<DwgHandleRef*> entries;
+};
+
+// BLOCK record, the block header (type 49).
+struct DwgBlockRecord : DwgTypeData {
+    std::string name;
+    uint8_t flag64 = 0;
+    uint32_t xrefIndex = 0;
+    uint8_t dependent = 0;
+    uint8_t anonymous = 0;
+    uint8_t hasAttributes = 0;
+    uint8_t isXref = 0;
+    uint8_t overlaid = 0;
+    uint8_t loaded = 0;
+    uint32_t ownedObjectCount = 0;  // R2004 and later
+    double baseX = 0, baseY = 0, baseZ = 0;
+    std::string xrefPath;
+    uint32_t insertCount = 0;
+    std::string description;
+    uint32_t previewSize = 0;
+    std::vector<uint8_t> preview;
+    DwgHandleRef* owner = nullptr;  // the block table control
+    std::vector<DwgHandleRef*> reactors;
+    DwgHandleRef* extensionDictionary = nullptr;
+    DwgHandleRef* nullReference = nullptr;
+    DwgHandleRef* blockEntity = nullptr;
+    DwgHandleRef* firstEntity = nullptr;  // R13 to R2000
+    DwgHandleRef* lastEntity = nullptr;
+    std::vector<DwgHandleRef*> ownedObjects;  // R2004 and later
+    DwgHandleRef* endBlock = nullptr;
+    std::vector<DwgHandleRef*> inserts;
+    DwgHandleRef* layout = nullptr;
+};
+
+// LAYER (type 51).
+struct DwgLayer : DwgTypeData {
+    std::string name;
+    uint8_t flag64 = 0;
+    uint32_t xrefIndex = 0;
+    uint8_t dependent = 0;
+    uint8_t frozen = 0, on = 0, frozenInNew = 0, locked = 0;  // R13 and R14 only
+    uint32_t flags = 0;                                        // R2000 and later
+    DwgColor color;
+    DwgHandleRef* owner = nullptr;
+    std::vector<DwgHandleRef*> reactors;
+    DwgHandleRef* extensionDictionary = nullptr;
+    DwgHandleRef* xrefBlock = nullptr;
+    DwgHandleRef* plotStyle = nullptr;  // R2000 and later
+    DwgHandleRef* lineType = nullptr;
+};
+
+// DIMSTYLE (type 69): the values the drawing uses; the rest is read past.
+struct DwgDimStyle : DwgTypeData {
+    std::string name;
+    uint8_t flag64 = 0;
+    uint32_t xrefIndex = 0;
+    uint8_t dependent = 0;
+    uint32_t DIMTAD = 0;
+    double DIMASZ = 0, DIMEXO = 0, DIMEXE = 0, DIMDLE = 0;
+    double DIMTXT = 0, DIMGAP = 0;
+    DwgColor DIMCLRD, DIMCLRE, DIMCLRT;
+    DwgHandleRef* owner = nullptr;
+    std::vector<DwgHandleRef*> reactors;
+    DwgHandleRef* extensionDictionary = nullptr;
+    std::vector<DwgHandleRef*> others;  // two, and from R2000 on four more
+};
+
+void DecodeDwgBlockControl(DwgBitStream& stream, DwgObject& object);
+void DecodeDwgLayerControl(DwgBitStream& stream, DwgObject& object);
+void DecodeDwgDimStyleControl(DwgBitStream& stream, DwgObject& object);
+void DecodeDwgBlockRecord(DwgBitStream& stream, DwgObject& object);
+void DecodeDwgLayer(DwgBitStream& stream, DwgObject& object);
+void DecodeDwgDimStyle(DwgBitStream& stream, DwgObject& object);
