@@ -1,0 +1,255 @@
+#include "render/Renderer.h"
+
+#include "drawing/DrawingColor.h"
+#include "drawing/DrawingDatabase.h"
+#include "platform/OffscreenContext.h"
+#include "render/Canvas.h"
+#include "render/GlCanvas.h"
+#include "render/ViewMath.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+
+namespace {
+
+// The matrices the draw loop works with, mirrored on the CPU so that the
+// projection of the frame needs no read-back from OpenGL.
+struct ViewState {
+    Matrix4 baseModelView = Matrix4::Identity();  // model-view when the loop starts
+    Matrix4 savedModelView = Matrix4::Identity();  // saved by the last loop
+    Matrix4 projection = Matrix4::Identity();
+    int viewport[4] = {0, 0, 0, 0};
+};
+
+ViewState& State() {
+    static ViewState state;
+    return state;
+}
+
+// OpenGL's glTranslatef and glScalef on a single-precision matrix.
+void TranslateF(Matrix4& mat, float x, float y) {
+    float m[16];
+    for (int i = 0; i < 16; ++i) m[i] = float(mat.m[i]);
+    for (int r = 0; r < 4; ++r) m[12 + r] = m[r] * x + m[4 + r] * y + m[12 + r];
+    for (int i = 0; i < 16; ++i) mat.m[i] = m[i];
+}
+
+void ScaleF(Matrix4& mat, float sx, float sy) {
+    for (int r = 0; r < 4; ++r) {
+        mat.m[r] = float(float(mat.m[r]) * sx);
+        mat.m[4 + r] = float(float(mat.m[4 + r]) * sy);
+    }
+}
+
+struct Box {
+    double x0, y0, x1, y1;
+};
+
+int RoundToInt(double v) {
+    const float f = std::round(float(v));
+    if (!(f > -2147483520.0f)) return std::numeric_limits<int>::min() / 2;
+    if (!(f < 2147483520.0f)) return std::numeric_limits<int>::max() / 2;
+    return int(f);
+}
+
+// A drawing point to window coordinates, y growing downwards.
+void ProjectCorner(double x, double y, int& px, int& py) {
+    const ViewState& s = State();
+    double wx = 0, wy = 0, wz = 0;
+    ProjectPoint(x, y, 0, s.savedModelView, s.projection, s.viewport, wx, wy, wz);
+    px = RoundToInt(wx);
+    py = RoundToInt(s.viewport[3] - wy);
+}
+
+bool Skipped(const mmObject& e) { return e.IsUnbounded(); }
+
+std::unique_ptr<Bitmap> RenderImage(int W, int H, const Box& box) {
+    DrawingDatabase& db = Drawing();
+    ViewTransform& view = db.view;
+    view.width = W;
+    view.height = H;
+
+    std::unique_ptr<Bitmap> bitmap(new (std::nothrow) Bitmap);
+    if (!bitmap) return nullptr;
+    bitmap->width = W;
+    bitmap->height = H;
+    try {
+        bitmap->bits.assign(bitmap->Stride() * size_t(H), 0);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+
+    std::unique_ptr<OffscreenContext> context = OffscreenContext::Create(W, H);
+    if (!context) return nullptr;
+
+    glClearColor(1, 1, 1, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glViewport(0, 0, W, H);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const double left = -W * 0.5, right = W * 0.5, bottom = -H * 0.5, top = H * 0.5;
+    glOrtho(left, right, bottom, top, 0, 1);
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0, 0.5f, 0);
+
+    ViewState& s = State();
+    s.projection = OrthoMatrix(left, right, bottom, top, 0, 1);
+    s.baseModelView = Matrix4::Identity();
+    TranslateF(s.baseModelView, 0, 0.5f);
+    s.viewport[0] = 0;
+    s.viewport[1] = 0;
+    s.viewport[2] = W;
+    s.viewport[3] = H;
+
+    const double dx = std::fabs(box.x1 - box.x0), dy = std::fabs(box.y1 - box.y0);
+    view.scale = dx > dy ? W / dx : H / dy;
+
+    GlCanvas gl;
+    NullCanvas none;
+
+    // Setup-only pass: where do the corners of the frame land?
+    view.setupOnly = true;
+    DrawLoop(none, true);
+    int px0, py0, px1, py1;
+    ProjectCorner(box.x0, box.y0, px0, py0);
+    ProjectCorner(box.x1, box.y1, px1, py1);
+
+    // Fit: centre the frame, then zoom about the window centre.
+    const int hw = W / 2, hh = H / 2;
+    view.offsetX += hw - (px0 + px1) / 2;
+    view.offsetY += hh - (py0 + py1) / 2;
+    DrawLoop(none, true);
+    const double oldScale = view.scale;
+    double factor = std::numeric_limits<double>::infinity();
+    if (py1 != py0) factor = std::min(factor, (2.0 * hh) / std::abs(py1 - py0));
+    if (px1 != px0) factor = std::min(factor, (2.0 * hw) / std::abs(px1 - px0));
+    if (std::isfinite(factor)) view.scale *= factor;
+    double cx = 0, cy = 0, cz = 0;
+    if (UnprojectPoint(hw, H - hh, 1.0, s.savedModelView, s.projection, s.viewport, cx, cy, cz)) {
+        const double d = view.scale - oldScale;
+        view.panX = float(view.panX + cx * d);
+        view.panY = float(view.panY + cy * d);
+    }
+
+    view.setupOnly = false;
+    DrawLoop(gl, true);
+    glFlush();
+
+    const bool read = context->ReadBgr24(bitmap->bits.data(), bitmap->Stride());
+    context.reset();
+    if (!read) return nullptr;
+    return bitmap;
+}
+
+}  // namespace
+
+void DrawLoop(Canvas& canvas, bool glCurrent) {
+    DrawingDatabase& db = Drawing();
+    ViewTransform& view = db.view;
+    ViewState& s = State();
+
+    if (!view.setupOnly && glCurrent) {
+        glClearColor(db.backgroundRed, db.backgroundGreen, db.backgroundBlue, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+
+    const float scale = float(view.scale);
+    canvas.PushMatrix();
+    canvas.Translate(-view.panX, -view.panY);
+    canvas.Translate(float(view.offsetX), float(-view.offsetY));
+    canvas.Scale(scale, scale);
+    Matrix4 mv = s.baseModelView;
+    TranslateF(mv, -view.panX, -view.panY);
+    TranslateF(mv, float(view.offsetX), float(-view.offsetY));
+    ScaleF(mv, scale, scale);
+    s.savedModelView = mv;
+
+    if (!view.setupOnly) {
+        for (const EntityPtr& ptr : db.entities) {
+            mmObject* e = ptr.get();
+            if (!e || Skipped(*e)) continue;
+            const DrawColor c = EntityDrawColor(e->rgb, e->background);
+            if (e->visible) {
+                canvas.Color(c.r, c.g, c.b);
+                canvas.LineWidth(float(e->lineWidth));
+                e->Draw(canvas, db.blocks, db.glyphs, 0, scale, prim::LineStrip, 0, 0);
+            }
+        }
+    }
+    canvas.PopMatrix();
+}
+
+bool ImageSize(int w, int h, bool keepRatio, double a, int& width, int& height) {
+    double W, H;
+    if (w == 0 && h == 0) {
+        W = 1460;
+        H = 1460 * a;
+    } else if (w == 0) {
+        H = h;
+        W = h / a;
+    } else if (h == 0) {
+        W = w;
+        H = w * a;
+    } else if (!keepRatio) {
+        W = w;
+        H = h;
+    } else if (a > 1) {
+        H = h;
+        W = h / a;
+    } else {
+        W = w;
+        H = w * a;
+    }
+    // Truncate as an integer conversion does; refuse what no context can hold.
+    if (!(W >= 1 && H >= 1)) return false;
+    const double maxSide = OffscreenContext::MaxSide();
+    if (W >= maxSide + 1 || H >= maxSide + 1) return false;
+    width = int(W);
+    height = int(H);
+    return (long long)width * height <= kMaxImagePixels;
+}
+
+std::unique_ptr<Bitmap> RenderDrawing(int w, int h, bool keepRatio) {
+    DrawingDatabase& db = Drawing();
+
+    // First pass: no context is current; entities that measure themselves
+    // while drawing (block references, texts) do so here.
+    db.view.setupOnly = false;
+    NullCanvas none;
+    DrawLoop(none, false);
+
+    Extents u{kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
+    for (const EntityPtr& ptr : db.entities) {
+        const mmObject* e = ptr.get();
+        // Entities the draw loop skips take no part in the frame either.
+        if (!e || !e->visible || Skipped(*e)) continue;
+        const Extents x = e->GetExtents(0, 0);
+        u.minX = std::min(u.minX, x.minX);
+        u.minY = std::min(u.minY, x.minY);
+        u.maxX = std::max(u.maxX, x.maxX);
+        u.maxY = std::max(u.maxY, x.maxY);
+    }
+    if (!(u.maxX - u.minX <= 9999999999.0) || !(u.maxY - u.minY <= 9999999999.0) || u.maxX < u.minX ||
+        u.maxY < u.minY) {
+        u = {-0.1, -0.1, 0.1, 0.1};  // nothing to measure
+    } else if (u.maxX == u.minX && u.maxY == u.minY) {
+        // A drawing of one point has no size to frame: frame the default box around it.
+        u = {u.minX - 0.1, u.minY - 0.1, u.maxX + 0.1, u.maxY + 0.1};
+    }
+
+    const double m = 0.05 * std::max(u.maxX - u.minX, u.maxY - u.minY);
+    const Box box{u.minX - m, u.minY - m, u.maxX + m, u.maxY + m};
+    const double aspect = (box.y1 - box.y0) / (box.x1 - box.x0);
+
+    int W = 0, H = 0;
+    if (!ImageSize(w, h, keepRatio, aspect, W, H)) return nullptr;
+    std::unique_ptr<Bitmap> bitmap = RenderImage(W, H, box);
+    db.view.setupOnly = false;
+    return bitmap;
+}

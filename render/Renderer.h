@@ -1,0 +1,28 @@
+// The render pass: measures the drawing, sizes the image, fits the view and
+// draws every entity of the drawing into an off-screen image.
+#pragma once
+
+#include "render/Bitmap.h"
+
+#include <memory>
+
+class Canvas;
+
+// Largest image the renderer attempts (256 megapixels); anything larger fails
+// before any memory is taken for it.
+constexpr long long kMaxImagePixels = 256LL * 1000 * 1000;
+
+// w, h: requested width and height in pixels (0: none); keepRatio: keep the
+// drawing's aspect when both are given. Returns no bitmap when the image
+// cannot be created (including sizes above the context's limits).
+std::unique_ptr<Bitmap> RenderDrawing(int w, int h, bool keepRatio);
+
+// The image size the options give for a framed box of this aspect
+// (framed height / framed width). False when no image of that size can be made.
+bool ImageSize(int w, int h, bool keepRatio, double aspect, int& width, int& height);
+
+// One run of the draw loop over Drawing(): sets up the view's model-view
+// matrix and, unless the view is in its setup-only state, draws the entities
+// into the canvas. glCurrent says whether a rendering context is current
+// (only then are the buffers cleared).
+void DrawLoop(Canvas& canvas, bool glCurrent);
