@@ -9,8 +9,11 @@
 
 class mmBlock {
 public:
+    // The name is held in full and compared exactly by the references.
     mmBlock(const std::wstring& name, uint32_t number, double baseX, double baseY);
 
+    // Moves the entity by minus the base point (vertices, grips, and the
+    // control points of a spline), numbers it and appends it.
     void AddEntity(const EntityPtr& entity);
 
     uint32_t entityCounter = 0;

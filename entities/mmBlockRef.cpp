@@ -1,0 +1,149 @@
+#include "entities/mmBlockRef.h"
+
+#include "entities/EntityCopy.h"
+#include "entities/EntityTransform.h"
+#include "entities/mmBlock.h"
+#include "render/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Blocks being drawn by the references above the current one, outermost first.
+std::vector<const mmBlock*> gActiveBlocks;
+// Entity copies made since the outermost reference began to draw.
+size_t gCopies = 0;
+
+const mmBlock* FindBlock(const BlockTable& blocks, const std::wstring& name) {
+    for (const auto& entry : blocks)
+        if (entry.second && entry.second->name == name) return entry.second.get();
+    return nullptr;
+}
+
+bool WithinRange(const Extents& e) {
+    auto ok = [](double v) { return v >= -9999999999.0 && v <= 9999999999.0; };
+    return ok(e.minX) && ok(e.minY) && ok(e.maxX) && ok(e.maxY);
+}
+
+}  // namespace
+
+bool mmBlockRef::Expand(const BlockTable& blocks, const GlyphCache& glyphs) {
+    const mmBlock* block = FindBlock(blocks, blockName);
+    if (!block) return false;
+    blockNumber = block->number;
+    blockName = block->name;
+    children.reserve(children.size() + block->entities.size());
+    for (const EntityPtr& e : block->entities)
+        if (e)
+            if (EntityPtr copy = CopyEntity(*e, glyphs)) children.push_back(std::move(copy));
+    return true;
+}
+
+void mmBlockRef::CopyFrom(const mmBlockRef& src, const GlyphCache& glyphs) {
+    CopyCommonProperties(src);
+    scaleX = src.scaleX;
+    scaleY = src.scaleY;
+    rotation = src.rotation;
+    blockNumber = src.blockNumber;
+    blockName = src.blockName;
+    if (!src.vertices.empty()) vertices.push_back(src.vertices[0]);
+    if (!src.grips.empty()) grips.push_back(src.grips[0]);
+    for (const EntityPtr& child : src.children)
+        if (child)
+            if (EntityPtr copy = CopyEntity(*child, glyphs)) children.push_back(std::move(copy));
+    UpdateExtents();
+}
+
+void mmBlockRef::Scale(double fx, double fy, bool compose) {
+    if (compose) {
+        scaleX *= fx;
+        scaleY *= fy;
+    } else {
+        scaleX = fx;
+        scaleY = fy;
+    }
+    for (EntityPtr& child : children) ScaleEntity(*child, fx, fy, glyphs_);
+}
+
+void mmBlockRef::Rotate(double degrees, bool compose) {
+    rotation = compose ? rotation + degrees : degrees;
+    for (EntityPtr& child : children) RotateEntity(*child, degrees, glyphs_);
+}
+
+void mmBlockRef::UpdateExtents() {
+    Extents e{kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
+    for (const EntityPtr& child : children) {
+        const Extents x = child->GetExtents();
+        if (!WithinRange(x)) continue;
+        e.minX = std::min(e.minX, x.minX);
+        e.minY = std::min(e.minY, x.minY);
+        e.maxX = std::max(e.maxX, x.maxX);
+        e.maxY = std::max(e.maxY, x.maxY);
+    }
+    const double ix = vertices.empty() ? 0 : vertices[0].x;
+    const double iy = vertices.empty() ? 0 : vertices[0].y;
+    extents = {e.minX + ix, e.minY + iy, e.maxX + ix, e.maxY + iy};
+}
+
+void mmBlockRef::Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache& glyphs, int, float scale,
+                      unsigned, double, double) {
+    const bool outermost = gActiveBlocks.empty();
+    if (outermost) gCopies = 0;
+
+    mmBlockRef temp;
+    temp.glyphs_ = &glyphs;
+    temp.CopyFrom(*this, glyphs);
+
+    const mmBlock* block = FindBlock(blocks, blockName);
+    const bool finiteTransform = std::isfinite(scaleX) && std::isfinite(scaleY) && std::isfinite(rotation) &&
+                                 !vertices.empty() && std::isfinite(vertices[0].x) &&
+                                 std::isfinite(vertices[0].y);
+    const bool cycle =
+        block && std::find(gActiveBlocks.begin(), gActiveBlocks.end(), block) != gActiveBlocks.end();
+    if (block && finiteTransform && !cycle && int(gActiveBlocks.size()) < kMaxNesting &&
+        gCopies + block->entities.size() <= kMaxCopiesPerDraw) {
+        gCopies += block->entities.size();
+        temp.Expand(blocks, glyphs);
+    }
+
+    if (!temp.children.empty()) {
+        temp.Scale(temp.scaleX, temp.scaleY, false);
+        temp.Rotate(temp.rotation, false);
+        temp.UpdateGrips();
+        temp.UpdateExtents();
+
+        canvas.PushMatrix();
+        canvas.Translate(float(temp.vertices[0].x), float(temp.vertices[0].y));
+        gActiveBlocks.push_back(block);
+        for (const EntityPtr& child : temp.children) {
+            float r = float(child->rgb & 0xFF) / 255.0f;
+            float g = float((child->rgb >> 8) & 0xFF) / 255.0f;
+            float b = float((child->rgb >> 16) & 0xFF) / 255.0f;
+            if (r == 1.0f && g == 1.0f && b == 1.0f && background > 0.5) r = g = b = 0.0f;
+            canvas.Color(r, g, b);
+            canvas.LineWidth(float(child->lineWidth));
+            child->Draw(canvas, blocks, glyphs, 0, scale, prim::LineStrip, 0, 0);
+        }
+        gActiveBlocks.pop_back();
+        canvas.PopMatrix();
+    }
+
+    extents = temp.extents;
+    const bool bounded = std::isfinite(extents.minX) && std::isfinite(extents.minY) &&
+                         std::isfinite(extents.maxX) && std::isfinite(extents.maxY) &&
+                         std::fabs(extents.maxX - extents.minX) <= kUnboundedSize &&
+                         std::fabs(extents.maxY - extents.minY) <= kUnboundedSize;
+    if (temp.children.empty() || !bounded) visible = 0;
+}
+
+bool mmBlockRef::HitTest(double px, double py, double tolerance) {
+    for (EntityPtr& child : children)
+        if (child->HitTest(px, py, tolerance)) return true;
+    return false;
+}
+
+void mmBlockRef::SetSelected(uint8_t flag) {
+    selected = flag;
+    for (EntityPtr& child : children) child->SetSelected(flag);
+}

@@ -1,0 +1,51 @@
+// A block reference (insert): draws its block's entities scaled, rotated and
+// moved to the insertion point (vertex 0).
+#pragma once
+
+#include "entities/mmObject.h"
+
+#include <string>
+#include <vector>
+
+class mmBlockRef : public mmObject {
+public:
+    mmBlockRef() { type = TypeCode::BlockRef; }
+
+    // Builds a temporary reference with fresh copies of the block's entities,
+    // transforms and draws them, takes their extents and hides the reference
+    // when it turns out empty.
+    void Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache& glyphs, int mode, float scale,
+              unsigned primitive, double originX, double originY) override;
+    bool HitTest(double px, double py, double tolerance) override;
+    void SetSelected(uint8_t flag) override;
+    void UpdateGrips() override { GenericUpdateGrips(); }
+    // Union of the bounded children's extents, offset by the insertion point.
+    void UpdateExtents() override;
+
+    void SetBlockName(const std::wstring& name) { blockName = name; }
+    // Stores (or, with compose, multiplies in) the scale and scales every child.
+    void Scale(double fx, double fy, bool compose);
+    // Stores (or, with compose, adds) the rotation and rotates every child.
+    void Rotate(double degrees, bool compose);
+    // Appends copies of the entities of the block of that name (exact match,
+    // first in table order). False when there is none.
+    bool Expand(const BlockTable& blocks, const GlyphCache& glyphs);
+    void CopyFrom(const mmBlockRef& src, const GlyphCache& glyphs);
+
+    // Deepest nesting of references drawn inside one another; a reference
+    // further down, or one whose block is already being drawn above it,
+    // draws nothing.
+    static constexpr int kMaxNesting = 16;
+    // Most entity copies one top-level reference may make, nested ones
+    // included; beyond it nothing further is expanded.
+    static constexpr size_t kMaxCopiesPerDraw = 4000000;
+
+    std::vector<EntityPtr> children;
+    uint32_t blockNumber = 0;
+    std::wstring blockName;
+    double scaleX = 1, scaleY = 1;
+    double rotation = 0;
+
+private:
+    const GlyphCache* glyphs_ = nullptr;  // set while the reference is being drawn
+};

@@ -1,0 +1,151 @@
+#include "entities/mmHatch.h"
+
+#include "entities/EntityCopy.h"
+#include "entities/EntityTransform.h"
+#include "render/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool FiniteExtents(const Extents& e) {
+    return std::isfinite(e.minX) && std::isfinite(e.minY) && std::isfinite(e.maxX) && std::isfinite(e.maxY);
+}
+
+}  // namespace
+
+mmHatch::mmHatch() {
+    type = TypeCode::Hatch;
+    AddVertex(0, 0);
+}
+
+void mmHatch::AddEdge(const EntityPtr& edge, size_t loop) {
+    if (!edge || loop >= loops.size()) return;
+    edge->number = int32_t(edgeCounter++);
+    loops[loop].push_back(edge);
+}
+
+void mmHatch::UpdateExtents() {
+    Extents e{kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
+    for (const Loop& loop : loops)
+        for (const EntityPtr& edge : loop) {
+            const Extents x = edge->GetExtents();
+            if (!FiniteExtents(x)) continue;
+            e.minX = std::min(e.minX, x.minX);
+            e.minY = std::min(e.minY, x.minY);
+            e.maxX = std::max(e.maxX, x.maxX);
+            e.maxY = std::max(e.maxY, x.maxY);
+        }
+    const double ax = AnchorX(), ay = AnchorY();
+    extents = {e.minX + ax, e.minY + ay, e.maxX + ax, e.maxY + ay};
+}
+
+void mmHatch::FinishBoundary() {
+    UpdateExtents();
+    const Vertex2 anchor{(extents.minX + extents.maxX) / 2, (extents.minY + extents.maxY) / 2};
+    if (vertices.empty())
+        vertices.push_back(anchor);
+    else
+        vertices[0] = anchor;
+    UpdateGrips();
+    for (Loop& loop : loops)
+        for (EntityPtr& edge : loop) {
+            TranslateEntity(*edge, -anchor.x, -anchor.y);
+            edge->UpdateGrips();
+            edge->UpdateExtents();
+        }
+    UpdateExtents();
+}
+
+void mmHatch::ScaleBoundary(double fx, double fy) {
+    const double ax = AnchorX(), ay = AnchorY();
+    for (Loop& loop : loops)
+        for (EntityPtr& edge : loop) {
+            TranslateEntity(*edge, ax, ay);
+            ScaleEntity(*edge, fx, fy);
+        }
+    if (!vertices.empty()) vertices[0] = Vertex2{0, 0};
+    FinishBoundary();
+}
+
+void mmHatch::RotateBoundary(double degrees) {
+    const double ax = AnchorX(), ay = AnchorY();
+    for (Loop& loop : loops)
+        for (EntityPtr& edge : loop) {
+            TranslateEntity(*edge, ax, ay);
+            RotateEntity(*edge, degrees);
+        }
+    if (!vertices.empty()) vertices[0] = Vertex2{0, 0};
+    FinishBoundary();
+}
+
+void mmHatch::Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache& glyphs, int mode, float scale,
+                   unsigned, double originX, double originY) {
+    canvas.ClearStencil(0);
+    canvas.EnableStencil(true);
+    canvas.ColorMask(false);
+    canvas.StencilFunc(stencil::Never, 0, 1);
+    canvas.StencilOp(stencil::Invert);
+
+    canvas.PushMatrix();
+    canvas.Translate(float(AnchorX() - originX), float(AnchorY() - originY));
+    canvas.LineWidth(1.0f);
+    for (Loop& loop : loops) {
+        canvas.Begin(prim::TriangleFan);
+        for (EntityPtr& edge : loop) {
+            if (edge->IsUnbounded()) continue;
+            edge->Draw(canvas, blocks, glyphs, mode, scale, prim::TriangleFan, 0, 0);
+        }
+        canvas.End();
+    }
+    canvas.PopMatrix();
+
+    canvas.ColorMask(true);
+    canvas.StencilFunc(stencil::Equal, 1, 1);
+    canvas.StencilOp(stencil::Zero);
+    const double m = 1.0 / scale;
+    const Extents e = GetExtents(originX, originY);
+    canvas.Begin(prim::Quads);
+    canvas.Vertex(float(e.minX - m), float(e.minY - m));
+    canvas.Vertex(float(e.maxX + m), float(e.minY - m));
+    canvas.Vertex(float(e.maxX + m), float(e.maxY + m));
+    canvas.Vertex(float(e.minX - m), float(e.maxY + m));
+    canvas.End();
+    canvas.EnableStencil(false);
+}
+
+bool mmHatch::HitTest(double px, double py, double tolerance) {
+    for (Loop& loop : loops)
+        for (EntityPtr& edge : loop)
+            if (edge->HitTest(px - AnchorX(), py - AnchorY(), tolerance)) return true;
+    return false;
+}
+
+void mmHatch::SetSelected(uint8_t flag) {
+    selected = flag;
+    for (Loop& loop : loops)
+        for (EntityPtr& edge : loop) edge->SetSelected(flag);
+}
+
+void mmHatch::CopyFrom(const mmObject& src) {
+    CopyCommonProperties(src);
+    if (!src.vertices.empty()) {
+        if (vertices.empty())
+            vertices.push_back(src.vertices[0]);
+        else
+            vertices[0] = src.vertices[0];
+    }
+    if (const auto* h = dynamic_cast<const mmHatch*>(&src)) {
+        for (const Loop& loop : h->loops) {
+            loops.emplace_back();
+            Loop& mine = loops.back();
+            mine.reserve(loop.size());
+            for (const EntityPtr& edge : loop)
+                if (EntityPtr copy = CopyEdge(*edge)) mine.push_back(std::move(copy));
+        }
+        edgeCounter = h->edgeCounter;
+    }
+    UpdateGrips();
+    UpdateExtents();
+}

@@ -1,0 +1,44 @@
+// A solid fill bounded by loops of edge entities (lines, polylines, circles,
+// arcs, splines), painted by stencil parity so loops inside loops are holes.
+#pragma once
+
+#include "entities/mmObject.h"
+
+#include <vector>
+
+class mmHatch : public mmObject {
+public:
+    using Loop = std::vector<EntityPtr>;
+
+    // One vertex (0, 0), the anchor, which is also the single grip.
+    mmHatch();
+
+    void Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache& glyphs, int mode, float scale,
+              unsigned primitive, double originX, double originY) override;
+    bool HitTest(double px, double py, double tolerance) override;
+    void SetSelected(uint8_t flag) override;
+    void UpdateGrips() override { GenericUpdateGrips(); }
+    // Union of the edges' extents, offset by the anchor.
+    void UpdateExtents() override;
+
+    void AddLoop() { loops.emplace_back(); }
+    // Numbers the edge and appends it to loop `loop`; an edge for a loop that
+    // does not exist is dropped.
+    void AddEdge(const EntityPtr& edge, size_t loop);
+    // Moves the anchor to the centre of the extents and makes every edge
+    // relative to it. Also the rebuild after the edges were made absolute.
+    void FinishBoundary();
+    // Copies the anchor and copies of every edge; not re-anchored.
+    void CopyFrom(const mmObject& src);
+
+    // Transforms used by block references: the edges are made absolute,
+    // transformed, the anchor goes to (0, 0) and the boundary is rebuilt.
+    void ScaleBoundary(double fx, double fy);
+    void RotateBoundary(double degrees);
+
+    double AnchorX() const { return vertices.empty() ? 0 : vertices[0].x; }
+    double AnchorY() const { return vertices.empty() ? 0 : vertices[0].y; }
+
+    std::vector<Loop> loops;
+    uint32_t edgeCounter = 0;
+};

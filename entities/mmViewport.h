@@ -1,0 +1,16 @@
+// A viewport shown by its outline: the vertices, closed back to the first.
+#pragma once
+
+#include "entities/mmObject.h"
+
+class mmViewport : public mmObject {
+public:
+    mmViewport() { type = TypeCode::Viewport; }
+
+    void Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache& glyphs, int mode, float scale,
+              unsigned primitive, double originX, double originY) override;
+    // True when the point lies within tolerance of the closed outline.
+    bool HitTest(double px, double py, double tolerance) override;
+    void UpdateGrips() override { GenericUpdateGrips(); }
+    void UpdateExtents() override { GenericUpdateExtents(); }
+};

@@ -1,0 +1,300 @@
+#include "entities/mmArc.h"
+#include "entities/mmBlock.h"
+#include "entities/mmBlockRef.h"
+#include "entities/mmCircle.h"
+#include "entities/mmHatch.h"
+#include "entities/mmLine.h"
+#include "entities/mmPointObj.h"
+#include "entities/mmSpline.h"
+#include "entities/mmViewport.h"
+#include "render/GlyphCache.h"
+#include "render/RecordingCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using Op = RecordingCanvas::Op;
+
+struct Pt {
+    double x, y;
+};
+
+// Replays a recording's translations onto its vertices: one primitive per
+// Begin/End pair, in absolute coordinates.
+std::vector<std::vector<Pt>> Primitives(const RecordingCanvas& c) {
+    std::vector<std::vector<Pt>> out;
+    std::vector<Pt> stack{{0, 0}};
+    bool open = false;
+    for (const auto& call : c.calls) {
+        switch (call.op) {
+        case Op::PushMatrix: stack.push_back(stack.back()); break;
+        case Op::PopMatrix: stack.pop_back(); break;
+        case Op::Translate: stack.back().x += call.a, stack.back().y += call.b; break;
+        case Op::Begin: out.emplace_back(), open = true; break;
+        case Op::End: open = false; break;
+        case Op::Vertex:
+            if (!open) out.emplace_back(), open = true;
+            out.back().push_back({stack.back().x + call.a, stack.back().y + call.b});
+            break;
+        default: break;
+        }
+    }
+    return out;
+}
+
+std::shared_ptr<mmLine> Line(double x0, double y0, double x1, double y1) {
+    auto l = std::make_shared<mmLine>();
+    l->AddVertex(x0, y0);
+    l->AddVertex(x1, y1);
+    l->UpdateGrips();
+    l->UpdateExtents();
+    return l;
+}
+
+struct Scene {
+    BlockTable blocks;
+    GlyphCache glyphs;
+    RecordingCanvas canvas;
+    std::shared_ptr<mmBlock> Block(const std::wstring& name, double bx = 0, double by = 0) {
+        auto b = std::make_shared<mmBlock>(name, uint32_t(blocks.size()), bx, by);
+        blocks[int32_t(blocks.size())] = b;
+        return b;
+    }
+    std::vector<std::vector<Pt>> Draw(mmObject& o) {
+        canvas.calls.clear();
+        o.Draw(canvas, blocks, glyphs, 0, 10, prim::LineStrip, 0, 0);
+        return Primitives(canvas);
+    }
+};
+
+mmBlockRef Insert(const std::wstring& name, double x, double y, double sx = 1, double sy = 1, double rot = 0) {
+    mmBlockRef r;
+    r.AddVertex(x, y);
+    r.SetBlockName(name);
+    r.Scale(sx, sy, false);
+    r.Rotate(rot, false);
+    r.UpdateGrips();
+    return r;
+}
+
+}  // namespace
+
+TEST(BlockRef, ScaledAndRotatedLine) {
+    struct Case {
+        double sx, sy, endX, endY;
+    } cases[] = {{2, 2, 10, 12}, {2, 1, 10, 12}, {1, 2, 10, 11}};
+    for (const Case& c : cases) {
+        Scene s;
+        s.Block(L"B")->AddEntity(Line(0, 0, 1, 0));
+        mmBlockRef r = Insert(L"B", 10, 10, c.sx, c.sy, 90);
+        auto prims = s.Draw(r);
+        ASSERT_EQ(prims.size(), 1u);
+        ASSERT_EQ(prims[0].size(), 2u);
+        EXPECT_NEAR(prims[0][0].x, 10, 1e-5);
+        EXPECT_NEAR(prims[0][0].y, 10, 1e-5);
+        EXPECT_NEAR(prims[0][1].x, c.endX, 1e-5) << c.sx << "," << c.sy;
+        EXPECT_NEAR(prims[0][1].y, c.endY, 1e-5) << c.sx << "," << c.sy;
+        EXPECT_NEAR(r.extents.maxY, c.endY, 1e-5);
+        EXPECT_TRUE(r.visible);
+    }
+}
+
+TEST(BlockRef, CircleRadiusFollowsTheYScale) {
+    Scene s;
+    auto circle = std::make_shared<mmCircle>();
+    circle->AddVertex(0, 0);
+    circle->SetRadius(1);
+    s.Block(L"C")->AddEntity(circle);
+    mmBlockRef r = Insert(L"C", 0, 0, 3, 2);
+    auto prims = s.Draw(r);
+    ASSERT_EQ(prims.size(), 1u);
+    EXPECT_NEAR(prims[0][0].y, 2, 1e-5);  // the outline starts at the top
+    EXPECT_NEAR(r.extents.maxX, 2, 1e-9);
+}
+
+TEST(BlockRef, ArcAnglesTurnWithTheInsert) {
+    Scene s;
+    auto arc = std::make_shared<mmArc>();
+    arc->AddVertex(0, 0);
+    arc->SetRadius(1);
+    arc->SetStartAngle(0);
+    arc->SetEndAngle(90);
+    s.Block(L"A")->AddEntity(arc);
+    mmBlockRef r = Insert(L"A", 0, 0, 1, 1, 90);
+    auto prims = s.Draw(r);
+    ASSERT_EQ(prims.size(), 1u);
+    EXPECT_NEAR(prims[0].front().x, 0, 1e-5);  // 90 degrees
+    EXPECT_NEAR(prims[0].front().y, 1, 1e-5);
+    EXPECT_NEAR(prims[0].back().x, -1, 1e-5);  // 180 degrees
+    EXPECT_NEAR(prims[0].back().y, 0, 1e-5);
+}
+
+TEST(BlockRef, MirroredArcStaysOnItsSide) {
+    // An arc over the right half (-90..90) mirrored by x scale -1 covers the left half.
+    Scene s;
+    auto arc = std::make_shared<mmArc>();
+    arc->AddVertex(0, 0);
+    arc->SetRadius(1);
+    arc->SetStartAngle(-90);
+    arc->SetEndAngle(90);
+    s.Block(L"A")->AddEntity(arc);
+    mmBlockRef r = Insert(L"A", 0, 0, -1, 1);
+    auto prims = s.Draw(r);
+    ASSERT_EQ(prims.size(), 1u);
+    for (const Pt& p : prims[0]) EXPECT_LE(p.x, 1e-5);
+    EXPECT_NEAR(r.extents.minX, -1, 1e-9);
+    EXPECT_NEAR(r.extents.maxX, 0, 1e-9);
+}
+
+TEST(BlockRef, BasePointAndCaseSensitiveNames) {
+    Scene s;
+    s.Block(L"Door", 5, 5)->AddEntity(Line(6, 5, 6, 6));
+    mmBlockRef r = Insert(L"Door", 100, 0);
+    auto prims = s.Draw(r);
+    ASSERT_EQ(prims.size(), 1u);
+    EXPECT_NEAR(prims[0][0].x, 101, 1e-9);
+    EXPECT_NEAR(prims[0][0].y, 0, 1e-9);
+
+    mmBlockRef other = Insert(L"DOOR", 100, 0);
+    EXPECT_TRUE(s.Draw(other).empty());
+    EXPECT_FALSE(other.visible);
+}
+
+TEST(BlockRef, WhiteChildIsDrawnBlackOnWhite) {
+    Scene s;
+    auto l = Line(0, 0, 1, 0);
+    l->rgb = 0xFFFFFF;
+    s.Block(L"W")->AddEntity(l);
+    mmBlockRef r = Insert(L"W", 0, 0);
+    r.background = 1.0;
+    s.Draw(r);
+    bool black = false;
+    for (const auto& c : s.canvas.calls)
+        if (c.op == Op::Color) black = c.a == 0 && c.b == 0 && c.c == 0;
+    EXPECT_TRUE(black);
+}
+
+TEST(BlockRef, NestedInsertsCompose) {
+    Scene s;
+    s.Block(L"Inner")->AddEntity(Line(0, 0, 1, 0));
+    auto nested = std::make_shared<mmBlockRef>(Insert(L"Inner", 1, 0, 2, 2, 0));
+    s.Block(L"Outer")->AddEntity(nested);
+    mmBlockRef r = Insert(L"Outer", 10, 0, 1, 1, 90);
+    auto prims = s.Draw(r);
+    ASSERT_EQ(prims.size(), 1u);
+    // Inner line (0,0)-(1,0), scaled 2 and moved to (1, 0), then rotated 90 and moved to (10, 0).
+    EXPECT_NEAR(prims[0][0].x, 10, 1e-5);
+    EXPECT_NEAR(prims[0][0].y, 1, 1e-5);
+    EXPECT_NEAR(prims[0][1].x, 10, 1e-5);
+    EXPECT_NEAR(prims[0][1].y, 3, 1e-5);
+    // Only nested references: no extents of its own, hidden after the first draw.
+    EXPECT_FALSE(r.visible);
+}
+
+TEST(BlockRef, SelfInsertingBlocksStop) {
+    Scene s;
+    auto a = s.Block(L"A");
+    auto b = s.Block(L"B");
+    a->AddEntity(Line(0, 0, 1, 0));
+    a->AddEntity(std::make_shared<mmBlockRef>(Insert(L"A", 0, 1)));  // directly
+    a->AddEntity(std::make_shared<mmBlockRef>(Insert(L"B", 0, 2)));
+    b->AddEntity(Line(0, 0, 2, 0));
+    b->AddEntity(std::make_shared<mmBlockRef>(Insert(L"A", 0, 3)));  // through B
+    mmBlockRef r = Insert(L"A", 0, 0);
+    auto prims = s.Draw(r);
+    // A's line, and B's line inside A; nothing further down either branch.
+    ASSERT_EQ(prims.size(), 2u);
+    EXPECT_NEAR(prims[1][1].x, 2, 1e-9);
+    EXPECT_NEAR(prims[1][1].y, 2, 1e-9);
+    EXPECT_TRUE(r.visible);
+    EXPECT_NEAR(r.extents.maxX, 1, 1e-9);
+}
+
+TEST(BlockRef, DeepChainsStopAtTheNestingLimit) {
+    Scene s;
+    const int levels = mmBlockRef::kMaxNesting + 10;
+    for (int i = 0; i < levels; ++i) {
+        auto b = s.Block(L"L" + std::to_wstring(i));
+        b->AddEntity(Line(0, 0, 1, 0));
+        if (i + 1 < levels) b->AddEntity(std::make_shared<mmBlockRef>(Insert(L"L" + std::to_wstring(i + 1), 0, 1)));
+    }
+    mmBlockRef r = Insert(L"L0", 0, 0);
+    EXPECT_EQ(s.Draw(r).size(), size_t(mmBlockRef::kMaxNesting));
+}
+
+TEST(BlockRef, BadScalesDrawNothingOrDegenerate) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double sx, sy;
+        bool visible;
+    } cases[] = {{0, 0, true}, {-1, -1, true}, {nan, 1, false}, {1, std::numeric_limits<double>::infinity(), false}};
+    for (const Case& c : cases) {
+        Scene s;
+        s.Block(L"B")->AddEntity(Line(0, 0, 1, 0));
+        mmBlockRef r = Insert(L"B", 5, 5, c.sx, c.sy);
+        s.Draw(r);
+        EXPECT_EQ(bool(r.visible), c.visible) << c.sx << "," << c.sy;
+        if (c.visible) {
+            EXPECT_TRUE(std::isfinite(r.extents.minX));
+        }
+    }
+}
+
+TEST(BlockRef, SplineChildMovesWithItsVertices) {
+    Scene s;
+    auto sp = std::make_shared<mmSpline>();
+    const float pts[4][2] = {{5, 5}, {6, 7}, {8, 7}, {9, 5}};
+    for (auto& p : pts) {
+        sp->AddVertex(p[0], p[1]);
+        sp->AddControlPoint(p[0], p[1]);
+    }
+    for (float k : {0, 0, 0, 0, 1, 1, 1, 1}) sp->AddKnot(k);
+    sp->UpdateExtents();
+    s.Block(L"S", 5, 5)->AddEntity(sp);
+    mmBlockRef r = Insert(L"S", 0, 0, 1, 1, 90);
+    auto prims = s.Draw(r);
+    ASSERT_EQ(prims.size(), 1u);
+    EXPECT_NEAR(prims[0].front().x, 0, 1e-5);
+    EXPECT_NEAR(prims[0].front().y, 0, 1e-5);
+    EXPECT_NEAR(prims[0].back().x, 0, 1e-5);
+    EXPECT_NEAR(prims[0].back().y, 4, 1e-5);
+}
+
+TEST(BlockRef, PointsAndViewportsAreNotCopied) {
+    Scene s;
+    auto pt = std::make_shared<mmPointObj>();
+    pt->AddVertex(1, 1);
+    pt->UpdateExtents();
+    auto vp = std::make_shared<mmViewport>();
+    for (auto p : {Pt{0, 0}, {1, 0}, {1, 1}, {0, 1}}) vp->AddVertex(p.x, p.y);
+    vp->UpdateExtents();
+    auto b = s.Block(L"P");
+    b->AddEntity(pt);
+    b->AddEntity(vp);
+    mmBlockRef r = Insert(L"P", 0, 0);
+    EXPECT_TRUE(s.Draw(r).empty());
+    EXPECT_FALSE(r.visible);
+}
+
+TEST(Viewport, OutlineIsClosed) {
+    mmViewport v;
+    for (auto p : {Pt{3, 4}, {7, 4}, {7, 6}, {3, 6}}) v.AddVertex(p.x, p.y);
+    v.UpdateExtents();
+    Scene s;
+    auto prims = s.Draw(v);
+    ASSERT_EQ(prims.size(), 1u);
+    ASSERT_EQ(prims[0].size(), 5u);
+    EXPECT_EQ(prims[0][4].x, 3);
+    EXPECT_EQ(prims[0][4].y, 4);
+    EXPECT_EQ(v.extents.minX, 3);
+    EXPECT_EQ(v.extents.maxY, 6);
+    mmViewport empty;
+    empty.UpdateExtents();
+    EXPECT_EQ(empty.extents.minX, kEmptyMin);
+    EXPECT_EQ(empty.extents.maxX, kEmptyMax);
+    EXPECT_TRUE(s.Draw(empty).empty());
+}
