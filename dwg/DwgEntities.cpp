@@ -580,3 +580,92 @@ bool DecodeHatchFields(DwgBitStream& s, DwgHatchData& d) {
     for (DwgPoint2& p : d.seeds) Read2RD(s, p);
     return true;
 }
+
+// Frames: common data, the type's fields, the entity handle data, the type's
+// own references. A count that does not fit stops the object there: the
+// record keeps what it read and no references are read after it.
+namespace {
+
+DwgRefReader RefReader(DwgBitStream& s, DwgObject& object) {
+    return [&s, &object]() { return ReadDwgRef(s, object); };
+}
+
+template <class T, bool (*Fields)(DwgBitStream&, T&)>
+void DecodeSimple(DwgBitStream& s, DwgObject& object) {
+    T* d = BeginDwgEntity<T>(s, object);
+    if (!d || !Fields(s, *d)) return;
+    ReadDwgEntityHandleData(s, object);
+}
+
+void DecodeText(DwgBitStream& s, DwgObject& object) {
+    DwgTextData* d = BeginDwgEntity<DwgTextData>(s, object);
+    if (!d || !DecodeTextFields(s, *d)) return;
+    ReadDwgEntityHandleData(s, object);
+    DecodeTextRefs(RefReader(s, object), *d);
+}
+
+void DecodeInsertOrMInsert(DwgBitStream& s, DwgObject& object, bool minsert) {
+    DwgInsertData* d = BeginDwgEntity<DwgInsertData>(s, object);
+    if (!d || !DecodeInsertFields(s, *d, minsert)) return;
+    ReadDwgEntityHandleData(s, object);
+    DecodeInsertRefs(s, RefReader(s, object), *d);
+}
+void DecodeInsert(DwgBitStream& s, DwgObject& object) { DecodeInsertOrMInsert(s, object, false); }
+void DecodeMInsert(DwgBitStream& s, DwgObject& object) { DecodeInsertOrMInsert(s, object, true); }
+
+template <bool (*Fields)(DwgBitStream&, DwgPolylineData&)>
+void DecodePolyline(DwgBitStream& s, DwgObject& object) {
+    DwgPolylineData* d = BeginDwgEntity<DwgPolylineData>(s, object);
+    if (!d || !Fields(s, *d)) return;
+    ReadDwgEntityHandleData(s, object);
+    DecodePolylineRefs(s, RefReader(s, object), *d);
+}
+
+void DecodeDimension(DwgBitStream& s, DwgObject& object) {
+    DwgDimensionData* d = BeginDwgEntity<DwgDimensionData>(s, object);
+    if (!d || !DecodeDimensionFields(s, *d, object.type)) return;
+    ReadDwgEntityHandleData(s, object);
+    DecodeDimensionRefs(RefReader(s, object), *d);
+}
+
+void DecodeMText(DwgBitStream& s, DwgObject& object) {
+    DwgMTextData* d = BeginDwgEntity<DwgMTextData>(s, object);
+    if (!d || !DecodeMTextFields(s, *d)) return;
+    ReadDwgEntityHandleData(s, object);
+    DecodeMTextRefs(RefReader(s, object), *d);
+}
+
+void DecodeMLine(DwgBitStream& s, DwgObject& object) {
+    DwgMLineData* d = BeginDwgEntity<DwgMLineData>(s, object);
+    if (!d || !DecodeMLineFields(s, *d)) return;
+    ReadDwgEntityHandleData(s, object);
+    DecodeMLineRefs(RefReader(s, object), *d);
+}
+
+}  // namespace
+
+DwgTypeDecoder FindDwgEntityTypeDecoder(uint32_t type) {
+    switch (type) {
+    case 1: return DecodeText;
+    case 4: return DecodeSimple<DwgBlockData, DecodeBlockFields>;
+    case 7: return DecodeInsert;
+    case 8: return DecodeMInsert;
+    case 10: return DecodeSimple<DwgVertexData, DecodeVertex2DFields>;
+    case 11: return DecodeSimple<DwgVertexData, DecodeVertex3DFields>;
+    case 15: return DecodePolyline<DecodePolyline2DFields>;
+    case 16: return DecodePolyline<DecodePolyline3DFields>;
+    case 17: return DecodeSimple<DwgArcData, DecodeArcFields>;
+    case 18: return DecodeSimple<DwgArcData, DecodeCircleFields>;
+    case 19: return DecodeSimple<DwgLineData, DecodeLineFields>;
+    case 20: case 21: case 22: case 23: case 24: case 25: case 26: return DecodeDimension;
+    case 27: return DecodeSimple<DwgPointData, DecodePointFields>;
+    case 31: return DecodeSimple<DwgSolidData, DecodeSolidFields>;
+    case 35: return DecodeSimple<DwgEllipseData, DecodeEllipseFields>;
+    case 36: return DecodeSimple<DwgSplineData, DecodeSplineFields>;
+    case 44: return DecodeMText;
+    case 47: return DecodeMLine;
+    case 77: return DecodeSimple<DwgLwPolylineData, DecodeLwPolylineFields>;
+    case 78: return DecodeSimple<DwgHatchData, DecodeHatchFields>;
+    default: return nullptr;
+    }
+}

@@ -9,13 +9,13 @@
 #pragma once
 
 #include "dwg/DwgBitStream.h"
+#include "dwg/DwgFile.h"
+#include "dwg/DwgObjectDecoder.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
-
-struct DwgHandleRef;
 
 // Reads one handle reference of the current object (never null).
 using DwgRefReader = std::function<DwgHandleRef*()>;
@@ -27,7 +27,7 @@ struct DwgPoint2 {
     double x = 0, y = 0;
 };
 
-struct DwgTextData {  // type 1
+struct DwgTextData : DwgTypeData {  // type 1
     uint8_t dataFlags = 0;
     double elevation = 0;
     DwgPoint2 insertion, alignment;
@@ -38,11 +38,11 @@ struct DwgTextData {  // type 1
     DwgHandleRef* style = nullptr;
 };
 
-struct DwgBlockData {  // type 4
+struct DwgBlockData : DwgTypeData {  // type 4
     std::string name;
 };
 
-struct DwgInsertData {  // types 7 and 8
+struct DwgInsertData : DwgTypeData {  // types 7 and 8
     DwgPoint3 insertion;
     uint8_t scaleFlag = 0;
     DwgPoint3 scale;
@@ -60,13 +60,13 @@ struct DwgInsertData {  // types 7 and 8
     DwgHandleRef* seqend = nullptr;
 };
 
-struct DwgVertexData {  // types 10 and 11
+struct DwgVertexData : DwgTypeData {  // types 10 and 11
     uint8_t flags = 0;
     DwgPoint3 point;
     double startWidth = 0, endWidth = 0, bulge = 0, tangentDirection = 0;
 };
 
-struct DwgPolylineData {  // types 15 and 16
+struct DwgPolylineData : DwgTypeData {  // types 15 and 16
     uint16_t flags = 0, curveType = 0;  // 2D
     double startWidth = 0, endWidth = 0, thickness = 0, elevation = 0;
     DwgPoint3 extrusion;
@@ -78,21 +78,21 @@ struct DwgPolylineData {  // types 15 and 16
     DwgHandleRef* seqend = nullptr;
 };
 
-struct DwgArcData {  // types 17 and 18
+struct DwgArcData : DwgTypeData {  // types 17 and 18
     DwgPoint3 center;
     double radius = 0, thickness = 0;
     DwgPoint3 extrusion;
     double startAngle = 0, endAngle = 0;  // radians (ARC only)
 };
 
-struct DwgLineData {  // type 19
+struct DwgLineData : DwgTypeData {  // type 19
     uint8_t zIsZero = 0;
     DwgPoint3 start, end;
     double thickness = 0;
     DwgPoint3 extrusion;
 };
 
-struct DwgDimensionData {  // types 20 to 26
+struct DwgDimensionData : DwgTypeData {  // types 20 to 26
     DwgPoint3 extrusion;
     DwgPoint2 textMidpoint;
     double elevation = 0;
@@ -112,20 +112,20 @@ struct DwgDimensionData {  // types 20 to 26
     DwgHandleRef* block = nullptr;
 };
 
-struct DwgPointData {  // type 27
+struct DwgPointData : DwgTypeData {  // type 27
     DwgPoint3 point;
     double thickness = 0;
     DwgPoint3 extrusion;
     double xAxisAngle = 0;
 };
 
-struct DwgSolidData {  // type 31
+struct DwgSolidData : DwgTypeData {  // type 31
     double thickness = 0, elevation = 0;
     DwgPoint2 corners[4];
     DwgPoint3 extrusion;
 };
 
-struct DwgEllipseData {  // type 35
+struct DwgEllipseData : DwgTypeData {  // type 35
     DwgPoint3 center, majorAxis, extrusion;
     double axisRatio = 0, startAngle = 0, endAngle = 0;
 };
@@ -134,7 +134,7 @@ struct DwgControlPoint {
     double x = 0, y = 0, z = 0, weight = 0;
 };
 
-struct DwgSplineData {  // type 36
+struct DwgSplineData : DwgTypeData {  // type 36
     uint16_t scenario = 0, degree = 0;
     double fitTolerance = 0;
     DwgPoint3 beginTangent, endTangent;
@@ -146,7 +146,7 @@ struct DwgSplineData {  // type 36
     std::vector<DwgPoint3> fitPoints;
 };
 
-struct DwgMTextData {  // type 44
+struct DwgMTextData : DwgTypeData {  // type 44
     DwgPoint3 insertion, extrusion, xDirection;
     double rectWidth = 0, textHeight = 0;
     uint16_t attachment = 0, drawingDirection = 0;
@@ -167,7 +167,7 @@ struct DwgMLineVertex {
     std::vector<Line> lines;
 };
 
-struct DwgMLineData {  // type 47
+struct DwgMLineData : DwgTypeData {  // type 47
     double scale = 0;
     uint8_t justification = 0;
     DwgPoint3 base, extrusion;
@@ -178,7 +178,7 @@ struct DwgMLineData {  // type 47
     DwgHandleRef* style = nullptr;
 };
 
-struct DwgLwPolylineData {  // type 77
+struct DwgLwPolylineData : DwgTypeData {  // type 77
     uint16_t flags = 0;
     double constWidth = 0, elevation = 0, thickness = 0;
     DwgPoint3 normal;
@@ -225,7 +225,7 @@ struct DwgHatchDefLine {
     std::vector<double> dashes;
 };
 
-struct DwgHatchData {  // type 78
+struct DwgHatchData : DwgTypeData {  // type 78
     uint32_t isGradient = 0, reserved = 0;
     double gradientAngle = 0, gradientShift = 0;
     uint32_t singleColor = 0;
@@ -278,3 +278,8 @@ bool DecodePolylineRefs(const DwgBitStream& s, const DwgRefReader& ref, DwgPolyl
 void DecodeDimensionRefs(const DwgRefReader& ref, DwgDimensionData& d);
 void DecodeMTextRefs(const DwgRefReader& ref, DwgMTextData& d);
 void DecodeMLineRefs(const DwgRefReader& ref, DwgMLineData& d);
+
+// Decoder of an entity type with fields of its own (TEXT, BLOCK, INSERT,
+// MINSERT, VERTEX, POLYLINE, ARC, CIRCLE, LINE, DIMENSION, POINT, SOLID,
+// ELLIPSE, SPLINE, MTEXT, MLINE, LWPOLYLINE, HATCH), or null.
+DwgTypeDecoder FindDwgEntityTypeDecoder(uint32_t type);
