@@ -1,0 +1,258 @@
+// Builds small R13 to R2000 DWG files in memory for the reader's tests:
+// file header with locators and CRC, header variables, classes, objects and
+// the object map, each section with its sentinels and CRC.
+#pragma once
+
+#include "dwg/DwgBitStream.h"
+#include "tests/dwg/DwgBitWriter.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dwgtest {
+
+// Writes the header variables row by row for the writer's release. Every H
+// gets the value `firstHandle` + its position among the header's handles;
+// the nine table controls get `controls` instead.
+inline void WriteHeaderVariables(DwgBitWriter& w, const uint32_t controls[9], uint32_t firstHandle = 0x1000) {
+    const int32_t rel = w.release;
+    const bool r13r14 = rel <= kDwgR14, r2000on = rel >= kDwgR2000, r2004on = rel >= kDwgR2004;
+    uint32_t next = firstHandle;
+    auto H = [&](int n) { for (int i = 0; i < n; ++i) w.H(5, next++); };
+    auto B = [&](int n) { for (int i = 0; i < n; ++i) w.B(i & 1); };
+    auto RC = [&](int n) { for (int i = 0; i < n; ++i) w.RC(0x20 + i); };
+    auto BS = [&](int n) { for (int i = 0; i < n; ++i) w.BS(300 + i); };
+    auto BL = [&](int n) { for (int i = 0; i < n; ++i) w.BL(70000 + i); };
+    auto BD = [&](int n) { for (int i = 0; i < n; ++i) w.BD(0.5 + i); };
+    auto RD = [&](int n) { for (int i = 0; i < n; ++i) w.RD(-1.5 - i); };
+    auto T = [&](int n) { for (int i = 0; i < n; ++i) w.T("v" + std::to_string(i)); };
+    auto CMC = [&](int n) { for (int i = 0; i < n; ++i) w.CMC(3); };
+    BD(4); T(4); BL(2);
+    if (r13r14) BS(1);
+    if (!r2004on) H(1);
+    B(2);
+    if (r13r14) B(1);
+    B(7);
+    if (r13r14) B(1);
+    if (r2004on) B(1);
+    B(4);
+    if (r13r14) B(2);
+    B(2);
+    if (r13r14) B(1);
+    B(3);
+    if (r13r14) B(1);
+    B(2);
+    if (rel == kDwgR13) BS(1);
+    if (rel == kDwgR14 || rel == kDwgR2000) BS(1);
+    if (r13r14) BS(1);
+    BS(4);
+    for (int i = 0; i < 2; ++i) {
+        BS(1);
+        if (r13r14) BS(1);
+    }
+    BS(1);
+    if (r13r14) BS(1);
+    if (r2004on) BL(4);
+    BS(19); BD(21); T(1);
+    BL(4);
+    if (r2004on) BL(3);
+    BL(4);
+    CMC(1); H(6);
+    if (r2000on) BD(1);
+    BD(9); RD(4); BD(10); H(1);
+    if (r2000on) { H(1); BS(1); H(1); BD(18); }
+    BD(9); RD(4); BD(10); H(1);
+    if (r2000on) { H(1); BS(1); H(1); BD(18); T(2); }
+    if (r13r14) { B(11); RC(2); B(2); RC(3); B(1); RC(4); BS(6); H(1); }
+    BD(9);
+    if (r2000on) { B(6); BS(3); }
+    BD(8);
+    if (r13r14) T(5);
+    if (r2000on) { BD(1); B(1); BS(1); B(4); }
+    CMC(3);
+    if (r2000on) { BS(11); B(2); BS(4); B(1); BS(1); }
+    if (r2000on) { H(5); BS(2); }
+    for (int i = 0; i < 9; ++i) { w.H(3, controls[i]); ++next; }
+    if (!r2004on) H(1);
+    H(3);
+    if (r2000on) { BS(2); T(2); H(3); }
+    if (r2004on) H(2);
+    if (r2000on) { BL(1); BS(1); w.BS(3); H(1); T(2); }
+    if (r2004on) { RC(6); BS(2); RC(2); T(1); }
+    H(5);
+    if (rel >= kDwgR14) BS(4);
+    w.RS(0x5555);
+}
+
+// One object: its data from the type number on, and its own handle.
+struct FixtureObject {
+    std::vector<uint8_t> data;
+    uint32_t handle = 0;
+};
+
+struct FixtureClass {
+    uint16_t number = 500;
+    std::string dxfName;
+};
+
+struct DwgFixture {
+    int32_t release = kDwgR2000;
+    int locatorCount = 5;
+    bool preview = false;
+    uint32_t controls[9] = {};
+    std::vector<FixtureClass> classes;
+    std::vector<FixtureObject> objects;
+    size_t mapEntriesPerSection = 100;
+
+    // Offsets filled by Build.
+    uint32_t headerSeeker = 0, classesSeeker = 0, mapSeeker = 0, mapSize = 0;
+    std::vector<uint32_t> objectOffsets;
+
+    std::vector<uint8_t> Build() {
+        std::vector<uint8_t> f;
+        const char* version = release == kDwgR13 ? "AC1012" : release == kDwgR14 ? "AC1014" : "AC1015";
+        f.assign(version, version + 6);
+        f.resize(19, 0);
+        f.push_back(30); f.push_back(0);  // code page
+        PutRL(f, static_cast<uint32_t>(locatorCount));
+        const size_t locatorsAt = f.size();
+        f.resize(f.size() + 9 * locatorCount + 2, 0);
+
+        if (preview) {
+            f.insert(f.end(), kDwgSentinelPreviewStart, kDwgSentinelPreviewStart + 16);
+            for (int i = 0; i < 5; ++i) f.push_back(static_cast<uint8_t>(0xA0 + i));
+            f.insert(f.end(), kDwgSentinelPreviewEnd, kDwgSentinelPreviewEnd + 16);
+        }
+        uint32_t auxSeeker = 0;
+        if (locatorCount == 6) {
+            auxSeeker = static_cast<uint32_t>(f.size());
+            for (int i = 0; i < 123; ++i) f.push_back(static_cast<uint8_t>(i));
+        }
+
+        DwgBitWriter header(release);
+        WriteHeaderVariables(header, controls);
+        headerSeeker = static_cast<uint32_t>(f.size());
+        const uint32_t headerSize = PutSection(f, kDwgSentinelHeader, header.bytes);
+
+        DwgBitWriter cls(release);
+        for (const FixtureClass& c : classes) {
+            cls.BS(c.number);
+            cls.BS(0);
+            cls.T("app");
+            cls.T("Ac" + c.dxfName);
+            cls.T(c.dxfName);
+            cls.B(0);
+            cls.BS(0x1F2);
+        }
+        classesSeeker = static_cast<uint32_t>(f.size());
+        const uint32_t classesSize = PutSection(f, kDwgSentinelClasses, cls.bytes);
+
+        objectOffsets.clear();
+        for (const FixtureObject& o : objects) {
+            objectOffsets.push_back(static_cast<uint32_t>(f.size()));
+            DwgBitWriter ms;
+            ms.MS(static_cast<uint32_t>(o.data.size()));
+            f.insert(f.end(), ms.bytes.begin(), ms.bytes.end());
+            f.insert(f.end(), o.data.begin(), o.data.end());
+            const uint16_t crc = DwgCrc16(o.data.data(), o.data.size());
+            f.push_back(static_cast<uint8_t>(crc >> 8));
+            f.push_back(static_cast<uint8_t>(crc));
+        }
+
+        mapSeeker = static_cast<uint32_t>(f.size());
+        size_t i = 0;
+        do {
+            DwgBitWriter entries;
+            uint32_t lastHandle = 0, lastOffset = 0;
+            for (size_t n = 0; n < mapEntriesPerSection && i < objects.size(); ++n, ++i) {
+                entries.MC(static_cast<int32_t>(objects[i].handle - lastHandle));
+                entries.MC(static_cast<int32_t>(objectOffsets[i] - lastOffset));
+                lastHandle = objects[i].handle;
+                lastOffset = objectOffsets[i];
+            }
+            PutMapSection(f, entries.bytes);
+        } while (i < objects.size());
+        PutMapSection(f, {});  // the closing section of size 2
+        mapSize = static_cast<uint32_t>(f.size()) - mapSeeker;
+
+        uint8_t* loc = f.data() + locatorsAt;
+        PutLocator(loc, 0, headerSeeker, headerSize);
+        PutLocator(loc + 9, 1, classesSeeker, classesSize);
+        PutLocator(loc + 18, 2, mapSeeker, mapSize);
+        for (int n = 3; n < locatorCount; ++n)
+            PutLocator(loc + 9 * n, n, n == 5 ? auxSeeker : 0, n == 5 ? 123 : 0);
+        const size_t crcAt = locatorsAt + 9 * locatorCount;
+        const uint16_t crc = DwgCrc16(f.data(), crcAt);
+        f[crcAt] = static_cast<uint8_t>(crc);
+        f[crcAt + 1] = static_cast<uint8_t>(crc >> 8);
+        return f;
+    }
+
+    static void PutRL(std::vector<uint8_t>& f, uint32_t v) {
+        for (int i = 0; i < 4; ++i) f.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    static void PutLocator(uint8_t* p, int number, uint32_t seeker, uint32_t size) {
+        p[0] = static_cast<uint8_t>(number);
+        for (int i = 0; i < 4; ++i) p[1 + i] = static_cast<uint8_t>(seeker >> (8 * i));
+        for (int i = 0; i < 4; ++i) p[5 + i] = static_cast<uint8_t>(size >> (8 * i));
+    }
+    // Sentinel, RL size, data, CRC (little-endian), closing bytes; returns
+    // the section's size as its locator gives it.
+    static uint32_t PutSection(std::vector<uint8_t>& f, const uint8_t sentinel[16], const std::vector<uint8_t>& data) {
+        const size_t start = f.size();
+        f.insert(f.end(), sentinel, sentinel + 16);
+        PutRL(f, static_cast<uint32_t>(data.size()));
+        f.insert(f.end(), data.begin(), data.end());
+        const uint16_t crc = DwgCrc16(f.data() + start + 16, 4 + data.size());
+        f.push_back(static_cast<uint8_t>(crc));
+        f.push_back(static_cast<uint8_t>(crc >> 8));
+        for (int i = 0; i < 16; ++i) f.push_back(static_cast<uint8_t>(~sentinel[i]));
+        return static_cast<uint32_t>(f.size() - start);
+    }
+    // Big-endian size (counting itself), the entries, big-endian CRC.
+    static void PutMapSection(std::vector<uint8_t>& f, const std::vector<uint8_t>& entries) {
+        const size_t start = f.size();
+        const size_t size = entries.size() + 2;
+        f.push_back(static_cast<uint8_t>(size >> 8));
+        f.push_back(static_cast<uint8_t>(size));
+        f.insert(f.end(), entries.begin(), entries.end());
+        const uint16_t crc = DwgCrc16(f.data() + start, size);
+        f.push_back(static_cast<uint8_t>(crc >> 8));
+        f.push_back(static_cast<uint8_t>(crc));
+    }
+};
+
+// Entity common data of a minimal entity of the writer's release: no
+// extended data or graphic, model space, no reactors, no links, by-layer
+// colour, line type and plot style flags 0.
+inline void WriteEntityCommon(DwgBitWriter& w, uint32_t handle, unsigned entityMode = 2) {
+    if (w.release >= kDwgR2000) w.RL(0);
+    w.H(0, handle);
+    w.BS(0);  // no extended data
+    w.B(0);   // no graphic
+    if (w.release <= kDwgR14) w.RL(0);
+    w.BB(entityMode);
+    w.BL(0);
+    if (w.release >= kDwgR2004) w.B(1);
+    if (w.release <= kDwgR14) w.B(1);  // line type by layer
+    w.B(1);                            // no links
+    if (w.release >= kDwgR2004) w.B(0);
+    else w.BS(256);
+    w.BD(1.0);
+    if (w.release >= kDwgR2000) { w.BB(0); w.BB(0); }
+    w.BS(0);
+    if (w.release >= kDwgR2000) w.RC(0x1D);
+}
+
+// Object common data: handle, no extended data, `reactors` reactors.
+inline void WriteObjectCommon(DwgBitWriter& w, uint32_t handle, uint32_t reactors = 0) {
+    if (w.release >= kDwgR2000) w.RL(0);
+    w.H(0, handle);
+    w.BS(0);
+    if (w.release <= kDwgR14) w.RL(0);
+    w.BL(reactors);
+    if (w.release >= kDwgR2004) w.B(1);
+}
+
+}  // namespace dwgtest
