@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+class GlyphSource;
+
 struct GlyphPoint {
     double x = 0, y = 0;
 };
@@ -22,9 +24,29 @@ struct GlyphRecord {
 
 class GlyphCache {
 public:
-    // Empties the cache and fills it with the records of codes 0..254.
+    // Height of the face the records are measured in (the em square).
+    static constexpr double kFaceHeight = 1000.0;
+    static constexpr size_t kRecordCount = 255;
+
+    // Empties the cache and fills it with the records of codes 0..254 from
+    // this platform's face (GlyphSource::Open).
     void Rebuild();
-    void Clear() { records.clear(); }
+    // The same from a given source; nullptr gives 255 empty records, as when
+    // no font is found.
+    void Rebuild(GlyphSource* source);
+    void Clear() {
+        records.clear();
+        fontFound = false;
+    }
+
+    // Whether the last rebuild found a font.
+    bool FontFound() const { return fontFound; }
+
+    // Fills one record for an 8-bit code (read as Windows-1252) from a source;
+    // false, with an empty record, when the face has no outline for it.
+    static bool BuildGlyph(GlyphSource& source, unsigned code, GlyphRecord& record);
+    // The same with a source opened for this one glyph.
+    static bool BuildGlyph(unsigned code, GlyphRecord& record);
 
     size_t Size() const { return records.size(); }
     // Record of an 8-bit code, or nullptr for codes without a record (255).
@@ -33,4 +55,5 @@ public:
     }
 
     std::vector<GlyphRecord> records;
+    bool fontFound = false;
 };

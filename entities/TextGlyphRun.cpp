@@ -1,0 +1,171 @@
+#include "entities/TextGlyphRun.h"
+
+#include "render/Canvas.h"
+#include "render/GlyphCache.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kLineAdvance = 1.65;  // line spacing in text heights
+
+double FiniteOr0(double v) { return std::isfinite(v) ? v : 0.0; }
+
+void Widen(Extents& e, double x, double y) {
+    e.minX = std::min(e.minX, x);
+    e.minY = std::min(e.minY, y);
+    e.maxX = std::max(e.maxX, x);
+    e.maxY = std::max(e.maxY, y);
+}
+
+}  // namespace
+
+double TextGlyphScale(const GlyphCache& glyphs, double height) {
+    const GlyphRecord* a = glyphs.Find('A');
+    if (!a || !(a->boxHeight > 0) || !std::isfinite(height)) return 0.0;
+    const double s = height / a->boxHeight;
+    return std::isfinite(s) ? s : 0.0;
+}
+
+const GlyphRecord* PlacedGlyph(const GlyphCache& glyphs, unsigned char c) {
+    if (c == 255) return nullptr;
+    return glyphs.Find(c);
+}
+
+double TextFirstOffsetX(const GlyphCache& glyphs, const std::string& text, double height) {
+    const GlyphRecord* a = glyphs.Find('A');
+    if (!a || !(a->boxHeight > 0) || !std::isfinite(height)) return 0.0;
+    // The first placed character; an empty text takes code 0.
+    const GlyphRecord* first = nullptr;
+    for (unsigned char c : text)
+        if ((first = PlacedGlyph(glyphs, c)) != nullptr) break;
+    if (!first) first = glyphs.Find(0);
+    if (!first) return 0.0;
+    return FiniteOr0(height * first->originX / a->boxHeight);
+}
+
+TextFrame MakeTextFrame(const GlyphCache& glyphs, double height, double rotationDegrees,
+                        double offsetX, double offsetY) {
+    TextFrame f;
+    f.height = FiniteOr0(height);
+    f.scale = TextGlyphScale(glyphs, f.height);
+    f.offsetX = FiniteOr0(offsetX);
+    f.offsetY = FiniteOr0(offsetY);
+    const double theta = FiniteOr0(rotationDegrees) * kPi / 180.0;
+    f.cosine = std::cos(theta);
+    f.sine = std::sin(theta);
+    return f;
+}
+
+double TextAdvanceSum(const std::string& text, const GlyphCache& glyphs, double scale) {
+    double sum = 0;
+    for (unsigned char c : text)
+        if (const GlyphRecord* g = PlacedGlyph(glyphs, c)) sum += scale * g->advance;
+    return sum;
+}
+
+TextRun RunText(const std::string& text, const GlyphCache& glyphs, const TextFrame& f,
+                Canvas* canvas, TextEmit emit) {
+    TextRun run;
+    const double s = f.scale, ox = f.offsetX, oy = f.offsetY, cs = f.cosine, sn = f.sine;
+    const double dx = f.pivotX, dy = f.pivotY;
+    const bool drawing = canvas && emit != TextEmit::None;
+    const unsigned primitive = emit == TextEmit::Fill ? prim::TriangleFan : prim::LineStrip;
+    double penX = 0, penY = 0;
+
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (f.lineBreaks && c == '\\' && i + 1 < n && (text[i + 1] == 'P' || text[i + 1] == 'p')) {
+            // Back to the line start, one line lower, in the text's own frame.
+            const double mx = -run.line, my = -kLineAdvance * f.height;
+            const double rx = cs * mx - sn * my, ry = sn * mx + cs * my;
+            if (drawing) canvas->Translate(float(rx), float(ry));
+            penX += rx;
+            penY += ry;
+            run.line = 0;
+            ++i;
+            continue;
+        }
+        const GlyphRecord* g = PlacedGlyph(glyphs, c);
+        if (!g) continue;
+        for (const std::vector<GlyphPoint>& contour : g->contours) {
+            if (drawing) canvas->Begin(primitive);
+            for (const GlyphPoint& p : contour) {
+                // Relative to the pivot, rotated, then back.
+                const double x = s * p.x - ox + dx, y = s * p.y - oy + dy;
+                const double px = cs * x - sn * y - dx + ox, py = sn * x + cs * y - dy + oy;
+                if (drawing) canvas->Vertex(float(px), float(py));
+                Widen(run.frame, px + penX, py + penY);
+            }
+            if (drawing) canvas->End();
+        }
+        const double a = s * g->advance;
+        const double ax = cs * a, ay = sn * a;
+        if (drawing) canvas->Translate(float(ax), float(ay));
+        penX += ax;
+        penY += ay;
+        run.total += a;
+        run.line += a;
+    }
+    // A text without ink measures as its pen start.
+    if (run.frame.minX > run.frame.maxX) Widen(run.frame, 0, 0);
+    return run;
+}
+
+void SoftenedColor(double r, double g, double b, double value, double out[3]) {
+    const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    const double sat = mx > 0 ? (mx - mn) / mx : 0.0;
+    double hue = 0;
+    if (mx > mn) {
+        const double d = mx - mn;
+        if (mx == r)
+            hue = 60.0 * (g - b) / d;
+        else if (mx == g)
+            hue = 60.0 * (b - r) / d + 120.0;
+        else
+            hue = 60.0 * (r - g) / d + 240.0;
+        if (hue < 0) hue += 360.0;
+    }
+    const double v = value;
+    const double h6 = hue / 60.0;
+    int sector = int(std::floor(h6));
+    const double frac = h6 - sector;
+    sector %= 6;
+    const double p = v * (1 - sat), q = v * (1 - sat * frac), t = v * (1 - sat * (1 - frac));
+    double rgb[3];
+    switch (sector) {
+        case 0: rgb[0] = v; rgb[1] = t; rgb[2] = p; break;
+        case 1: rgb[0] = q; rgb[1] = v; rgb[2] = p; break;
+        case 2: rgb[0] = p; rgb[1] = v; rgb[2] = t; break;
+        case 3: rgb[0] = p; rgb[1] = q; rgb[2] = v; break;
+        case 4: rgb[0] = t; rgb[1] = p; rgb[2] = v; break;
+        default: rgb[0] = v; rgb[1] = p; rgb[2] = q; break;
+    }
+    for (int i = 0; i < 3; ++i) out[i] = rgb[i];
+}
+
+void CoverStencil(Canvas& canvas, double minX, double minY, double maxX, double maxY) {
+    canvas.ColorMask(true);
+    canvas.StencilFunc(stencil::Equal, 1, 1);
+    canvas.StencilOp(stencil::Zero);
+    canvas.Begin(prim::Quads);
+    canvas.Vertex(float(minX), float(minY));
+    canvas.Vertex(float(maxX), float(minY));
+    canvas.Vertex(float(maxX), float(maxY));
+    canvas.Vertex(float(minX), float(maxY));
+    canvas.End();
+    canvas.EnableStencil(false);
+}
+
+bool AllFinite(const Extents& e) {
+    return std::isfinite(e.minX) && std::isfinite(e.minY) && std::isfinite(e.maxX) && std::isfinite(e.maxY);
+}
+
+bool TextFitsNumbers(const TextFrame& f, size_t n) {
+    const double reach = (std::fabs(f.scale) * 4096.0 + std::fabs(f.height) * 2.0) * (double(n) + 1.0) +
+                         std::fabs(f.offsetX) + std::fabs(f.pivotX) + std::fabs(f.pivotY);
+    return std::isfinite(reach) && reach < 1e30;
+}

@@ -1,0 +1,72 @@
+// Placing the glyphs of a text: shared by mmText and mmMText.
+//
+// A text is laid out unrotated from its pen start, glyphs side by side by
+// their scaled advances, and rotated about its insertion point. In the frame
+// the drawing passes use (translated to the insertion point, then by minus
+// the first offsets) each glyph point is emitted relative to the pen, and the
+// pen moves with one Translate per character.
+#pragma once
+
+#include "entities/mmObject.h"
+
+#include <string>
+
+class Canvas;
+class GlyphCache;
+
+struct TextFrame {
+    double scale = 0;           // glyph scale: height / box height of "A"
+    double height = 0;          // the text height, 0 when it is not a number
+    double offsetX = 0, offsetY = 0;  // the first offsets
+    double cosine = 1, sine = 0;
+    // Offset of the rotation pivot from the pen start (the attachment move of
+    // a multi-line text); 0 for a single-line text.
+    double pivotX = 0, pivotY = 0;
+    bool lineBreaks = false;    // "\P" and "\p" start a new line
+};
+
+enum class TextEmit { None, Outline, Fill };
+
+struct TextRun {
+    Extents frame{kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};  // in the drawing frame
+    double total = 0;  // sum of the scaled advances of every placed character
+    double line = 0;   // the same since the last line break
+};
+
+// Glyph scale for a height: height / box height of "A", or 0 when either is
+// unusable (no font, a height that is not a finite number).
+double TextGlyphScale(const GlyphCache& glyphs, double height);
+
+// First offset x: the first character's black-box origin scaled to the text.
+double TextFirstOffsetX(const GlyphCache& glyphs, const std::string& text, double height);
+
+// Frame for a text; offsets and angles that are not finite count as 0.
+TextFrame MakeTextFrame(const GlyphCache& glyphs, double height, double rotationDegrees,
+                        double offsetX, double offsetY);
+
+// Whether a character has a record and is placed. Code 255, which has no
+// record, is passed over everywhere as if it were not in the text.
+const struct GlyphRecord* PlacedGlyph(const GlyphCache& glyphs, unsigned char c);
+
+// Sum of the scaled advances of the whole text (line breaks not honoured).
+double TextAdvanceSum(const std::string& text, const GlyphCache& glyphs, double scale);
+
+// Places every character; emits contours and pen moves through the canvas
+// when one is given, and measures the frame extents (a text without ink,
+// such as an empty one, measures as its pen start).
+TextRun RunText(const std::string& text, const GlyphCache& glyphs, const TextFrame& frame,
+                Canvas* canvas, TextEmit emit);
+
+// The outline colour: (r, g, b) with its HSV value replaced by `value`.
+void SoftenedColor(double r, double g, double b, double value, double out[3]);
+
+// Fill of the glyph contours already inverted into the stencil: the cover
+// quad over the rectangle (relative to the current frame), then the stencil
+// is cleared and switched off.
+void CoverStencil(Canvas& canvas, double minX, double minY, double maxX, double maxY);
+
+bool AllFinite(const Extents& e);
+
+// Whether every coordinate a text of n characters can reach stays a finite
+// number in this frame (a huge height overflows).
+bool TextFitsNumbers(const TextFrame& frame, size_t n);

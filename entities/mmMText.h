@@ -1,0 +1,47 @@
+// A multi-line text: drawn like mmText, placed by its attachment point, with
+// "\P" starting a new line in the drawing passes.
+#pragma once
+
+#include "entities/mmObject.h"
+
+#include <string>
+
+class GlyphCache;
+struct TextFrame;
+
+class mmMText : public mmObject {
+public:
+    mmMText();
+    mmMText(const std::string& text, const GlyphCache& glyphs);
+
+    void Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache& glyphs, int mode,
+              float scale, unsigned primitive, double originX, double originY) override;
+    void UpdateGrips() override { GenericUpdateGrips(); }
+    void UpdateExtents() override {}  // set by Layout and by Draw
+
+    // Slot 7: width and extents from the glyphs.
+    virtual void Layout(const GlyphCache& glyphs);
+    // Slot 8: the text's colour.
+    virtual void ApplyTextColor(uint32_t rgb, int32_t colorIndex);
+
+    void SetText(const std::string& text, const GlyphCache& glyphs);
+    void SetInsertionPoint(double x, double y);
+    void CopyFrom(const mmMText& source, const GlyphCache& glyphs);
+
+    double InsertionX() const { return vertices.empty() ? 0.0 : vertices[0].x; }
+    double InsertionY() const { return vertices.empty() ? 0.0 : vertices[0].y; }
+
+    // Move from the insertion point to the pen start for an attachment point,
+    // a height and a width (1 top left ... 9 bottom right; others: none).
+    static void AttachmentOffset(int attachment, double height, double width, double& dx, double& dy);
+
+    std::string text;
+    double height = 1.0;
+    double rotation = 0;  // degrees, counterclockwise
+    double firstOffsetX = 0, firstOffsetY = 0;
+    double width = 0;
+    int16_t attachment = 7;  // bottom left: the insertion point is the pen start
+
+private:
+    TextFrame Frame(const GlyphCache& glyphs, double pivotWidth, bool lineBreaks) const;
+};

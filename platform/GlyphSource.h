@@ -1,0 +1,68 @@
+// Outlines of one TrueType face, as the platform's rasteriser gives them.
+//
+// Everything is in font units at the face's own em size (UnitsPerEm), y up,
+// the glyph origin on the base line. Outlines are unhinted. The glyph cache
+// scales them itself, so every platform hands over the same numbers.
+//
+// A contour is its start point followed by segments; each segment ends at
+// its end point, a conic segment bending through its control point. Conic
+// runs come already split at their implied on-curve midpoints, as
+// FT_Outline_Decompose and a decoded GGO_NATIVE QSPLINE give them
+// (AppendQuadraticSpline does that decoding). A contour is closed
+// implicitly: a final straight line back to the start is not listed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct GlyphOutlinePoint {
+    double x = 0, y = 0;
+};
+
+struct GlyphSegment {
+    enum Kind : uint8_t { Line, Conic };
+    Kind kind = Line;
+    GlyphOutlinePoint control;  // conic only
+    GlyphOutlinePoint end;
+};
+
+struct GlyphContour {
+    GlyphOutlinePoint start;
+    std::vector<GlyphSegment> segments;
+};
+
+struct GlyphOutline {
+    std::vector<GlyphContour> contours;  // empty for blank glyphs such as the space
+    double boxWidth = 0;   // black box
+    double boxHeight = 0;
+    double originX = 0;    // upper-left corner of the black box from the glyph origin
+    double originY = 0;
+    double advance = 0;    // horizontal advance
+};
+
+class GlyphSource {
+public:
+    virtual ~GlyphSource() = default;
+
+    // Opens this platform's text face ("Arial" or its metric twin), or
+    // returns nullptr when none can be found.
+    static std::unique_ptr<GlyphSource> Open();
+
+    virtual double UnitsPerEm() const = 0;
+
+    // Outline and metrics of a Unicode code point; false when the face has
+    // no glyph for it (out is then left empty).
+    virtual bool Glyph(uint32_t codePoint, GlyphOutline& out) = 0;
+};
+
+// Appends the conic segments of one quadratic B-spline run q[0..n-1] that
+// follows the contour's current point: every pair of consecutive control
+// points meets at its midpoint, and the run ends on q[n-1].
+void AppendQuadraticSpline(GlyphContour& contour, const GlyphOutlinePoint* q, size_t n);
+
+// A 16.16 fixed-point value (signed integer part, unsigned fraction).
+inline double FixedToDouble(int16_t value, uint16_t fract) {
+    return double(value) + double(fract) * (1.0 / 65536.0);
+}

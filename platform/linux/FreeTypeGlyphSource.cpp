@@ -1,0 +1,218 @@
+// The Linux glyph source: FreeType outlines of the face found for "Arial".
+//
+// Lookup: the file named by the PLOTVANE_FONT environment variable when it is
+// set (and only that file: a wrong path means no font); otherwise the face
+// fontconfig matches for "Arial", accepted only when its family is Arial or
+// Liberation Sans; otherwise a few fixed Debian paths of those faces.
+
+#include "platform/GlyphSource.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const char* const kFixedPaths[] = {
+    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+    "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
+    "/usr/share/fonts/truetype/msttcorefonts/Arial.ttf",
+    "/usr/share/fonts/truetype/msttcorefonts/arial.ttf",
+};
+
+bool AcceptedFamily(const char* family) {
+    return family && (strcasecmp(family, "Arial") == 0 || strcasecmp(family, "Liberation Sans") == 0);
+}
+
+// The fontconfig match for "Arial", or "" when it is some other family.
+std::string FontconfigArial() {
+    std::string path;
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return path;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("Arial"));
+    if (pattern) {
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(config, pattern, &result);
+        if (match) {
+            FcChar8* family = nullptr;
+            FcChar8* file = nullptr;
+            if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
+                FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+                AcceptedFamily(reinterpret_cast<const char*>(family)) && file)
+                path = reinterpret_cast<const char*>(file);
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pattern);
+    }
+    FcConfigDestroy(config);
+    return path;
+}
+
+struct DecomposeState {
+    GlyphOutline* out = nullptr;
+    GlyphOutlinePoint last;
+};
+
+GlyphOutlinePoint P(const FT_Vector* v) { return {double(v->x), double(v->y)}; }
+
+int MoveTo(const FT_Vector* to, void* user) {
+    auto* st = static_cast<DecomposeState*>(user);
+    GlyphContour c;
+    c.start = P(to);
+    st->out->contours.push_back(std::move(c));
+    st->last = P(to);
+    return 0;
+}
+
+int LineTo(const FT_Vector* to, void* user) {
+    auto* st = static_cast<DecomposeState*>(user);
+    if (st->out->contours.empty()) return 1;
+    GlyphSegment s;
+    s.kind = GlyphSegment::Line;
+    s.end = P(to);
+    st->out->contours.back().segments.push_back(s);
+    st->last = s.end;
+    return 0;
+}
+
+int ConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
+    auto* st = static_cast<DecomposeState*>(user);
+    if (st->out->contours.empty()) return 1;
+    GlyphSegment s;
+    s.kind = GlyphSegment::Conic;
+    s.control = P(control);
+    s.end = P(to);
+    st->out->contours.back().segments.push_back(s);
+    st->last = s.end;
+    return 0;
+}
+
+// Cubic curves (PostScript-flavoured faces named by the setting) become two
+// conics each, one per half of the curve.
+int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+    auto* st = static_cast<DecomposeState*>(user);
+    if (st->out->contours.empty()) return 1;
+    const GlyphOutlinePoint p0 = st->last, p1 = P(c1), p2 = P(c2), p3 = P(to);
+    auto mid = [](GlyphOutlinePoint a, GlyphOutlinePoint b) {
+        return GlyphOutlinePoint{(a.x + b.x) * 0.5, (a.y + b.y) * 0.5};
+    };
+    const GlyphOutlinePoint a = mid(p0, p1), b = mid(p1, p2), c = mid(p2, p3);
+    const GlyphOutlinePoint ab = mid(a, b), bc = mid(b, c), m = mid(ab, bc);
+    // Each half (p0, a, ab, m) and (m, bc, c, p3) is approximated by one conic.
+    auto conic = [](GlyphOutlinePoint q0, GlyphOutlinePoint q1, GlyphOutlinePoint q2, GlyphOutlinePoint q3) {
+        return GlyphOutlinePoint{(3 * (q1.x + q2.x) - q0.x - q3.x) * 0.25,
+                                 (3 * (q1.y + q2.y) - q0.y - q3.y) * 0.25};
+    };
+    GlyphSegment s1{GlyphSegment::Conic, conic(p0, a, ab, m), m};
+    GlyphSegment s2{GlyphSegment::Conic, conic(m, bc, c, p3), p3};
+    st->out->contours.back().segments.push_back(s1);
+    st->out->contours.back().segments.push_back(s2);
+    st->last = p3;
+    return 0;
+}
+
+class FreeTypeGlyphSource final : public GlyphSource {
+public:
+    ~FreeTypeGlyphSource() override {
+        if (face_) FT_Done_Face(face_);
+        if (library_) FT_Done_FreeType(library_);
+    }
+
+    bool Load(const std::string& path) {
+        if (path.empty() || FT_Init_FreeType(&library_) != 0) return false;
+        if (FT_New_Face(library_, path.c_str(), 0, &face_) != 0) {
+            face_ = nullptr;
+            return false;
+        }
+        if (!FT_IS_SCALABLE(face_) || face_->units_per_EM == 0) return false;
+        FT_Select_Charmap(face_, FT_ENCODING_UNICODE);
+        return true;
+    }
+
+    double UnitsPerEm() const override { return face_ ? double(face_->units_per_EM) : 0.0; }
+
+    bool Glyph(uint32_t codePoint, GlyphOutline& out) override {
+        out = GlyphOutline{};
+        if (!face_) return false;
+        const FT_UInt index = FT_Get_Char_Index(face_, codePoint);
+        if (index == 0) return false;
+        if (FT_Load_Glyph(face_, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
+            return false;
+        FT_GlyphSlot slot = face_->glyph;
+        if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+        out.boxWidth = double(slot->metrics.width);
+        out.boxHeight = double(slot->metrics.height);
+        out.originX = double(slot->metrics.horiBearingX);
+        out.originY = double(slot->metrics.horiBearingY);
+        out.advance = double(slot->metrics.horiAdvance);
+
+        FT_Outline_Funcs funcs{};
+        funcs.move_to = MoveTo;
+        funcs.line_to = LineTo;
+        funcs.conic_to = ConicTo;
+        funcs.cubic_to = CubicTo;
+        DecomposeState st;
+        st.out = &out;
+        if (slot->outline.n_contours > 0 && FT_Outline_Decompose(&slot->outline, &funcs, &st) != 0) {
+            out.contours.clear();
+            return false;
+        }
+        // FreeType closes every contour with a line back to its start; that
+        // closing line is implied here.
+        for (GlyphContour& c : out.contours) {
+            if (!c.segments.empty()) {
+                const GlyphSegment& s = c.segments.back();
+                if (s.kind == GlyphSegment::Line && s.end.x == c.start.x && s.end.y == c.start.y)
+                    c.segments.pop_back();
+            }
+        }
+        return true;
+    }
+
+private:
+    FT_Library library_ = nullptr;
+    FT_Face face_ = nullptr;
+};
+
+std::unique_ptr<GlyphSource> OpenPath(const std::string& path) {
+    auto source = std::make_unique<FreeTypeGlyphSource>();
+    if (!source->Load(path)) return nullptr;
+    return source;
+}
+
+// The lookup runs once per process; the file it found is opened afresh for
+// every rebuild.
+const std::string& FoundPath() {
+    static const std::string found = [] {
+        std::string path = FontconfigArial();
+        if (!path.empty() && access(path.c_str(), R_OK) == 0) return path;
+        for (const char* p : kFixedPaths)
+            if (access(p, R_OK) == 0) return std::string(p);
+        return std::string();
+    }();
+    return found;
+}
+
+}  // namespace
+
+std::unique_ptr<GlyphSource> GlyphSource::Open() {
+    if (const char* setting = std::getenv("PLOTVANE_FONT"); setting && *setting)
+        return OpenPath(setting);
+    const std::string& path = FoundPath();
+    if (path.empty()) return nullptr;
+    if (auto source = OpenPath(path)) return source;
+    // The file found first does not load: try the fixed paths.
+    for (const char* p : kFixedPaths)
+        if (p != path)
+            if (auto source = OpenPath(p)) return source;
+    return nullptr;
+}

@@ -1,0 +1,460 @@
+// Single- and multi-line texts: what they emit, where the ink lands, colours,
+// line breaks, attachments and hostile values.
+#include "entities/mmMText.h"
+#include "entities/mmText.h"
+#include "render/GlyphCache.h"
+#include "render/RecordingCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+const GlyphCache& Glyphs() {
+    static GlyphCache cache = [] {
+        GlyphCache c;
+        c.Rebuild();
+        return c;
+    }();
+    return cache;
+}
+
+struct Affine {
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;  // x' = a x + c y + e, y' = b x + d y + f
+    void Translate(double x, double y) {
+        e += a * x + c * y;
+        f += b * x + d * y;
+    }
+    void Rotate(double deg) {
+        const double r = deg * 3.141592653589793 / 180, cs = std::cos(r), sn = std::sin(r);
+        const Affine o = *this;
+        a = o.a * cs + o.c * sn;
+        b = o.b * cs + o.d * sn;
+        c = -o.a * sn + o.c * cs;
+        d = -o.b * sn + o.d * cs;
+    }
+    void Scale(double x, double y) {
+        a *= x;
+        b *= x;
+        c *= y;
+        d *= y;
+    }
+};
+
+struct Shape {
+    unsigned primitive;
+    std::vector<std::pair<double, double>> points;  // in drawing coordinates
+};
+
+struct Replay {
+    std::vector<Shape> shapes;
+    std::vector<std::array<double, 3>> colors;
+    double minX(unsigned p) const { return Bound(p, 0, -1); }
+    double maxX(unsigned p) const { return Bound(p, 0, 1); }
+    double minY(unsigned p) const { return Bound(p, 1, -1); }
+    double maxY(unsigned p) const { return Bound(p, 1, 1); }
+    size_t Count(unsigned p) const {
+        size_t n = 0;
+        for (const Shape& s : shapes) n += s.primitive == p;
+        return n;
+    }
+    double Bound(unsigned p, int axis, int sign) const {
+        double v = sign < 0 ? 1e300 : -1e300;
+        for (const Shape& s : shapes)
+            if (s.primitive == p)
+                for (const auto& q : s.points) {
+                    const double c = axis == 0 ? q.first : q.second;
+                    v = sign < 0 ? std::min(v, c) : std::max(v, c);
+                }
+        return v;
+    }
+};
+
+Replay Play(const RecordingCanvas& rc) {
+    Replay r;
+    std::vector<Affine> stack(1);
+    for (const auto& call : rc.calls) {
+        using Op = RecordingCanvas::Op;
+        Affine& m = stack.back();
+        switch (call.op) {
+            case Op::PushMatrix: stack.push_back(stack.back()); break;
+            case Op::PopMatrix: if (stack.size() > 1) stack.pop_back(); break;
+            case Op::Translate: m.Translate(call.a, call.b); break;
+            case Op::Rotate: m.Rotate(call.a); break;
+            case Op::Scale: m.Scale(call.a, call.b); break;
+            case Op::Begin: r.shapes.push_back({unsigned(call.a), {}}); break;
+            case Op::Vertex:
+                if (!r.shapes.empty())
+                    r.shapes.back().points.push_back(
+                        {m.a * call.a + m.c * call.b + m.e, m.b * call.a + m.d * call.b + m.f});
+                break;
+            case Op::Color: r.colors.push_back({call.a, call.b, call.c}); break;
+            default: break;
+        }
+    }
+    return r;
+}
+
+template <class T>
+Replay DrawOnce(T& t, float scale = 100.0f) {
+    RecordingCanvas rc;
+    BlockTable blocks;
+    t.Draw(rc, blocks, Glyphs(), 0, scale, prim::LineStrip, 0.0, 0.0);
+    return Play(rc);
+}
+
+mmText MakeText(const std::string& s, double height, double x = 0, double y = 0, double rotation = 0) {
+    mmText t(s, Glyphs());
+    t.SetInsertionPoint(x, y);
+    t.SetHeight(height, Glyphs());
+    t.rotation = rotation;
+    t.UpdateGrips();
+    t.Layout(Glyphs());
+    return t;
+}
+
+mmMText MakeMText(const std::string& s, double height, int attachment, double x = 0, double y = 0,
+                  double rotation = 0) {
+    mmMText t(s, Glyphs());
+    t.SetInsertionPoint(x, y);
+    t.height = height;
+    t.SetText(t.text, Glyphs());
+    t.Layout(Glyphs());
+    t.rotation = rotation;
+    t.attachment = int16_t(attachment);
+    return t;
+}
+
+double Advance(const std::string& s, double height) {
+    double sum = 0;
+    for (unsigned char c : s) sum += Glyphs().records[c].advance;
+    return sum * height / Glyphs().records['A'].boxHeight;
+}
+
+class Text : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(Glyphs().FontFound()) << "the test face did not load"; }
+};
+
+}  // namespace
+
+TEST_F(Text, CapitalAOfHeight10IsExactly10TallFromX0) {
+    mmText t = MakeText("A", 10);
+    EXPECT_EQ(t.type, TypeCode::Text);
+    const Replay r = DrawOnce(t);
+    ASSERT_EQ(r.Count(prim::TriangleFan), 2u);  // outer contour and the counter
+    ASSERT_EQ(r.Count(prim::LineStrip), 2u);
+    EXPECT_NEAR(r.maxY(prim::TriangleFan) - r.minY(prim::TriangleFan), 10.0, 1e-4);
+    EXPECT_NEAR(r.minY(prim::TriangleFan), 0.0, 1e-4);
+    EXPECT_NEAR(r.minX(prim::TriangleFan), 0.0, 1e-4);
+    EXPECT_NEAR(r.minX(prim::LineStrip), 0.0, 1e-4);
+    EXPECT_NEAR(t.width, Advance("A", 10), 1e-9);
+    // Extents: the ink widened by one pixel (scale 100).
+    EXPECT_NEAR(t.extents.maxY, 10.01, 1e-4);
+    EXPECT_NEAR(t.extents.minY, -0.01, 1e-4);
+}
+
+TEST_F(Text, InsertionPointMovesTheInk) {
+    mmText t = MakeText("A", 10, 100, 50);
+    const Replay r = DrawOnce(t);
+    EXPECT_NEAR(r.minX(prim::TriangleFan), 100.0, 1e-4);
+    EXPECT_NEAR(r.minY(prim::TriangleFan), 50.0, 1e-4);
+    // The origin handed to Draw is subtracted.
+    RecordingCanvas rc;
+    BlockTable blocks;
+    t.Draw(rc, blocks, Glyphs(), 0, 100.0f, prim::LineStrip, 100.0, 50.0);
+    EXPECT_NEAR(Play(rc).minX(prim::TriangleFan), 0.0, 1e-4);
+}
+
+TEST_F(Text, Rotation90RunsUpwards) {
+    mmText t = MakeText("AAAA", 2.5, 0, 0, 90);
+    const Replay r = DrawOnce(t);
+    const double w = Advance("AAAA", 2.5);
+    EXPECT_NEAR(r.minY(prim::TriangleFan), 0.0, 1e-4);
+    EXPECT_NEAR(r.maxY(prim::TriangleFan), w - 2 * 2.5 * Glyphs().records['A'].originX /
+                                                 Glyphs().records['A'].boxHeight, 1e-3);
+    EXPECT_NEAR(r.minX(prim::TriangleFan), -2.5, 1e-4);
+    EXPECT_NEAR(r.maxX(prim::TriangleFan), 0.0, 1e-4);
+    // Layout already knows the rotated extents.
+    mmText u = MakeText("AAAA", 2.5, 0, 0, 90);
+    EXPECT_NEAR(u.extents.minX, -2.5, 1e-4);
+    EXPECT_GT(u.extents.maxY, w * 0.9);
+}
+
+struct ColorCase {
+    uint32_t rgb;
+    double background;
+    double outlineText[3];
+    double outlineMText[3];
+    double fill[3];
+};
+
+TEST_F(Text, OutlineIsTheSoftenedColourAndFillTheColour) {
+    const ColorCase cases[] = {
+        // black on white: grey 0.5 (text) and 0.75 (multi-line), filled black
+        {0x000000, 1.0, {0.5, 0.5, 0.5}, {0.75, 0.75, 0.75}, {0, 0, 0}},
+        // white on white is drawn black
+        {0xFFFFFF, 1.0, {0.5, 0.5, 0.5}, {0.75, 0.75, 0.75}, {0, 0, 0}},
+        // white on black stays white, outlined grey
+        {0xFFFFFF, 0.0, {0.5, 0.5, 0.5}, {0.25, 0.25, 0.25}, {1, 1, 1}},
+        // red on black: hue kept, value halved or set to 0.25
+        {0x0000FF, 0.0, {0.5, 0, 0}, {0.25, 0, 0}, {1, 0, 0}},
+        // blue on white: value (1 + 1) / 2 = 1 for a text, 0.75 for a multi-line text
+        {0xFF0000, 1.0, {0, 0, 1}, {0, 0, 0.75}, {0, 0, 1}},
+    };
+    for (const ColorCase& k : cases) {
+        mmText t = MakeText("A", 1);
+        t.rgb = k.rgb;
+        t.background = k.background;
+        mmMText m = MakeMText("A", 1, 7);
+        m.rgb = k.rgb;
+        m.background = k.background;
+        const Replay rt = DrawOnce(t), rm = DrawOnce(m);
+        ASSERT_EQ(rt.colors.size(), 2u);
+        ASSERT_EQ(rm.colors.size(), 2u);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(rt.colors[0][i], k.outlineText[i], 1e-6) << std::hex << k.rgb;
+            EXPECT_NEAR(rm.colors[0][i], k.outlineMText[i], 1e-6) << std::hex << k.rgb;
+            EXPECT_NEAR(rt.colors[1][i], k.fill[i], 1e-6) << std::hex << k.rgb;
+            EXPECT_NEAR(rm.colors[1][i], k.fill[i], 1e-6) << std::hex << k.rgb;
+        }
+    }
+}
+
+TEST_F(Text, FillGoesThroughTheStencilAndClearsIt) {
+    mmText t = MakeText("O", 1);
+    RecordingCanvas rc;
+    BlockTable blocks;
+    t.Draw(rc, blocks, Glyphs(), 0, 10.0f, prim::LineStrip, 0, 0);
+    using Op = RecordingCanvas::Op;
+    std::vector<RecordingCanvas::Call> stencilCalls;
+    for (const auto& c : rc.calls)
+        if (c.op == Op::StencilFunc || c.op == Op::StencilOp || c.op == Op::ColorMask ||
+            c.op == Op::EnableStencil || c.op == Op::ClearStencil)
+            stencilCalls.push_back(c);
+    ASSERT_EQ(stencilCalls.size(), 9u);
+    EXPECT_EQ(stencilCalls[0].op, Op::ClearStencil);
+    EXPECT_EQ(stencilCalls[1].op, Op::EnableStencil);
+    EXPECT_EQ(stencilCalls[1].a, 1.0);
+    EXPECT_EQ(stencilCalls[2].op, Op::ColorMask);
+    EXPECT_EQ(stencilCalls[2].a, 0.0);
+    EXPECT_EQ(stencilCalls[3].a, double(stencil::Never));
+    EXPECT_EQ(stencilCalls[4].a, double(stencil::Invert));
+    EXPECT_EQ(stencilCalls[5].a, 1.0);  // colour back on
+    EXPECT_EQ(stencilCalls[6].a, double(stencil::Equal));
+    EXPECT_EQ(stencilCalls[6].b, 1.0);
+    EXPECT_EQ(stencilCalls[7].a, double(stencil::Zero));
+    EXPECT_EQ(stencilCalls[8].a, 0.0);  // stencil off
+    // The cover quad spans the ink plus one pixel (0.1 units at scale 10).
+    const Replay r = Play(rc);
+    ASSERT_EQ(r.Count(prim::Quads), 1u);
+    EXPECT_NEAR(r.minX(prim::Quads), r.minX(prim::TriangleFan) - 0.1, 1e-5);
+    EXPECT_NEAR(r.maxY(prim::Quads), r.maxY(prim::TriangleFan) + 0.1, 1e-5);
+    EXPECT_EQ(rc.Count(Op::PushMatrix), rc.Count(Op::PopMatrix));
+}
+
+TEST_F(Text, MTextLineBreakStartsTheNextLineLower) {
+    mmMText m = MakeMText("AB\\PAB", 1, 7);
+    EXPECT_EQ(m.type, TypeCode::MText);
+    // Layout does not break lines: the backslash and the P count.
+    EXPECT_NEAR(m.width, Advance("AB\\PAB", 1), 1e-9);
+    const Replay r = DrawOnce(m);
+    // A and B twice, outline and fill; nothing for the backslash and P.
+    const size_t perLine = Glyphs().records['A'].contours.size() + Glyphs().records['B'].contours.size();
+    ASSERT_EQ(r.Count(prim::TriangleFan), 2 * perLine);
+    std::vector<const Shape*> fans;
+    for (const Shape& s : r.shapes)
+        if (s.primitive == prim::TriangleFan) fans.push_back(&s);
+    for (size_t i = 0; i < perLine; ++i) {
+        const Shape& a = *fans[i];
+        const Shape& b = *fans[i + perLine];
+        ASSERT_EQ(a.points.size(), b.points.size());
+        for (size_t k = 0; k < a.points.size(); ++k) {
+            EXPECT_NEAR(b.points[k].first, a.points[k].first, 1e-4);
+            EXPECT_NEAR(b.points[k].second, a.points[k].second - 1.65, 1e-4);
+        }
+    }
+    EXPECT_NEAR(m.width, Advance("AB", 1), 1e-9);  // the last line
+    // The extents hold both lines, each at its own height.
+    EXPECT_NEAR(m.extents.minY, -1.65 - 0.01, 1e-4);
+    EXPECT_NEAR(m.extents.maxY, 1.0 + 0.01, 1e-4);
+    EXPECT_NEAR(m.extents.minX, -0.01, 1e-4);
+}
+
+TEST_F(Text, MTextLineBreakOnlyWithP) {
+    for (const char* s : {"A\\P", "A\\p", "A\\", "A\\x"}) {
+        mmMText m = MakeMText(s, 1, 7);
+        const Replay r = DrawOnce(m);
+        const std::string str = s;
+        size_t expected = Glyphs().records['A'].contours.size();
+        if (str == "A\\" || str == "A\\x")
+            for (size_t i = 1; i < str.size(); ++i)
+                expected += Glyphs().records[static_cast<unsigned char>(str[i])].contours.size();
+        EXPECT_EQ(r.Count(prim::TriangleFan), expected) << s;
+    }
+    // A single-line text never breaks.
+    mmText t = MakeText("A\\PA", 1);
+    const Replay r = DrawOnce(t);
+    EXPECT_GT(r.minY(prim::TriangleFan), -0.5);
+    EXPECT_EQ(r.Count(prim::TriangleFan), 2 * Glyphs().records['A'].contours.size() +
+                                              Glyphs().records['\\'].contours.size() +
+                                              Glyphs().records['P'].contours.size());
+}
+
+TEST_F(Text, MTextAttachment5IsCentredAnd6EndsAtTheInsertionPoint) {
+    const double h = 2;
+    const GlyphRecord& a = Glyphs().records['A'];
+    const double bearings = (a.advance - a.boxWidth) * h / a.boxHeight;
+    {
+        mmMText m = MakeMText("AAA", h, 5, 10, 20);
+        const Replay r = DrawOnce(m);
+        EXPECT_NEAR((r.minY(prim::TriangleFan) + r.maxY(prim::TriangleFan)) / 2, 20.0, 1e-4);
+        EXPECT_NEAR((r.minX(prim::TriangleFan) + r.maxX(prim::TriangleFan)) / 2, 10.0, bearings);
+        // The extents follow the ink.
+        EXPECT_NEAR((m.extents.minY + m.extents.maxY) / 2, 20.0, 1e-4);
+        EXPECT_NEAR((m.extents.minX + m.extents.maxX) / 2, 10.0, bearings);
+    }
+    {
+        mmMText m = MakeMText("AAA", h, 6, 10, 20);
+        const Replay r = DrawOnce(m);
+        EXPECT_NEAR((r.minY(prim::TriangleFan) + r.maxY(prim::TriangleFan)) / 2, 20.0, 1e-4);
+        EXPECT_NEAR(r.maxX(prim::TriangleFan), 10.0, bearings + 1e-4);
+        EXPECT_LE(r.maxX(prim::TriangleFan), 10.0 + 1e-4);
+    }
+    {
+        // Top left: the capital's top at the insertion point.
+        mmMText m = MakeMText("A", h, 1, 0, 0);
+        EXPECT_NEAR(DrawOnce(m).maxY(prim::TriangleFan), 0.0, 1e-4);
+    }
+}
+
+TEST_F(Text, RotatedMTextTurnsAboutItsAttachmentPointInBothPasses) {
+    mmMText m = MakeMText("AAA", 1, 6, 5, 5, 90);
+    const Replay r = DrawOnce(m);
+    // Rotated by 90 degrees the text ends at the insertion point going up,
+    // centred on it across.
+    EXPECT_NEAR(r.maxY(prim::TriangleFan), 5.0, 0.01);
+    EXPECT_NEAR((r.minX(prim::TriangleFan) + r.maxX(prim::TriangleFan)) / 2, 5.0, 1e-4);
+    // Outline and fill lie on each other.
+    EXPECT_NEAR(r.minY(prim::LineStrip), r.minY(prim::TriangleFan), 1e-4);
+    EXPECT_NEAR(r.maxX(prim::LineStrip), r.maxX(prim::TriangleFan), 1e-4);
+}
+
+TEST_F(Text, EmptyTextDrawsNothingAndMeasuresAsItsInsertionPoint) {
+    mmText t = MakeText("", 5, 3, 4);
+    const Replay r = DrawOnce(t, 10.0f);
+    EXPECT_EQ(r.Count(prim::TriangleFan) + r.Count(prim::LineStrip), 0u);
+    EXPECT_NEAR(t.extents.minX, 3 - 0.1, 1e-9);
+    EXPECT_NEAR(t.extents.maxX, 3 + 0.1, 1e-9);
+    EXPECT_NEAR(t.extents.minY, 4 - 0.1, 1e-9);
+    EXPECT_NEAR(t.extents.maxY, 4 + 0.1, 1e-9);
+    mmMText m = MakeMText("", 5, 5, 3, 4);
+    DrawOnce(m, 10.0f);
+    EXPECT_NEAR(m.extents.minX, 3 - 0.1, 1e-9);
+    EXPECT_NEAR(m.extents.maxY, 4 + 0.1 - 2.5, 1e-9);
+}
+
+TEST_F(Text, CopyKeepsStringHeightRotationAndWidth) {
+    mmText t = MakeText("Copy me", 3, 7, 8, 30);
+    t.rgb = 0x00FF00;
+    mmText c;
+    c.CopyFrom(t, Glyphs());
+    EXPECT_EQ(c.text, "Copy me");
+    EXPECT_EQ(c.height, 3);
+    EXPECT_EQ(c.rotation, 30);
+    EXPECT_NEAR(c.width, t.width, 1e-12);
+    EXPECT_EQ(c.rgb, 0x00FF00u);
+    EXPECT_EQ(c.InsertionX(), 7);
+    EXPECT_NEAR(c.extents.minX, t.extents.minX, 1e-12);
+
+    mmMText m = MakeMText("Two\\Plines", 2, 9, 1, 1, 10);
+    mmMText mc;
+    mc.CopyFrom(m, Glyphs());
+    EXPECT_EQ(mc.text, m.text);
+    EXPECT_EQ(mc.height, 2);
+    EXPECT_EQ(mc.rotation, 10);
+    EXPECT_EQ(mc.attachment, 9);
+    EXPECT_EQ(mc.InsertionY(), 1);
+}
+
+TEST_F(Text, LongTextsAreHeldWhole) {
+    std::string s(300, 'x');
+    s += "END";
+    mmText t = MakeText(s, 1);
+    EXPECT_EQ(t.text.size(), 303u);
+    EXPECT_NEAR(t.width, Advance(s, 1), 1e-6);
+}
+
+TEST_F(Text, Code255IsPassedOver) {
+    mmText a = MakeText("\xFF" "A\xFF", 10);
+    mmText b = MakeText("A", 10);
+    EXPECT_EQ(a.firstOffsetX, b.firstOffsetX);
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(DrawOnce(a).Count(prim::TriangleFan), DrawOnce(b).Count(prim::TriangleFan));
+}
+
+TEST_F(Text, HostileValuesDrawWhatTheyCan) {
+    std::string all;
+    for (int i = 0; i < 256; ++i) all.push_back(char(i));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::string huge(100000, 'W');
+    struct Case {
+        std::string text;
+        double height, rotation;
+        int attachment;
+    } cases[] = {
+        {all, 1, 0, 1},     {"", 1, 0, 5},       {huge, 1, 33, 9},    {"abc", 0, 0, 5},
+        {"abc", -2, 0, 3},  {"abc", nan, 0, 5},  {"abc", inf, 0, 5},  {"abc", 1, nan, 2},
+        {"abc", 1, inf, 0}, {"abc", 1, 0, 10},   {"abc", 1, 0, -4},   {"a\\Pb", 1e300, 0, 5},
+    };
+    for (const Case& k : cases) {
+        mmText t = MakeText(k.text, k.height, 0, 0, k.rotation);
+        mmMText m = MakeMText(k.text, k.height, k.attachment, 0, 0, k.rotation);
+        if (k.text.size() > 1000) {
+            // Long enough that recording would only test the recorder.
+            NullCanvas nc;
+            BlockTable blocks;
+            t.Draw(nc, blocks, Glyphs(), 0, 10.0f, prim::LineStrip, 0, 0);
+            m.Draw(nc, blocks, Glyphs(), 0, 10.0f, prim::LineStrip, 0, 0);
+            EXPECT_GT(t.extents.maxX, 1000.0);
+            continue;
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            RecordingCanvas rc;
+            BlockTable blocks;
+            t.Draw(rc, blocks, Glyphs(), 0, 10.0f, prim::LineStrip, 0, 0);
+            m.Draw(rc, blocks, Glyphs(), 0, 10.0f, prim::LineStrip, 0, 0);
+            for (const auto& v : rc.Vertices()) {
+                ASSERT_TRUE(std::isfinite(v.first) && std::isfinite(v.second)) << k.height;
+            }
+            EXPECT_EQ(rc.Count(RecordingCanvas::Op::PushMatrix), rc.Count(RecordingCanvas::Op::PopMatrix));
+        }
+        for (const Extents& e : {t.extents, m.extents}) {
+            EXPECT_FALSE(std::isnan(e.minX) || std::isnan(e.maxX) || std::isnan(e.minY) || std::isnan(e.maxY));
+        }
+    }
+    // Height 0 puts every point on the insertion point.
+    mmText z = MakeText("abc", 0, 2, 3);
+    const Replay r = DrawOnce(z);
+    EXPECT_NEAR(r.maxX(prim::TriangleFan), 2.0, 1e-6);
+    EXPECT_NEAR(r.minX(prim::TriangleFan), 2.0, 1e-6);
+}
+
+TEST_F(Text, NoFontDrawsNothing) {
+    GlyphCache none;
+    none.Rebuild(nullptr);
+    mmText t("abc", none);
+    t.SetHeight(5, none);
+    t.Layout(none);
+    EXPECT_EQ(t.width, 0);
+    RecordingCanvas rc;
+    BlockTable blocks;
+    t.Draw(rc, blocks, none, 0, 10.0f, prim::LineStrip, 0, 0);
+    EXPECT_EQ(rc.Count(RecordingCanvas::Op::Begin), 1u);  // only the cover quad
+}
