@@ -1,0 +1,91 @@
+// Hatches and block references through the real off-screen image.
+#include "drawing/DrawingDatabase.h"
+#include "entities/mmBlock.h"
+#include "entities/mmBlockRef.h"
+#include "entities/mmCircle.h"
+#include "entities/mmHatch.h"
+#include "entities/mmLine.h"
+#include "render/Renderer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+Rgb At(const Bitmap& bmp, int x, int y) {
+    const uint8_t* p = bmp.PixelFromTop(x, y);
+    return {p[2], p[1], p[0]};
+}
+
+EntityPtr Circle(double cx, double cy, double r) {
+    auto c = std::make_shared<mmCircle>();
+    c->AddVertex(cx, cy);
+    c->SetRadius(r);
+    return c;
+}
+
+std::shared_ptr<mmHatch> Ring(double cx, double cy, uint32_t rgb) {
+    auto h = std::make_shared<mmHatch>();
+    h->rgb = rgb;
+    h->background = Drawing().backgroundValue;
+    h->AddLoop();
+    h->AddEdge(Circle(cx, cy, 10), 0);
+    h->AddLoop();
+    h->AddEdge(Circle(cx, cy, 5), 1);
+    h->FinishBoundary();
+    return h;
+}
+
+const Rgb kWhite{255, 255, 255};
+const Rgb kRed{255, 0, 0};
+
+}  // namespace
+
+TEST(CompositeRender, RingHatchLeavesItsHoleUnpainted) {
+    Drawing().ResetDrawing(false, false);
+    Drawing().AppendEntity(Ring(0, 0, 0x0000FF));
+    auto bmp = RenderDrawing(0, 0, false);
+    ASSERT_TRUE(bmp);
+    ASSERT_EQ(bmp->width, 1460);
+    const double s = 1460.0 / 22.0;  // extents 20 plus a 5% margin each side
+    const int c = 730;
+    EXPECT_EQ(At(*bmp, c, c), kWhite) << "hole";
+    EXPECT_EQ(At(*bmp, c + int(2 * s), c), kWhite) << "inside the hole";
+    EXPECT_EQ(At(*bmp, c + int(7.5 * s), c), kRed) << "ring, right";
+    EXPECT_EQ(At(*bmp, c, c - int(7.5 * s)), kRed) << "ring, top";
+    EXPECT_EQ(At(*bmp, c - int(5.3 * s), c - int(5.3 * s)), kRed) << "ring, diagonal";
+    EXPECT_EQ(At(*bmp, c + int(10.6 * s), c), kWhite) << "outside";
+    EXPECT_EQ(At(*bmp, 3, 3), kWhite) << "corner";
+}
+
+TEST(CompositeRender, InsertedRingsLandWhereTheInsertsPutThem) {
+    Drawing().ResetDrawing(false, false);
+    auto block = std::make_shared<mmBlock>(L"RING", 0, 0, 0);
+    block->AddEntity(Ring(0, 0, 0x00FF00));
+    Drawing().AddBlock(block);
+    for (double x : {0.0, 40.0}) {
+        auto r = std::make_shared<mmBlockRef>();
+        r->background = Drawing().backgroundValue;
+        r->AddVertex(x, 0);
+        r->SetBlockName(L"RING");
+        r->Scale(x == 0 ? 1 : 2, x == 0 ? 1 : 2, false);
+        r->UpdateGrips();
+        Drawing().AppendEntity(r);
+    }
+    auto bmp = RenderDrawing(0, 0, false);
+    ASSERT_TRUE(bmp);
+    // Extents x -10..60, y -20..20: framed 77 x 44.
+    const double s = 1460.0 / 77.0;
+    auto px = [&](double x) { return int((x + 13.5) * s); };
+    const int midY = bmp->height / 2;
+    const Rgb green{0, 255, 0};
+    EXPECT_EQ(At(*bmp, px(0), midY), kWhite) << "first hole";
+    EXPECT_EQ(At(*bmp, px(7.5), midY), green) << "first ring";
+    EXPECT_EQ(At(*bmp, px(40), midY), kWhite) << "second hole";
+    EXPECT_EQ(At(*bmp, px(40 + 15), midY), green) << "second ring, scaled by 2";
+    EXPECT_EQ(At(*bmp, px(40 + 8), midY), kWhite) << "second hole is scaled too";
+}
