@@ -3,6 +3,7 @@
 #include "dwg/DwgConvert.h"
 #include "dwg/DwgFile.h"
 #include "dwg/DwgFileReader.h"
+#include "platform/PathText.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -19,7 +20,7 @@ const char* DwgReadMessage(int32_t release, int result) {
 
 bool ReadDwgFile(const std::wstring& path, char* message, size_t capacity) {
     DwgFile file;
-    const int result = ReadDwgFileData(std::filesystem::path(path), file);
+    const int result = ReadDwgFileData(NativePath(path), file);
     if (const char* text = DwgReadMessage(file.release, result)) {
         if (message && capacity) std::snprintf(message, capacity, "%s", text);
         ReleaseDwgFile(file);

@@ -1,0 +1,17 @@
+// One conversion of a drawing file into a packed DIB, as the exports and the
+// command-line converter run it.
+#pragma once
+
+#include "platform/GlobalMemory.h"
+
+#include <cstddef>
+
+// Room the messages need in the caller's buffer, terminating zero included.
+constexpr size_t kMessageCapacity = 64;
+
+// path: the file's 8-bit path (any length); buffer: the option string on
+// entry, an empty text on success or the message on failure (it must hold
+// `capacity` bytes, at least kMessageCapacity). dwg selects the DWG reader.
+// showNotice: run the daily notice first (the plug-in does, the command does not).
+// Returns the packed DIB, owned by the caller, or nullptr.
+GlobalHandle ConvertDrawing(const char* path, char* buffer, size_t capacity, bool dwg, bool showNotice);

@@ -1,0 +1,101 @@
+#include "plugin/ConversionDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("plotvane_driver_" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    std::string Write(const fs::path& name, const std::string& bytes) {
+        const fs::path p = dir_ / name;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p.string();
+    }
+    // Runs a conversion; returns the message left in the buffer.
+    std::string Convert(const std::string& path, bool dwg, const char* options = "") {
+        char buffer[kMessageCapacity] = {0};
+        std::snprintf(buffer, sizeof buffer, "%s", options);
+        GlobalHandle h = ConvertDrawing(path.c_str(), buffer, sizeof buffer, dwg, false);
+        EXPECT_EQ(h, nullptr);
+        if (h) GlobalBlockFree(h);
+        return buffer;
+    }
+    fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(DriverTest, UnreadableDxfPaths) {
+    const std::string missing = (dir_ / "missing.dxf").string();
+    EXPECT_EQ(Convert(missing, false), "Error reading DXF file!");
+    EXPECT_EQ(Convert(dir_.string(), false, "w=100;"), "Error reading DXF file!");
+    EXPECT_EQ(Convert("", false), "Error reading DXF file!");
+}
+
+TEST_F(DriverTest, DwgReleasesByTheirFirstBytes) {
+    struct Case {
+        const char* head;
+        const char* message;
+    } cases[] = {
+        {"AC1021 rest of file", "DWG file version R2007 is not supported at this moment!"},
+        {"AC1024\x00\x00\x00", "DWG file version R2010 is not supported at this moment!"},
+        {"------ and more", "DWG file version R2013 is not supported at this moment!"},
+        {"AC1009 an R12 file", "DWG file versions <R13 are not supported at this moment!"},
+        {"0\nSECTION\n2\nHEADER\n", "DWG file versions <R13 are not supported at this moment!"},
+        {"AC10", "DWG file versions <R13 are not supported at this moment!"},  // shorter than six bytes
+        {"", "DWG file versions <R13 are not supported at this moment!"},
+        {"AC1012", "Error reading DWG file!"},
+        {"AC1015 not really", "Error reading DWG file!"},
+        {"AC1018", "Error reading DWG file!"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        const std::string path = Write("f" + std::to_string(i++) + ".dwg", c.head);
+        EXPECT_EQ(Convert(path, true), c.message) << c.head;
+    }
+}
+
+TEST_F(DriverTest, UnreadableDwgPaths) {
+    const char* refused = "DWG file versions <R13 are not supported at this moment!";
+    EXPECT_EQ(Convert((dir_ / "missing.dwg").string(), true), refused);
+    EXPECT_EQ(Convert(dir_.string(), true), refused);
+    EXPECT_EQ(Convert("", true), refused);
+    EXPECT_EQ(Convert("bad\xff\xfe.dwg", true), refused);  // not text in the system encoding
+}
+
+TEST_F(DriverTest, LongAndNonAsciiPathsAreHeld) {
+    // More than 255 characters: the whole path reaches the reader.
+    fs::path deep;
+    for (int i = 0; i < 6; ++i) deep /= std::string(60, char('a' + i));
+    const std::string longPath = Write(deep / "drawing.dwg", "AC1024");
+    ASSERT_GT(longPath.size(), 300u);
+    EXPECT_EQ(Convert(longPath, true), "DWG file version R2010 is not supported at this moment!");
+
+    const std::string accented = Write("pl\xc3\xa4n \xe2\x82\xac.dwg", "AC1021");
+    EXPECT_EQ(Convert(accented, true), "DWG file version R2007 is not supported at this moment!");
+}
+
+TEST_F(DriverTest, MessageFitsASmallBuffer) {
+    const std::string path = Write("r.dwg", "AC1021");
+    char buffer[8] = "w=1;";
+    EXPECT_EQ(ConvertDrawing(path.c_str(), buffer, sizeof buffer, true, false), nullptr);
+    EXPECT_STREQ(buffer, "DWG fil");
+    EXPECT_EQ(ConvertDrawing(path.c_str(), nullptr, 0, true, false), nullptr);
+}
