@@ -11,9 +11,11 @@
 #include "entities/mmCircle.h"
 #include "entities/mmHatch.h"
 #include "entities/mmLine.h"
+#include "entities/mmMText.h"
 #include "entities/mmPointObj.h"
 #include "entities/mmPolyline.h"
 #include "entities/mmSpline.h"
+#include "entities/mmText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -191,6 +193,18 @@ EntityPtr MakeSpline(const DwgSplineData& d, const mmObject& proto) {
     return e;
 }
 
+EntityPtr MakeText(const DwgTextData& d, const mmObject& proto, const GlyphCache& glyphs) {
+    auto e = std::make_shared<mmText>(d.text, glyphs);
+    e->CopyCommonProperties(proto);
+    e->SetInsertionPoint(d.insertion.x, d.insertion.y);
+    e->SetHeight(d.height, glyphs);
+    e->rotation = Degrees(d.rotation);
+    e->UpdateGrips();
+    e->Layout(glyphs);
+    return e;
+}
+
+
 }  // namespace
 
 // Removes the formatting codes of a multi-line text; paragraph breaks stay.
@@ -214,6 +228,22 @@ std::string StripMTextCodes(const std::string& in) {
 }
 
 namespace {
+
+EntityPtr MakeMText(const DwgMTextData& d, const mmObject& proto, const GlyphCache& glyphs) {
+    auto e = std::make_shared<mmMText>(StripMTextCodes(d.text), glyphs);
+    e->CopyCommonProperties(proto);
+    e->SetInsertionPoint(d.insertion.x, d.insertion.y);
+    e->height = d.textHeight;
+    const std::string text = e->text;
+    e->SetText(text, glyphs);
+    e->rotation = Degrees(std::atan2(d.xDirection.y, d.xDirection.x));
+    e->attachment = int16_t(d.attachment);
+    if (e->vertices.empty()) e->SetInsertionPoint(0, 0);
+    e->UpdateGrips();
+    e->Layout(glyphs);
+    return e;
+}
+
 
 EntityPtr MakeInsert(const DwgInsertData& d, const mmObject& proto) {
     const DwgBlockRecord* block = TargetAs<DwgBlockRecord>(d.blockHeader);
@@ -340,13 +370,19 @@ void ConvertDwgEntity(const DwgObject& object, const GlyphCache& glyphs,
     case 36:
         if (auto* d = object.As<DwgSplineData>()) e = MakeSpline(*d, proto);
         break;
+    case 1:
+        if (auto* d = object.As<DwgTextData>()) e = MakeText(*d, proto, glyphs);
+        break;
+    case 44:
+        if (auto* d = object.As<DwgMTextData>()) e = MakeMText(*d, proto, glyphs);
+        break;
     case 7:
         if (auto* d = object.As<DwgInsertData>()) e = MakeInsert(*d, proto);
         break;
     case 78:
         if (auto* d = object.As<DwgHatchData>()) e = MakeHatch(*d, proto);
         break;
-    default:  // TEXT, MTEXT and DIMENSION
+    default:  // DIMENSION
         break;
     }
     if (!e) return;
@@ -468,9 +504,15 @@ void ConvertDwgDrawing(const DwgFile& file) {
     ConvertLayers(file);
     ConvertBlocks(file);
     DrawingDatabase& db = Drawing();
-    for (const auto& o : file.objects) {
-        if (o->kind != kDwgEntity || !o->entity) continue;
-        if (o->entity->entityMode != 2 || o->entity->invisibility != 0) continue;
-        ConvertDwgEntity(*o, db.glyphs, nullptr);
-    }
+    auto space = [&](uint8_t mode) {
+        for (const auto& o : file.objects) {
+            if (o->kind != kDwgEntity || !o->entity) continue;
+            if (o->entity->entityMode != mode || o->entity->invisibility != 0) continue;
+            ConvertDwgEntity(*o, db.glyphs, nullptr);
+        }
+    };
+    space(2);
+    // A drawing laid out wholly in paper space would otherwise give an empty
+    // image: its paper space entities stand in for the empty model space.
+    if (db.entities.empty()) space(1);
 }

@@ -4,6 +4,7 @@
 #include "dwg/DwgFile.h"
 
 #include <memory>
+#include <string>
 
 class GlyphCache;
 class mmBlock;
@@ -15,3 +16,8 @@ void ConvertDwgEntity(const DwgObject& object, const GlyphCache& glyphs,
 
 // Dimension styles, layers, blocks and model space, in this order.
 void ConvertDwgDrawing(const DwgFile& file);
+
+// The text of an MTEXT without its formatting codes: a backslash code runs
+// to the next semicolon (or is the backslash and one character); paragraph
+// breaks (backslash P) stay.
+std::string StripMTextCodes(const std::string& text);
