@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <unordered_set>
 
 namespace {
 
@@ -37,6 +38,19 @@ std::wstring WideName(const std::string& s) {
 }
 
 const DwgObject* Target(const DwgHandleRef* ref) { return ref ? ref->object : nullptr; }
+
+// The name a block is drawn by. Anonymous blocks of one file may share a
+// name ("*U" for every dynamic block of an R2004 file): theirs is made
+// unique with the record's handle.
+std::wstring BlockName(const DwgObject& record, const std::string& name, bool anonymous) {
+    std::wstring w = WideName(name);
+    if (anonymous) {
+        wchar_t suffix[16];
+        std::swprintf(suffix, 16, L"@%x", record.handle.value);
+        w += suffix;
+    }
+    return w;
+}
 
 template <class T>
 const T* TargetAs(const DwgHandleRef* ref) {
@@ -248,11 +262,12 @@ EntityPtr MakeMText(const DwgMTextData& d, const mmObject& proto, const GlyphCac
 EntityPtr MakeInsert(const DwgInsertData& d, const mmObject& proto) {
     const DwgBlockRecord* block = TargetAs<DwgBlockRecord>(d.blockHeader);
     if (!block) return nullptr;
+    const DwgObject& record = *Target(d.blockHeader);
     auto e = std::make_shared<mmBlockRef>();
     e->CopyCommonProperties(proto);
     e->AddVertex(d.insertion.x, d.insertion.y);
     e->rotation = Degrees(d.rotation);
-    e->SetBlockName(WideName(block->name));
+    e->SetBlockName(BlockName(record, block->name, block->anonymous));
     e->Scale(d.scale.x, d.scale.y, false);
     e->Rotate(Degrees(d.rotation), false);
     return e;
@@ -468,12 +483,21 @@ void ConvertBlocks(const DwgFile& file) {
     DrawingDatabase& db = Drawing();
     const DwgBlockControl* control = TargetAs<DwgBlockControl>(file.header.BlockControl());
     if (!control) return;
+    // Anonymous blocks that an INSERT places (dynamic blocks, arrays) are
+    // drawn like named ones; the others (the drawings of dimensions and
+    // hatches) are not needed.
+    std::unordered_set<const DwgObject*> inserted;
+    for (const auto& o : file.objects)
+        if (o->type == 7)
+            if (const DwgInsertData* d = o->As<DwgInsertData>())
+                if (const DwgObject* r = Target(d->blockHeader)) inserted.insert(r);
     for (const DwgHandleRef* entry : control->entries) {
         const DwgObject* o = Target(entry);
         if (!o || o->kind != kDwgNonGraphical) continue;
         const DwgBlockRecord* rec = o->As<DwgBlockRecord>();
-        if (!rec || rec->anonymous) continue;
-        auto block = std::make_shared<mmBlock>(WideName(rec->name), uint32_t(db.blockCounter++),
+        if (!rec || (rec->anonymous && !inserted.count(o))) continue;
+        auto block = std::make_shared<mmBlock>(BlockName(*o, rec->name, rec->anonymous),
+                                               uint32_t(db.blockCounter++),
                                                rec->baseX, rec->baseY);
         auto offer = [&](const DwgObject& e) {
             if (!IsSelfInsert(e, entry)) ConvertDwgEntity(e, db.glyphs, block);
