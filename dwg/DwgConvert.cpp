@@ -355,7 +355,7 @@ void ConvertDwgEntity(const DwgObject& object, const GlyphCache& glyphs,
                       const std::shared_ptr<mmBlock>& block) {
     if (object.kind != kDwgEntity || !object.entity || !object.entity->typeData) return;
     switch (object.type) {
-    case 1: case 7: case 15: case 17: case 18: case 19: case 20: case 21: case 22: case 27:
+    case 1: case 2: case 7: case 15: case 17: case 18: case 19: case 20: case 21: case 22: case 27:
     case 36: case 44: case 77: case 78:
         break;
     default:
@@ -387,6 +387,10 @@ void ConvertDwgEntity(const DwgObject& object, const GlyphCache& glyphs,
         break;
     case 1:
         if (auto* d = object.As<DwgTextData>()) e = MakeText(*d, proto, glyphs);
+        break;
+    case 2:
+        if (auto* d = object.As<DwgAttribData>())
+            if (!(d->flags & 1)) e = MakeText(*d, proto, glyphs);
         break;
     case 44:
         if (auto* d = object.As<DwgMTextData>()) e = MakeMText(*d, proto, glyphs);
@@ -528,11 +532,21 @@ void ConvertDwgDrawing(const DwgFile& file) {
     ConvertLayers(file);
     ConvertBlocks(file);
     DrawingDatabase& db = Drawing();
+    auto drawn = [](const DwgObject& o, uint8_t mode) {
+        return o.kind == kDwgEntity && o.entity && o.entity->entityMode == mode &&
+               o.entity->invisibility == 0;
+    };
     auto space = [&](uint8_t mode) {
         for (const auto& o : file.objects) {
-            if (o->kind != kDwgEntity || !o->entity) continue;
-            if (o->entity->entityMode != mode || o->entity->invisibility != 0) continue;
-            ConvertDwgEntity(*o, db.glyphs, nullptr);
+            if (drawn(*o, mode)) {
+                ConvertDwgEntity(*o, db.glyphs, nullptr);
+            } else if (o->type == 2 && o->entity && o->entity->invisibility == 0) {
+                // The attributes of a block reference of this space show
+                // their values beside it.
+                const DwgObject* owner = Target(o->entity->owner);
+                if (owner && owner->type == 7 && drawn(*owner, mode))
+                    ConvertDwgEntity(*o, db.glyphs, nullptr);
+            }
         }
     };
     space(2);

@@ -65,6 +65,14 @@ bool DecodeTextFields(DwgBitStream& s, DwgTextData& d) {
 
 void DecodeTextRefs(const DwgRefReader& ref, DwgTextData& d) { d.style = ref(); }
 
+bool DecodeAttribFields(DwgBitStream& s, DwgAttribData& d) {
+    DecodeTextFields(s, d);
+    d.tag = s.ReadT();
+    d.fieldLength = s.ReadBS();
+    d.flags = s.ReadRC();
+    return true;
+}
+
 bool DecodeBlockFields(DwgBitStream& s, DwgBlockData& d) {
     d.name = s.ReadT();
     return true;
@@ -604,6 +612,13 @@ void DecodeText(DwgBitStream& s, DwgObject& object) {
     DecodeTextRefs(RefReader(s, object), *d);
 }
 
+void DecodeAttrib(DwgBitStream& s, DwgObject& object) {
+    DwgAttribData* d = BeginDwgEntity<DwgAttribData>(s, object);
+    if (!d || !DecodeAttribFields(s, *d)) return;
+    ReadDwgEntityHandleData(s, object);
+    DecodeTextRefs(RefReader(s, object), *d);
+}
+
 void DecodeInsertOrMInsert(DwgBitStream& s, DwgObject& object, bool minsert) {
     DwgInsertData* d = BeginDwgEntity<DwgInsertData>(s, object);
     if (!d || !DecodeInsertFields(s, *d, minsert)) return;
@@ -647,6 +662,7 @@ void DecodeMLine(DwgBitStream& s, DwgObject& object) {
 DwgTypeDecoder FindDwgEntityTypeDecoder(uint32_t type) {
     switch (type) {
     case 1: return DecodeText;
+    case 2: return DecodeAttrib;
     case 4: return DecodeSimple<DwgBlockData, DecodeBlockFields>;
     case 7: return DecodeInsert;
     case 8: return DecodeMInsert;

@@ -38,6 +38,12 @@ struct DwgTextData : DwgTypeData {  // type 1
     DwgHandleRef* style = nullptr;
 };
 
+struct DwgAttribData : DwgTextData {  // type 2: the text of an attribute
+    std::string tag;
+    uint16_t fieldLength = 0;
+    uint8_t flags = 0;  // 1: invisible
+};
+
 struct DwgBlockData : DwgTypeData {  // type 4
     std::string name;
 };
@@ -250,6 +256,7 @@ struct DwgHatchData : DwgTypeData {  // type 78
 // object (the caller narrows it to the object's end). false: a count did
 // not fit and decoding of the object stops.
 bool DecodeTextFields(DwgBitStream& s, DwgTextData& d);
+bool DecodeAttribFields(DwgBitStream& s, DwgAttribData& d);
 bool DecodeBlockFields(DwgBitStream& s, DwgBlockData& d);
 bool DecodeInsertFields(DwgBitStream& s, DwgInsertData& d, bool minsert);
 bool DecodeVertex2DFields(DwgBitStream& s, DwgVertexData& d);
@@ -279,7 +286,7 @@ void DecodeDimensionRefs(const DwgRefReader& ref, DwgDimensionData& d);
 void DecodeMTextRefs(const DwgRefReader& ref, DwgMTextData& d);
 void DecodeMLineRefs(const DwgRefReader& ref, DwgMLineData& d);
 
-// Decoder of an entity type with fields of its own (TEXT, BLOCK, INSERT,
+// Decoder of an entity type with fields of its own (TEXT, ATTRIB, BLOCK, INSERT,
 // MINSERT, VERTEX, POLYLINE, ARC, CIRCLE, LINE, DIMENSION, POINT, SOLID,
 // ELLIPSE, SPLINE, MTEXT, MLINE, LWPOLYLINE, HATCH), or null.
 DwgTypeDecoder FindDwgEntityTypeDecoder(uint32_t type);
