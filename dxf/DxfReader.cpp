@@ -1,4 +1,31 @@
 #include "dxf/DxfReader.h"
 
-// Placeholder until the reader exists.
-bool ReadDxfFile(const std::wstring&) { return false; }
+#include "dxf/DxfBlocks.h"
+#include "dxf/DxfConvert.h"
+#include "dxf/DxfGroupReader.h"
+#include "dxf/DxfTables.h"
+
+bool ReadDxfFile(const std::wstring& path) {
+    if (path.empty()) return false;
+    std::unique_ptr<DxfReader> reader = DxfReader::Open(path);
+    if (!reader) return false;
+    DxfReader& r = *reader;
+    if (r.binarySentinel) {  // binary DXF is not read
+        r.Close();
+        return false;
+    }
+    bool anySection = false;
+    for (uint32_t kind = NextSection(r); kind != 0 && !r.sawNul; kind = NextSection(r)) {
+        anySection = true;
+        switch (kind) {
+        case DxfSection::Tables: ReadTables(r); break;
+        case DxfSection::Blocks: ReadBlocks(r); break;
+        case DxfSection::Entities: ReadEntities(r, DxfDestination{}); break;
+        default: break;  // the next search passes over the section
+        }
+    }
+    const bool truncated = r.sectionOpen;
+    const bool closed = r.Close();
+    // A text DXF has sections, holds no byte 0, and ends outside a section.
+    return closed && anySection && !r.sawNul && !r.readError && !truncated;
+}

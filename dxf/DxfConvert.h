@@ -1,0 +1,71 @@
+// Conversion of DXF entity records into entities of the drawing.
+//
+// ReadEntities reads records with ReadEntityRecord, resolves each record's
+// common properties against its layer, and hands it to the conversion of its
+// kind. A conversion creates the entity (common properties first, then the
+// geometry) and returns it, or returns nullptr to create nothing; ReadEntities
+// appends what it returns to model space or to the block being read.
+//
+// The conversions live in files of their own: DxfConvertGeometry.cpp (lines,
+// points, circles, arcs, polylines, 3D faces), DxfConvertText.cpp (TEXT,
+// MTEXT), DxfConvertComposite.cpp (splines, inserts, hatches, dimensions,
+// viewports).
+#pragma once
+
+#include "dxf/DxfEntityRecords.h"
+#include "entities/mmObject.h"
+
+#include <memory>
+
+class mmBlock;
+
+// Where the converted entities go: a block, or model space when block is null.
+struct DxfDestination {
+    std::shared_ptr<mmBlock> block;
+    bool IsBlock() const { return block != nullptr; }
+};
+
+// Converts entity records until ReadEntityRecord reports no further entity.
+void ReadEntities(DxfReader& reader, const DxfDestination& destination);
+
+// Layer lookups of one ReadEntities call (the tables do not change during it).
+class DxfLayerLookup {
+public:
+    // The number of the first layer (in key order) of that name, 0 if none.
+    int32_t NumberOf(const std::string& name);
+
+private:
+    std::string lastName_;
+    int32_t lastNumber_ = 0;
+    bool haveLast_ = false;
+};
+
+// The common properties of a record: entity number, layer, colour index and
+// RGB word, visible flag, line width, lineweight word -1, cleared selection
+// flags, background value.
+void ResolveProperties(const DxfEntityHeader& header, mmObject& properties, DxfLayerLookup* lookup = nullptr);
+
+// One conversion per kind. `properties` holds the resolved common properties.
+using DxfConversion = EntityPtr (*)(const DxfEntityRecord& record, const mmObject& properties,
+                                    const DxfDestination& destination);
+
+// DxfConvertGeometry.cpp
+EntityPtr ConvertDxfLine(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+EntityPtr ConvertDxfPoint(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+EntityPtr ConvertDxfCircle(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+EntityPtr ConvertDxfArc(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+EntityPtr ConvertDxfPolyline(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+EntityPtr ConvertDxfFace(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+// DxfConvertText.cpp
+EntityPtr ConvertDxfText(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+EntityPtr ConvertDxfMText(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+// DxfConvertComposite.cpp
+EntityPtr ConvertDxfSpline(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+EntityPtr ConvertDxfInsert(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+EntityPtr ConvertDxfHatch(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+EntityPtr ConvertDxfDimension(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+EntityPtr ConvertDxfViewport(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+
+// The conversion of a kind, nullptr for kinds that create nothing (ELLIPSE,
+// SOLID).
+DxfConversion DxfConversionOf(uint16_t kind);

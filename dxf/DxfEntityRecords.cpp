@@ -1,0 +1,625 @@
+#include "dxf/DxfEntityRecords.h"
+
+#include "entities/BulgeToArc.h"
+
+#include <algorithm>
+
+namespace {
+
+// Marks, then reads the next group into the reader's current group.
+inline int32_t Next(DxfReader& r) {
+    r.Mark();
+    return r.ReadGroup(r.current);
+}
+
+inline double Real(const DxfGroup& g) { return ParseReal(g.value); }
+inline int32_t Int(const DxfGroup& g) { return ParseInteger(g.value); }
+inline int32_t Count(const DxfGroup& g) { return std::max<int32_t>(0, ParseInteger(g.value)); }
+
+inline void FullText(std::string& s, const DxfReader& r, const DxfGroup& g) {
+    s.assign(r.FullValue(g), r.FullLength(g));
+}
+
+// Groups 8, 62 and 67, read by (nearly) every type. True when handled.
+inline bool Common(DxfEntityHeader& h, const DxfGroup& g, bool readColor = true) {
+    switch (g.code) {
+    case 8: h.layer.assign(g.value, size_t(g.length)); return true;
+    case 62:
+        if (!readColor) return false;
+        h.colorIndex = int16_t(uint16_t(uint32_t(ParseInteger(g.value)) & 0xFFFF));
+        return true;
+    case 67: h.paperSpace = ParseInteger(g.value) != 0; return true;
+    default: return false;
+    }
+}
+
+inline void Coord(DxfPoint& p, int32_t axis, const DxfGroup& g) {
+    const double v = Real(g);
+    if (axis == 0) p.x = v;
+    else if (axis == 1) p.y = v;
+    else p.z = v;
+}
+
+// Reads the record's groups up to the next group with code 0, passing the
+// common ones to the header and the others to f.
+template <class F>
+void ReadGroups(DxfReader& r, DxfEntityHeader& h, F&& f, bool readColor = true) {
+    DxfGroup& g = r.current;
+    while (Next(r) != 0)
+        if (!Common(h, g, readColor)) f(g);
+}
+
+void PassToGroupZero(DxfReader& r) {
+    while (r.current.code != 0) Next(r);
+}
+
+// Reserving for a declared count never asks for more than the rest of the
+// file could hold at `bytesPerItem` bytes per item.
+template <class T>
+void ReserveBounded(std::vector<T>& v, int64_t declared, const DxfReader& r, int64_t bytesPerItem) {
+    const int64_t bound = std::max<int64_t>(0, r.Remaining() / bytesPerItem);
+    const int64_t n = std::min<int64_t>(declared, std::min<int64_t>(bound, 1 << 20));
+    if (n > 0 && size_t(n) > v.capacity()) v.reserve(size_t(n));
+}
+
+void ReadLine(DxfReader& r, DxfEntityRecord& rec) {
+    DxfLineRecord& l = rec.line;
+    l = DxfLineRecord{};
+    ReadGroups(r, rec.header, [&](const DxfGroup& g) {
+        switch (g.code) {
+        case 10: case 20: case 30: Coord(l.start, g.code / 10 - 1, g); break;
+        case 11: case 21: case 31: Coord(l.end, g.code / 10 - 1, g); break;
+        default: break;
+        }
+    });
+}
+
+void ReadPoint(DxfReader& r, DxfEntityRecord& rec) {
+    DxfPointRecord& p = rec.point;
+    p = DxfPointRecord{};
+    ReadGroups(r, rec.header, [&](const DxfGroup& g) {
+        if (g.code == 10 || g.code == 20 || g.code == 30) Coord(p.position, g.code / 10 - 1, g);
+    });
+}
+
+void ReadCircle(DxfReader& r, DxfEntityRecord& rec) {
+    DxfCircleRecord& c = rec.circle;
+    c = DxfCircleRecord{};
+    ReadGroups(r, rec.header, [&](const DxfGroup& g) {
+        switch (g.code) {
+        case 10: case 20: case 30: Coord(c.center, g.code / 10 - 1, g); break;
+        case 40: c.radius = Real(g); break;
+        default: break;
+        }
+    });
+}
+
+void ReadArc(DxfReader& r, DxfEntityRecord& rec) {
+    DxfArcRecord& a = rec.arc;
+    a = DxfArcRecord{};
+    ReadGroups(r, rec.header, [&](const DxfGroup& g) {
+        switch (g.code) {
+        case 10: case 20: case 30: Coord(a.center, g.code / 10 - 1, g); break;
+        case 40: a.radius = Real(g); break;
+        case 50: a.startAngle = Real(g); break;
+        case 51: a.endAngle = Real(g); break;
+        default: break;
+        }
+    });
+}
+
+void ReadEllipse(DxfReader& r, DxfEntityRecord& rec) {
+    DxfEllipseRecord& e = rec.ellipse;
+    e = DxfEllipseRecord{};
+    ReadGroups(r, rec.header, [&](const DxfGroup& g) {
+        switch (g.code) {
+        case 10: case 20: case 30: Coord(e.center, g.code / 10 - 1, g); break;
+        case 11: case 21: case 31: Coord(e.majorEnd, g.code / 10 - 1, g); break;
+        case 40: e.ratio = Real(g); break;
+        case 41: e.startParam = Real(g); break;
+        case 42: e.endParam = Real(g); break;
+        default: break;
+        }
+    });
+}
+
+// Corner groups 10..13, 20..23, 30..33.
+inline bool Corner(DxfPoint (&corner)[4], const DxfGroup& g) {
+    if (g.code < 10 || g.code > 33) return false;
+    const int32_t axis = g.code / 10 - 1, index = g.code % 10;
+    if (index > 3) return false;
+    Coord(corner[index], axis, g);
+    return true;
+}
+
+void ReadSolid(DxfReader& r, DxfEntityRecord& rec) {
+    DxfSolidRecord& s = rec.solid;
+    s = DxfSolidRecord{};
+    ReadGroups(r, rec.header, [&](const DxfGroup& g) { Corner(s.corner, g); });
+}
+
+void ReadFace(DxfReader& r, DxfEntityRecord& rec) {
+    DxfFaceRecord& f = rec.face;
+    f = DxfFaceRecord{};
+    ReadGroups(r, rec.header, [&](const DxfGroup& g) { Corner(f.corner, g); });
+}
+
+void ReadText(DxfReader& r, DxfEntityRecord& rec) {
+    DxfTextRecord& t = rec.text;
+    t.insertion = t.alignment = DxfPoint{};
+    t.height = t.rotation = 0;
+    t.widthFactor = 1.0;
+    t.text.clear();
+    t.style.clear();
+    t.horizontalJustification = t.verticalJustification = 0;
+    ReadGroups(r, rec.header, [&](const DxfGroup& g) {
+        switch (g.code) {
+        case 10: case 20: case 30: Coord(t.insertion, g.code / 10 - 1, g); break;
+        case 11: case 21: case 31: Coord(t.alignment, g.code / 10 - 1, g); break;
+        case 40: t.height = Real(g); break;
+        case 41: t.widthFactor = Real(g); break;
+        case 50: t.rotation = Real(g); break;
+        case 1: FullText(t.text, r, g); break;
+        case 7: t.style.assign(g.value, size_t(g.length)); break;
+        case 72: t.horizontalJustification = int16_t(Int(g)); break;
+        case 73: t.verticalJustification = int16_t(Int(g)); break;
+        default: break;
+        }
+    });
+}
+
+void ReadMText(DxfReader& r, DxfEntityRecord& rec) {
+    DxfMTextRecord& t = rec.mtext;
+    t.insertion = t.direction = DxfPoint{};
+    t.height = t.rotation = t.referenceWidth = 0;
+    t.attachment = 0;
+    t.text.clear();
+    t.style.clear();
+    // A long text comes as group 3 chunks followed by its last chunk in group 1.
+    std::string last;
+    ReadGroups(r, rec.header, [&](const DxfGroup& g) {
+        switch (g.code) {
+        case 10: case 20: case 30: Coord(t.insertion, g.code / 10 - 1, g); break;
+        case 11: case 21: case 31: Coord(t.direction, g.code / 10 - 1, g); break;
+        case 40: t.height = Real(g); break;
+        case 41: t.referenceWidth = Real(g); break;
+        case 50: t.rotation = Real(g); break;
+        case 71: t.attachment = int8_t(uint8_t(uint32_t(Int(g)) & 0xFF)); break;
+        case 1: FullText(last, r, g); break;
+        case 3: t.text.append(r.FullValue(g), r.FullLength(g)); break;
+        case 7: t.style.assign(g.value, size_t(g.length)); break;
+        default: break;
+        }
+    });
+    t.text += last;
+}
+
+void ReadInsert(DxfReader& r, DxfEntityRecord& rec) {
+    DxfInsertRecord& i = rec.insert;
+    i.blockName.clear();
+    i.insertion = DxfPoint{};
+    i.xScale = i.yScale = i.zScale = 1.0;
+    i.rotation = 0.0;
+    ReadGroups(r, rec.header, [&](const DxfGroup& g) {
+        switch (g.code) {
+        case 2: i.blockName.assign(g.value, size_t(g.length)); break;
+        case 10: case 20: case 30: Coord(i.insertion, g.code / 10 - 1, g); break;
+        case 41: i.xScale = Real(g); break;
+        case 42: i.yScale = Real(g); break;
+        case 43: i.zScale = Real(g); break;
+        case 50: i.rotation = Real(g); break;
+        default: break;
+        }
+    });
+}
+
+void ReadViewport(DxfReader& r, DxfEntityRecord& rec) {
+    DxfViewportRecord& v = rec.viewport;
+    v = DxfViewportRecord{};
+    DxfGroup& g = r.current;
+    // Up to the extended data (1001) or the next record; the colour is not read.
+    while (Next(r) != 0 && g.code != 1001) {
+        if (Common(rec.header, g, false)) continue;
+        switch (g.code) {
+        case 10: case 20: case 30: Coord(v.center, g.code / 10 - 1, g); break;
+        case 40: v.width = Real(g); break;
+        case 41: v.height = Real(g); break;
+        case 68: v.status = Int(g); break;
+        case 69: v.id = Int(g); break;
+        default: break;
+        }
+    }
+    PassToGroupZero(r);
+}
+
+void ReadDimension(DxfReader& r, DxfEntityRecord& rec) {
+    DxfDimensionRecord& d = rec.dimension;
+    d.type = 0;
+    d.ordinateX = false;
+    d.defPoint = d.textMidpoint = d.extOrigin1 = d.extOrigin2 = DxfPoint{};
+    d.textRotation = 0;
+    d.styleName.clear();
+    d.text.clear();
+    d.blockName.clear();
+    ReadGroups(r, rec.header, [&](const DxfGroup& g) {
+        switch (g.code) {
+        case 70: {
+            const int32_t v = Int(g);
+            d.type = uint8_t(v & 31);
+            d.ordinateX = (v & 64) != 0;
+            break;
+        }
+        case 10: case 20: case 30: Coord(d.defPoint, g.code / 10 - 1, g); break;
+        case 11: case 21: case 31: Coord(d.textMidpoint, g.code / 10 - 1, g); break;
+        case 13: case 23: case 33: Coord(d.extOrigin1, g.code / 10 - 1, g); break;
+        case 14: case 24: case 34: Coord(d.extOrigin2, g.code / 10 - 1, g); break;
+        case 53: d.textRotation = Real(g); break;
+        case 3: d.styleName.assign(g.value, size_t(g.length)); break;
+        case 1: FullText(d.text, r, g); break;
+        case 2: d.blockName.assign(g.value, size_t(g.length)); break;
+        default: break;
+        }
+    });
+}
+
+void ReadPolyline(DxfReader& r, DxfEntityRecord& rec) {
+    DxfPolylineRecord& p = rec.polyline;
+    p.flags = 0;
+    p.vertices.clear();
+    DxfGroup& g = r.current;
+    ReadGroups(r, rec.header, [&](const DxfGroup& grp) {
+        if (grp.code == 70) p.flags = uint16_t(uint32_t(Int(grp)) & 0xFFFF);
+    });
+    // The VERTEX records; a vertex without 10 or 20 keeps the previous value.
+    DxfPolylineVertex previous;
+    while (g.code == 0 && g.ValueIs("VERTEX")) {
+        DxfPolylineVertex v = previous;
+        v.bulge = 0;
+        while (Next(r) != 0) {
+            switch (g.code) {
+            case 10: v.x = Real(g); break;
+            case 20: v.y = Real(g); break;
+            case 30: v.z = Real(g); break;
+            case 42: v.bulge = Real(g); break;
+            default: break;
+            }
+        }
+        p.vertices.push_back(v);
+        previous = v;
+    }
+    // The SEQEND record is left for the dispatch, which passes it over.
+}
+
+void ReadLwPolyline(DxfReader& r, DxfEntityRecord& rec) {
+    DxfPolylineRecord& p = rec.polyline;
+    p.flags = 0;
+    p.vertices.clear();
+    DxfGroup& g = r.current;
+    int32_t declared = 0;
+    while (Next(r) != 0 && g.code != 10) {
+        if (Common(rec.header, g)) continue;
+        if (g.code == 70) p.flags = uint16_t(uint32_t(Int(g)) & 0xFFFF);
+        else if (g.code == 90) declared = Count(g);
+    }
+    ReserveBounded(p.vertices, declared, r, 8);
+    double previousY = 0.0;
+    while (p.VertexCount() < declared && g.code == 10) {
+        DxfPolylineVertex v;
+        v.x = Real(g);
+        v.y = previousY;
+        while (Next(r) != 0 && g.code != 10) {
+            if (g.code == 20) v.y = Real(g);
+            else if (g.code == 42) v.bulge = Real(g);
+        }
+        p.vertices.push_back(v);
+        previousY = v.y;
+    }
+    PassToGroupZero(r);  // surplus vertices and the rest of the record
+}
+
+void ReadSpline(DxfReader& r, DxfEntityRecord& rec) {
+    DxfSplineRecord& s = rec.spline;
+    s.controlCount = s.knotCount = s.fitCount = 0;
+    s.flags = s.degree = 0;
+    s.controlPoints.clear();
+    s.knots.clear();
+    s.fitPoints.clear();
+    s.startTangent = s.endTangent = DxfPoint{};
+    DxfGroup& g = r.current;
+    while (Next(r) != 0 && g.code != 40) {
+        if (Common(rec.header, g)) continue;
+        switch (g.code) {
+        case 70: s.flags = int16_t(Int(g)); break;
+        case 71: s.degree = int16_t(Int(g)); break;
+        case 72: s.knotCount = Count(g); break;
+        case 73: s.controlCount = Count(g); break;
+        case 74: s.fitCount = Count(g); break;
+        case 12: case 22: case 32: Coord(s.startTangent, g.code / 10 - 1, g); break;
+        case 13: case 23: case 33: Coord(s.endTangent, g.code / 10 - 1, g); break;
+        default: break;
+        }
+    }
+    const size_t knotMax = size_t(s.knotCount);
+    const size_t controlMax = 3 * size_t(s.controlCount);
+    const size_t fitMax = 3 * size_t(s.fitCount);
+    ReserveBounded(s.knots, s.knotCount, r, 4);
+    ReserveBounded(s.controlPoints, 3 * int64_t(s.controlCount), r, 4);
+    // Knots (group 40), up to the weights (41) or the first control point.
+    while (g.code != 0 && g.code != 41 && g.code != 10) {
+        if (g.code == 40 && s.knots.size() < knotMax) s.knots.push_back(float(Real(g)));
+        Next(r);
+    }
+    while (g.code != 0 && g.code != 10) Next(r);  // weights
+    // Control points: x, y, z of each in file order.
+    while (g.code != 0 && g.code != 11 && s.controlPoints.size() < controlMax) {
+        if (g.code == 10 || g.code == 20 || g.code == 30) s.controlPoints.push_back(float(Real(g)));
+        Next(r);
+    }
+    // Fit points.
+    while (g.code != 0 && g.code != 11) Next(r);
+    while (g.code != 0 && s.fitPoints.size() < fitMax) {
+        if (g.code == 11 || g.code == 21 || g.code == 31) s.fitPoints.push_back(float(Real(g)));
+        Next(r);
+    }
+    PassToGroupZero(r);
+}
+
+// A hatch boundary path given as edges; the current group is the first
+// after the path's 92.
+void ReadEdgePath(DxfReader& r, DxfHatchPath& path) {
+    DxfGroup& g = r.current;
+    int32_t edgeCount = 0;
+    while (Next(r) != 0 && g.code != 72)
+        if (g.code == 93) edgeCount = Count(g);
+    int32_t done = 0;  // edges taken, dropped elliptic arcs included
+    // Each edge starts at its type group (72); anything else ends the edges,
+    // whatever count was declared.
+    while (done < edgeCount && g.code == 72) {
+        const int32_t type = Int(g);
+        DxfHatchEdge e;
+        e.type = type;
+        bool known = true;
+        switch (type) {
+        case DxfEdgeType::Line:
+            while (Next(r) != 0) {
+                if (g.code == 10) e.startX = Real(g);
+                else if (g.code == 20) e.startY = Real(g);
+                else if (g.code == 11) e.endX = Real(g);
+                else if (g.code == 21) {
+                    e.endY = Real(g);
+                    break;
+                }
+            }
+            path.edges.push_back(std::move(e));
+            break;
+        case DxfEdgeType::Arc:
+            while (Next(r) != 0) {
+                if (g.code == 10) e.centerX = Real(g);
+                else if (g.code == 20) e.centerY = Real(g);
+                else if (g.code == 40) e.radius = Real(g);
+                else if (g.code == 50) e.startAngle = Real(g);
+                else if (g.code == 51) e.endAngle = Real(g);
+                else if (g.code == 73) {
+                    e.counterclockwise = Int(g) != 0;
+                    break;
+                }
+            }
+            path.edges.push_back(std::move(e));
+            break;
+        case DxfEdgeType::Ellipse:
+            while (Next(r) != 0 && g.code != 73) {
+            }
+            break;  // not drawn: dropped
+        case DxfEdgeType::Spline: {
+            while (Next(r) != 0 && g.code != 40) {
+                if (g.code == 94) e.degree = Int(g);
+                else if (g.code == 95) e.knotCount = Count(g);
+                else if (g.code == 96) e.controlCount = Count(g);
+            }
+            const size_t knotMax = size_t(e.knotCount), controlMax = 3 * size_t(e.controlCount);
+            ReserveBounded(e.knots, e.knotCount, r, 4);
+            while (g.code != 0 && g.code != 10) {
+                if (g.code == 40 && e.knots.size() < knotMax) e.knots.push_back(float(Real(g)));
+                Next(r);
+            }
+            while (g.code != 0 && e.controlPoints.size() < controlMax) {
+                if (g.code == 10) {
+                    e.controlPoints.push_back(float(Real(g)));
+                } else if (g.code == 20) {
+                    e.controlPoints.push_back(float(Real(g)));
+                    e.controlPoints.push_back(0.0f);
+                }
+                Next(r);
+            }
+            // Up to the next edge, the next path or the end of the record,
+            // and back to just before it.
+            while (g.code != 0 && g.code != 72 && g.code != 92) Next(r);
+            r.Rewind();
+            path.edges.push_back(std::move(e));
+            break;
+        }
+        default: known = false; break;
+        }
+        if (known) ++done;
+        if (done >= edgeCount || g.code == 0) break;
+        Next(r);  // the next edge begins with the next group (after a spline edge: again)
+    }
+}
+
+// A hatch boundary path given as a polyline; the current group is the 92.
+void ReadPolylinePath(DxfReader& r, DxfHatchPath& path) {
+    DxfGroup& g = r.current;
+    bool closed = false;
+    int32_t declared = 0;
+    while (Next(r) != 0 && g.code != 10) {
+        if (g.code == 73) closed = Int(g) != 0;
+        else if (g.code == 93) declared = Count(g);
+    }
+    struct V {
+        Vertex2 p;
+        double bulge;
+    };
+    std::vector<V> vs;
+    ReserveBounded(vs, declared, r, 8);
+    while (int32_t(vs.size()) < declared && g.code == 10) {
+        V v{Vertex2{Real(g), 0.0}, 0.0};
+        while (Next(r) != 0 && g.code != 10 && g.code != 97 && g.code != 92) {
+            if (g.code == 20) v.p.y = Real(g);
+            else if (g.code == 42) v.bulge = Real(g);
+        }
+        vs.push_back(v);
+    }
+    if (vs.empty()) return;
+    r.Rewind();  // to just before the group that ended the last vertex
+    auto edge = [&](const V& a, const V& b) {
+        DxfHatchEdge e;
+        const bool degenerate = a.p.x == b.p.x && a.p.y == b.p.y;
+        if (a.bulge == 0.0 || degenerate) {
+            e.type = DxfEdgeType::Line;
+            e.startX = a.p.x;
+            e.startY = a.p.y;
+            e.endX = b.p.x;
+            e.endY = b.p.y;
+        } else {
+            const ArcFromBulge arc = BulgeToArc(a.bulge, a.p, b.p);
+            e.type = DxfEdgeType::Arc;
+            e.centerX = arc.centerX;
+            e.centerY = arc.centerY;
+            e.radius = arc.radius;
+            e.startAngle = arc.startAngle;
+            e.endAngle = arc.endAngle;
+            e.counterclockwise = true;
+        }
+        path.edges.push_back(std::move(e));
+    };
+    for (size_t i = 1; i < vs.size(); ++i) edge(vs[i - 1], vs[i]);
+    if (closed) edge(vs.back(), vs.front());
+}
+
+void ReadHatch(DxfReader& r, DxfEntityRecord& rec) {
+    DxfHatchRecord& h = rec.hatch;
+    h.declaredPaths = 0;
+    h.paths.clear();
+    DxfGroup& g = r.current;
+    while (Next(r) != 0 && g.code != 92) {
+        if (Common(rec.header, g)) continue;
+        if (g.code == 91) h.declaredPaths = Count(g);
+    }
+    while (g.code == 92) {
+        DxfHatchPath path;
+        path.flags = Int(g);
+        if (path.flags & 2) ReadPolylinePath(r, path);
+        else ReadEdgePath(r, path);
+        // The path array holds at most the declared number of paths.
+        if (h.PathCount() < h.declaredPaths) h.paths.push_back(std::move(path));
+        if (g.code == 0) break;
+        do Next(r);
+        while (g.code != 0 && g.code != 92);
+    }
+}
+
+using RecordReader = void (*)(DxfReader&, DxfEntityRecord&);
+
+RecordReader ReaderOf(uint16_t kind, const DxfGroup& g) {
+    switch (kind) {
+    case DxfKind::Line: return ReadLine;
+    case DxfKind::Point: return ReadPoint;
+    case DxfKind::Circle: return ReadCircle;
+    case DxfKind::Ellipse: return ReadEllipse;
+    case DxfKind::Spline: return ReadSpline;
+    case DxfKind::Text: return ReadText;
+    case DxfKind::Arc: return ReadArc;
+    case DxfKind::Solid: return ReadSolid;
+    case DxfKind::Insert: return ReadInsert;
+    case DxfKind::Polyline: return g.length == 8 ? ReadPolyline : ReadLwPolyline;
+    case DxfKind::Face3D: return ReadFace;
+    case DxfKind::Dimension: return ReadDimension;
+    case DxfKind::Viewport: return ReadViewport;
+    case DxfKind::MText: return ReadMText;
+    case DxfKind::Hatch: return ReadHatch;
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+uint16_t DxfKindOfName(const char* s, int32_t n) {
+    auto is = [&](const char* name, int32_t len) { return n == len && std::memcmp(s, name, size_t(len)) == 0; };
+    switch (n) {
+    case 3: return is("ARC", 3) ? DxfKind::Arc : DxfKind::None;
+    case 4:
+        if (is("LINE", 4)) return DxfKind::Line;
+        if (is("TEXT", 4)) return DxfKind::Text;
+        return DxfKind::None;
+    case 5:
+        if (is("POINT", 5)) return DxfKind::Point;
+        if (is("SOLID", 5)) return DxfKind::Solid;
+        if (is("MTEXT", 5)) return DxfKind::MText;
+        if (is("HATCH", 5)) return DxfKind::Hatch;
+        return DxfKind::None;
+    case 6:
+        if (is("CIRCLE", 6)) return DxfKind::Circle;
+        if (is("SPLINE", 6)) return DxfKind::Spline;
+        if (is("INSERT", 6)) return DxfKind::Insert;
+        if (is("3DFACE", 6)) return DxfKind::Face3D;
+        return DxfKind::None;
+    case 7: return is("ELLIPSE", 7) ? DxfKind::Ellipse : DxfKind::None;
+    case 8:
+        if (is("POLYLINE", 8)) return DxfKind::Polyline;
+        if (is("VIEWPORT", 8)) return DxfKind::Viewport;
+        return DxfKind::None;
+    case 9: return is("DIMENSION", 9) ? DxfKind::Dimension : DxfKind::None;
+    case 10: return is("LWPOLYLINE", 10) ? DxfKind::Polyline : DxfKind::None;
+    default: return DxfKind::None;
+    }
+}
+
+bool ReadEntityRecord(DxfReader& r, DxfEntityRecord& rec) {
+    const bool inBlock = r.sectionKind == DxfSection::Blocks && r.insideBlock == 1;
+    if (r.sectionKind != DxfSection::Entities && !inBlock) return false;
+    DxfGroup& g = r.current;
+    if (Next(r) != 0) {
+        r.Rewind();
+        return false;
+    }
+    DxfEntityHeader& h = rec.header;
+    h.kind = DxfKind::None;
+    h.layer.clear();
+    h.colorIndex = 256;
+    h.paperSpace = false;
+    bool result = false;
+    while (r.position < r.fileLength) {
+        const uint16_t kind = DxfKindOfName(g.value, g.length);
+        if (kind != DxfKind::None) {
+            h.kind = kind;
+            ReaderOf(kind, g)(r, rec);
+            // A reader that stepped back before the group that ends it
+            // leaves the position after that group, the mark before it.
+            if (r.position == r.mark && !r.AtEnd()) r.ReadGroup(g);
+            result = true;
+            break;
+        }
+        // A record of a type this reader does not know: pass it over.
+        do Next(r);
+        while (g.code != 0);
+        if (g.ValueIs("ENDBLK") || g.ValueIs("ENDSEC")) break;
+    }
+    if (inBlock) {
+        if (!(g.code == 0 && g.ValueIs("ENDBLK"))) {
+            r.Rewind();
+            return result;
+        }
+        r.insideBlock = 0;
+        do Next(r);
+        while (g.code != 0);
+    } else if (g.code != 0) {
+        r.Rewind();
+        return result;
+    }
+    if (g.ValueIs("ENDSEC")) {
+        r.sectionKind = DxfSection::None;
+        return result;
+    }
+    r.Rewind();
+    return result;
+}

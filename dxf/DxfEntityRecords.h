@@ -1,0 +1,216 @@
+// Entity records of a DXF file: the entity dispatch ReadEntityRecord and one
+// record reader per type, filling plain records that the conversion turns into
+// entities.
+//
+// Texts are 8-bit: every character is the byte of the file (see
+// DxfGroupReader.h). Coordinates are doubles in drawing units, angles degrees
+// as written in the file.
+#pragma once
+
+#include "dxf/DxfGroupReader.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The kind a record reader stores in the header (0: none).
+namespace DxfKind {
+constexpr uint16_t None = 0;
+constexpr uint16_t Line = 1;
+constexpr uint16_t Point = 2;
+constexpr uint16_t Circle = 3;
+constexpr uint16_t Ellipse = 5;
+constexpr uint16_t Spline = 6;
+constexpr uint16_t Text = 7;
+constexpr uint16_t Arc = 8;
+constexpr uint16_t Solid = 11;
+constexpr uint16_t Insert = 14;
+constexpr uint16_t Polyline = 19;  // POLYLINE and LWPOLYLINE
+constexpr uint16_t Face3D = 22;
+constexpr uint16_t Dimension = 23;
+constexpr uint16_t Viewport = 24;
+constexpr uint16_t MText = 28;
+constexpr uint16_t Hatch = 37;
+}  // namespace DxfKind
+
+// The kind of a record name (exact, case-sensitive), DxfKind::None if unknown.
+uint16_t DxfKindOfName(const char* name, int32_t length);
+
+struct DxfEntityHeader {
+    uint16_t kind = DxfKind::None;
+    std::string layer;         // group 8
+    int16_t colorIndex = 256;  // group 62, 16 bits; 256 by layer
+    bool paperSpace = false;   // group 67 not 0
+};
+
+struct DxfPoint {
+    double x = 0, y = 0, z = 0;
+};
+
+struct DxfLineRecord {
+    DxfPoint start, end;  // 10/20/30, 11/21/31
+};
+
+struct DxfPointRecord {
+    DxfPoint position;  // 10/20/30
+};
+
+struct DxfCircleRecord {
+    DxfPoint center;  // 10/20/30
+    double radius = 0;  // 40
+};
+
+struct DxfArcRecord {
+    DxfPoint center;
+    double radius = 0;      // 40
+    double startAngle = 0;  // 50
+    double endAngle = 0;    // 51
+};
+
+struct DxfEllipseRecord {
+    DxfPoint center;    // 10/20/30
+    DxfPoint majorEnd;  // 11/21/31, relative to the centre
+    double ratio = 0;   // 40
+    double startParam = 0, endParam = 0;  // 41, 42
+};
+
+struct DxfSolidRecord {
+    DxfPoint corner[4];  // 10..13 / 20..23 / 30..33
+};
+
+struct DxfTextRecord {
+    DxfPoint insertion;        // 10/20/30
+    DxfPoint alignment;        // 11/21/31
+    double height = 0;         // 40
+    double rotation = 0;       // 50
+    double widthFactor = 1.0;  // 41
+    std::string text;          // 1
+    std::string style;         // 7
+    int16_t horizontalJustification = 0;  // 72
+    int16_t verticalJustification = 0;    // 73
+};
+
+struct DxfMTextRecord {
+    DxfPoint insertion;  // 10/20/30
+    DxfPoint direction;  // 11/21/31
+    double height = 0;   // 40
+    double rotation = 0; // 50
+    double referenceWidth = 0;  // 41
+    int8_t attachment = 0;      // 71
+    // The whole text: the group 3 chunks in file order, then group 1.
+    std::string text;
+    std::string style;  // 7
+};
+
+struct DxfInsertRecord {
+    std::string blockName;  // 2
+    DxfPoint insertion;     // 10/20/30
+    double xScale = 1.0, yScale = 1.0, zScale = 1.0;  // 41, 42, 43
+    double rotation = 0.0;  // 50
+};
+
+struct DxfFaceRecord {
+    DxfPoint corner[4];  // 10..13 / 20..23 / 30..33, 0.0 when absent
+};
+
+struct DxfViewportRecord {
+    DxfPoint center;     // 10/20/30
+    double width = 0;    // 40
+    double height = 0;   // 41
+    int32_t status = 0;  // 68
+    int32_t id = 0;      // 69
+};
+
+struct DxfDimensionRecord {
+    uint8_t type = 0;          // group 70 AND 31
+    bool ordinateX = false;    // group 70 bit 6 (64)
+    DxfPoint defPoint;         // 10/20/30
+    DxfPoint textMidpoint;     // 11/21/31
+    DxfPoint extOrigin1;       // 13/23/33
+    DxfPoint extOrigin2;       // 14/24/34
+    double textRotation = 0;   // 53
+    std::string styleName;     // 3
+    std::string text;          // 1, the text override
+    std::string blockName;     // 2
+};
+
+struct DxfPolylineVertex {
+    double x = 0, y = 0, z = 0;
+    double bulge = 0;  // read, without effect on the drawing
+};
+
+// POLYLINE (with its VERTEX records) and LWPOLYLINE.
+struct DxfPolylineRecord {
+    uint16_t flags = 0;  // 70; bit 0 closed
+    std::vector<DxfPolylineVertex> vertices;
+    bool Closed() const { return (flags & 1) != 0; }
+    int32_t VertexCount() const { return int32_t(vertices.size()); }
+};
+
+struct DxfSplineRecord {
+    int32_t controlCount = 0;  // 73 as declared (0 when negative)
+    int32_t knotCount = 0;     // 72 as declared (0 when negative)
+    int32_t fitCount = 0;      // 74 as declared (0 when negative)
+    int16_t flags = 0;         // 70
+    int16_t degree = 0;        // 71
+    std::vector<float> controlPoints;  // x, y, z triples, at most 3 * controlCount
+    std::vector<float> knots;          // at most knotCount
+    std::vector<float> fitPoints;      // x, y, z triples, at most 3 * fitCount
+    DxfPoint startTangent, endTangent; // 12/22/32, 13/23/33
+};
+
+namespace DxfEdgeType {
+constexpr int32_t Line = 1, Arc = 2, Ellipse = 3, Spline = 4;
+}
+
+struct DxfHatchEdge {
+    int32_t type = 0;  // DxfEdgeType: 1 line, 2 circular arc, 4 spline
+    double startX = 0, startY = 0, endX = 0, endY = 0;  // line
+    double centerX = 0, centerY = 0, radius = 0;        // arc
+    double startAngle = 0, endAngle = 0;                // arc, degrees
+    bool counterclockwise = false;                      // arc, group 73
+    int32_t degree = 0, knotCount = 0, controlCount = 0;  // spline, 94/95/96
+    std::vector<float> knots;
+    std::vector<float> controlPoints;  // x, y, z triples with z = 0
+};
+
+struct DxfHatchPath {
+    int32_t flags = 0;  // 92
+    std::vector<DxfHatchEdge> edges;
+    int32_t EdgeCount() const { return int32_t(edges.size()); }
+};
+
+struct DxfHatchRecord {
+    int32_t declaredPaths = 0;  // 91 (0 when negative)
+    std::vector<DxfHatchPath> paths;  // at most declaredPaths
+    int32_t PathCount() const { return int32_t(paths.size()); }
+};
+
+// One entity record: the header and the type record of its kind (only the
+// one named by header.kind is meaningful). The same object is reused from
+// record to record, so the arrays keep their capacity.
+struct DxfEntityRecord {
+    DxfEntityHeader header;
+    DxfLineRecord line;
+    DxfPointRecord point;
+    DxfCircleRecord circle;
+    DxfArcRecord arc;
+    DxfEllipseRecord ellipse;
+    DxfSolidRecord solid;
+    DxfTextRecord text;
+    DxfMTextRecord mtext;
+    DxfInsertRecord insert;
+    DxfFaceRecord face;
+    DxfViewportRecord viewport;
+    DxfDimensionRecord dimension;
+    DxfPolylineRecord polyline;
+    DxfSplineRecord spline;
+    DxfHatchRecord hatch;
+};
+
+// Reads the next entity record of the current ENTITIES section, or of the
+// current block (BLOCKS section with insideBlock 1). True when a record of a
+// known kind was read; false when the section or block has no further entity.
+// Records of unknown types (ATTRIB, SEQEND, ...) are passed over. Clears
+// sectionKind at ENDSEC and insideBlock at ENDBLK.
+bool ReadEntityRecord(DxfReader& reader, DxfEntityRecord& record);

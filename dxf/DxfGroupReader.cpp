@@ -1,0 +1,285 @@
+#include "dxf/DxfGroupReader.h"
+
+#include "platform/PathText.h"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+namespace {
+inline bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+inline bool IsSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+std::unique_ptr<DxfReader> DxfReader::Open(const std::wstring& path) {
+    if (path.empty()) return nullptr;
+    std::error_code ec;
+    const std::filesystem::path p = NativePath(path);
+    if (p.empty()) return nullptr;
+    // A directory, a device or a pipe is no drawing (and a pipe could block).
+    if (!std::filesystem::is_regular_file(p, ec) || ec) return nullptr;
+
+    std::unique_ptr<DxfReader> r(new DxfReader());
+    r->file_.pubsetbuf(nullptr, 0);  // the window is the only buffer
+    if (!r->file_.open(p, std::ios::in | std::ios::binary)) return nullptr;
+    std::streampos end = r->file_.pubseekoff(0, std::ios::end, std::ios::in);
+    if (end == std::streampos(-1)) return nullptr;
+    r->fileLength = int64_t(std::streamoff(end));
+    if (r->fileLength < 0) return nullptr;
+    if (r->file_.pubseekpos(0, std::ios::in) == std::streampos(-1)) return nullptr;
+    r->filePos_ = 0;
+    r->open_ = true;
+    r->FillWindowAt(0);
+    static const char kSentinel[] = "AutoCAD Binary DXF";
+    const int32_t n = int32_t(sizeof kSentinel - 1);
+    if (r->windowCount >= n && std::memcmp(r->window_, kSentinel, size_t(n)) == 0)
+        r->binarySentinel = true;
+    return r;
+}
+
+DxfReader::~DxfReader() {
+    if (open_) file_.close();
+}
+
+bool DxfReader::Close() {
+    if (!open_) return false;
+    open_ = false;
+    return file_.close() != nullptr;
+}
+
+void DxfReader::FillWindowAt(int64_t start) {
+    ++fileReads;
+    windowStart = start;
+    windowCount = 0;
+    if (start >= fileLength) return;
+    if (start != filePos_) {
+        if (file_.pubseekpos(std::streampos(std::streamoff(start)), std::ios::in) == std::streampos(-1)) {
+            readError = true;
+            fileLength = start;  // nothing more can be read: end the file here
+            return;
+        }
+        filePos_ = start;
+    }
+    const int64_t want = std::min<int64_t>(kDxfWindowSize, fileLength - start);
+    int64_t got = 0;
+    while (got < want) {
+        std::streamsize n = file_.sgetn(window_ + got, std::streamsize(want - got));
+        if (n <= 0) break;
+        got += n;
+    }
+    filePos_ = start + got;
+    windowCount = int32_t(got);
+    if (got < want) {
+        // The file shrank or a read failed: what was read is all there is.
+        readError = true;
+        fileLength = start + got;
+    }
+    if (got > 0 && std::memchr(window_, 0, size_t(got)) != nullptr) sawNul = true;
+}
+
+// Makes the window hold the byte at position; false at the end of the file.
+inline bool DxfReader::EnsureByte() {
+    if (position >= fileLength) return false;
+    const int64_t off = position - windowStart;
+    if (off >= 0 && off < windowCount) return true;
+    FillWindowAt(position);
+    return windowCount > 0 && position < fileLength;
+}
+
+void DxfReader::SkipLineEnd() {
+    // position is on a CR or an LF.
+    const char c = window_[position - windowStart];
+    ++position;
+    if (c == '\r' && EnsureByte() && window_[position - windowStart] == '\n') ++position;
+}
+
+bool DxfReader::ReadLine(char* buf, int32_t* length) {
+    int32_t n = 0;
+    bool whole = true;
+    while (true) {
+        if (!EnsureByte()) break;  // end of the file ends the line
+        const char* p = window_ + (position - windowStart);
+        const int32_t avail = int32_t(windowCount - (position - windowStart));
+        const int32_t room = (kDxfLineCapacity - 1) - n;
+        if (room == 0) {
+            if (IsLineEnd(*p)) SkipLineEnd();
+            else whole = false;  // a 256th character: cut, it stays for the next line
+            break;
+        }
+        const int32_t take = avail < room ? avail : room;
+        int32_t i = 0;
+        while (i < take && !IsLineEnd(p[i])) {
+            buf[n + i] = p[i];
+            ++i;
+        }
+        n += i;
+        position += i;
+        if (i < take) {
+            SkipLineEnd();
+            break;
+        }
+    }
+    buf[n] = 0;
+    if (length) *length = n;
+    return whole;
+}
+
+void DxfReader::ConsumeRestOfLine(std::string* keep) {
+    while (EnsureByte()) {
+        const char* p = window_ + (position - windowStart);
+        const int32_t avail = int32_t(windowCount - (position - windowStart));
+        int32_t i = 0;
+        while (i < avail && !IsLineEnd(p[i])) ++i;
+        if (keep && keep->size() < kDxfLongValueLimit)
+            keep->append(p, std::min<size_t>(size_t(i), kDxfLongValueLimit - keep->size()));
+        position += i;
+        if (i < avail) {
+            SkipLineEnd();
+            return;
+        }
+    }
+}
+
+void DxfReader::NoteGroupZero(const DxfGroup& g) {
+    if (g.length == 7 && std::memcmp(g.value, "SECTION", 7) == 0)
+        sectionOpen = true;
+    else if ((g.length == 6 && std::memcmp(g.value, "ENDSEC", 6) == 0) ||
+             (g.length == 3 && std::memcmp(g.value, "EOF", 3) == 0))
+        sectionOpen = false;
+}
+
+int32_t DxfReader::ReadGroup(DxfGroup& g) {
+    char code[kDxfLineCapacity];
+    lastCodeCut = !ReadLine(code);
+    if (lastCodeCut) return g.code;  // the group stays as it was
+    g.code = ParseInteger(code);
+    g.cut = !ReadLine(g.value, &g.length);
+    if (g.cut) {
+        longValue_.assign(g.value, size_t(g.length));
+        ConsumeRestOfLine(&longValue_);
+    }
+    if (g.code == 0) NoteGroupZero(g);
+    return g.code;
+}
+
+void DxfReader::Rewind() {
+    position = mark;
+    const int64_t off = mark - windowStart;
+    if (off >= 0 && off <= windowCount) return;  // at the window's end the next read moves it on
+    FillWindowAt(mark);
+}
+
+bool DxfReader::FindGroupZero(const char* wanted) {
+    Mark();
+    DxfGroup g;
+    while (position < fileLength) {
+        ReadGroup(g);
+        if (lastCodeCut) return false;
+        if (g.code == 0 && std::strcmp(g.value, wanted) == 0) return true;
+    }
+    Rewind();
+    return false;
+}
+
+int32_t ParseInteger(const char* text) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    while (IsSpace(*p)) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
+    }
+    int64_t v = 0;
+    while (IsDigit(*p)) {
+        if (v <= (int64_t(1) << 33)) v = v * 10 + (*p - '0');
+        ++p;
+    }
+    if (negative) v = -v;
+    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return int32_t(v);
+}
+
+double ParseReal(const char* text) {
+    static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = text;
+    while (IsSpace(static_cast<unsigned char>(*p))) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
+    }
+    const char* body = p;
+
+    // Fast path: up to 19 significant digits and a small power of ten give a
+    // correctly rounded result from one exact multiplication or division.
+    uint64_t mantissa = 0;
+    int digits = 0;        // significant digits kept in mantissa
+    bool dropped = false;  // a nonzero digit did not fit
+    int exp10 = 0;
+    bool any = false;
+    while (IsDigit(static_cast<unsigned char>(*p))) {
+        any = true;
+        if (digits < 19) {
+            mantissa = mantissa * 10 + uint64_t(*p - '0');
+            if (mantissa) ++digits;
+        } else {
+            ++exp10;
+            if (*p != '0') dropped = true;
+        }
+        ++p;
+    }
+    if (*p == '.') {
+        ++p;
+        while (IsDigit(static_cast<unsigned char>(*p))) {
+            any = true;
+            if (digits < 19) {
+                mantissa = mantissa * 10 + uint64_t(*p - '0');
+                if (mantissa) ++digits;
+                --exp10;
+            } else if (*p != '0') {
+                dropped = true;
+            }
+            ++p;
+        }
+    }
+    if (!any) return 0.0;
+    if (*p == 'e' || *p == 'E') {
+        const char* q = p + 1;
+        bool eneg = false;
+        if (*q == '+' || *q == '-') {
+            eneg = *q == '-';
+            ++q;
+        }
+        if (IsDigit(static_cast<unsigned char>(*q))) {
+            int e = 0;
+            while (IsDigit(static_cast<unsigned char>(*q))) {
+                if (e < 100000) e = e * 10 + (*q - '0');
+                ++q;
+            }
+            exp10 += eneg ? -e : e;
+            p = q;
+        }
+    }
+    if (!dropped && mantissa <= (uint64_t(1) << 53) && exp10 >= -22 && exp10 <= 22) {
+        double v = double(mantissa);
+        v = exp10 < 0 ? v / kPow10[-exp10] : v * kPow10[exp10];
+        return negative ? -v : v;
+    }
+
+    // Everything else: a correctly rounded conversion of the same text.
+    double v = 0.0;
+    std::from_chars_result r = std::from_chars(body, p, v, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Overflow gives infinity, underflow zero, as strtod does.
+        v = exp10 > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    } else if (r.ec != std::errc()) {
+        v = 0.0;
+    }
+    return negative ? -v : v;
+}

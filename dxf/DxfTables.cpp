@@ -1,0 +1,189 @@
+#include "dxf/DxfTables.h"
+
+#include "drawing/AciPalette.h"
+#include "drawing/DrawingDatabase.h"
+
+namespace {
+
+uint32_t SectionKindOf(const DxfGroup& g) {
+    if (g.ValueIs("HEADER")) return DxfSection::Header;
+    if (g.ValueIs("TABLES")) return DxfSection::Tables;
+    if (g.ValueIs("BLOCKS")) return DxfSection::Blocks;
+    if (g.ValueIs("ENTITIES")) return DxfSection::Entities;
+    return DxfSection::Other;
+}
+
+uint32_t TableKindOf(const DxfGroup& g) {
+    if (g.ValueIs("DIMSTYLE")) return DxfTable::DimStyle;
+    if (g.ValueIs("LAYER")) return DxfTable::Layer;
+    if (g.ValueIs("LTYPE")) return DxfTable::LType;
+    if (g.ValueIs("STYLE")) return DxfTable::Style;
+    return DxfTable::Other;
+}
+
+void StoreLayerGroup(DxfLayerRecord& rec, const DxfGroup& g) {
+    switch (g.code) {
+    case 2: rec.name.assign(g.value, size_t(g.length)); break;
+    case 62: rec.colorIndex = ParseInteger(g.value); break;
+    case 370: rec.lineWeight = ParseInteger(g.value); break;
+    default: break;
+    }
+}
+
+void StoreDimStyleGroup(DxfDimStyleRecord& rec, const DxfGroup& g) {
+    switch (g.code) {
+    case 2: rec.name.assign(g.value, size_t(g.length)); break;
+    case 6: rec.arrowBlock1.assign(g.value, size_t(g.length)); break;
+    case 7: rec.arrowBlock2.assign(g.value, size_t(g.length)); break;
+    case 41: rec.arrowSize = ParseReal(g.value); break;
+    case 42: rec.extOffset = ParseReal(g.value); break;
+    case 44: rec.extExtension = ParseReal(g.value); break;
+    case 46: rec.dimExtension = ParseReal(g.value); break;
+    case 77: rec.textVertical = ParseInteger(g.value); break;
+    case 140: rec.textHeight = ParseReal(g.value); break;
+    case 147: rec.textGap = ParseReal(g.value); break;
+    case 176: rec.dimLineColor = ParseInteger(g.value); break;
+    case 177: rec.extLineColor = ParseInteger(g.value); break;
+    case 178: rec.textColor = ParseInteger(g.value); break;
+    default: break;
+    }
+}
+
+// The common frame of both record kinds: find the record, read its groups,
+// then look at what follows it.
+template <class Record, class Store>
+uint32_t NextRecord(DxfReader& r, Record& rec, const char* name, uint32_t kind, Store store) {
+    uint32_t result = 0;
+    if (r.FindGroupZero(name)) {
+        rec = Record{};
+        DxfGroup g;
+        while (true) {
+            r.Mark();
+            r.ReadGroup(g);
+            if (g.code == 0) break;
+            store(rec, g);
+        }
+        r.Rewind();
+        result = kind;
+    }
+    DxfGroup g;
+    r.Mark();
+    r.ReadGroup(g);
+    if (g.Is(0, "ENDTAB")) {
+        r.tableKind = DxfTable::None;
+        r.Mark();
+        r.ReadGroup(g);
+        if (g.Is(0, "ENDSEC")) r.sectionKind = DxfSection::None;  // stays after it
+        else r.Rewind();
+    } else {
+        r.Rewind();
+    }
+    return result;
+}
+
+}  // namespace
+
+std::wstring WidenDxfText(const std::string& text) {
+    std::wstring w(text.size(), L'\0');
+    for (size_t i = 0; i < text.size(); ++i) w[i] = wchar_t(static_cast<unsigned char>(text[i]));
+    return w;
+}
+
+bool DxfTextEquals(const std::string& text, const std::wstring& name) {
+    if (text.size() != name.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (wchar_t(static_cast<unsigned char>(text[i])) != name[i]) return false;
+    return true;
+}
+
+uint32_t NextSection(DxfReader& r) {
+    r.sectionKind = DxfSection::None;
+    if (!r.FindGroupZero("SECTION")) return 0;
+    if (r.AtEnd()) return 0;
+    DxfGroup g;
+    r.ReadGroup(g);  // normally (2, name)
+    r.sectionKind = SectionKindOf(g);
+    return r.sectionKind;
+}
+
+uint32_t NextTableRecord(DxfReader& r, DxfLayerRecord& rec) {
+    return NextRecord(r, rec, "LAYER", DxfTable::Layer, StoreLayerGroup);
+}
+
+uint32_t NextTableRecord(DxfReader& r, DxfDimStyleRecord& rec) {
+    return NextRecord(r, rec, "DIMSTYLE", DxfTable::DimStyle, StoreDimStyleGroup);
+}
+
+void ReadTables(DxfReader& r) {
+    while (r.sectionKind == DxfSection::Tables) {
+        uint32_t kind = 0;
+        if (r.FindGroupZero("TABLE")) {
+            DxfGroup g;
+            r.ReadGroup(g);  // normally (2, table name)
+            r.tableKind = TableKindOf(g);
+            kind = r.tableKind;
+        }
+        if (kind == 0) return;
+        if (kind == DxfTable::Layer) {
+            DxfLayerRecord rec;
+            while (NextTableRecord(r, rec) == DxfTable::Layer) {
+                InsertDxfLayer(rec);
+                if (r.sectionKind != DxfSection::Tables || r.tableKind != DxfTable::Layer) break;
+            }
+        } else if (kind == DxfTable::DimStyle) {
+            DxfDimStyleRecord rec;
+            while (NextTableRecord(r, rec) == DxfTable::DimStyle) {
+                InsertDxfDimStyle(rec);
+                if (r.sectionKind != DxfSection::Tables || r.tableKind != DxfTable::DimStyle) break;
+            }
+        }
+        // Any other table: its records are passed over by the next search.
+    }
+}
+
+void InsertDxfLayer(const DxfLayerRecord& rec) {
+    DrawingDatabase& db = Drawing();
+    for (auto it = db.layers.begin(); it != db.layers.end(); ++it) {
+        if (DxfTextEquals(rec.name, it->second.name)) {
+            db.layers.erase(it);
+            break;
+        }
+    }
+    LayerRecord layer;
+    layer.number = db.layerCounter++;
+    layer.name = WidenDxfText(rec.name);
+    layer.colorIndex = rec.colorIndex;
+    // Below 256 a palette index; otherwise the bits are taken as the RGB word.
+    layer.rgb = uint32_t(rec.colorIndex) < 256 ? PaletteRgb(rec.colorIndex) : uint32_t(rec.colorIndex);
+    layer.colorName.clear();
+    layer.shown = 1;  // every layer is shown, whatever its flags say
+    layer.unlocked = 1;
+    layer.lineWidth = LineWeightToPixels(rec.lineWeight);
+    db.InsertLayer(layer);
+}
+
+void InsertDxfDimStyle(const DxfDimStyleRecord& rec) {
+    DrawingDatabase& db = Drawing();
+    for (auto it = db.dimStyles.begin(); it != db.dimStyles.end(); ++it) {
+        if (DxfTextEquals(rec.name, it->second.name)) {
+            db.dimStyles.erase(it);
+            break;
+        }
+    }
+    DimStyleRecord style;
+    style.number = db.dimStyleCounter++;
+    style.name = WidenDxfText(rec.name);
+    style.arrowBlock1 = WidenDxfText(rec.arrowBlock1);
+    style.arrowBlock2 = WidenDxfText(rec.arrowBlock2);
+    style.arrowSize = rec.arrowSize;
+    style.extOffset = rec.extOffset;
+    style.extExtension = rec.extExtension;
+    style.dimExtension = rec.dimExtension;
+    style.textHeight = rec.textHeight;
+    style.textGap = rec.textGap;
+    style.textVertical = rec.textVertical;
+    style.dimLineColor = rec.dimLineColor;
+    style.extLineColor = rec.extLineColor;
+    style.textColor = rec.textColor;
+    db.InsertDimStyle(style);
+}

@@ -1,0 +1,53 @@
+// Sections and tables of a DXF file: the section walk and the LAYER and
+// DIMSTYLE records that go into the drawing database.
+#pragma once
+
+#include "dxf/DxfGroupReader.h"
+
+#include <cstdint>
+#include <string>
+
+// The groups of one LAYER table record.
+struct DxfLayerRecord {
+    std::string name;        // 2
+    int32_t colorIndex = 0;  // 62
+    int32_t lineWeight = 0;  // 370, hundredths of a millimetre
+};
+
+// The groups of one DIMSTYLE table record.
+struct DxfDimStyleRecord {
+    std::string name;         // 2
+    std::string arrowBlock1;  // 6, DIMBLK1
+    std::string arrowBlock2;  // 7, DIMBLK2
+    double arrowSize = 0;     // 41, DIMASZ
+    double extOffset = 0;     // 42, DIMEXO
+    double extExtension = 0;  // 44, DIMEXE
+    double dimExtension = 0;  // 46, DIMDLE
+    double textHeight = 0;    // 140, DIMTXT
+    double textGap = 0;       // 147, DIMGAP
+    int32_t textVertical = 0;   // 77, DIMTAD
+    int32_t dimLineColor = 0;   // 176, DIMCLRD
+    int32_t extLineColor = 0;   // 177, DIMCLRE
+    int32_t textColor = 256;    // 178, DIMCLRT; 256 when absent
+};
+
+// The kind of the next section (DxfSection), 0 when there is none.
+uint32_t NextSection(DxfReader& reader);
+
+// Reads the next record of the current table; the table kind when one was
+// read, else 0. Clears tableKind at ENDTAB and sectionKind at ENDSEC.
+uint32_t NextTableRecord(DxfReader& reader, DxfLayerRecord& record);
+uint32_t NextTableRecord(DxfReader& reader, DxfDimStyleRecord& record);
+
+// Reads the tables of the TABLES section the reader stands in.
+void ReadTables(DxfReader& reader);
+
+// Into Drawing(): replaces an earlier record of the same name, numbered by
+// the database's counter.
+void InsertDxfLayer(const DxfLayerRecord& record);
+void InsertDxfDimStyle(const DxfDimStyleRecord& record);
+
+// 8-bit DXF text to a wide string, character by character.
+std::wstring WidenDxfText(const std::string& text);
+// Exact comparison of an 8-bit DXF text with a wide name.
+bool DxfTextEquals(const std::string& text, const std::wstring& name);
