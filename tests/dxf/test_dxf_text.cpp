@@ -1,0 +1,144 @@
+// TEXT and MTEXT records through the DXF reader into mmText and mmMText.
+#include "drawing/DrawingDatabase.h"
+#include "dxf/DxfConvertText.h"
+#include "dxf/DxfReader.h"
+#include "entities/mmMText.h"
+#include "entities/mmText.h"
+#include "tests/dxf/DxfTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace dxftest;
+
+namespace {
+
+bool ReadEntities(const std::string& name, const std::string& entities) {
+    Drawing().ResetDrawing(false, false);
+    const std::string file = Dxf(Section("ENTITIES", entities));
+    const auto path = WriteFile(name, file);
+    return ReadDxfFile(path.wstring());
+}
+
+template <class T>
+std::shared_ptr<T> Only(uint32_t type) {
+    const auto& list = Drawing().entities;
+    if (list.size() != 1 || list[0]->type != type) return nullptr;
+    return std::static_pointer_cast<T>(list[0]);
+}
+
+}  // namespace
+
+TEST(DxfText, TextBecomesATextWithPlacementHeightAndRotation) {
+    ASSERT_TRUE(ReadEntities("text.dxf", Groups({{0, "TEXT"}, {8, "0"}, {62, "1"}, {10, "12.5"}, {20, "-3"},
+                                                 {30, "0"}, {40, "2.5"}, {50, "30"}, {1, "Hello World"},
+                                                 {72, "1"}, {41, "0.5"}})));
+    auto t = Only<mmText>(TypeCode::Text);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->text, "Hello World");
+    EXPECT_EQ(t->InsertionX(), 12.5);
+    EXPECT_EQ(t->InsertionY(), -3);
+    EXPECT_EQ(t->height, 2.5);
+    EXPECT_EQ(t->rotation, 30);
+    EXPECT_EQ(t->rgb, 0x0000FFu);  // colour index 1, red
+    EXPECT_EQ(t->GripCount(), 1);
+    // Laid out, turned by 30 degrees about the insertion point: the top of the
+    // "H" reaches left of it by height x sin 30.
+    EXPECT_GT(t->width, 10.0);
+    EXPECT_NEAR(t->extents.minX, 12.5 - 2.5 * 0.5, 0.01);
+    EXPECT_GT(t->extents.maxY, 2.0);
+}
+
+TEST(DxfText, MTextIsCleanedPlacedAndAttached) {
+    ASSERT_TRUE(ReadEntities("mtext.dxf", Groups({{0, "MTEXT"}, {8, "0"}, {10, "1"}, {20, "2"}, {40, "3"},
+                                                  {50, "45"}, {71, "5"}, {1, "{\\fArial|b1;Big} text\\P!"}})));
+    auto m = Only<mmMText>(TypeCode::MText);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->text, "{Big} text!");
+    EXPECT_EQ(m->InsertionX(), 1);
+    EXPECT_EQ(m->InsertionY(), 2);
+    EXPECT_EQ(m->height, 3);
+    EXPECT_EQ(m->rotation, 45);
+    EXPECT_EQ(m->attachment, 5);
+    EXPECT_GT(m->width, 10.0);
+}
+
+TEST(DxfText, MTextDirectionGivesTheRotationWhenGroup50IsMissing) {
+    ASSERT_TRUE(ReadEntities("mtextdir.dxf", Groups({{0, "MTEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"},
+                                                     {11, "0"}, {21, "1"}, {31, "0"}, {71, "7"}, {1, "Up"}})));
+    auto m = Only<mmMText>(TypeCode::MText);
+    ASSERT_TRUE(m);
+    EXPECT_NEAR(m->rotation, 90.0, 1e-12);
+}
+
+TEST(DxfText, LongMTextJoinsItsChunksAndIsNotCut) {
+    const std::string a(250, 'a'), b(250, 'b'), c = "the end";
+    ASSERT_TRUE(ReadEntities("longmtext.dxf", Groups({{0, "MTEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"},
+                                                      {71, "1"}, {3, a}, {3, b}, {1, c}})));
+    auto m = Only<mmMText>(TypeCode::MText);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->text, a + b + c);
+    const std::string longText(400, 'x');
+    ASSERT_TRUE(ReadEntities("longtext.dxf", Groups({{0, "TEXT"}, {8, "0"}, {40, "1"}, {1, longText}})));
+    auto t = Only<mmText>(TypeCode::Text);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->text, longText);
+}
+
+TEST(DxfText, FormattingCodesAreRemoved) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"plain", "plain"},
+        // A font change, text and a paragraph break.
+        {"\\fArial|b0|i0;Hello\\PWorld", "HelloWorld"},
+        // A backslash with no semicolon after it takes the next character along.
+        {"ab\\Lcd", "abcd"},
+        {"trailing\\", "trailing"},
+        // A plain semicolon before a code stays, and so does the text after it.
+        {"a;b\\H2.5x;c", "a;bc"},
+        // A code without an argument does not swallow the text up to a later
+        // semicolon.
+        {"one\\Ptwo\\C1;three", "onetwothree"},
+        {"{\\C3;green} and {\\Q15;slant}", "{green} and {slant}"},
+        {"\\S1/2;", ""},
+        {"\\\\", ""},
+        {"", ""},
+    };
+    for (const auto& k : cases) EXPECT_EQ(RemoveMTextFormatting(k.in), k.out) << k.in;
+    // Linear in the text: a long run of codes is quick and leaves its text.
+    std::string many;
+    for (int i = 0; i < 50000; ++i) many += "\\Lx";
+    EXPECT_EQ(RemoveMTextFormatting(many), std::string(50000, 'x'));
+}
+
+TEST(DxfText, Utf8TextsAreDecodedToTheCodePage) {
+    EXPECT_EQ(DxfTextTo8Bit("caf\xC3\xA9"), "caf\xE9");
+    EXPECT_EQ(DxfTextTo8Bit("\xE2\x82\xAC 5"), "\x80 5");
+    EXPECT_EQ(DxfTextTo8Bit("\xE4\xB8\xAD"), "?");
+    EXPECT_EQ(DxfTextTo8Bit("\xF0\x9F\x98\x80"), "?");
+    // Not UTF-8: taken byte for byte.
+    EXPECT_EQ(DxfTextTo8Bit("caf\xE9"), "caf\xE9");
+    EXPECT_EQ(DxfTextTo8Bit("\xC3\xA9\xFF"), "\xC3\xA9\xFF");
+    EXPECT_EQ(DxfTextTo8Bit("\xC0\x80"), "\xC0\x80");  // overlong
+}
+
+TEST(DxfText, HostileTextValuesReadAndDraw) {
+    std::string bytes;
+    for (int i = 1; i < 256; ++i)
+        if (i != '\n' && i != '\r') bytes.push_back(char(i));
+    const std::string huge(100000, 'M');
+    ASSERT_TRUE(ReadEntities("hostile.dxf",
+                             Groups({{0, "TEXT"}, {8, "0"}, {40, "nan"}, {1, bytes},
+                                     {0, "TEXT"}, {8, "0"}, {40, "-2"}, {50, "1e308"}, {1, huge},
+                                     {0, "MTEXT"}, {8, "0"}, {40, "0"}, {71, "42"}, {1, bytes},
+                                     {0, "MTEXT"}, {8, "0"}, {40, "1"}, {71, "-3"}, {1, huge + "\\"},
+                                     {0, "TEXT"}, {8, "0"}, {40, "1"}, {1, ""}})));
+    EXPECT_EQ(Drawing().entities.size(), 5u);
+    for (const EntityPtr& e : Drawing().entities) {
+        const Extents x = e->GetExtents();
+        EXPECT_FALSE(std::isnan(x.minX) || std::isnan(x.maxX) || std::isnan(x.minY) || std::isnan(x.maxY));
+    }
+}
