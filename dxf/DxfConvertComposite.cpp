@@ -1,9 +1,184 @@
 // Conversion of SPLINE, INSERT, HATCH, DIMENSION and VIEWPORT records.
-// Not converted yet: nothing is created.
 #include "dxf/DxfConvert.h"
 
-EntityPtr ConvertDxfSpline(const DxfEntityRecord&, const mmObject&, const DxfDestination&) { return nullptr; }
-EntityPtr ConvertDxfInsert(const DxfEntityRecord&, const mmObject&, const DxfDestination&) { return nullptr; }
-EntityPtr ConvertDxfHatch(const DxfEntityRecord&, const mmObject&, const DxfDestination&) { return nullptr; }
-EntityPtr ConvertDxfDimension(const DxfEntityRecord&, const mmObject&, const DxfDestination&) { return nullptr; }
-EntityPtr ConvertDxfViewport(const DxfEntityRecord&, const mmObject&, const DxfDestination&) { return nullptr; }
+#include "drawing/AciPalette.h"
+#include "drawing/DrawingDatabase.h"
+#include "dxf/DxfTables.h"
+#include "entities/mmArc.h"
+#include "entities/mmBlockRef.h"
+#include "entities/mmDimension.h"
+#include "entities/mmHatch.h"
+#include "entities/mmPolyline.h"
+#include "entities/mmSpline.h"
+#include "entities/mmViewport.h"
+
+#include <memory>
+
+namespace {
+
+void ClearSelection(mmObject& e) { e.selected = e.selected2 = e.selected3 = 0; }
+
+// Control points (as vertices too) and knots of a spline; the order from the
+// degree when the file gives one.
+void FillSpline(mmSpline& s, const std::vector<float>& controls, const std::vector<float>& knots, int degree) {
+    for (size_t i = 0; i + 2 < controls.size(); i += 3) {
+        s.AddVertex(controls[i], controls[i + 1]);
+        s.AddControlPoint(controls[i], controls[i + 1], 0);
+    }
+    s.knots = knots;
+    s.order = degree >= 1 ? degree + 1 : 0;
+}
+
+}  // namespace
+
+EntityPtr ConvertDxfSpline(const DxfEntityRecord& record, const mmObject& properties, const DxfDestination&) {
+    const DxfSplineRecord& r = record.spline;
+    auto s = std::make_shared<mmSpline>();
+    s->CopyCommonProperties(properties);
+    FillSpline(*s, r.controlPoints, r.knots, r.degree);
+    if (s->vertices.empty() && r.fitPoints.size() >= 6) {
+        // Only fit points: interpolate them (cubic when no degree is given);
+        // a fit that cannot be made draws them as a polyline.
+        for (size_t i = 0; i + 2 < r.fitPoints.size(); i += 3) s->AddVertex(r.fitPoints[i], r.fitPoints[i + 1]);
+        if (s->order == 0) s->order = 4;
+        s->FitSpline();
+    }
+    s->UpdateGrips();
+    s->UpdateExtents();
+    return s;
+}
+
+EntityPtr ConvertDxfInsert(const DxfEntityRecord& record, const mmObject& properties, const DxfDestination&) {
+    const DxfInsertRecord& r = record.insert;
+    auto ref = std::make_shared<mmBlockRef>();
+    ref->CopyCommonProperties(properties);
+    ref->AddVertex(r.insertion.x, r.insertion.y);
+    ref->SetBlockName(WidenDxfText(r.blockName));
+    ref->Scale(r.xScale, r.yScale, false);
+    ref->Rotate(r.rotation, false);
+    ref->UpdateGrips();
+    return ref;
+}
+
+EntityPtr ConvertDxfHatch(const DxfEntityRecord& record, const mmObject& properties, const DxfDestination&) {
+    const DxfHatchRecord& r = record.hatch;
+    auto hatch = std::make_shared<mmHatch>();
+    hatch->CopyCommonProperties(properties);
+    size_t edges = 0;
+    for (size_t k = 0; k < r.paths.size(); ++k) {
+        hatch->AddLoop();
+        for (const DxfHatchEdge& e : r.paths[k].edges) {
+            EntityPtr edge;
+            if (e.type == DxfEdgeType::Line) {
+                auto line = std::make_shared<mmPolyline>();
+                line->AddVertex(e.startX, e.startY);
+                line->AddVertex(e.endX, e.endY);
+                line->UpdateGrips();
+                line->UpdateExtents();
+                edge = line;
+            } else if (e.type == DxfEdgeType::Arc) {
+                auto arc = std::make_shared<mmArc>();
+                arc->lineWidth = 1;
+                arc->AddVertex(e.centerX, e.centerY);
+                arc->SetRadius(e.radius);
+                arc->SetStartAngle(e.startAngle);
+                arc->SetEndAngle(e.endAngle);
+                ClearSelection(*arc);
+                edge = arc;
+            } else if (e.type == DxfEdgeType::Spline) {
+                auto spline = std::make_shared<mmSpline>();
+                spline->lineWidth = 1;
+                FillSpline(*spline, e.controlPoints, e.knots, e.degree);
+                spline->UpdateGrips();
+                spline->UpdateExtents();
+                ClearSelection(*spline);
+                edge = spline;
+            }
+            if (!edge) continue;
+            hatch->AddEdge(edge, k);
+            ++edges;
+        }
+    }
+    if (edges == 0) return nullptr;
+    hatch->FinishBoundary();
+    return hatch;
+}
+
+EntityPtr ConvertDxfDimension(const DxfEntityRecord& record, const mmObject& properties, const DxfDestination&) {
+    const DxfDimensionRecord& r = record.dimension;
+    if (r.type != 0 && r.type != 1 && r.type != 6) return nullptr;
+    const DrawingDatabase& db = Drawing();
+    const GlyphCache& glyphs = db.glyphs;
+
+    auto dim = std::make_shared<mmDimension>();
+    dim->InitParts();
+    dim->CopyCommonProperties(properties);
+    for (mmObject* part : std::initializer_list<mmObject*>{&dim->dimText, &dim->arrow1, &dim->arrow2,
+                                                          &dim->extLine1, &dim->extLine2, &dim->dimLine,
+                                                          &dim->leaderTail, &dim->defPoint1, &dim->defPoint2})
+        part->CopyCommonProperties(properties);
+
+    int32_t styleNumber = 0;
+    if (!r.styleName.empty())
+        for (const auto& entry : db.dimStyles)
+            if (entry.second.number != -1 && DxfTextEquals(r.styleName, entry.second.name)) {
+                styleNumber = entry.second.number;
+                break;
+            }
+    const auto style = db.dimStyles.find(styleNumber);
+    if (style != db.dimStyles.end()) {
+        dim->arrowSize = style->second.arrowSize;
+        dim->extOffset = style->second.extOffset;
+        dim->extBeyond = style->second.extExtension;
+        dim->textGap = style->second.textGap;
+        dim->textHeight = style->second.textHeight;
+        dim->textColorIndex = uint32_t(style->second.textColor);
+        dim->arrowKind = 0;
+    }
+
+    dim->extOrigin1 = {r.extOrigin1.x, r.extOrigin1.y};
+    dim->extOrigin2 = {r.extOrigin2.x, r.extOrigin2.y};
+    dim->dimLinePoint = {r.defPoint.x, r.defPoint.y};
+    dim->textMidpoint = {r.textMidpoint.x, r.textMidpoint.y};
+    dim->dimType = int16_t(r.type);
+    dim->ordinateAxis = r.ordinateX ? 1 : 0;
+
+    mmText& text = dim->dimText;
+    text.SetText(r.text.empty() ? std::string("0.0") : r.text, glyphs);
+    text.SetInsertionPoint(0, 0);
+    text.SetHeight(dim->textHeight, glyphs);
+    text.rotation = 0;
+    const uint32_t colorIndex = dim->textColorIndex;
+    if (colorIndex >= 1 && colorIndex <= 254)
+        text.ApplyTextColor(PaletteRgb(int32_t(colorIndex)), int32_t(colorIndex));
+    else
+        text.ApplyTextColor(dim->rgb, dim->colorIndex);
+    text.UpdateGrips();
+    text.Layout(glyphs);
+
+    if (!dim->Generate(glyphs)) return nullptr;
+    dim->UpdateGrips();
+    dim->UpdateExtents();
+    return dim;
+}
+
+EntityPtr ConvertDxfViewport(const DxfEntityRecord& record, const mmObject& properties,
+                             const DxfDestination& destination) {
+    const DxfViewportRecord& r = record.viewport;
+    if (r.status < 2 || !destination.IsBlock()) return nullptr;
+    auto vp = std::make_shared<mmViewport>();
+    vp->CopyCommonProperties(properties);
+    vp->layer = 0;
+    vp->rgb = 0xFFFFFF;
+    vp->colorIndex = 7;
+    vp->visible = 1;
+    vp->lineWidth = 1;
+    vp->lineWeight = -1;
+    const double x0 = r.center.x - r.width * 0.5, y0 = r.center.y - r.height * 0.5;
+    vp->AddVertex(x0, y0);
+    vp->AddVertex(x0 + r.width, y0);
+    vp->AddVertex(x0 + r.width, y0 + r.height);
+    vp->AddVertex(x0, y0 + r.height);
+    vp->UpdateExtents();
+    return vp;
+}

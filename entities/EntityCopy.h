@@ -14,3 +14,9 @@ EntityPtr CopyEdge(const mmObject& src);
 // circles, arcs and splines. Points, viewports and anything else give
 // nullptr.
 EntityPtr CopyEntity(const mmObject& src, const GlyphCache& glyphs);
+
+// As CopyEntity, but a line, polyline, circle or arc is copied into `reuse`
+// when that object is of the same class and held nowhere else: its arrays
+// keep their capacity, so repeated copies allocate nothing. The copy is the
+// same as a fresh one.
+EntityPtr CopyEntityInto(const mmObject& src, const GlyphCache& glyphs, EntityPtr& reuse);

@@ -14,6 +14,12 @@ namespace {
 std::vector<const mmBlock*> gActiveBlocks;
 // Entity copies made since the outermost reference began to draw.
 size_t gCopies = 0;
+// Copies of simple entities kept for reuse, one list per nesting depth: a
+// reference drawn at depth d copies its block into list d, which is free
+// again once that reference is drawn.
+std::vector<std::vector<EntityPtr>> gReuse;
+// Lists longer than this are not kept.
+constexpr size_t kMaxReusedPerDepth = 65536;
 
 const mmBlock* FindBlock(const BlockTable& blocks, const std::wstring& name) {
     for (const auto& entry : blocks)
@@ -34,9 +40,18 @@ bool mmBlockRef::Expand(const BlockTable& blocks, const GlyphCache& glyphs) {
     blockNumber = block->number;
     blockName = block->name;
     children.reserve(children.size() + block->entities.size());
-    for (const EntityPtr& e : block->entities)
-        if (e)
-            if (EntityPtr copy = CopyEntity(*e, glyphs)) children.push_back(std::move(copy));
+    std::vector<EntityPtr>* reuse = nullptr;
+    if (reuseDepth_ >= 0 && block->entities.size() <= kMaxReusedPerDepth) {
+        if (gReuse.size() <= size_t(reuseDepth_)) gReuse.resize(size_t(reuseDepth_) + 1);
+        reuse = &gReuse[size_t(reuseDepth_)];
+        if (reuse->size() < block->entities.size()) reuse->resize(block->entities.size());
+    }
+    for (size_t i = 0; i < block->entities.size(); ++i) {
+        const EntityPtr& e = block->entities[i];
+        if (!e) continue;
+        EntityPtr copy = reuse ? CopyEntityInto(*e, glyphs, (*reuse)[i]) : CopyEntity(*e, glyphs);
+        if (copy) children.push_back(std::move(copy));
+    }
     return true;
 }
 
@@ -104,12 +119,14 @@ void mmBlockRef::Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache
     if (block && finiteTransform && !cycle && int(gActiveBlocks.size()) < kMaxNesting &&
         gCopies + block->entities.size() <= kMaxCopiesPerDraw) {
         gCopies += block->entities.size();
+        temp.reuseDepth_ = int(gActiveBlocks.size());
         temp.Expand(blocks, glyphs);
     }
 
     if (!temp.children.empty()) {
-        temp.Scale(temp.scaleX, temp.scaleY, false);
-        temp.Rotate(temp.rotation, false);
+        // Scaling by 1 and turning by 0 change nothing: skipped.
+        if (temp.scaleX != 1 || temp.scaleY != 1) temp.Scale(temp.scaleX, temp.scaleY, false);
+        if (temp.rotation != 0) temp.Rotate(temp.rotation, false);
         temp.UpdateGrips();
         temp.UpdateExtents();
 

@@ -48,4 +48,5 @@ public:
 
 private:
     const GlyphCache* glyphs_ = nullptr;  // set while the reference is being drawn
+    int reuseDepth_ = -1;                 // copies go into this depth's reuse list
 };

@@ -136,7 +136,8 @@ void mmHatch::CopyFrom(const mmObject& src) {
         else
             vertices[0] = src.vertices[0];
     }
-    if (const auto* h = dynamic_cast<const mmHatch*>(&src)) {
+    if (src.type == TypeCode::Hatch) {
+        const auto* h = static_cast<const mmHatch*>(&src);
         for (const Loop& loop : h->loops) {
             loops.emplace_back();
             Loop& mine = loops.back();

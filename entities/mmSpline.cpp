@@ -206,7 +206,8 @@ void mmSpline::CopyFrom(const mmObject& src) {
     CopyCommonProperties(src);
     vertices.insert(vertices.end(), src.vertices.begin(), src.vertices.end());
     grips.insert(grips.end(), src.grips.begin(), src.grips.end());
-    if (const auto* s = dynamic_cast<const mmSpline*>(&src)) {
+    if (src.type == TypeCode::Spline) {
+        const auto* s = static_cast<const mmSpline*>(&src);
         controls.insert(controls.end(), s->controls.begin(), s->controls.end());
         knots.insert(knots.end(), s->knots.begin(), s->knots.end());
         order = s->order;

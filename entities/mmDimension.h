@@ -1,0 +1,54 @@
+// A dimension generated from its definition points: lines, arrowheads or
+// ticks, definition points and the measured text, held as embedded parts.
+#pragma once
+
+#include "entities/mmObject.h"
+#include "entities/mmPointObj.h"
+#include "entities/mmPolyline.h"
+#include "entities/mmText.h"
+
+class mmDimension : public mmObject {
+public:
+    mmDimension() { type = TypeCode::Dimension; }
+
+    void Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache& glyphs, int mode, float scale,
+              unsigned primitive, double originX, double originY) override;
+    bool HitTest(double px, double py, double tolerance) override;
+    void UpdateGrips() override { GenericUpdateGrips(); }
+    // Box of the two extension line origins and the two extension line ends.
+    void UpdateExtents() override;
+    // Also gives the text the same colour.
+    void SetColor(uint32_t rgb, int32_t colorIndex) override;
+
+    // Gives every part its vertices at (0, 0), layer 0 and colour by layer;
+    // the definition points show as dots only.
+    void InitParts();
+    // Computes every part from the definition points: linear (0) and aligned
+    // (1) dimensions and ordinates (6); other types are left as they are.
+    // False only when a definition point is not a finite number.
+    bool Generate(const GlyphCache& glyphs);
+    void CopyFrom(const mmDimension& src, const GlyphCache& glyphs);
+
+    // Applies x' = a·x + b·y + e, y' = c·x + d·y + f to the definition points,
+    // the vertices and every part, and turns the text by `degrees`; used when
+    // a dimension is moved, scaled or rotated inside a block.
+    void TransformPoints(double a, double b, double c, double d, double e, double f, double degrees);
+
+    // The parts in drawing order that this dimension's type draws.
+    std::vector<mmObject*> DrawnParts();
+
+    Vertex2 extOrigin1, extOrigin2, dimLinePoint, dimLineStart, extLineEnd1, extLineEnd2, textMidpoint;
+    int16_t dimType = 0;
+    int16_t ordinateAxis = 0;  // ordinates: nonzero measures x
+    double arrowSize = 0;
+    double extOffset = 0;
+    double extBeyond = 0;
+    double textGap = 0;
+    double textHeight = 0;
+    int16_t arrowKind = 0;  // 0 arrowheads, else oblique ticks
+    uint32_t textColorIndex = 0;
+
+    mmText dimText;
+    mmPolyline arrow1, arrow2, extLine1, extLine2, dimLine, leaderTail;
+    mmPointObj defPoint1, defPoint2;
+};

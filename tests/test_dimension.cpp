@@ -1,0 +1,184 @@
+#include "drawing/DrawingDatabase.h"
+#include "entities/mmBlock.h"
+#include "entities/mmBlockRef.h"
+#include "entities/mmDimension.h"
+#include "render/RecordingCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using Op = RecordingCanvas::Op;
+
+const GlyphCache& Glyphs() {
+    static bool ready = false;
+    if (!ready) {
+        Drawing().ResetDrawing(false, false);
+        ready = true;
+    }
+    return Drawing().glyphs;
+}
+
+struct Def {
+    int type;
+    double x1, y1, x2, y2, lx, ly;
+    double tx = 0, ty = 0;
+    bool xOrdinate = false;
+};
+
+mmDimension Make(const Def& d, double arrowSize = 1, int arrowKind = 0) {
+    mmDimension m;
+    m.InitParts();
+    m.extOrigin1 = {d.x1, d.y1};
+    m.extOrigin2 = {d.x2, d.y2};
+    m.dimLinePoint = {d.lx, d.ly};
+    m.textMidpoint = {d.tx, d.ty};
+    m.dimType = int16_t(d.type);
+    m.ordinateAxis = d.xOrdinate;
+    m.arrowSize = arrowSize;
+    m.arrowKind = int16_t(arrowKind);
+    m.extOffset = 0.625;
+    m.extBeyond = 1.25;
+    m.textGap = 0.625;
+    m.textHeight = 2.5;
+    m.dimText.SetText("0.0", Glyphs());
+    m.dimText.SetInsertionPoint(0, 0);
+    m.dimText.SetHeight(2.5, Glyphs());
+    m.dimText.UpdateGrips();
+    m.dimText.Layout(Glyphs());
+    EXPECT_TRUE(m.Generate(Glyphs()));
+    m.UpdateGrips();
+    m.UpdateExtents();
+    return m;
+}
+
+}  // namespace
+
+TEST(Dimension, AlignedMeasuresTheDistanceAboveTheLine) {
+    for (int type : {0, 1}) {
+        mmDimension m = Make({type, 0, 0, 10, 0, 10, 5});
+        EXPECT_EQ(m.dimLineStart.x, 0) << type;
+        EXPECT_EQ(m.dimLineStart.y, 5) << type;
+        EXPECT_EQ(m.dimLine.vertices[0].x, 10);
+        EXPECT_EQ(m.dimLine.vertices[1].x, 0);
+        EXPECT_EQ(m.dimLine.vertices[1].y, 5);
+        EXPECT_EQ(m.dimText.text, "10");
+        EXPECT_EQ(m.dimText.rotation, 0);
+        EXPECT_GT(m.dimText.InsertionY(), 5);          // above the dimension line
+        EXPECT_NEAR(m.textMidpoint.x, 5, 1e-6);
+        EXPECT_NEAR(m.textMidpoint.y, 5 + 0.625 + 1.25, 1e-6);
+        // Extension lines start off the origins and run past the dimension line.
+        EXPECT_NEAR(m.extLine1.vertices[0].y, 0.625, 1e-6);
+        EXPECT_NEAR(m.extLine1.vertices[1].y, 6.25, 1e-6);
+        EXPECT_NEAR(m.extents.maxY, 6.25, 1e-6);
+    }
+}
+
+TEST(Dimension, LinearMeasuresAcrossTheExtensionDirection) {
+    mmDimension linear = Make({0, 0, 0, 10, 1, 10, 5});
+    EXPECT_EQ(linear.dimText.text, "10");
+    EXPECT_NEAR(linear.dimLineStart.x, 0, 1e-6);
+    EXPECT_NEAR(linear.dimLineStart.y, 5, 1e-6);
+    mmDimension aligned = Make({1, 0, 0, 10, 1, 10, 5});
+    EXPECT_EQ(aligned.dimText.text, "10.05");  // the full length of B
+}
+
+TEST(Dimension, MeasurementTexts) {
+    struct Case {
+        double length;
+        const char* text;
+    } cases[] = {{12.3, "12.30"}, {12.004, "12"}, {11.999, "12.00"}, {0, "0"}};
+    for (const Case& c : cases) {
+        mmDimension m = Make({1, 0, 0, c.length, 0, c.length, 3});
+        EXPECT_EQ(m.dimText.text, c.text) << c.length;
+    }
+}
+
+TEST(Dimension, ArrowheadsOpenAtFifteenDegrees) {
+    mmDimension m = Make({1, 0, 0, 10, 0, 10, 5}, 1, 0);
+    const double side = 1 / std::cos(0.2617993877991494);
+    const Vertex2 tip = m.arrow1.vertices[1];
+    EXPECT_NEAR(tip.x, 0, 1e-6);
+    EXPECT_NEAR(tip.y, 5, 1e-6);
+    for (int i : {0, 2}) {
+        const Vertex2 w = m.arrow1.vertices[i];
+        EXPECT_NEAR(std::hypot(w.x - tip.x, w.y - tip.y), side, 1e-5);
+        EXPECT_NEAR(std::fabs(std::atan2(w.y - tip.y, w.x - tip.x)), 0.2617993877991494, 1e-5);
+    }
+    EXPECT_NEAR(m.arrow2.vertices[0].x, 10 - 1, 1e-5);  // pointing out at the other end
+    // Ticks cross the end at 45 degrees.
+    mmDimension t = Make({1, 0, 0, 10, 0, 10, 5}, 1, 1);
+    EXPECT_NEAR(t.arrow1.vertices[0].x - 0, -(t.arrow1.vertices[2].x - 0), 1e-6);
+    EXPECT_NEAR(t.arrow1.vertices[0].y - 5, t.arrow1.vertices[0].x, 1e-5);
+}
+
+TEST(Dimension, OrdinatesMeasureFromTheOrigin) {
+    // Y ordinate: feature (3, 4), origin (0, 0), leader end (8, 6).
+    mmDimension y = Make({6, 3, 4, 8, 6, 0, 0, 9, 6, false});
+    EXPECT_EQ(y.dimText.text, "4");
+    EXPECT_EQ(y.dimText.rotation, 0);
+    EXPECT_EQ(y.dimLine.vertices[0].x, 3);
+    EXPECT_EQ(y.dimLine.vertices[1].x, 8 - 4 * 2.5);
+    // X ordinate of the same feature: 3, text upright.
+    mmDimension x = Make({6, 3, 4, 8, 6, 0, 0, 9, 6, true});
+    EXPECT_EQ(x.dimText.text, "3");
+    EXPECT_EQ(x.dimText.rotation, 90);
+    // Ordinates draw neither arrowheads nor the second extension line.
+    RecordingCanvas c;
+    BlockTable blocks;
+    y.Draw(c, blocks, Glyphs(), 0, 10, prim::LineStrip, 0, 0);
+    EXPECT_EQ(c.Count(Op::PointSize), 1u);  // only the first definition point
+}
+
+TEST(Dimension, OtherTypesShowOnlyTheirText) {
+    mmDimension m;
+    m.InitParts();
+    m.dimType = 4;
+    m.dimText.SetText("R5", Glyphs());
+    m.dimText.SetHeight(2.5, Glyphs());
+    m.dimText.Layout(Glyphs());
+    EXPECT_TRUE(m.Generate(Glyphs()));
+    EXPECT_EQ(m.dimText.text, "R5");
+    EXPECT_EQ(m.dimLine.vertices[0].x, 0);
+    EXPECT_EQ(m.dimLine.vertices[1].x, 0);
+}
+
+TEST(Dimension, DegenerateDefinitionPoints) {
+    mmDimension same = Make({1, 2, 2, 2, 2, 2, 2});
+    EXPECT_EQ(same.dimText.text, "0");
+    for (const Vertex2& v : same.arrow1.vertices) EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
+    mmDimension bad;
+    bad.InitParts();
+    bad.dimType = 1;
+    bad.extOrigin1 = {std::numeric_limits<double>::quiet_NaN(), 0};
+    EXPECT_FALSE(bad.Generate(Glyphs()));
+}
+
+TEST(Dimension, CopyAndBlockTransformKeepTheParts) {
+    mmDimension m = Make({1, 0, 0, 10, 0, 10, 5});
+    mmDimension c;
+    c.CopyFrom(m, Glyphs());
+    EXPECT_EQ(c.dimText.text, "10");
+    EXPECT_EQ(c.dimLine.vertices[1].y, 5);
+    EXPECT_EQ(c.vertices.size(), 5u);
+
+    // In a block with base point (0, 5) inserted at (100, 0) and turned by 90 degrees.
+    BlockTable blocks;
+    auto block = std::make_shared<mmBlock>(L"D", 0, 0, 5);
+    block->AddEntity(std::make_shared<mmDimension>(m));
+    blocks[0] = block;
+    mmBlockRef r;
+    r.AddVertex(100, 0);
+    r.SetBlockName(L"D");
+    r.Scale(1, 1, false);
+    r.Rotate(90, false);
+    RecordingCanvas canvas;
+    r.Draw(canvas, blocks, Glyphs(), 0, 10, prim::LineStrip, 0, 0);
+    // The dimension line ran from (10, 0) to (0, 0) relative to the base point:
+    // turned, it runs from (0, 10) to (0, 0), placed at x = 100.
+    EXPECT_NEAR(r.extents.minX, 100 - 1.25, 1e-5);
+    EXPECT_NEAR(r.extents.maxY, 10, 1e-5);
+}
