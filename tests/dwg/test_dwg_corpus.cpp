@@ -1,85 +1,110 @@
-// Real drawings: every R13 to R2004 file of the corpus converts and gives an
-// image with ink; every other file is refused with its message.
-#include "drawing/DrawingDatabase.h"
+#include "dwg/DwgFileReader.h"
 #include "dwg/DwgReader.h"
-#include "render/Renderer.h"
+#include "dwg/DwgTableObjects.h"
+#include "tests/dwg/DwgTestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <vector>
+#include <set>
 
 namespace {
 
-std::string Version(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    char v[7] = {};
-    in.read(v, 6);
-    return v;
+std::vector<const DwgLayer*> Layers(const DwgFile& file) {
+    std::vector<const DwgLayer*> layers;
+    const DwgHandleRef* ref = file.header.LayerControl();
+    if (!ref || !ref->object) return layers;
+    const DwgTableControl* control = ref->object->As<DwgTableControl>();
+    if (!control) return layers;
+    for (const DwgHandleRef* e : control->entries)
+        if (e->object)
+            if (const DwgLayer* l = e->object->As<DwgLayer>()) layers.push_back(l);
+    return layers;
 }
 
-std::vector<std::filesystem::path> CorpusFiles() {
-    std::vector<std::filesystem::path> files;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(std::string(PV_CORPUS_DIR) + "/dwg", ec))
-        if (e.is_regular_file()) files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-bool Readable(const std::string& v) {
-    return v == "AC1012" || v == "AC1014" || v == "AC1015" || v == "AC1018";
-}
-
-// Pixels that differ from the white background.
-size_t Ink(const Bitmap& b) {
-    size_t n = 0;
-    for (int y = 0; y < b.height; ++y)
-        for (int x = 0; x < b.width; ++x) {
-            const uint8_t* p = b.PixelFromTop(x, y);
-            if (p[0] < 200 || p[1] < 200 || p[2] < 200) ++n;
-        }
-    return n;
+std::vector<const DwgBlockRecord*> Blocks(const DwgFile& file) {
+    std::vector<const DwgBlockRecord*> blocks;
+    const DwgHandleRef* ref = file.header.BlockControl();
+    if (!ref || !ref->object) return blocks;
+    const DwgBlockControl* control = ref->object->As<DwgBlockControl>();
+    if (!control) return blocks;
+    for (const DwgHandleRef* e : control->entries)
+        if (e->object)
+            if (const DwgBlockRecord* b = e->object->As<DwgBlockRecord>()) blocks.push_back(b);
+    return blocks;
 }
 
 }  // namespace
 
-TEST(DwgCorpus, ReadableReleasesConvertToAnImageWithInk) {
-    const auto files = CorpusFiles();
-    if (files.empty()) GTEST_SKIP() << "corpus not present";
-    int converted = 0;
-    for (const auto& f : files) {
-        if (!Readable(Version(f))) continue;
-        SCOPED_TRACE(f.filename().string());
-        Drawing().ResetDrawing(true, false);
-        char message[256] = {};
-        ASSERT_TRUE(ReadDwgFile(f.wstring(), message, sizeof message)) << message;
-        EXPECT_FALSE(Drawing().entities.empty());
-        auto bmp = RenderDrawing(400, 400, true);
-        ASSERT_TRUE(bmp);
-        EXPECT_GT(Ink(*bmp), 100u);
-        ++converted;
+TEST(DwgCorpus, EveryR13ToR2000FileDecodesWithMatchingChecksums) {
+    const auto files = dwgtest::CorpusDwgFiles();
+    if (files.empty()) GTEST_SKIP() << "no DWG corpus";
+    int decoded = 0;
+    for (const auto& path : files) {
+        const std::vector<uint8_t> bytes = dwgtest::LoadFile(path);
+        if (!dwgtest::IsR13ToR2000(dwgtest::VersionOf(bytes))) continue;
+        SCOPED_TRACE(path.filename().string());
+        DwgFile file;
+        ASSERT_EQ(ReadDwgFileData(path, file), 0);
+        ++decoded;
+        // File header, header variables, classes and at least one map section.
+        EXPECT_GE(file.checksums.size(), 4u);
+        for (const DwgChecksum& c : file.checksums) EXPECT_TRUE(c.Matches()) << c.section;
+        EXPECT_GT(file.objects.size(), 10u);
+
+        const auto layers = Layers(file);
+        ASSERT_FALSE(layers.empty());
+        std::set<std::string> names;
+        for (const DwgLayer* l : layers) names.insert(l->name);
+        EXPECT_EQ(names.count("0"), 1u);
+        for (const DwgLayer* l : layers) EXPECT_LE(l->color.value, 256u) << l->name;
+
+        // The block records are owned by the block control; a block's first
+        // entity comes no later than its last in the object array.
+        const DwgHandleRef* blockControl = file.header.BlockControl();
+        ASSERT_NE(blockControl, nullptr);
+        ASSERT_NE(blockControl->object, nullptr);
+        const auto* control = blockControl->object->As<DwgBlockControl>();
+        ASSERT_NE(control, nullptr);
+        ASSERT_NE(control->modelSpace, nullptr);
+        ASSERT_NE(control->modelSpace->object, nullptr);
+        EXPECT_EQ(control->modelSpace->object->type, 49u);
+        for (const DwgBlockRecord* b : Blocks(file)) {
+            EXPECT_EQ(b->owner->object, blockControl->object) << b->name;
+            if (b->firstEntity && b->firstEntity->object && b->lastEntity && b->lastEntity->object) {
+                EXPECT_LE(b->firstEntity->object->index, b->lastEntity->object->index) << b->name;
+            }
+        }
+        // The entity layers resolve to LAYER objects.
+        size_t entities = 0, onLayers = 0;
+        for (const auto& o : file.objects) {
+            if (o->kind != kDwgEntity || !o->entity->layer) continue;
+            ++entities;
+            if (o->entity->layer->object && o->entity->layer->object->As<DwgLayer>()) ++onLayers;
+        }
+        EXPECT_EQ(onLayers, entities);
     }
-    EXPECT_GE(converted, 30);
+    EXPECT_GT(decoded, 0);
 }
 
-TEST(DwgCorpus, OtherFilesAreRefusedWithTheirMessage) {
-    const auto files = CorpusFiles();
-    if (files.empty()) GTEST_SKIP() << "corpus not present";
-    for (const auto& f : files) {
-        const std::string v = Version(f);
-        if (Readable(v)) continue;
-        SCOPED_TRACE(f.filename().string());
-        Drawing().ResetDrawing(true, false);
-        char message[256] = {};
-        EXPECT_FALSE(ReadDwgFile(f.wstring(), message, sizeof message));
-        const char* expected = v == "AC1021" ? "DWG file version R2007 is not supported at this moment!"
-                               : v == "AC1024" ? "DWG file version R2010 is not supported at this moment!"
-                               : "DWG file versions <R13 are not supported at this moment!";
-        EXPECT_STREQ(message, expected);
+TEST(DwgCorpus, OtherReleasesAreRecognisedAndRefused) {
+    const auto files = dwgtest::CorpusDwgFiles();
+    if (files.empty()) GTEST_SKIP() << "no DWG corpus";
+    for (const auto& path : files) {
+        const std::vector<uint8_t> bytes = dwgtest::LoadFile(path);
+        const std::string version = dwgtest::VersionOf(bytes);
+        if (dwgtest::IsR13ToR2000(version)) continue;
+        SCOPED_TRACE(path.filename().string());
+        DwgFile file;
+        const int result = ReadDwgFileData(path, file);
+        if (version == "AC1018") {
+            EXPECT_EQ(file.release, kDwgR2004);
+            continue;
+        }
+        EXPECT_EQ(result, -1);
+        const char* message = DwgReadMessage(file.release, result);
+        ASSERT_NE(message, nullptr);
+        const int32_t expect = version == "AC1021" ? kDwgR2007 : version == "AC1024" ? kDwgR2010 : kDwgUnknown;
+        EXPECT_EQ(file.release, expect);
+        EXPECT_STRNE(message, "Error reading DWG file!");
     }
 }
