@@ -36,13 +36,6 @@ EntityPtr ConvertDxfSpline(const DxfEntityRecord& record, const mmObject& proper
     auto s = std::make_shared<mmSpline>();
     s->CopyCommonProperties(properties);
     FillSpline(*s, r.controlPoints, r.knots, r.degree);
-    if (s->vertices.empty() && r.fitPoints.size() >= 6) {
-        // Only fit points: interpolate them (cubic when no degree is given);
-        // a fit that cannot be made draws them as a polyline.
-        for (size_t i = 0; i + 2 < r.fitPoints.size(); i += 3) s->AddVertex(r.fitPoints[i], r.fitPoints[i + 1]);
-        if (s->order == 0) s->order = 4;
-        s->FitSpline();
-    }
     s->UpdateGrips();
     s->UpdateExtents();
     return s;

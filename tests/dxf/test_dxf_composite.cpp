@@ -1,0 +1,189 @@
+// BLOCKS and the composite entity records of a DXF file, end to end through
+// the reader.
+#include "DxfTestUtil.h"
+
+#include "drawing/DrawingDatabase.h"
+#include "dxf/DxfReader.h"
+#include "entities/mmBlock.h"
+#include "entities/mmBlockRef.h"
+#include "entities/mmDimension.h"
+#include "entities/mmHatch.h"
+#include "entities/mmSpline.h"
+#include "entities/mmViewport.h"
+#include "render/Renderer.h"
+
+#include <gtest/gtest.h>
+
+using dxftest::Dxf;
+using dxftest::Groups;
+using dxftest::Section;
+
+namespace {
+
+bool Read(const std::string& name, const std::string& text) {
+    Drawing().ResetDrawing(false, false);
+    const auto path = dxftest::WriteFile(name, text);
+    return ReadDxfFile(path.wstring());
+}
+
+std::string Block(const std::string& name, double bx, double by, const std::string& entities) {
+    return Groups({{0, "BLOCK"}, {8, "0"}, {2, name}, {70, "0"}, {10, std::to_string(bx)}, {20, std::to_string(by)},
+                   {3, name}}) +
+           entities + Groups({{0, "ENDBLK"}, {8, "0"}});
+}
+
+std::string Line(double x0, double y0, double x1, double y1) {
+    return Groups({{0, "LINE"}, {8, "0"}, {10, std::to_string(x0)}, {20, std::to_string(y0)},
+                   {11, std::to_string(x1)}, {21, std::to_string(y1)}});
+}
+
+std::string Insert(const std::string& block, double x, double y) {
+    return Groups({{0, "INSERT"}, {8, "0"}, {2, block}, {10, std::to_string(x)}, {20, std::to_string(y)}});
+}
+
+template <class T>
+std::vector<std::shared_ptr<T>> All(uint32_t code) {
+    std::vector<std::shared_ptr<T>> out;
+    for (const EntityPtr& e : Drawing().entities)
+        if (e->type == code) out.push_back(std::static_pointer_cast<T>(e));
+    return out;
+}
+
+}  // namespace
+
+TEST(DxfBlocks, OrdinaryBlocksAreStoredAnonymousOnesAreNot) {
+    const std::string blocks = Block("*Model_Space", 0, 0, Line(0, 0, 9, 9)) + Block("$MODEL_SPACE", 0, 0, "") +
+                               Block("Door", 5, 5, Line(6, 5, 6, 6)) + Block("Empty", 0, 0, "") +
+                               Block("Window", 0, 0, Line(0, 0, 1, 0) + Line(1, 0, 1, 1));
+    ASSERT_TRUE(Read("blocks.dxf", Dxf(Section("BLOCKS", blocks) + Section("ENTITIES", Insert("Door", 10, 0)))));
+    const BlockTable& table = Drawing().blocks;
+    ASSERT_EQ(table.size(), 3u);
+    auto it = table.begin();
+    EXPECT_EQ(it->second->name, L"Door");
+    EXPECT_EQ(it->second->number, 0u);
+    ASSERT_EQ(it->second->entities.size(), 1u);
+    EXPECT_EQ(it->second->entities[0]->vertices[0].x, 1);  // moved by minus the base point
+    EXPECT_EQ(it->second->entities[0]->vertices[0].y, 0);
+    ++it;
+    EXPECT_EQ(it->second->name, L"Empty");
+    EXPECT_TRUE(it->second->entities.empty());
+    ++it;
+    EXPECT_EQ(it->second->name, L"Window");
+    EXPECT_EQ(it->second->entities.size(), 2u);
+    EXPECT_EQ(it->second->entities[1]->number, 1);
+    // Entities read into blocks do not advance the model-space counter.
+    EXPECT_EQ(Drawing().entityCounter, 1);
+    ASSERT_EQ(Drawing().entities.size(), 1u);
+}
+
+TEST(DxfBlocks, InsertTakesScaleAndRotation) {
+    const std::string ents = Groups({{0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "10"}, {20, "10"}, {41, "2"},
+                                     {42, "1"}, {50, "90"}}) +
+                             Insert("Missing", 0, 0);
+    ASSERT_TRUE(Read("insert.dxf", Dxf(Section("BLOCKS", Block("B", 0, 0, Line(0, 0, 1, 0))) +
+                                        Section("ENTITIES", ents))));
+    auto refs = All<mmBlockRef>(TypeCode::BlockRef);
+    ASSERT_EQ(refs.size(), 2u);
+    EXPECT_EQ(refs[0]->blockName, L"B");
+    EXPECT_EQ(refs[0]->scaleX, 2);
+    EXPECT_EQ(refs[0]->scaleY, 1);
+    EXPECT_EQ(refs[0]->rotation, 90);
+    ASSERT_TRUE(RenderDrawing(200, 0, false));
+    EXPECT_NEAR(refs[0]->extents.minX, 10, 1e-9);
+    EXPECT_NEAR(refs[0]->extents.maxY, 12, 1e-9);
+    EXPECT_TRUE(refs[0]->visible);
+    EXPECT_FALSE(refs[1]->visible);  // a missing block hides its reference
+}
+
+TEST(DxfBlocks, SelfInsertingBlocksRenderAndStop) {
+    const std::string blocks = Block("A", 0, 0, Line(0, 0, 1, 0) + Insert("B", 0, 1)) +
+                               Block("B", 0, 0, Line(0, 0, 2, 0) + Insert("A", 0, 1) + Insert("B", 1, 1));
+    ASSERT_TRUE(Read("cycle.dxf", Dxf(Section("BLOCKS", blocks) + Section("ENTITIES", Insert("A", 0, 0)))));
+    auto bmp = RenderDrawing(0, 0, false);
+    ASSERT_TRUE(bmp);
+    auto refs = All<mmBlockRef>(TypeCode::BlockRef);
+    ASSERT_EQ(refs.size(), 1u);
+    EXPECT_TRUE(refs[0]->visible);
+    EXPECT_NEAR(refs[0]->extents.maxX, 1, 1e-9);  // nested references never add extents
+}
+
+TEST(DxfComposite, SplineKeepsItsDegree) {
+    std::string s = Groups({{0, "SPLINE"}, {8, "0"}, {70, "8"}, {71, "2"}, {72, "6"}, {73, "3"}, {74, "0"}});
+    for (const char* k : {"0", "0", "0", "1", "1", "1"}) s += Groups({{40, k}});
+    s += Groups({{10, "0"}, {20, "0"}, {30, "0"}, {10, "1"}, {20, "2"}, {30, "0"}, {10, "2"}, {20, "0"}, {30, "0"}});
+    // Bad knots: too few for the control points, decreasing, and none at all.
+    s += Groups({{0, "SPLINE"}, {8, "0"}, {71, "3"}, {72, "3"}, {73, "2"}, {40, "1"}, {40, "0"}, {40, "0"},
+                 {10, "0"}, {20, "0"}, {30, "0"}, {10, "4"}, {20, "4"}, {30, "0"}});
+    s += Groups({{0, "SPLINE"}, {8, "0"}, {71, "3"}, {72, "0"}, {73, "0"}, {74, "0"}});
+    ASSERT_TRUE(Read("spline.dxf", Dxf(Section("ENTITIES", s))));
+    auto splines = All<mmSpline>(TypeCode::Spline);
+    ASSERT_EQ(splines.size(), 3u);
+    EXPECT_EQ(splines[0]->order, 3);
+    EXPECT_EQ(splines[0]->DrawOrder(), 3);
+    EXPECT_EQ(splines[0]->vertices.size(), 3u);
+    EXPECT_EQ(splines[0]->extents.maxY, 2);
+    EXPECT_EQ(splines[1]->DrawOrder(), 0);  // drawn as its control polygon
+    EXPECT_EQ(splines[2]->ControlCount(), 0);
+    ASSERT_TRUE(RenderDrawing(100, 0, false));
+}
+
+TEST(DxfComposite, HatchPathsBecomeLoops) {
+    // A closed polyline path (a 10 x 10 square) and an edge path with a line,
+    // an elliptic arc and an arc; then a hatch of elliptic arcs only.
+    const std::string hatch =
+        Groups({{0, "HATCH"}, {8, "0"}, {62, "1"}, {2, "SOLID"}, {70, "1"}, {71, "0"}, {91, "2"},
+                {92, "2"}, {72, "0"}, {73, "1"}, {93, "4"}, {10, "0"}, {20, "0"}, {10, "10"}, {20, "0"},
+                {10, "10"}, {20, "10"}, {10, "0"}, {20, "10"}, {97, "0"},
+                {92, "1"}, {93, "3"}, {72, "1"}, {10, "2"}, {20, "2"}, {11, "4"}, {21, "2"},
+                {72, "3"}, {10, "3"}, {20, "3"}, {11, "1"}, {21, "0"}, {40, "0.5"}, {50, "0"}, {51, "360"}, {73, "1"},
+                {72, "2"}, {10, "3"}, {20, "2"}, {40, "1"}, {50, "0"}, {51, "180"}, {73, "1"}, {97, "0"},
+                {75, "0"}, {76, "1"}, {98, "0"}}) +
+        Groups({{0, "HATCH"}, {8, "0"}, {91, "1"}, {92, "1"}, {93, "1"}, {72, "3"}, {10, "3"}, {20, "3"},
+                {11, "1"}, {21, "0"}, {40, "0.5"}, {50, "0"}, {51, "360"}, {73, "1"}, {97, "0"}});
+    ASSERT_TRUE(Read("hatch.dxf", Dxf(Section("ENTITIES", hatch))));
+    auto hatches = All<mmHatch>(TypeCode::Hatch);
+    ASSERT_EQ(hatches.size(), 1u);
+    const mmHatch& h = *hatches[0];
+    ASSERT_EQ(h.loops.size(), 2u);
+    EXPECT_EQ(h.loops[0].size(), 4u);
+    EXPECT_EQ(h.loops[1].size(), 2u);
+    EXPECT_EQ(h.loops[1][1]->type, TypeCode::Arc);
+    EXPECT_EQ(h.vertices[0].x, 5);
+    EXPECT_EQ(h.vertices[0].y, 5);
+    EXPECT_EQ(h.rgb, 0x0000FFu);
+}
+
+TEST(DxfComposite, DimensionsOfTheGeneratedTypes) {
+    auto dim = [](int type, const char* text) {
+        return Groups({{0, "DIMENSION"}, {8, "0"}, {2, "*D1"}, {10, "10"}, {20, "5"}, {11, "5"}, {21, "6"},
+                       {70, std::to_string(type)}, {1, text}, {13, "0"}, {23, "0"}, {14, "10"}, {24, "0"}});
+    };
+    ASSERT_TRUE(Read("dim.dxf", Dxf(Section("ENTITIES", dim(33, "") + dim(0, "override") + dim(4, "") +
+                                                            dim(2, "") + dim(3, "")))));
+    auto dims = All<mmDimension>(TypeCode::Dimension);
+    ASSERT_EQ(dims.size(), 2u);  // radius, angular and diameter create nothing
+    EXPECT_EQ(dims[0]->dimType, 1);
+    EXPECT_EQ(dims[0]->dimText.text, "10");
+    EXPECT_EQ(dims[0]->arrowSize, 2.5);  // from "Standard"
+    EXPECT_EQ(dims[0]->dimText.height, 2.5);
+    EXPECT_EQ(dims[1]->dimText.text, "10");  // the measurement replaces the override
+    EXPECT_EQ(dims[0]->extents.minY, 0);
+}
+
+TEST(DxfComposite, ViewportsOnlyInBlocks) {
+    const std::string vp =
+        Groups({{0, "VIEWPORT"}, {8, "0"}, {10, "5"}, {20, "5"}, {40, "4"}, {41, "2"}, {68, "2"}, {69, "2"}});
+    const std::string off = Groups({{0, "VIEWPORT"}, {8, "0"}, {10, "5"}, {20, "5"}, {40, "4"}, {41, "2"}, {68, "1"}});
+    ASSERT_TRUE(Read("vp.dxf", Dxf(Section("BLOCKS", Block("V", 0, 0, vp + off)) + Section("ENTITIES", vp))));
+    EXPECT_TRUE(Drawing().entities.empty());
+    ASSERT_EQ(Drawing().blocks.size(), 1u);
+    const auto& entities = Drawing().blocks.begin()->second->entities;
+    ASSERT_EQ(entities.size(), 1u);
+    const mmObject& v = *entities[0];
+    EXPECT_EQ(v.type, TypeCode::Viewport);
+    EXPECT_EQ(v.extents.minX, 3);
+    EXPECT_EQ(v.extents.minY, 4);
+    EXPECT_EQ(v.extents.maxX, 7);
+    EXPECT_EQ(v.extents.maxY, 6);
+    EXPECT_EQ(v.rgb, 0xFFFFFFu);
+}
