@@ -46,8 +46,8 @@ PLOTVANE_API PlotvaneHandle ReadDWG(const char* path, char* options);
 PLOTVANE_API int GetPlugInInfo(char* version, char* formats);
 
 /* Shows the settings dialog for the image size, the aspect-ratio lock and the
- * black background, stored in the INI file at `iniPath`. Returns 0. Present
- * in the Windows library only. */
+ * black background, stored in the INI file at `iniPath`. Returns 0. Where
+ * there is no dialog toolkit (Linux) it shows nothing and writes nothing. */
 PLOTVANE_API int ShowPlugInOptions(void* parentWindow, const char* iniPath);
 
 /* The returned block: its bytes (valid until unlocked and freed), its size,

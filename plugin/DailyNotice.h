@@ -1,5 +1,29 @@
-// The notice shown before a conversion once per day of the month.
+// The notice shown once per day of the month at the start of a conversion.
 #pragma once
 
-// Shows the notice dialog when it is due; returns when the user has closed it.
+#include "platform/NoticeStore.h"
+#include "platform/PluginDialogs.h"
+
+#include <memory>
+
+// What the notice needs from the system; the default one is the real store,
+// date and dialog. Tests put in their own.
+class NoticeEnvironment {
+public:
+    virtual ~NoticeEnvironment() = default;
+    virtual int Today() { return LocalDayOfMonth(); }
+    virtual std::unique_ptr<NoticeKey> Open() { return OpenNoticeKey(); }
+    virtual std::unique_ptr<NoticeKey> CreateVolatile() { return CreateVolatileNoticeKey(); }
+    virtual DialogResult ShowDialog() { return RunNoticeDialog(); }
+};
+
+// Shows the notice unless the stored day is today's day of the month, then
+// stores today's day. Nothing is shown when the key can be neither opened
+// nor created. A dialog that could not be shown at all stores nothing, so
+// the next conversion tries again. True when the dialog was shown.
+bool ShowNoticeIfDue(NoticeEnvironment& env);
+// The same with the real system.
+bool ShowNoticeIfDue();
+// The call at the start of every conversion; returns when the notice, if it
+// was due, has been closed.
 void ShowDailyNoticeIfDue();

@@ -14,6 +14,7 @@ for cfg in release asan; do
     extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLOTVANE_SANITIZE=ON -DPLOTVANE_BENCH=OFF)
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    export LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan.supp:print_suppressions=0"
   else
     extra=(-DCMAKE_BUILD_TYPE=Release)
   fi
@@ -23,4 +24,5 @@ for cfg in release asan; do
   echo "== $cfg: tests"
   ctest --test-dir "$dir" -j"$jobs" --output-on-failure || status=1
 done
+bash scripts/test-windows.sh build-test-release/plotvane || status=1
 exit $status

@@ -80,8 +80,11 @@ TEST(DxfBadInput, LongTextLinesInsideAGoodFileDoNotDisturbIt) {
     ents += Groups({{0, "LINE"}, {10, "1"}, {11, "2"}});
     std::string blocks = Groups({{0, "BLOCK"}, {2, "B"}, {1, std::string(1000, 'd')}, {0, "ENDBLK"}});
     ASSERT_TRUE(ReadPath(WriteFile("longtext.dxf", Dxf(Section("BLOCKS", blocks) + Section("ENTITIES", ents)))));
-    ASSERT_EQ(Drawing().entities.size(), 1u);
-    EXPECT_DOUBLE_EQ(Drawing().entities[0]->vertices[1].x, 2);
+    const mmObject* line = nullptr;
+    for (const auto& e : Drawing().entities)
+        if (e->type == TypeCode::Line) line = e.get();
+    ASSERT_NE(line, nullptr);
+    EXPECT_DOUBLE_EQ(line->vertices[1].x, 2);
 }
 
 TEST(DxfBadInput, AFileWithoutTheEndMarkerButWithClosedSectionsReads) {

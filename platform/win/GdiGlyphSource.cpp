@@ -1,0 +1,160 @@
+// The Windows glyph source: GDI outlines of "Arial" (GetGlyphOutlineW,
+// native and unhinted) at the face's own em size, so that the numbers are
+// the font units FreeType gives on Linux.
+#include "platform/GlyphSource.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <cwchar>
+#include <vector>
+
+namespace {
+
+HFONT MakeFont(int height) {
+    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_ONLY_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Arial");
+}
+
+// Arial itself, or the face with Arial's metrics that a system puts in its place.
+bool AcceptedFace(HDC dc) {
+    wchar_t face[LF_FACESIZE] = {};
+    if (GetTextFaceW(dc, LF_FACESIZE, face) == 0) return false;
+    return _wcsicmp(face, L"Arial") == 0 || _wcsicmp(face, L"Liberation Sans") == 0;
+}
+
+GlyphOutlinePoint Point(const POINTFX& p) {
+    return {FixedToDouble(p.x.value, p.x.fract), FixedToDouble(p.y.value, p.y.fract)};
+}
+
+class GdiGlyphSource final : public GlyphSource {
+public:
+    ~GdiGlyphSource() override {
+        if (dc_) {
+            if (oldFont_) SelectObject(dc_, oldFont_);
+            DeleteDC(dc_);
+        }
+        if (font_) DeleteObject(font_);
+    }
+
+    bool Init() {
+        dc_ = CreateCompatibleDC(nullptr);
+        if (!dc_) return false;
+        // A first font only tells the em square; the outlines come from a
+        // font of exactly that height.
+        HFONT probe = MakeFont(-1000);
+        if (!probe) return false;
+        HGDIOBJ old = SelectObject(dc_, probe);
+        OUTLINETEXTMETRICW otm{};
+        otm.otmSize = sizeof otm;
+        UINT got = GetOutlineTextMetricsW(dc_, sizeof otm, &otm);
+        bool accepted = AcceptedFace(dc_);
+        SelectObject(dc_, old);
+        DeleteObject(probe);
+        if (got == 0 || !accepted || otm.otmEMSquare == 0) return false;
+        em_ = otm.otmEMSquare;
+        font_ = MakeFont(-int(em_));
+        if (!font_) return false;
+        oldFont_ = SelectObject(dc_, font_);
+        return AcceptedFace(dc_);
+    }
+
+    double UnitsPerEm() const override { return double(em_); }
+
+    bool Glyph(uint32_t codePoint, GlyphOutline& out) override {
+        out = GlyphOutline{};
+        if (!dc_ || codePoint > 0xFFFF) return false;
+        const wchar_t ch = wchar_t(codePoint);
+        WORD index = 0;
+        if (GetGlyphIndicesW(dc_, &ch, 1, &index, GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR || index == 0xFFFF ||
+            index == 0)
+            return false;
+
+        const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+        const UINT format = GGO_NATIVE | GGO_UNHINTED;
+        GLYPHMETRICS gm{};
+        DWORD size = GetGlyphOutlineW(dc_, ch, format, &gm, 0, nullptr, &identity);
+        if (size == GDI_ERROR) return false;
+        std::vector<BYTE> buf(size);
+        if (size > 0 && GetGlyphOutlineW(dc_, ch, format, &gm, size, buf.data(), &identity) == GDI_ERROR) return false;
+        ABCFLOAT abc{};
+        if (!GetCharABCWidthsFloatW(dc_, ch, ch, &abc)) return false;
+
+        out.advance = double(gm.gmCellIncX);
+        if (size == 0) return true;  // a blank glyph: GDI's 1 x 1 box means nothing
+        out.boxWidth = double(gm.gmBlackBoxX);
+        out.boxHeight = double(gm.gmBlackBoxY);
+        out.originX = double(gm.gmptGlyphOrigin.x);
+        out.originY = double(gm.gmptGlyphOrigin.y);
+
+        if (!Decode(buf.data(), size, out)) {
+            out = GlyphOutline{};
+            return false;
+        }
+        return true;
+    }
+
+private:
+    // Walks the polygon headers and curve records, every size checked
+    // against the buffer.
+    static bool Decode(const BYTE* data, size_t size, GlyphOutline& out) {
+        size_t pos = 0;
+        while (pos < size) {
+            if (size - pos < sizeof(TTPOLYGONHEADER)) return false;
+            TTPOLYGONHEADER header;
+            std::memcpy(&header, data + pos, sizeof header);
+            if (header.cb < sizeof header || header.cb > size - pos) return false;
+            const size_t end = pos + header.cb;
+            GlyphContour contour;
+            contour.start = Point(header.pfxStart);
+            size_t cur = pos + sizeof header;
+            while (cur < end) {
+                if (end - cur < 4) return false;
+                WORD type = 0, count = 0;
+                std::memcpy(&type, data + cur, 2);
+                std::memcpy(&count, data + cur + 2, 2);
+                const size_t bytes = 4 + size_t(count) * sizeof(POINTFX);
+                if (bytes > end - cur) return false;
+                std::vector<GlyphOutlinePoint> pts(count);
+                for (WORD i = 0; i < count; ++i) {
+                    POINTFX p;
+                    std::memcpy(&p, data + cur + 4 + size_t(i) * sizeof(POINTFX), sizeof p);
+                    pts[i] = Point(p);
+                }
+                if (type == TT_PRIM_LINE) {
+                    for (const GlyphOutlinePoint& p : pts) {
+                        GlyphSegment s;
+                        s.kind = GlyphSegment::Line;
+                        s.end = p;
+                        contour.segments.push_back(s);
+                    }
+                } else if (type == TT_PRIM_QSPLINE && count >= 2) {
+                    AppendQuadraticSpline(contour, pts.data(), pts.size());
+                }
+                cur += bytes;
+            }
+            // A closing line back to the start is implied, as on the other platforms.
+            if (!contour.segments.empty()) {
+                const GlyphSegment& s = contour.segments.back();
+                if (s.kind == GlyphSegment::Line && s.end.x == contour.start.x && s.end.y == contour.start.y)
+                    contour.segments.pop_back();
+            }
+            out.contours.push_back(std::move(contour));
+            pos = end;
+        }
+        return true;
+    }
+
+    HDC dc_ = nullptr;
+    HFONT font_ = nullptr;
+    HGDIOBJ oldFont_ = nullptr;
+    UINT em_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<GlyphSource> GlyphSource::Open() {
+    auto source = std::make_unique<GdiGlyphSource>();
+    if (!source->Init()) return nullptr;
+    return source;
+}

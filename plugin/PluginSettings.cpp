@@ -1,0 +1,72 @@
+#include "plugin/PluginSettings.h"
+
+#include "platform/IniStore.h"
+#include "platform/SystemText.h"
+
+#include <cwctype>
+
+namespace {
+
+const wchar_t kSection[] = L"Plugins";
+// Buffer of the profile reads: 9 characters and the terminator.
+constexpr size_t kReadCapacity = kSettingTextMax + 1;
+
+std::wstring& OptionsIniFile() {
+    static std::wstring file;
+    return file;
+}
+
+}  // namespace
+
+bool FlagFromText(const std::wstring& text) {
+    size_t i = 0;
+    while (i < text.size() && std::iswspace(text[i])) ++i;
+    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) ++i;
+    bool nonzero = false;
+    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i)
+        if (text[i] != L'0') nonzero = true;
+    return nonzero;
+}
+
+OptionsFields& PluginOptions() {
+    static OptionsFields fields{L"1024", L"768", false, false};
+    return fields;
+}
+
+OptionsFields LoadPluginOptions(const std::wstring& iniFile) {
+    auto read = [&](const wchar_t* key, const wchar_t* def) {
+        if (iniFile.empty()) return std::wstring(def);
+        return IniReadString(iniFile, kSection, key, def, kReadCapacity);
+    };
+    OptionsFields fields;
+    fields.width = read(L"DXF_W", L"1024");
+    fields.height = read(L"DXF_H", L"768");
+    fields.ratio = FlagFromText(read(L"DXF_Ratio", L"0"));
+    fields.blackBackground = FlagFromText(read(L"DXF_BlackBackground", L"0"));
+    return fields;
+}
+
+void SavePluginOptions(const std::wstring& iniFile, const OptionsFields& fields) {
+    if (iniFile.empty()) return;
+    // A failed write is not reported: the host shows no message for it.
+    IniWriteString(iniFile, kSection, L"DXF_W", fields.width.substr(0, kSettingTextMax));
+    IniWriteString(iniFile, kSection, L"DXF_H", fields.height.substr(0, kSettingTextMax));
+    IniWriteString(iniFile, kSection, L"DXF_Ratio", fields.ratio ? L"1" : L"0");
+    IniWriteString(iniFile, kSection, L"DXF_BlackBackground", fields.blackBackground ? L"1" : L"0");
+}
+
+int ShowPluginOptions(void* parentWindow, const char* iniPath) {
+    std::wstring& file = OptionsIniFile();
+    if (!iniPath || !SystemToWide(iniPath, file)) file.clear();
+
+    OptionsFields& fields = PluginOptions();
+    fields = LoadPluginOptions(file);
+    OptionsFields edited = fields;
+    if (RunOptionsDialog(parentWindow, edited) == DialogResult::Ok) {
+        edited.width = edited.width.substr(0, kSettingTextMax);
+        edited.height = edited.height.substr(0, kSettingTextMax);
+        fields = edited;
+        SavePluginOptions(file, fields);
+    }
+    return 0;
+}

@@ -1,0 +1,28 @@
+// The settings of the options dialog, kept in section "Plugins" of the
+// host's INI file, and the dialog's run (the body of ShowPlugInOptions).
+#pragma once
+
+#include "platform/PluginDialogs.h"
+
+#include <string>
+
+// Texts of width and height hold at most this many characters.
+constexpr size_t kSettingTextMax = 9;
+
+// A stored flag is set when its text starts with a decimal integer other than
+// 0 (white space and a sign allowed): "1", "2", "-1" set it; "0", "", "yes" do not.
+bool FlagFromText(const std::wstring& text);
+
+// The process-wide settings of the dialog, kept between its runs.
+OptionsFields& PluginOptions();
+
+// Reads the four keys of section "Plugins" (defaults "1024", "768", "0", "0").
+OptionsFields LoadPluginOptions(const std::wstring& iniFile);
+// Writes "DXF_W", "DXF_H", "DXF_Ratio", "DXF_BlackBackground", in this order.
+void SavePluginOptions(const std::wstring& iniFile, const OptionsFields& fields);
+
+// Converts the host's 8-bit INI path, reloads the settings, runs the dialog
+// and writes the settings on OK; nothing is written on Cancel or when the
+// dialog cannot be shown. An empty or unconvertible path is never written
+// to (the dialog then shows the defaults). Always 0.
+int ShowPluginOptions(void* parentWindow, const char* iniPath);
