@@ -9,6 +9,7 @@
 #include "entities/mmBlock.h"
 #include "entities/mmBlockRef.h"
 #include "entities/mmCircle.h"
+#include "entities/mmDimension.h"
 #include "entities/mmHatch.h"
 #include "entities/mmLine.h"
 #include "entities/mmMText.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <unordered_set>
 
@@ -349,6 +351,65 @@ EntityPtr MakeHatch(const DwgHatchData& d, const mmObject& proto) {
     return h;
 }
 
+EntityPtr MakeDimension(const DwgObject& object, const DwgDimensionData& d, const mmObject& proto,
+                        const GlyphCache& glyphs) {
+    const DrawingDatabase& db = Drawing();
+    auto dim = std::make_shared<mmDimension>();
+    dim->InitParts();
+    dim->CopyCommonProperties(proto);
+    for (mmObject* part : std::initializer_list<mmObject*>{&dim->dimText, &dim->arrow1, &dim->arrow2,
+                                                          &dim->extLine1, &dim->extLine2, &dim->dimLine,
+                                                          &dim->leaderTail, &dim->defPoint1, &dim->defPoint2})
+        part->CopyCommonProperties(proto);
+
+    std::string styleName = "Standard";
+    if (d.dimStyle && d.dimStyle->absolute != 0)
+        if (const DwgDimStyle* st = TargetAs<DwgDimStyle>(d.dimStyle)) styleName = st->name;
+    int32_t number = 0;
+    if (!styleName.empty()) {
+        const std::wstring wide = WideName(styleName);
+        for (const auto& entry : db.dimStyles)
+            if (entry.second.number != -1 && entry.second.name == wide) {
+                number = entry.second.number;
+                break;
+            }
+    }
+    const auto style = db.dimStyles.find(number);
+    if (style != db.dimStyles.end()) {
+        const DimStyleRecord& r = style->second;
+        dim->arrowSize = r.arrowSize;
+        dim->extOffset = r.extOffset;
+        dim->extBeyond = r.extExtension;
+        dim->textGap = r.textGap;
+        dim->textHeight = r.textHeight;
+        dim->textColorIndex = uint32_t(r.textColor);
+        dim->arrowKind = 0;
+    }
+    dim->extOrigin1 = Vertex2{d.point13.x, d.point13.y};
+    dim->extOrigin2 = Vertex2{d.point14.x, d.point14.y};
+    dim->dimLinePoint = Vertex2{d.point10.x, d.point10.y};
+    dim->textMidpoint = Vertex2{d.textMidpoint.x, d.textMidpoint.y};
+    dim->dimType = int16_t(object.type == 21 ? 0 : object.type == 22 ? 1 : 6);
+    dim->ordinateAxis = 0;
+
+    mmText& text = dim->dimText;
+    text.SetText(d.userText.empty() ? std::string("0.0") : d.userText, glyphs);
+    text.CopyCommonProperties(proto);
+    text.SetInsertionPoint(0, 0);
+    text.SetHeight(dim->textHeight, glyphs);
+    text.rotation = Degrees(d.textRotation);
+    const uint32_t colorIndex = dim->textColorIndex;
+    if (colorIndex >= 1 && colorIndex <= 254)
+        text.ApplyTextColor(PaletteRgb(int32_t(colorIndex)), int32_t(colorIndex));
+    else
+        text.ApplyTextColor(dim->rgb, dim->colorIndex);
+    text.UpdateGrips();
+    text.Layout(glyphs);
+    if (!dim->Generate(glyphs)) return nullptr;
+    Finish(*dim);
+    return dim;
+}
+
 }  // namespace
 
 void ConvertDwgEntity(const DwgObject& object, const GlyphCache& glyphs,
@@ -401,7 +462,8 @@ void ConvertDwgEntity(const DwgObject& object, const GlyphCache& glyphs,
     case 78:
         if (auto* d = object.As<DwgHatchData>()) e = MakeHatch(*d, proto);
         break;
-    default:  // DIMENSION
+    default:  // 20, 21, 22
+        if (auto* d = object.As<DwgDimensionData>()) e = MakeDimension(object, *d, proto, glyphs);
         break;
     }
     if (!e) return;
