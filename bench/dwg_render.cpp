@@ -80,7 +80,7 @@ bool WritePng(const Bitmap& bmp, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string path = argc > 1 ? argv[1] : LargestR2004(PV_BENCH_CORPUS "/dwg");
+    std::string path = argc > 1 && argv[1][0] ? argv[1] : LargestR2004(PV_BENCH_CORPUS "/dwg");
     const std::string out = argc > 2 ? argv[2] : "dwg_render.png";
     const int size = argc > 3 ? std::atoi(argv[3]) : 1460;
     const int repeats = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
