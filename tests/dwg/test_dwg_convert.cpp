@@ -9,6 +9,7 @@
 #include "entities/mmCircle.h"
 #include "entities/mmLine.h"
 #include "entities/mmPolyline.h"
+#include "entities/mmText.h"
 #include "tests/dwg/DwgFixture.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +95,7 @@ FixtureObject Layer(uint32_t handle, const std::string& name, unsigned color) {
 }
 
 FixtureObject BlockRecord(uint32_t handle, const std::string& name, uint32_t first, uint32_t last,
-                          double baseX = 0) {
+                          double baseX = 0, bool anonymous = false) {
     DwgBitWriter w(kDwgR2000);
     w.BS(49);
     dwgtest::WriteObjectCommon(w, handle);
@@ -102,7 +103,7 @@ FixtureObject BlockRecord(uint32_t handle, const std::string& name, uint32_t fir
     w.B(0);
     w.BS(0);
     w.B(0);  // dependent
-    w.B(0);  // anonymous
+    w.B(anonymous);
     w.B(0);
     w.B(0);  // external reference
     w.B(0);  // overlaid
@@ -361,6 +362,32 @@ TEST(DwgConvert, BlockHoldingOnlyAnInsertOfItselfIsDropped) {
     EXPECT_EQ(db.blocks.begin()->second->entities.size(), 1u);
 }
 
+TEST(DwgConvert, AnonymousBlocksAreDrawnOnlyWhereAnInsertPlacesThem) {
+    DwgFixture fx = Base({0x20, 0x21, 0x22});
+    fx.objects.push_back(BlockRecord(0x20, "*U", 0x30, 0x30, 0, true));
+    fx.objects.push_back(Line(0x30, 0, 0, 1, 0, 0, 0x20));
+    fx.objects.push_back(BlockRecord(0x21, "*U", 0x31, 0x31, 0, true));
+    fx.objects.push_back(Line(0x31, 0, 0, 2, 0, 0, 0x21));
+    fx.objects.push_back(BlockRecord(0x22, "*D", 0x32, 0x32, 0, true));  // placed by nothing
+    fx.objects.push_back(Line(0x32, 0, 0, 3, 0, 0, 0x22));
+    fx.objects.push_back(Insert(0x40, 0x21, 0, 0));
+    fx.objects.push_back(Insert(0x41, 0x20, 0, 0));
+    ASSERT_TRUE(Convert(fx));
+    DrawingDatabase& db = Drawing();
+    ASSERT_EQ(db.blocks.size(), 2u);
+    ASSERT_EQ(db.entities.size(), 2u);
+    // Each reference finds its own block although both are named "*U".
+    for (const auto& e : db.entities) {
+        auto* ref = dynamic_cast<mmBlockRef*>(e.get());
+        ASSERT_NE(ref, nullptr);
+        auto block = db.FindBlock(ref->blockName);
+        ASSERT_NE(block, nullptr);
+        ASSERT_EQ(block->entities.size(), 1u);
+        const double end = block->entities[0]->vertices[1].x;
+        EXPECT_EQ(end, e == db.entities[0] ? 2 : 1);
+    }
+}
+
 TEST(DwgConvert, PaperSpaceStandsInForAnEmptyModelSpace) {
     DwgFixture fx = Base();
     fx.objects.push_back(Line(0x30, 0, 0, 1, 1, 1));
@@ -372,6 +399,61 @@ TEST(DwgConvert, PaperSpaceStandsInForAnEmptyModelSpace) {
     ASSERT_TRUE(Convert(both));
     ASSERT_EQ(Drawing().entities.size(), 1u);
     EXPECT_EQ(Drawing().entities[0]->vertices[1].x, 2);
+}
+
+namespace {
+
+FixtureObject Attrib(uint32_t handle, uint32_t insert, const std::string& value, unsigned flags) {
+    return Entity(
+        2, handle,
+        [=](DwgBitWriter& w) {
+            w.RC(0xFF);  // only insertion, extrusion, thickness, height, text
+            w.RD(1);
+            w.RD(2);
+            w.BE(0, 0, 1);
+            w.BT(0);
+            w.RD(2.5);
+            w.T(value);
+            w.T("TAG");
+            w.BS(0);
+            w.RC(flags);
+        },
+        0, insert, 256, [](DwgBitWriter& w) { w.H(5, 0); });  // text style
+}
+
+}  // namespace
+
+TEST(DwgConvert, VisibleAttributesOfAModelSpaceInsertBecomeTexts) {
+    DwgFixture fx = Base({0x20});
+    fx.objects.push_back(BlockRecord(0x20, "TAGGED", 0x30, 0x30));
+    fx.objects.push_back(Line(0x30, 0, 0, 1, 0, 0, 0x20));
+    fx.objects.push_back(Entity(
+        7, 0x40,
+        [](DwgBitWriter& w) {
+            w.ThreeBD(5, 5, 0);
+            w.BB(3);
+            w.BD(0);
+            w.ThreeBD(0, 0, 1);
+            w.B(1);  // has attributes
+        },
+        2, 0, 256, [](DwgBitWriter& w) {
+            w.H(5, 0x20);  // block header
+            w.H(4, 0x41);  // first attribute
+            w.H(4, 0x42);  // last attribute
+            w.H(3, 0x43);  // SEQEND
+        }));
+    fx.objects.push_back(Attrib(0x41, 0x40, "REV-7", 0));
+    fx.objects.push_back(Attrib(0x42, 0x40, "HIDDEN", 1));
+    fx.objects.push_back(Entity(6, 0x43, [](DwgBitWriter&) {}, 0, 0x40));
+    ASSERT_TRUE(Convert(fx));
+    DrawingDatabase& db = Drawing();
+    ASSERT_EQ(db.entities.size(), 2u);
+    EXPECT_NE(dynamic_cast<mmBlockRef*>(db.entities[0].get()), nullptr);
+    auto* t = dynamic_cast<mmText*>(db.entities[1].get());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->text, "REV-7");
+    EXPECT_EQ(t->height, 2.5);
+    EXPECT_EQ(t->vertices[0].x, 1);
 }
 
 TEST(DwgConvert, MTextFormattingCodesAreRemoved) {
