@@ -1,5 +1,7 @@
 #include "dwg/DwgEntityDecoders.h"
 
+#include "dwg/DwgEntities.h"
+
 void DecodeDwgEndBlockOrSequenceEnd(DwgBitStream& s, DwgObject& object) {
     if (!BeginDwgEntity<DwgNoFields>(s, object)) return;
     ReadDwgEntityHandleData(s, object);
@@ -14,6 +16,6 @@ DwgTypeDecoder FindDwgEntityDecoder(uint32_t type) {
     // LINE 19, DIMENSION 20 to 26, POINT 27, SOLID 31, ELLIPSE 35, SPLINE 36,
     // MTEXT 44, MLINE 47, LWPOLYLINE 77, HATCH 78) join this table with their
     // decoders; until then they are kept as raw bytes.
-    default: return nullptr;
+    default: return FindDwgEntityTypeDecoder(type);
     }
 }

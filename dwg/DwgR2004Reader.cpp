@@ -1,5 +1,95 @@
 #include "dwg/DwgR2004Reader.h"
 
-// The R2004 container is not read yet: an R2004 file is recognised by its
-// release and refused as unreadable.
-int ReadDwgR2004Container(DwgBitStream&, DwgFile&) { return -1; }
+#include "dwg/DwgHeaderVariables.h"
+#include "dwg/DwgObjectDecoder.h"
+#include "dwg/DwgR2004.h"
+
+#include <vector>
+
+namespace {
+
+DwgBitStream SectionStream(const std::vector<uint8_t>& bytes, int32_t release) {
+    static const uint8_t kEmpty = 0;
+    return DwgBitStream(bytes.empty() ? &kEmpty : bytes.data(), uint32_t(bytes.size()), release);
+}
+
+void ReadClasses(const std::vector<uint8_t>& bytes, DwgFile& file) {
+    const int64_t at = DwgFindSentinel(bytes.data(), bytes.size(), kDwgSentinelClasses);
+    if (at < 0) return;
+    DwgBitStream s = SectionStream(bytes, file.release);
+    s.SetPosition(uint32_t(at) + 16);
+    const uint32_t size = s.ReadRL();
+    uint64_t end = uint64_t(s.byteIndex) + size;
+    if (end > bytes.size()) end = bytes.size();
+    s.ReadBS();  // the highest class number
+    s.ReadRC();
+    s.ReadRC();
+    s.ReadB();
+    while (uint64_t(s.byteIndex) + 1 < end && !s.Overrun()) {
+        DwgClass c;
+        c.number = s.ReadBS();
+        c.version = s.ReadBS();
+        c.applicationName = s.ReadT();
+        c.className = s.ReadT();
+        c.dxfName = s.ReadT();
+        c.wasZombie = s.ReadB();
+        c.itemClassId = s.ReadBS();
+        for (int i = 0; i < 5; ++i) s.ReadBL();
+        if (s.Overrun()) break;
+        file.classes.push_back(std::move(c));
+    }
+}
+
+void ReadHeader(const std::vector<uint8_t>& bytes, DwgFile& file) {
+    const int64_t at = DwgFindSentinel(bytes.data(), bytes.size(), kDwgSentinelHeader);
+    if (at < 0) return;
+    DwgBitStream s = SectionStream(bytes, file.release);
+    s.SetPosition(uint32_t(at) + 16);
+    s.SkipBytes(4);
+    DecodeDwgHeaderVariables(s, file);
+}
+
+void ReadObjects(const std::vector<uint8_t>& objects, const std::vector<uint8_t>& map,
+                 DwgFile& file) {
+    const DwgBitStream objectStream = SectionStream(objects, file.release);
+    DwgBitStream s = SectionStream(map, file.release);
+    while (s.byteIndex < s.size && !s.Overrun()) {
+        const uint32_t start = s.byteIndex;
+        const uint32_t size = (uint32_t(s.ReadRC()) << 8) | s.ReadRC();
+        if (size <= 2 || s.Overrun()) return;
+        const uint64_t end = uint64_t(start) + size;
+        uint32_t offset = 0;
+        while (s.byteIndex < end) {
+            const uint32_t before = s.byteIndex;
+            s.ReadMC();  // handle delta
+            offset += uint32_t(s.ReadMC());
+            if (s.byteIndex == before || s.Overrun()) return;
+            // A damaged object is dropped; the others still decode.
+            DecodeDwgObject(file, objectStream, offset);
+        }
+        s.SkipBytes(2);  // the section's CRC, not verified
+    }
+}
+
+}  // namespace
+
+int ReadDwgR2004Container(DwgBitStream& stream, DwgFile& file) {
+    R2004Container c;
+    if (ReadR2004Container(stream.buffer, stream.size, c) != 0) return -1;
+    file.codePage = c.codePage;
+    file.locators.clear();
+    file.locators.reserve(c.pages.size());
+    for (const R2004Page& p : c.pages) file.locators.push_back({p.number, p.address, p.size});
+
+    std::vector<uint8_t> bytes;
+    if (ReadR2004Section(stream.buffer, stream.size, c, R2004Section::Classes, bytes) == 0)
+        ReadClasses(bytes, file);
+    if (ReadR2004Section(stream.buffer, stream.size, c, R2004Section::Header, bytes) == 0)
+        ReadHeader(bytes, file);
+    std::vector<uint8_t> objects, map;
+    if (ReadR2004Section(stream.buffer, stream.size, c, R2004Section::Objects, objects) == 0 &&
+        ReadR2004Section(stream.buffer, stream.size, c, R2004Section::ObjectMap, map) == 0)
+        ReadObjects(objects, map, file);
+    ResolveDwgReferences(file);
+    return 0;
+}

@@ -1,5 +1,6 @@
 #include "dwg/DwgReader.h"
 
+#include "dwg/DwgConvert.h"
 #include "dwg/DwgFile.h"
 #include "dwg/DwgFileReader.h"
 #include "platform/PathText.h"
@@ -25,8 +26,7 @@ bool ReadDwgFile(const std::wstring& path, char* message, size_t capacity) {
         ReleaseDwgFile(file);
         return false;
     }
-    // The decoded drawing is complete here; its conversion into Drawing()
-    // (tables, blocks, model space) is the next stage of this entry.
+    ConvertDwgDrawing(file);
     ReleaseDwgFile(file);
     return true;
 }

@@ -57,7 +57,8 @@ TEST(DwgObjects, ClassTypesDispatchByExactDxfName) {
         w.BS(type);
         w.RL(0);
         w.RC(0x42);
-        Decoded(file, w);
+        // Type 502 becomes a LWPOLYLINE, whose decoder finds its fields cut off.
+        Decoded(file, w, type == 502u ? -1 : 0);
     }
     EXPECT_EQ(file.objects[0]->type, 500u);  // a name that merely begins with LWPOLYLINE
     EXPECT_EQ(file.objects[1]->type, 82u);   // LAYOUT, kept undecoded

@@ -1,0 +1,618 @@
+#include "dwg/DwgConvert.h"
+
+#include "drawing/AciPalette.h"
+#include "drawing/DrawingDatabase.h"
+#include "dwg/DwgEntities.h"
+#include "dwg/DwgTableObjects.h"
+#include "entities/BulgeToArc.h"
+#include "entities/mmArc.h"
+#include "entities/mmBlock.h"
+#include "entities/mmBlockRef.h"
+#include "entities/mmCircle.h"
+#include "entities/mmDimension.h"
+#include "entities/mmHatch.h"
+#include "entities/mmLine.h"
+#include "entities/mmMText.h"
+#include "entities/mmPointObj.h"
+#include "entities/mmPolyline.h"
+#include "entities/mmSpline.h"
+#include "entities/mmText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <unordered_set>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+double Degrees(double radians) { return radians * 180.0 / kPi; }
+
+// Names of the file are 8-bit; each byte becomes the wide character of the
+// same value.
+std::wstring WideName(const std::string& s) {
+    std::wstring w;
+    w.reserve(s.size());
+    for (unsigned char c : s) w.push_back(wchar_t(c));
+    return w;
+}
+
+const DwgObject* Target(const DwgHandleRef* ref) { return ref ? ref->object : nullptr; }
+
+// The name a block is drawn by. Anonymous blocks of one file may share a
+// name ("*U" for every dynamic block of an R2004 file): theirs is made
+// unique with the record's handle.
+std::wstring BlockName(const DwgObject& record, const std::string& name, bool anonymous) {
+    std::wstring w = WideName(name);
+    if (anonymous) {
+        wchar_t suffix[16];
+        std::swprintf(suffix, 16, L"@%x", record.handle.value);
+        w += suffix;
+    }
+    return w;
+}
+
+template <class T>
+const T* TargetAs(const DwgHandleRef* ref) {
+    const DwgObject* o = Target(ref);
+    return o ? o->As<T>() : nullptr;
+}
+
+uint32_t EntityRgb(uint32_t color, const LayerRecord& layer) {
+    if (color == 256) return layer.rgb;
+    if (color == 0) return 0;
+    if (color <= 255) return PaletteRgb(int32_t(color));
+    return color;
+}
+
+// The common properties every converted entity starts from.
+mmObject Prototype(const DwgObject& object) {
+    DrawingDatabase& db = Drawing();
+    const DwgEntityCommon& c = *object.entity;
+    mmObject p;
+    int32_t layerNumber = 0;
+    if (const DwgLayer* layer = TargetAs<DwgLayer>(c.layer)) {
+        if (!layer->name.empty()) {
+            const LayerRecord* r = db.FindLayer(WideName(layer->name));
+            if (r && r->number != -1) layerNumber = r->number;
+        }
+    }
+    p.layer = layerNumber;
+    if (const LayerRecord* r = db.LayerByNumber(layerNumber)) {
+        p.colorIndex = int32_t(c.color.value);
+        p.rgb = EntityRgb(c.color.value, *r);
+        p.visible = r->shown;
+        p.lineWeight = -1;
+        p.lineWidth = r->lineWidth;
+    }
+    p.number = db.entityCounter;
+    p.selected = p.selected2 = p.selected3 = 0;
+    p.background = db.backgroundValue;
+    return p;
+}
+
+void Finish(mmObject& e) {
+    e.UpdateGrips();
+    e.UpdateExtents();
+}
+
+double MirrorX(double x, bool mirror) { return mirror ? -x : x; }
+
+EntityPtr MakeLine(const DwgLineData& d, const mmObject& proto) {
+    auto e = std::make_shared<mmLine>();
+    e->CopyCommonProperties(proto);
+    const bool m = d.extrusion.z == -1.0;
+    e->AddVertex(MirrorX(d.start.x, m), d.start.y);
+    e->AddVertex(MirrorX(d.end.x, m), d.end.y);
+    Finish(*e);
+    return e;
+}
+
+EntityPtr MakePoint(const DwgPointData& d, const mmObject& proto) {
+    auto e = std::make_shared<mmPointObj>();
+    e->CopyCommonProperties(proto);
+    e->AddVertex(d.point.x, d.point.y);
+    Finish(*e);
+    return e;
+}
+
+EntityPtr MakeCircle(const DwgArcData& d, const mmObject& proto) {
+    auto e = std::make_shared<mmCircle>();
+    e->CopyCommonProperties(proto);
+    e->SetRadius(d.radius);
+    e->AddVertex(MirrorX(d.center.x, d.extrusion.z == -1.0), d.center.y);
+    Finish(*e);
+    return e;
+}
+
+EntityPtr MakeArc(const DwgArcData& d, const mmObject& proto) {
+    auto e = std::make_shared<mmArc>();
+    e->CopyCommonProperties(proto);
+    const bool m = d.extrusion.z == -1.0;
+    double start = Degrees(d.startAngle), end = Degrees(d.endAngle);
+    if (m) {
+        const double s = 180.0 - end;
+        end = 180.0 - start;
+        start = s;
+    }
+    e->startAngle = start;
+    e->endAngle = end;
+    e->radius = d.radius;
+    e->AddVertex(MirrorX(d.center.x, m), d.center.y);
+    Finish(*e);
+    return e;
+}
+
+EntityPtr MakePolyline2D(const DwgObject& object, const DwgPolylineData& d, const mmObject& proto) {
+    auto e = std::make_shared<mmPolyline>();
+    e->CopyCommonProperties(proto);
+    const bool m = d.extrusion.z == -1.0;
+    auto add = [&](const DwgVertexData& v) { e->AddVertex(MirrorX(v.point.x, m), v.point.y); };
+    if (d.ownedCount == 0) {
+        const DwgObject* first = Target(d.firstVertex);
+        if (first && first->type == 10 && first->As<DwgVertexData>()) {
+            const DwgFile& file = *object.file;
+            for (size_t i = first->index; i < file.objects.size(); ++i) {
+                const DwgObject& o = *file.objects[i];
+                const DwgVertexData* v = o.type == 10 ? o.As<DwgVertexData>() : nullptr;
+                if (!v) break;
+                add(*v);
+            }
+        }
+    } else {
+        for (const DwgHandleRef* r : d.owned)
+            if (const DwgVertexData* v = TargetAs<DwgVertexData>(r)) add(*v);
+    }
+    if ((d.flags & 1) && !e->vertices.empty()) {
+        Vertex2 first = e->vertices.front();
+        e->AddVertex(first.x, first.y);
+    }
+    Finish(*e);
+    return e;
+}
+
+EntityPtr MakeLwPolyline(const DwgLwPolylineData& d, const mmObject& proto) {
+    auto e = std::make_shared<mmPolyline>();
+    e->CopyCommonProperties(proto);
+    const bool m = (d.flags & 1) && d.normal.z == -1.0;
+    for (const DwgPoint2& p : d.points) e->AddVertex(MirrorX(p.x, m), p.y);
+    if ((d.flags & 512) && !d.points.empty())
+        e->AddVertex(MirrorX(d.points[0].x, m), d.points[0].y);
+    Finish(*e);
+    return e;
+}
+
+// Control points (vertex and control array, in single precision) and knots.
+void FillSplineControls(mmSpline& e, const std::vector<DwgControlPoint>& points,
+                        const std::vector<double>& knots) {
+    for (const DwgControlPoint& p : points) {
+        const float x = float(p.x), y = float(p.y);
+        e.AddVertex(double(x), double(y));
+        e.AddControlPoint(x, y, 0.0f);
+    }
+    for (double k : knots) e.AddKnot(float(k));
+}
+
+EntityPtr MakeSpline(const DwgSplineData& d, const mmObject& proto) {
+    auto e = std::make_shared<mmSpline>();
+    e->CopyCommonProperties(proto);
+    e->order = int32_t(d.degree) + 1;
+    if (!d.controlPoints.empty()) {
+        FillSplineControls(*e, d.controlPoints, d.knots);
+    } else {
+        for (const DwgPoint3& p : d.fitPoints) e->vertices.push_back(Vertex2{p.x, p.y});
+        e->FitSpline();
+    }
+    Finish(*e);
+    return e;
+}
+
+EntityPtr MakeText(const DwgTextData& d, const mmObject& proto, const GlyphCache& glyphs) {
+    auto e = std::make_shared<mmText>(d.text, glyphs);
+    e->CopyCommonProperties(proto);
+    e->SetInsertionPoint(d.insertion.x, d.insertion.y);
+    e->SetHeight(d.height, glyphs);
+    e->rotation = Degrees(d.rotation);
+    e->UpdateGrips();
+    e->Layout(glyphs);
+    return e;
+}
+
+
+}  // namespace
+
+// Removes the formatting codes of a multi-line text; paragraph breaks stay.
+std::string StripMTextCodes(const std::string& in) {
+    std::string s = in;
+    size_t p = s.find('\\');
+    while (p != std::string::npos) {
+        const char next = p + 1 < s.size() ? s[p + 1] : '\0';
+        if (next == 'P' || next == 'p') {
+            // the break stays
+        } else {
+            const size_t semi = s.find(';', p);
+            if (semi != std::string::npos)
+                s.erase(p, semi - p + 1);
+            else
+                s.erase(p, p + 1 < s.size() ? 2 : 1);
+        }
+        p = s.find('\\', p + 1);
+    }
+    return s;
+}
+
+namespace {
+
+EntityPtr MakeMText(const DwgMTextData& d, const mmObject& proto, const GlyphCache& glyphs) {
+    auto e = std::make_shared<mmMText>(StripMTextCodes(d.text), glyphs);
+    e->CopyCommonProperties(proto);
+    e->SetInsertionPoint(d.insertion.x, d.insertion.y);
+    e->height = d.textHeight;
+    const std::string text = e->text;
+    e->SetText(text, glyphs);
+    e->rotation = Degrees(std::atan2(d.xDirection.y, d.xDirection.x));
+    e->attachment = int16_t(d.attachment);
+    if (e->vertices.empty()) e->SetInsertionPoint(0, 0);
+    e->UpdateGrips();
+    e->Layout(glyphs);
+    return e;
+}
+
+
+EntityPtr MakeInsert(const DwgInsertData& d, const mmObject& proto) {
+    const DwgBlockRecord* block = TargetAs<DwgBlockRecord>(d.blockHeader);
+    if (!block) return nullptr;
+    const DwgObject& record = *Target(d.blockHeader);
+    auto e = std::make_shared<mmBlockRef>();
+    e->CopyCommonProperties(proto);
+    e->AddVertex(d.insertion.x, d.insertion.y);
+    e->rotation = Degrees(d.rotation);
+    e->SetBlockName(BlockName(record, block->name, block->anonymous));
+    e->Scale(d.scale.x, d.scale.y, false);
+    e->Rotate(Degrees(d.rotation), false);
+    return e;
+}
+
+EntityPtr EdgeLine(double x1, double y1, double x2, double y2, const mmObject& proto) {
+    auto e = std::make_shared<mmPolyline>();
+    e->CopyCommonProperties(proto);
+    e->AddVertex(x1, y1);
+    e->AddVertex(x2, y2);
+    Finish(*e);
+    return e;
+}
+
+EntityPtr EdgeArc(double cx, double cy, double r, double startDeg, double endDeg,
+                  const mmObject& proto) {
+    auto e = std::make_shared<mmArc>();
+    e->CopyCommonProperties(proto);
+    e->lineWidth = 1;
+    e->AddVertex(cx, cy);
+    e->SetRadius(r);
+    e->SetStartAngle(startDeg);
+    e->SetEndAngle(endDeg);
+    Finish(*e);
+    e->selected = e->selected2 = e->selected3 = 0;
+    return e;
+}
+
+EntityPtr MakeHatch(const DwgHatchData& d, const mmObject& proto) {
+    auto h = std::make_shared<mmHatch>();
+    h->CopyCommonProperties(proto);
+    for (size_t k = 0; k < d.paths.size(); ++k) {
+        const DwgHatchPath& path = d.paths[k];
+        h->AddLoop();
+        if (path.flags & 2) {
+            const auto& v = path.vertices;
+            auto edge = [&](const DwgHatchVertex& a, const DwgHatchVertex& b) {
+                const double bulge = path.hasBulges ? a.bulge : 0.0;
+                if (bulge == 0.0) {
+                    h->AddEdge(EdgeLine(a.x, a.y, b.x, b.y, proto), k);
+                } else {
+                    ArcFromBulge arc = BulgeToArc(bulge, Vertex2{a.x, a.y}, Vertex2{b.x, b.y});
+                    h->AddEdge(EdgeArc(arc.centerX, arc.centerY, arc.radius, arc.startAngle,
+                                       arc.endAngle, proto),
+                               k);
+                }
+            };
+            for (size_t i = 1; i < v.size(); ++i) edge(v[i - 1], v[i]);
+            if (path.closed && !v.empty()) edge(v.back(), v.front());
+        } else {
+            for (const DwgHatchEdge& ed : path.edges) {
+                switch (ed.type) {
+                case 1:
+                    h->AddEdge(EdgeLine(ed.a.x, ed.a.y, ed.b.x, ed.b.y, proto), k);
+                    break;
+                case 2:
+                    h->AddEdge(EdgeArc(ed.a.x, ed.a.y, ed.radius, Degrees(ed.startAngle),
+                                       Degrees(ed.endAngle), proto),
+                               k);
+                    break;
+                case 4: {
+                    auto s = std::make_shared<mmSpline>();
+                    s->CopyCommonProperties(proto);
+                    s->lineWidth = 1;
+                    s->order = int32_t(ed.degree) + 1;
+                    FillSplineControls(*s, ed.controlPoints, ed.knots);
+                    Finish(*s);
+                    s->selected = s->selected2 = s->selected3 = 0;
+                    h->AddEdge(s, k);
+                    break;
+                }
+                default:  // elliptic arcs and unknown edges create nothing
+                    break;
+                }
+            }
+        }
+    }
+    h->FinishBoundary();
+    return h;
+}
+
+EntityPtr MakeDimension(const DwgObject& object, const DwgDimensionData& d, const mmObject& proto,
+                        const GlyphCache& glyphs) {
+    const DrawingDatabase& db = Drawing();
+    auto dim = std::make_shared<mmDimension>();
+    dim->InitParts();
+    dim->CopyCommonProperties(proto);
+    for (mmObject* part : std::initializer_list<mmObject*>{&dim->dimText, &dim->arrow1, &dim->arrow2,
+                                                          &dim->extLine1, &dim->extLine2, &dim->dimLine,
+                                                          &dim->leaderTail, &dim->defPoint1, &dim->defPoint2})
+        part->CopyCommonProperties(proto);
+
+    std::string styleName = "Standard";
+    if (d.dimStyle && d.dimStyle->absolute != 0)
+        if (const DwgDimStyle* st = TargetAs<DwgDimStyle>(d.dimStyle)) styleName = st->name;
+    int32_t number = 0;
+    if (!styleName.empty()) {
+        const std::wstring wide = WideName(styleName);
+        for (const auto& entry : db.dimStyles)
+            if (entry.second.number != -1 && entry.second.name == wide) {
+                number = entry.second.number;
+                break;
+            }
+    }
+    const auto style = db.dimStyles.find(number);
+    if (style != db.dimStyles.end()) {
+        const DimStyleRecord& r = style->second;
+        dim->arrowSize = r.arrowSize;
+        dim->extOffset = r.extOffset;
+        dim->extBeyond = r.extExtension;
+        dim->textGap = r.textGap;
+        dim->textHeight = r.textHeight;
+        dim->textColorIndex = uint32_t(r.textColor);
+        dim->arrowKind = 0;
+    }
+    dim->extOrigin1 = Vertex2{d.point13.x, d.point13.y};
+    dim->extOrigin2 = Vertex2{d.point14.x, d.point14.y};
+    dim->dimLinePoint = Vertex2{d.point10.x, d.point10.y};
+    dim->textMidpoint = Vertex2{d.textMidpoint.x, d.textMidpoint.y};
+    dim->dimType = int16_t(object.type == 21 ? 0 : object.type == 22 ? 1 : 6);
+    dim->ordinateAxis = 0;
+
+    mmText& text = dim->dimText;
+    text.SetText(d.userText.empty() ? std::string("0.0") : d.userText, glyphs);
+    text.CopyCommonProperties(proto);
+    text.SetInsertionPoint(0, 0);
+    text.SetHeight(dim->textHeight, glyphs);
+    text.rotation = Degrees(d.textRotation);
+    const uint32_t colorIndex = dim->textColorIndex;
+    if (colorIndex >= 1 && colorIndex <= 254)
+        text.ApplyTextColor(PaletteRgb(int32_t(colorIndex)), int32_t(colorIndex));
+    else
+        text.ApplyTextColor(dim->rgb, dim->colorIndex);
+    text.UpdateGrips();
+    text.Layout(glyphs);
+    if (!dim->Generate(glyphs)) return nullptr;
+    Finish(*dim);
+    return dim;
+}
+
+}  // namespace
+
+void ConvertDwgEntity(const DwgObject& object, const GlyphCache& glyphs,
+                      const std::shared_ptr<mmBlock>& block) {
+    if (object.kind != kDwgEntity || !object.entity || !object.entity->typeData) return;
+    switch (object.type) {
+    case 1: case 2: case 7: case 15: case 17: case 18: case 19: case 20: case 21: case 22: case 27:
+    case 36: case 44: case 77: case 78:
+        break;
+    default:
+        return;
+    }
+    const mmObject proto = Prototype(object);
+    EntityPtr e;
+    switch (object.type) {
+    case 19:
+        if (auto* d = object.As<DwgLineData>()) e = MakeLine(*d, proto);
+        break;
+    case 27:
+        if (auto* d = object.As<DwgPointData>()) e = MakePoint(*d, proto);
+        break;
+    case 18:
+        if (auto* d = object.As<DwgArcData>()) e = MakeCircle(*d, proto);
+        break;
+    case 17:
+        if (auto* d = object.As<DwgArcData>()) e = MakeArc(*d, proto);
+        break;
+    case 15:
+        if (auto* d = object.As<DwgPolylineData>()) e = MakePolyline2D(object, *d, proto);
+        break;
+    case 77:
+        if (auto* d = object.As<DwgLwPolylineData>()) e = MakeLwPolyline(*d, proto);
+        break;
+    case 36:
+        if (auto* d = object.As<DwgSplineData>()) e = MakeSpline(*d, proto);
+        break;
+    case 1:
+        if (auto* d = object.As<DwgTextData>()) e = MakeText(*d, proto, glyphs);
+        break;
+    case 2:
+        if (auto* d = object.As<DwgAttribData>())
+            if (!(d->flags & 1)) e = MakeText(*d, proto, glyphs);
+        break;
+    case 44:
+        if (auto* d = object.As<DwgMTextData>()) e = MakeMText(*d, proto, glyphs);
+        break;
+    case 7:
+        if (auto* d = object.As<DwgInsertData>()) e = MakeInsert(*d, proto);
+        break;
+    case 78:
+        if (auto* d = object.As<DwgHatchData>()) e = MakeHatch(*d, proto);
+        break;
+    default:  // 20, 21, 22
+        if (auto* d = object.As<DwgDimensionData>()) e = MakeDimension(object, *d, proto, glyphs);
+        break;
+    }
+    if (!e) return;
+    if (block) {
+        block->AddEntity(e);
+    } else {
+        Drawing().AppendEntity(e);
+        ++Drawing().entityCounter;
+    }
+}
+
+namespace {
+
+void ConvertDimStyles(const DwgFile& file) {
+    DrawingDatabase& db = Drawing();
+    if (const DwgTableControl* control = TargetAs<DwgTableControl>(file.header.DimStyleControl())) {
+        for (const DwgHandleRef* ref : control->entries) {
+            const DwgObject* o = Target(ref);
+            if (!o || o->kind != kDwgNonGraphical) continue;
+            const DwgDimStyle* ds = o->As<DwgDimStyle>();
+            if (!ds) continue;
+            DimStyleRecord r;
+            r.number = db.dimStyleCounter++;
+            r.name = WideName(ds->name);
+            r.textHeight = ds->DIMTXT;
+            r.arrowSize = ds->DIMASZ;
+            r.extExtension = ds->DIMEXE;
+            r.extOffset = ds->DIMEXO;
+            r.textGap = ds->DIMGAP;
+            r.dimExtension = ds->DIMDLE;
+            r.textVertical = int32_t(ds->DIMTAD);
+            r.dimLineColor = int32_t(ds->DIMCLRD.value);
+            r.extLineColor = int32_t(ds->DIMCLRE.value);
+            r.textColor = int32_t(ds->DIMCLRT.value);
+            db.InsertDimStyle(r);
+        }
+    }
+    if (db.dimStyles.empty()) {
+        DimStyleRecord r;
+        r.number = db.dimStyleCounter++;
+        r.name = L"Standard";
+        r.textHeight = 2.5;
+        r.arrowSize = 2.5;
+        r.extExtension = 1.25;
+        r.extOffset = 0.625;
+        r.textGap = 0.625;
+        r.textColor = 256;
+        db.InsertDimStyle(r);
+    }
+}
+
+void ConvertLayers(const DwgFile& file) {
+    DrawingDatabase& db = Drawing();
+    const DwgTableControl* control = TargetAs<DwgTableControl>(file.header.LayerControl());
+    if (!control) return;
+    for (const DwgHandleRef* ref : control->entries) {
+        const DwgObject* o = Target(ref);
+        if (!o || o->kind != kDwgNonGraphical) continue;
+        const DwgLayer* l = o->As<DwgLayer>();
+        if (!l) continue;
+        LayerRecord r;
+        r.number = db.layerCounter++;
+        r.name = WideName(l->name);
+        r.colorIndex = int32_t(l->color.value);
+        r.rgb = l->color.value <= 255 ? PaletteRgb(int32_t(l->color.value)) : 0;
+        wchar_t buf[40];
+        std::swprintf(buf, 40, L"%u,%u,%u", r.rgb & 0xFF, (r.rgb >> 8) & 0xFF, (r.rgb >> 16) & 0xFF);
+        r.colorName = buf;
+        r.shown = l->frozen == 0 ? 1 : 0;
+        r.unlocked = l->locked == 0 ? 1 : 0;
+        r.lineWidth = 1;
+        db.InsertLayer(r);
+    }
+}
+
+bool IsSelfInsert(const DwgObject& o, const DwgHandleRef* entry) {
+    if (o.type != 7) return false;
+    const DwgInsertData* d = o.As<DwgInsertData>();
+    return d && d->blockHeader && entry && d->blockHeader->absolute == entry->absolute;
+}
+
+void ConvertBlocks(const DwgFile& file) {
+    DrawingDatabase& db = Drawing();
+    const DwgBlockControl* control = TargetAs<DwgBlockControl>(file.header.BlockControl());
+    if (!control) return;
+    // Anonymous blocks that an INSERT places (dynamic blocks, arrays) are
+    // drawn like named ones; the others (the drawings of dimensions and
+    // hatches) are not needed.
+    std::unordered_set<const DwgObject*> inserted;
+    for (const auto& o : file.objects)
+        if (o->type == 7)
+            if (const DwgInsertData* d = o->As<DwgInsertData>())
+                if (const DwgObject* r = Target(d->blockHeader)) inserted.insert(r);
+    for (const DwgHandleRef* entry : control->entries) {
+        const DwgObject* o = Target(entry);
+        if (!o || o->kind != kDwgNonGraphical) continue;
+        const DwgBlockRecord* rec = o->As<DwgBlockRecord>();
+        if (!rec || (rec->anonymous && !inserted.count(o))) continue;
+        auto block = std::make_shared<mmBlock>(BlockName(*o, rec->name, rec->anonymous),
+                                               uint32_t(db.blockCounter++),
+                                               rec->baseX, rec->baseY);
+        auto offer = [&](const DwgObject& e) {
+            if (!IsSelfInsert(e, entry)) ConvertDwgEntity(e, db.glyphs, block);
+        };
+        if (file.release < kDwgR2004) {
+            const DwgObject* first = Target(rec->firstEntity);
+            const DwgObject* last = Target(rec->lastEntity);
+            if (first) {
+                for (size_t i = first->index; i < file.objects.size(); ++i) {
+                    const DwgObject& e = *file.objects[i];
+                    offer(e);
+                    if (&e == last) break;
+                }
+            }
+        } else {
+            const size_t n = std::min<size_t>(rec->ownedObjectCount, rec->ownedObjects.size());
+            for (size_t i = 0; i < n; ++i)
+                if (const DwgObject* e = Target(rec->ownedObjects[i])) offer(*e);
+        }
+        if (!block->entities.empty()) db.AddBlock(block);
+    }
+}
+
+}  // namespace
+
+void ConvertDwgDrawing(const DwgFile& file) {
+    ConvertDimStyles(file);
+    ConvertLayers(file);
+    ConvertBlocks(file);
+    DrawingDatabase& db = Drawing();
+    auto drawn = [](const DwgObject& o, uint8_t mode) {
+        return o.kind == kDwgEntity && o.entity && o.entity->entityMode == mode &&
+               o.entity->invisibility == 0;
+    };
+    auto space = [&](uint8_t mode) {
+        for (const auto& o : file.objects) {
+            if (drawn(*o, mode)) {
+                ConvertDwgEntity(*o, db.glyphs, nullptr);
+            } else if (o->type == 2 && o->entity && o->entity->invisibility == 0) {
+                // The attributes of a block reference of this space show
+                // their values beside it.
+                const DwgObject* owner = Target(o->entity->owner);
+                if (owner && owner->type == 7 && drawn(*owner, mode))
+                    ConvertDwgEntity(*o, db.glyphs, nullptr);
+            }
+        }
+    };
+    space(2);
+    // A drawing laid out wholly in paper space would otherwise give an empty
+    // image: its paper space entities stand in for the empty model space.
+    if (db.entities.empty()) space(1);
+}

@@ -1,0 +1,464 @@
+// Conversion of decoded DWG drawings, over small R2000 files built in memory.
+#include "drawing/AciPalette.h"
+#include "drawing/DrawingDatabase.h"
+#include "dwg/DwgConvert.h"
+#include "dwg/DwgFileReader.h"
+#include "entities/mmArc.h"
+#include "entities/mmBlock.h"
+#include "entities/mmBlockRef.h"
+#include "entities/mmCircle.h"
+#include "entities/mmLine.h"
+#include "entities/mmPolyline.h"
+#include "entities/mmText.h"
+#include "tests/dwg/DwgFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+using dwgtest::DwgFixture;
+using dwgtest::FixtureObject;
+
+namespace {
+
+constexpr uint32_t kBlockControl = 0x1, kLayerControl = 0x2, kDimControl = 0x3;
+constexpr uint32_t kLayer = 0x10;
+
+// An entity: type, common data, the type's fields, its handle data.
+FixtureObject Entity(unsigned type, uint32_t handle, const std::function<void(DwgBitWriter&)>& fields,
+                     unsigned mode = 2, uint32_t owner = 0, unsigned color = 256,
+                     const std::function<void(DwgBitWriter&)>& refs = nullptr,
+                     unsigned invisibility = 0) {
+    DwgBitWriter w(kDwgR2000);
+    w.BS(type);
+    if (w.release >= kDwgR2000) w.RL(0);
+    w.H(0, handle);
+    w.BS(0);  // no extended data
+    w.B(0);   // no graphic
+    w.BB(mode);
+    w.BL(0);
+    w.B(1);  // no links
+    w.BS(color);
+    w.BD(1.0);
+    w.BB(0);
+    w.BB(0);
+    w.BS(invisibility);
+    w.RC(0x1D);
+    fields(w);
+    if (mode == 0) w.H(4, owner);
+    w.H(3, 0);       // extension dictionary
+    w.H(5, kLayer);  // layer
+    if (refs) refs(w);
+    return {w.bytes, handle};
+}
+
+FixtureObject TableControl(unsigned type, uint32_t handle, const std::vector<uint32_t>& entries,
+                           bool blocks = false) {
+    DwgBitWriter w(kDwgR2000);
+    w.BS(type);
+    dwgtest::WriteObjectCommon(w, handle);
+    if (blocks) {
+        w.BL(uint32_t(entries.size()));
+    } else {
+        w.BS(unsigned(entries.size()));
+        if (type == 68) w.RC(0);
+    }
+    w.H(4, 0);
+    w.H(3, 0);
+    for (uint32_t e : entries) w.H(2, e);
+    if (blocks) {
+        w.H(3, 0);  // model space
+        w.H(3, 0);  // paper space
+    }
+    return {w.bytes, handle};
+}
+
+FixtureObject Layer(uint32_t handle, const std::string& name, unsigned color) {
+    DwgBitWriter w(kDwgR2000);
+    w.BS(51);
+    dwgtest::WriteObjectCommon(w, handle);
+    w.T(name);
+    w.B(0);
+    w.BS(0);
+    w.B(0);
+    w.BS(0);
+    w.CMC(color);
+    w.H(4, kLayerControl);
+    w.H(3, 0);
+    w.H(5, 0);
+    w.H(5, 0);
+    w.H(5, 0);
+    return {w.bytes, handle};
+}
+
+FixtureObject BlockRecord(uint32_t handle, const std::string& name, uint32_t first, uint32_t last,
+                          double baseX = 0, bool anonymous = false) {
+    DwgBitWriter w(kDwgR2000);
+    w.BS(49);
+    dwgtest::WriteObjectCommon(w, handle);
+    w.T(name);
+    w.B(0);
+    w.BS(0);
+    w.B(0);  // dependent
+    w.B(anonymous);
+    w.B(0);
+    w.B(0);  // external reference
+    w.B(0);  // overlaid
+    w.B(0);  // loaded
+    w.ThreeBD(baseX, 0, 0);
+    w.T("");
+    w.RC(0);  // no inserts
+    w.T("");
+    w.BL(0);
+    w.H(4, kBlockControl);
+    w.H(3, 0);
+    w.H(5, 0);
+    w.H(3, 0);  // BLOCK entity
+    w.H(4, first);
+    w.H(4, last);
+    w.H(3, 0);  // ENDBLK
+    w.H(5, 0);  // layout
+    return {w.bytes, handle};
+}
+
+void Point3(DwgBitWriter& w, double x, double y) { w.ThreeBD(x, y, 0); }
+
+FixtureObject Circle(uint32_t handle, double cx, double cy, double r, double ez) {
+    return Entity(18, handle, [=](DwgBitWriter& w) {
+        Point3(w, cx, cy);
+        w.BD(r);
+        w.BT(0);
+        w.BE(0, 0, ez);
+    });
+}
+
+FixtureObject Arc(uint32_t handle, double start, double end, double ez) {
+    return Entity(17, handle, [=](DwgBitWriter& w) {
+        Point3(w, 5, 2);
+        w.BD(1);
+        w.BT(0);
+        w.BE(0, 0, ez);
+        w.BD(start);
+        w.BD(end);
+    });
+}
+
+FixtureObject Line(uint32_t handle, double x1, double y1, double x2, double y2, unsigned mode = 2,
+                   uint32_t owner = 0, unsigned color = 256, unsigned invisible = 0) {
+    auto fields = [=](DwgBitWriter& f) {
+        f.B(1);  // z coordinates are zero
+        f.RD(x1);
+        f.BB(3);
+        f.RD(x2);
+        f.RD(y1);
+        f.BB(3);
+        f.RD(y2);
+        f.BT(0);
+        f.BE(0, 0, 1);
+    };
+    return Entity(19, handle, fields, mode, owner, color, nullptr, invisible);
+}
+
+FixtureObject LwPolyline(uint32_t handle, unsigned flags, const std::vector<std::pair<double, double>>& pts) {
+    return Entity(77, handle, [=](DwgBitWriter& w) {
+        w.BS(flags);
+        if (flags & 1) w.ThreeBD(0, 0, 1);
+        w.BL(uint32_t(pts.size()));
+        for (const auto& p : pts) {
+            // Full RD for the first point, DD code 3 (a full RD) for the rest.
+            if (&p != &pts[0]) w.BB(3);
+            w.RD(p.first);
+            if (&p != &pts[0]) w.BB(3);
+            w.RD(p.second);
+        }
+    });
+}
+
+FixtureObject Insert(uint32_t handle, uint32_t block, double x, double y, unsigned mode = 2,
+                     uint32_t owner = 0) {
+    return Entity(
+        7, handle,
+        [=](DwgBitWriter& w) {
+            Point3(w, x, y);
+            w.BB(3);  // scale (1, 1, 1)
+            w.BD(0);
+            w.ThreeBD(0, 0, 1);
+            w.B(0);
+        },
+        mode, owner, 256, [=](DwgBitWriter& w) { w.H(5, block); });
+}
+
+// Reads the fixture and converts it into a freshly reset drawing.
+bool Convert(DwgFixture& fx) {
+    std::memset(fx.controls, 0, sizeof fx.controls);
+    fx.controls[0] = kBlockControl;
+    fx.controls[1] = kLayerControl;
+    fx.controls[8] = kDimControl;
+    const std::vector<uint8_t> bytes = fx.Build();
+    DwgFile file;
+    if (ReadDwgBuffer(bytes.data(), bytes.size(), file) != 0) return false;
+    Drawing().ResetDrawing(true, false);
+    ConvertDwgDrawing(file);
+    ReleaseDwgFile(file);
+    return true;
+}
+
+DwgFixture Base(std::vector<uint32_t> blocks = {}) {
+    DwgFixture fx;
+    fx.release = kDwgR2000;
+    fx.objects.push_back(TableControl(48, kBlockControl, blocks, true));
+    fx.objects.push_back(TableControl(50, kLayerControl, {kLayer}));
+    fx.objects.push_back(TableControl(68, kDimControl, {}));
+    fx.objects.push_back(Layer(kLayer, "0", 1));
+    return fx;
+}
+
+}  // namespace
+
+TEST(DwgConvert, LineInModelSpaceTakesItsLayersColour) {
+    DwgFixture fx = Base();
+    fx.objects.push_back(Line(0x30, 0, 0, 10, 5));
+    fx.objects.push_back(Line(0x31, 0, 0, 1, 1, 2, 0, 0));
+    fx.objects.push_back(Line(0x32, 0, 0, 1, 1, 2, 0, 3));
+    fx.objects.push_back(Line(0x33, 0, 0, 1, 1, 2, 0, 256, 1));  // invisible
+    ASSERT_TRUE(Convert(fx));
+    DrawingDatabase& db = Drawing();
+    ASSERT_EQ(db.entities.size(), 3u);
+    auto* line = dynamic_cast<mmLine*>(db.entities[0].get());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->number, 0);
+    EXPECT_EQ(line->rgb, 0x0000FFu);
+    EXPECT_EQ(line->lineWidth, 1u);
+    ASSERT_EQ(line->vertices.size(), 2u);
+    EXPECT_EQ(line->vertices[1].x, 10);
+    EXPECT_EQ(line->vertices[1].y, 5);
+    EXPECT_EQ(db.entities[1]->rgb, 0u);
+    EXPECT_EQ(db.entities[1]->number, 1);
+    EXPECT_EQ(db.entities[2]->rgb, PaletteRgb(3));
+    // The layer and the fallback dimension style.
+    ASSERT_EQ(db.layers.size(), 1u);
+    EXPECT_EQ(db.layers.begin()->second.name, L"0");
+    EXPECT_EQ(db.layers.begin()->second.colorName, L"255,0,0");
+    ASSERT_EQ(db.dimStyles.size(), 1u);
+    EXPECT_EQ(db.dimStyles.begin()->second.name, L"Standard");
+    EXPECT_EQ(db.dimStyles.begin()->first, 0);
+}
+
+TEST(DwgConvert, NegativeExtrusionMirrorsCirclesAndArcs) {
+    const double deg = 3.141592653589793 / 180.0;
+    DwgFixture fx = Base();
+    fx.objects.push_back(Circle(0x30, 5, 2, 1.5, -1));
+    fx.objects.push_back(Arc(0x31, 10 * deg, 80 * deg, -1));
+    fx.objects.push_back(Arc(0x32, 10 * deg, 80 * deg, 1));
+    ASSERT_TRUE(Convert(fx));
+    DrawingDatabase& db = Drawing();
+    ASSERT_EQ(db.entities.size(), 3u);
+    auto* c = dynamic_cast<mmCircle*>(db.entities[0].get());
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->vertices[0].x, -5);
+    EXPECT_EQ(c->vertices[0].y, 2);
+    EXPECT_EQ(c->radius, 1.5);
+    auto* a = dynamic_cast<mmArc*>(db.entities[1].get());
+    ASSERT_NE(a, nullptr);
+    EXPECT_NEAR(a->startAngle, 100, 1e-9);
+    EXPECT_NEAR(a->endAngle, 170, 1e-9);
+    EXPECT_EQ(a->vertices[0].x, -5);
+    auto* b = dynamic_cast<mmArc*>(db.entities[2].get());
+    ASSERT_NE(b, nullptr);
+    EXPECT_NEAR(b->startAngle, 10, 1e-9);
+    EXPECT_EQ(b->vertices[0].x, 5);
+}
+
+TEST(DwgConvert, ClosedLwPolylineRepeatsItsFirstPoint) {
+    DwgFixture fx = Base();
+    fx.objects.push_back(LwPolyline(0x30, 512, {{0, 0}, {4, 0}, {4, 3}, {0, 3}}));
+    fx.objects.push_back(LwPolyline(0x31, 1 | 512, {{1, 1}, {2, 1}}));  // no -1 normal
+    ASSERT_TRUE(Convert(fx));
+    DrawingDatabase& db = Drawing();
+    ASSERT_EQ(db.entities.size(), 2u);
+    auto* p = dynamic_cast<mmPolyline*>(db.entities[0].get());
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->vertices.size(), 5u);
+    EXPECT_EQ(p->vertices[2].x, 4);
+    EXPECT_EQ(p->vertices[2].y, 3);
+    EXPECT_EQ(p->vertices[4].x, 0);
+    EXPECT_EQ(p->vertices[4].y, 0);
+    EXPECT_EQ(db.entities[1]->vertices.size(), 3u);
+    EXPECT_EQ(db.entities[1]->vertices[0].x, 1);
+}
+
+TEST(DwgConvert, BlockWithLineAndPolylineVertices) {
+    DwgFixture fx = Base({0x20});
+    fx.objects.push_back(BlockRecord(0x20, "PART", 0x30, 0x35, 2.0));
+    fx.objects.push_back(Line(0x30, 0, 0, 1, 0, 0, 0x20));
+    // POLYLINE (2D): flags, curve type, widths, thickness, elevation,
+    // extrusion; then first vertex, last vertex, SEQEND.
+    fx.objects.push_back(Entity(
+        15, 0x31,
+        [](DwgBitWriter& w) {
+            w.BS(0);
+            w.BS(0);
+            w.BD(0);
+            w.BD(0);
+            w.BT(0);
+            w.BD(0);
+            w.BE(0, 0, 1);
+        },
+        0, 0x20, 256, [](DwgBitWriter& w) {
+            w.H(4, 0x32);
+            w.H(4, 0x34);
+            w.H(3, 0x35);
+        }));
+    for (uint32_t i = 0; i < 3; ++i)
+        fx.objects.push_back(Entity(
+            10, 0x32 + i,
+            [i](DwgBitWriter& w) {
+                w.RC(0);
+                w.ThreeBD(double(i), double(i * i), 0);
+                w.BD(0);
+                w.BD(0);
+                w.BD(0);
+                w.BD(0);
+            },
+            0, 0x31));
+    fx.objects.push_back(Entity(6, 0x35, [](DwgBitWriter&) {}, 0, 0x31));
+    fx.objects.push_back(Insert(0x40, 0x20, 10, 10));
+    ASSERT_TRUE(Convert(fx));
+    DrawingDatabase& db = Drawing();
+    ASSERT_EQ(db.blocks.size(), 1u);
+    const mmBlock& b = *db.blocks.begin()->second;
+    EXPECT_EQ(b.name, L"PART");
+    EXPECT_EQ(b.baseX, 2.0);
+    ASSERT_EQ(b.entities.size(), 2u);
+    EXPECT_NE(dynamic_cast<mmLine*>(b.entities[0].get()), nullptr);
+    auto* poly = dynamic_cast<mmPolyline*>(b.entities[1].get());
+    ASSERT_NE(poly, nullptr);
+    ASSERT_EQ(poly->vertices.size(), 3u);
+    // Block entities are held relative to the base point (2, 0).
+    EXPECT_EQ(poly->vertices[2].x, 0);
+    EXPECT_EQ(poly->vertices[2].y, 4);
+    EXPECT_EQ(poly->vertices[0].x, -2);
+    // Only the INSERT is in model space.
+    ASSERT_EQ(db.entities.size(), 1u);
+    auto* ref = dynamic_cast<mmBlockRef*>(db.entities[0].get());
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(ref->blockName, L"PART");
+    EXPECT_EQ(ref->vertices[0].x, 10);
+}
+
+TEST(DwgConvert, BlockHoldingOnlyAnInsertOfItselfIsDropped) {
+    DwgFixture fx = Base({0x20, 0x21});
+    fx.objects.push_back(BlockRecord(0x20, "SELF", 0x30, 0x30));
+    fx.objects.push_back(Insert(0x30, 0x20, 0, 0, 0, 0x20));
+    fx.objects.push_back(BlockRecord(0x21, "OTHER", 0x31, 0x31));
+    fx.objects.push_back(Insert(0x31, 0x20, 0, 0, 0, 0x21));  // inserts SELF: kept
+    ASSERT_TRUE(Convert(fx));
+    DrawingDatabase& db = Drawing();
+    ASSERT_EQ(db.blocks.size(), 1u);
+    EXPECT_EQ(db.blocks.begin()->second->name, L"OTHER");
+    EXPECT_EQ(db.blocks.begin()->second->entities.size(), 1u);
+}
+
+TEST(DwgConvert, AnonymousBlocksAreDrawnOnlyWhereAnInsertPlacesThem) {
+    DwgFixture fx = Base({0x20, 0x21, 0x22});
+    fx.objects.push_back(BlockRecord(0x20, "*U", 0x30, 0x30, 0, true));
+    fx.objects.push_back(Line(0x30, 0, 0, 1, 0, 0, 0x20));
+    fx.objects.push_back(BlockRecord(0x21, "*U", 0x31, 0x31, 0, true));
+    fx.objects.push_back(Line(0x31, 0, 0, 2, 0, 0, 0x21));
+    fx.objects.push_back(BlockRecord(0x22, "*D", 0x32, 0x32, 0, true));  // placed by nothing
+    fx.objects.push_back(Line(0x32, 0, 0, 3, 0, 0, 0x22));
+    fx.objects.push_back(Insert(0x40, 0x21, 0, 0));
+    fx.objects.push_back(Insert(0x41, 0x20, 0, 0));
+    ASSERT_TRUE(Convert(fx));
+    DrawingDatabase& db = Drawing();
+    ASSERT_EQ(db.blocks.size(), 2u);
+    ASSERT_EQ(db.entities.size(), 2u);
+    // Each reference finds its own block although both are named "*U".
+    for (const auto& e : db.entities) {
+        auto* ref = dynamic_cast<mmBlockRef*>(e.get());
+        ASSERT_NE(ref, nullptr);
+        auto block = db.FindBlock(ref->blockName);
+        ASSERT_NE(block, nullptr);
+        ASSERT_EQ(block->entities.size(), 1u);
+        const double end = block->entities[0]->vertices[1].x;
+        EXPECT_EQ(end, e == db.entities[0] ? 2 : 1);
+    }
+}
+
+TEST(DwgConvert, PaperSpaceStandsInForAnEmptyModelSpace) {
+    DwgFixture fx = Base();
+    fx.objects.push_back(Line(0x30, 0, 0, 1, 1, 1));
+    ASSERT_TRUE(Convert(fx));
+    EXPECT_EQ(Drawing().entities.size(), 1u);
+    DwgFixture both = Base();
+    both.objects.push_back(Line(0x30, 0, 0, 1, 1, 1));
+    both.objects.push_back(Line(0x31, 0, 0, 2, 2, 2));
+    ASSERT_TRUE(Convert(both));
+    ASSERT_EQ(Drawing().entities.size(), 1u);
+    EXPECT_EQ(Drawing().entities[0]->vertices[1].x, 2);
+}
+
+namespace {
+
+FixtureObject Attrib(uint32_t handle, uint32_t insert, const std::string& value, unsigned flags) {
+    return Entity(
+        2, handle,
+        [=](DwgBitWriter& w) {
+            w.RC(0xFF);  // only insertion, extrusion, thickness, height, text
+            w.RD(1);
+            w.RD(2);
+            w.BE(0, 0, 1);
+            w.BT(0);
+            w.RD(2.5);
+            w.T(value);
+            w.T("TAG");
+            w.BS(0);
+            w.RC(flags);
+        },
+        0, insert, 256, [](DwgBitWriter& w) { w.H(5, 0); });  // text style
+}
+
+}  // namespace
+
+TEST(DwgConvert, VisibleAttributesOfAModelSpaceInsertBecomeTexts) {
+    DwgFixture fx = Base({0x20});
+    fx.objects.push_back(BlockRecord(0x20, "TAGGED", 0x30, 0x30));
+    fx.objects.push_back(Line(0x30, 0, 0, 1, 0, 0, 0x20));
+    fx.objects.push_back(Entity(
+        7, 0x40,
+        [](DwgBitWriter& w) {
+            w.ThreeBD(5, 5, 0);
+            w.BB(3);
+            w.BD(0);
+            w.ThreeBD(0, 0, 1);
+            w.B(1);  // has attributes
+        },
+        2, 0, 256, [](DwgBitWriter& w) {
+            w.H(5, 0x20);  // block header
+            w.H(4, 0x41);  // first attribute
+            w.H(4, 0x42);  // last attribute
+            w.H(3, 0x43);  // SEQEND
+        }));
+    fx.objects.push_back(Attrib(0x41, 0x40, "REV-7", 0));
+    fx.objects.push_back(Attrib(0x42, 0x40, "HIDDEN", 1));
+    fx.objects.push_back(Entity(6, 0x43, [](DwgBitWriter&) {}, 0, 0x40));
+    ASSERT_TRUE(Convert(fx));
+    DrawingDatabase& db = Drawing();
+    ASSERT_EQ(db.entities.size(), 2u);
+    EXPECT_NE(dynamic_cast<mmBlockRef*>(db.entities[0].get()), nullptr);
+    auto* t = dynamic_cast<mmText*>(db.entities[1].get());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->text, "REV-7");
+    EXPECT_EQ(t->height, 2.5);
+    EXPECT_EQ(t->vertices[0].x, 1);
+}
+
+TEST(DwgConvert, MTextFormattingCodesAreRemoved) {
+    EXPECT_EQ(StripMTextCodes("{\\fArial|b0;Hello\\PWorld}"), "{Hello\\PWorld}");
+    EXPECT_EQ(StripMTextCodes("a\\Lb"), "ab");      // no semicolon: the code and one letter
+    EXPECT_EQ(StripMTextCodes("end\\"), "end");     // a lone backslash at the end
+    EXPECT_EQ(StripMTextCodes("\\H2.5;x\\pY"), "x\\pY");
+}

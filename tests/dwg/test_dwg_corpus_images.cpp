@@ -1,0 +1,144 @@
+// Real drawings: every R13 to R2004 file of the corpus converts and gives an
+// image with ink; every other file is refused with its message.
+#include "drawing/DrawingDatabase.h"
+#include "dwg/DwgReader.h"
+#include "dxf/DxfReader.h"
+#include "render/Renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Version(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    char v[7] = {};
+    in.read(v, 6);
+    return v;
+}
+
+std::vector<std::filesystem::path> CorpusFiles() {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(std::string(PV_CORPUS_DIR) + "/dwg", ec))
+        if (e.is_regular_file()) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool Readable(const std::string& v) {
+    return v == "AC1012" || v == "AC1014" || v == "AC1015" || v == "AC1018";
+}
+
+// Pixels that differ from the white background.
+size_t Ink(const Bitmap& b) {
+    size_t n = 0;
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x) {
+            const uint8_t* p = b.PixelFromTop(x, y);
+            if (p[0] < 200 || p[1] < 200 || p[2] < 200) ++n;
+        }
+    return n;
+}
+
+}  // namespace
+
+TEST(DwgCorpusImages, ReadableReleasesConvertToAnImageWithInk) {
+    const auto files = CorpusFiles();
+    if (files.empty()) GTEST_SKIP() << "corpus not present";
+    int converted = 0;
+    for (const auto& f : files) {
+        if (!Readable(Version(f))) continue;
+        SCOPED_TRACE(f.filename().string());
+        Drawing().ResetDrawing(true, false);
+        char message[256] = {};
+        ASSERT_TRUE(ReadDwgFile(f.wstring(), message, sizeof message)) << message;
+        EXPECT_FALSE(Drawing().entities.empty());
+        auto bmp = RenderDrawing(400, 400, true);
+        ASSERT_TRUE(bmp);
+        EXPECT_GT(Ink(*bmp), 100u);
+        ++converted;
+    }
+    EXPECT_GE(converted, 30);
+}
+
+TEST(DwgCorpusImages, OtherFilesAreRefusedWithTheirMessage) {
+    const auto files = CorpusFiles();
+    if (files.empty()) GTEST_SKIP() << "corpus not present";
+    for (const auto& f : files) {
+        const std::string v = Version(f);
+        if (Readable(v)) continue;
+        SCOPED_TRACE(f.filename().string());
+        Drawing().ResetDrawing(true, false);
+        char message[256] = {};
+        EXPECT_FALSE(ReadDwgFile(f.wstring(), message, sizeof message));
+        const char* expected = v == "AC1021" ? "DWG file version R2007 is not supported at this moment!"
+                               : v == "AC1024" ? "DWG file version R2010 is not supported at this moment!"
+                               : "DWG file versions <R13 are not supported at this moment!";
+        EXPECT_STREQ(message, expected);
+    }
+}
+
+
+// rb_test.dwg and rb_test_r12_dxfwrite.dxf hold the same drill pattern,
+// written by different programs: the DXF at another scale (1/31.5), with a
+// board outline of four lines and 1440 holes against the DWG's 1357. Both
+// render; their hole patterns, each normalised to its own bounding box,
+// have the same aspect and lie on one another.
+TEST(DwgCorpusImages, DwgAndDxfOfTheSameDrawingAgree) {
+    const std::string dwg = std::string(PV_CORPUS_DIR) + "/dwg/rb_test.dwg";
+    const std::string dxf = std::string(PV_CORPUS_DIR) + "/dxf/rb_test_r12_dxfwrite.dxf";
+    if (!std::filesystem::exists(dwg) || !std::filesystem::exists(dxf)) GTEST_SKIP() << "corpus not present";
+    struct Pattern {
+        std::vector<std::pair<double, double>> centres;
+        double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    };
+    auto pattern = [](Pattern& p) {
+        for (const auto& e : Drawing().entities)
+            if (e->type == TypeCode::Circle && !e->vertices.empty()) {
+                const double x = e->vertices[0].x, y = e->vertices[0].y;
+                p.centres.push_back({x, y});
+                p.minX = std::min(p.minX, x), p.maxX = std::max(p.maxX, x);
+                p.minY = std::min(p.minY, y), p.maxY = std::max(p.maxY, y);
+            }
+        ASSERT_GT(p.maxX, p.minX);
+        for (auto& c : p.centres)
+            c = {(c.first - p.minX) / (p.maxX - p.minX), (c.second - p.minY) / (p.maxX - p.minX)};
+    };
+    Pattern a, b;
+    Drawing().ResetDrawing(true, false);
+    char message[256] = {};
+    ASSERT_TRUE(ReadDwgFile(std::filesystem::path(dwg).wstring(), message, sizeof message));
+    auto image = RenderDrawing(800, 800, true);
+    ASSERT_TRUE(image);
+    EXPECT_GT(Ink(*image), 1000u);
+    pattern(a);
+    Drawing().ResetDrawing(false, false);
+    ASSERT_TRUE(ReadDxfFile(std::filesystem::path(dxf).wstring()));
+    pattern(b);
+    EXPECT_EQ(a.centres.size(), 1357u);
+    EXPECT_EQ(b.centres.size(), 1440u);
+    const double aspectA = (a.maxY - a.minY) / (a.maxX - a.minX);
+    const double aspectB = (b.maxY - b.minY) / (b.maxX - b.minX);
+    EXPECT_NEAR(aspectA, aspectB, 0.02);
+    // Share of the holes of one with a hole of the other within 1% of the width.
+    auto near = [](const Pattern& p, const Pattern& q) {
+        size_t n = 0;
+        for (const auto& c : p.centres)
+            for (const auto& d : q.centres)
+                if (std::hypot(c.first - d.first, c.second - d.second) < 0.01) {
+                    ++n;
+                    break;
+                }
+        return double(n) / double(p.centres.size());
+    };
+    EXPECT_GT(near(a, b), 0.75);
+    EXPECT_GT(near(b, a), 0.75);
+}
