@@ -128,7 +128,7 @@ void mmBlockRef::UpdateExtents() {
 }
 
 void mmBlockRef::Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache& glyphs, int, float scale,
-                      unsigned, double, double) {
+                      unsigned, double originX, double originY) {
     mmBlockRef& temp = Temporary(gActiveBlocks.size());
     temp.glyphs_ = &glyphs;
     temp.reuseDepth_ = -1;
@@ -155,7 +155,7 @@ void mmBlockRef::Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache
         temp.UpdateExtents();
 
         canvas.PushMatrix();
-        canvas.Translate(float(temp.vertices[0].x), float(temp.vertices[0].y));
+        canvas.Translate(float(temp.vertices[0].x - originX), float(temp.vertices[0].y - originY));
         gActiveBlocks.push_back(block);
         for (const EntityPtr& child : temp.children) {
             float r = float(child->rgb & 0xFF) / 255.0f;

@@ -59,8 +59,9 @@ int RoundToInt(double v) {
 // A drawing point to window coordinates, y growing downwards.
 void ProjectCorner(double x, double y, int& px, int& py) {
     const ViewState& s = State();
+    const ViewTransform& view = Drawing().view;
     double wx = 0, wy = 0, wz = 0;
-    ProjectPoint(x, y, 0, s.savedModelView, s.projection, s.viewport, wx, wy, wz);
+    ProjectPoint(x - view.originX, y - view.originY, 0, s.savedModelView, s.projection, s.viewport, wx, wy, wz);
     px = RoundToInt(wx);
     py = RoundToInt(s.viewport[3] - wy);
 }
@@ -124,6 +125,8 @@ std::unique_ptr<Bitmap> RenderImage(int W, int H, const Box& box) {
 
     const double dx = std::fabs(box.x1 - box.x0), dy = std::fabs(box.y1 - box.y0);
     view.scale = dx > dy ? W / dx : H / dy;
+    view.originX = (box.x0 + box.x1) / 2;
+    view.originY = (box.y0 + box.y1) / 2;
 
     GlCanvas gl(W, H, 0.0f, 0.5f);
     NullCanvas none;
@@ -148,8 +151,8 @@ std::unique_ptr<Bitmap> RenderImage(int W, int H, const Box& box) {
     double cx = 0, cy = 0, cz = 0;
     if (UnprojectPoint(hw, H - hh, 1.0, s.savedModelView, s.projection, s.viewport, cx, cy, cz)) {
         const double d = view.scale - oldScale;
-        view.panX = float(view.panX + cx * d);
-        view.panY = float(view.panY + cy * d);
+        view.panX = float(view.panX + (cx + view.originX) * d);
+        view.panY = float(view.panY + (cy + view.originY) * d);
     }
 
     view.setupOnly = false;
@@ -175,14 +178,18 @@ void DrawLoop(Canvas& canvas, bool glCurrent) {
         glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
 
+    // The view is: translate by the negated pan, translate by the offsets
+    // (y counted downwards), scale. Entities are drawn relative to the view's
+    // origin, so the translation that brings the origin to its place is
+    // worked out here in double precision and applied as one.
     const float scale = float(view.scale);
+    const float tx = float(double(scale) * view.originX - view.panX + view.offsetX);
+    const float ty = float(double(scale) * view.originY - view.panY - view.offsetY);
     canvas.PushMatrix();
-    canvas.Translate(-view.panX, -view.panY);
-    canvas.Translate(float(view.offsetX), float(-view.offsetY));
+    canvas.Translate(tx, ty);
     canvas.Scale(scale, scale);
     Matrix4 mv = s.baseModelView;
-    TranslateF(mv, -view.panX, -view.panY);
-    TranslateF(mv, float(view.offsetX), float(-view.offsetY));
+    TranslateF(mv, tx, ty);
     ScaleF(mv, scale, scale);
     s.savedModelView = mv;
 
@@ -195,7 +202,7 @@ void DrawLoop(Canvas& canvas, bool glCurrent) {
             if (e->visible) {
                 canvas.Color(c.r, c.g, c.b);
                 canvas.LineWidth(float(e->lineWidth));
-                e->Draw(canvas, db.blocks, db.glyphs, 0, scale, prim::LineStrip, 0, 0);
+                e->Draw(canvas, db.blocks, db.glyphs, 0, scale, prim::LineStrip, view.originX, view.originY);
             }
         }
     }

@@ -9,6 +9,10 @@ struct ViewTransform {
     float panX = 0, panY = 0;
     int32_t width = 0, height = 0;
     bool setupOnly = false;
+    // The drawing point that entities are drawn relative to (the centre of
+    // the frame), so that single-precision vertices keep their precision in
+    // drawings far from the origin.
+    double originX = 0, originY = 0;
 
     void Reset() { *this = ViewTransform{}; }
 };

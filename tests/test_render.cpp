@@ -256,3 +256,38 @@ TEST(PackDib, RendersAreReadBackAsBottomUpBgr) {
     GlobalBlockUnlock(h);
     GlobalBlockFree(h);
 }
+
+TEST(Render, DrawingFarFromTheOriginKeepsItsPrecision) {
+    // Survey coordinates: the same part near the origin and 4,000 km away
+    // must give the same pixels (single-precision vertices would jitter by
+    // several pixels there).
+    auto render = [](double ox, double oy) {
+        Drawing().ResetDrawing(false, false);
+        Drawing().AppendEntity(Rectangle(ox, oy, ox + 100, oy + 50));
+        for (int i = 0; i < 20; ++i)
+            Drawing().AppendEntity(Line(ox + 5 * i + 0.123, oy + 1, ox + 5 * i + 2.377, oy + 49));
+        return RenderDrawing(0, 0, false);
+    };
+    auto near = render(0, 0);
+    auto far = render(4000000.0, 3000000.0);
+    ASSERT_TRUE(near && far);
+    ASSERT_EQ(near->width, far->width);
+    ASSERT_EQ(near->height, far->height);
+    // The frame may land a few pixels apart (the fit rounds far-away window
+    // coordinates); the lines themselves must not move against each other.
+    long ink = 0, differ = -1;
+    for (int y = 0; y < near->height; ++y)
+        for (int x = 0; x < near->width; ++x) ink += !(At(*near, x, y) == kWhite);
+    for (int sy = -5; sy <= 5; ++sy)
+        for (int sx = -5; sx <= 5; ++sx) {
+            long d = 0;
+            for (int y = 10; y < near->height - 10; ++y)
+                for (int x = 10; x < near->width - 10; ++x)
+                    d += (At(*near, x, y) == kWhite) != (At(*far, x + sx, y + sy) == kWhite);
+            if (differ < 0 || d < differ) differ = d;
+        }
+    ASSERT_GT(ink, 5000);
+    // A sub-pixel difference in where the frame lands flips some pixels of
+    // slanted lines; jittering vertices would leave almost none in place.
+    EXPECT_LT(double(differ) / double(ink), 0.15) << differ << " of " << ink;
+}
