@@ -20,12 +20,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <unordered_set>
 
 namespace {
+
+// Steps left for the walks through the object array (block entities from
+// first to last, polyline vertices). A sound drawing needs about one step
+// per object; a hostile one whose blocks or polylines all point at the same
+// long run of objects would otherwise cost the square of its size.
+size_t g_walkSteps = SIZE_MAX;
+
+bool WalkStep() {
+    if (g_walkSteps == 0) return false;
+    --g_walkSteps;
+    return true;
+}
 
 constexpr double kPi = 3.141592653589793;
 double Degrees(double radians) { return radians * 180.0 / kPi; }
@@ -152,13 +165,15 @@ EntityPtr MakePolyline2D(const DwgObject& object, const DwgPolylineData& d, cons
     auto add = [&](const DwgVertexData& v) { e->AddVertex(MirrorX(v.point.x, m), v.point.y); };
     if (d.ownedCount == 0) {
         const DwgObject* first = Target(d.firstVertex);
+        const DwgObject* last = Target(d.lastVertex);
         if (first && first->type == 10 && first->As<DwgVertexData>()) {
             const DwgFile& file = *object.file;
-            for (size_t i = first->index; i < file.objects.size(); ++i) {
+            for (size_t i = first->index; i < file.objects.size() && WalkStep(); ++i) {
                 const DwgObject& o = *file.objects[i];
                 const DwgVertexData* v = o.type == 10 ? o.As<DwgVertexData>() : nullptr;
                 if (!v) break;
                 add(*v);
+                if (&o == last) break;
             }
         }
     } else {
@@ -572,7 +587,7 @@ void ConvertBlocks(const DwgFile& file) {
             const DwgObject* first = Target(rec->firstEntity);
             const DwgObject* last = Target(rec->lastEntity);
             if (first) {
-                for (size_t i = first->index; i < file.objects.size(); ++i) {
+                for (size_t i = first->index; i < file.objects.size() && WalkStep(); ++i) {
                     const DwgObject& e = *file.objects[i];
                     offer(e);
                     if (&e == last) break;
@@ -590,6 +605,7 @@ void ConvertBlocks(const DwgFile& file) {
 }  // namespace
 
 void ConvertDwgDrawing(const DwgFile& file) {
+    g_walkSteps = 4 * file.objects.size() + 1024;
     ConvertDimStyles(file);
     ConvertLayers(file);
     ConvertBlocks(file);
@@ -615,4 +631,5 @@ void ConvertDwgDrawing(const DwgFile& file) {
     // A drawing laid out wholly in paper space would otherwise give an empty
     // image: its paper space entities stand in for the empty model space.
     if (db.entities.empty()) space(1);
+    g_walkSteps = SIZE_MAX;
 }

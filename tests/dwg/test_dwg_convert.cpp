@@ -388,6 +388,22 @@ TEST(DwgConvert, AnonymousBlocksAreDrawnOnlyWhereAnInsertPlacesThem) {
     }
 }
 
+TEST(DwgConvert, BlocksSharingOneRunOfEntitiesCostAtMostLinearWork) {
+    // 300 block records whose first entity is the same LINE and whose last
+    // entity resolves to nothing: each walk would run to the array's end.
+    std::vector<uint32_t> records;
+    for (uint32_t i = 0; i < 300; ++i) records.push_back(0x1000 + i);
+    DwgFixture fx = Base(records);
+    for (uint32_t r : records) fx.objects.push_back(BlockRecord(r, "B" + std::to_string(r), 0x30, 0x7777));
+    for (uint32_t i = 0; i < 300; ++i) fx.objects.push_back(Line(0x30 + i, 0, 0, 1, 1, 0, records[0]));
+    ASSERT_TRUE(Convert(fx));
+    size_t total = 0;
+    for (const auto& b : Drawing().blocks) total += b.second->entities.size();
+    const size_t objects = fx.objects.size();
+    EXPECT_GE(total, 300u);  // the first walks are whole
+    EXPECT_LE(total, 4 * objects + 1024);
+}
+
 TEST(DwgConvert, PaperSpaceStandsInForAnEmptyModelSpace) {
     DwgFixture fx = Base();
     fx.objects.push_back(Line(0x30, 0, 0, 1, 1, 1));
