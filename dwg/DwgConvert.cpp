@@ -213,7 +213,7 @@ void FillSplineControls(mmSpline& e, const std::vector<DwgControlPoint>& points,
 EntityPtr MakeSpline(const DwgSplineData& d, const mmObject& proto) {
     auto e = std::make_shared<mmSpline>();
     e->CopyCommonProperties(proto);
-    e->order = int32_t(d.degree) + 1;
+    e->order = mmSpline::OrderOfDegree(d.degree);
     if (!d.controlPoints.empty()) {
         FillSplineControls(*e, d.controlPoints, d.knots);
     } else {
@@ -349,7 +349,7 @@ EntityPtr MakeHatch(const DwgHatchData& d, const mmObject& proto) {
                     auto s = std::make_shared<mmSpline>();
                     s->CopyCommonProperties(proto);
                     s->lineWidth = 1;
-                    s->order = int32_t(ed.degree) + 1;
+                    s->order = mmSpline::OrderOfDegree(ed.degree);
                     FillSplineControls(*s, ed.controlPoints, ed.knots);
                     Finish(*s);
                     s->selected = s->selected2 = s->selected3 = 0;
@@ -407,19 +407,8 @@ EntityPtr MakeDimension(const DwgObject& object, const DwgDimensionData& d, cons
     dim->dimType = int16_t(object.type == 21 ? 0 : object.type == 22 ? 1 : 6);
     dim->ordinateAxis = 0;
 
-    mmText& text = dim->dimText;
-    text.SetText(d.userText.empty() ? std::string("0.0") : d.userText, glyphs);
-    text.CopyCommonProperties(proto);
-    text.SetInsertionPoint(0, 0);
-    text.SetHeight(dim->textHeight, glyphs);
-    text.rotation = Degrees(d.textRotation);
-    const uint32_t colorIndex = dim->textColorIndex;
-    if (colorIndex >= 1 && colorIndex <= 254)
-        text.ApplyTextColor(PaletteRgb(int32_t(colorIndex)), int32_t(colorIndex));
-    else
-        text.ApplyTextColor(dim->rgb, dim->colorIndex);
-    text.UpdateGrips();
-    text.Layout(glyphs);
+    dim->dimText.CopyCommonProperties(proto);
+    dim->SetUpText(d.userText, Degrees(d.textRotation), glyphs);
     if (!dim->Generate(glyphs)) return nullptr;
     Finish(*dim);
     return dim;

@@ -24,6 +24,19 @@ bool Fits(const DwgBitStream& s, uint64_t count, uint64_t bitsEach) {
     return !s.Overrun() && s.CanHold(count, bitsEach);
 }
 
+// The handles of the objects an R2004 entity owns; false (and a count of 0)
+// when the object cannot hold that many.
+bool ReadOwnedRefs(const DwgBitStream& s, const DwgRefReader& ref, uint32_t& count,
+                   std::vector<DwgHandleRef*>& owned) {
+    if (!Fits(s, count, kBitsH)) {
+        count = 0;
+        return false;
+    }
+    owned.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) owned.push_back(ref());
+    return true;
+}
+
 }  // namespace
 
 bool DecodeTextFields(DwgBitStream& s, DwgTextData& d) {
@@ -123,12 +136,7 @@ bool DecodeInsertRefs(const DwgBitStream& s, const DwgRefReader& ref, DwgInsertD
             d.firstAttribute = ref();
             d.lastAttribute = ref();
         } else {
-            if (!Fits(s, d.ownedCount, kBitsH)) {
-                d.ownedCount = 0;
-                return false;
-            }
-            d.owned.reserve(d.ownedCount);
-            for (uint32_t i = 0; i < d.ownedCount; ++i) d.owned.push_back(ref());
+            if (!ReadOwnedRefs(s, ref, d.ownedCount, d.owned)) return false;
         }
         d.seqend = ref();
     }
@@ -179,12 +187,7 @@ bool DecodePolylineRefs(const DwgBitStream& s, const DwgRefReader& ref, DwgPolyl
         d.firstVertex = ref();
         d.lastVertex = ref();
     } else {
-        if (!Fits(s, d.ownedCount, kBitsH)) {
-            d.ownedCount = 0;
-            return false;
-        }
-        d.owned.reserve(d.ownedCount);
-        for (uint32_t i = 0; i < d.ownedCount; ++i) d.owned.push_back(ref());
+        if (!ReadOwnedRefs(s, ref, d.ownedCount, d.owned)) return false;
     }
     d.seqend = ref();
     return true;

@@ -2,6 +2,18 @@
 
 #include <unordered_map>
 
+DwgClass ReadDwgClassRecord(DwgBitStream& stream) {
+    DwgClass c;
+    c.number = stream.ReadBS();
+    c.version = stream.ReadBS();
+    c.applicationName = stream.ReadT();
+    c.className = stream.ReadT();
+    c.dxfName = stream.ReadT();
+    c.wasZombie = stream.ReadB();
+    c.itemClassId = stream.ReadBS();
+    return c;
+}
+
 DwgHandleRef* ReadDwgHandleRef(DwgBitStream& stream, const DwgObject* referencing, DwgFile& file) {
     auto ref = std::make_unique<DwgHandleRef>();
     ref->handle = stream.ReadH();

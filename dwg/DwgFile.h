@@ -35,6 +35,10 @@ struct DwgClass {
     uint32_t itemClassId = 0;
 };
 
+// The fields every release's class record starts with: number, version, the
+// three names, the zombie flag and the item class id.
+DwgClass ReadDwgClassRecord(DwgBitStream& stream);
+
 // Base of the type's own fields of every decoded object type.
 struct DwgTypeData {
     virtual ~DwgTypeData() = default;

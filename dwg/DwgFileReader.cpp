@@ -99,14 +99,7 @@ int ReadClassesSection(const DwgBitStream& whole, DwgFile& file) {
     if (end > limit) return -1;
     // An empty class list holds no record.
     while (s.byteIndex + 1 < end) {
-        DwgClass c;
-        c.number = s.ReadBS();
-        c.version = s.ReadBS();
-        c.applicationName = s.ReadT();
-        c.className = s.ReadT();
-        c.dxfName = s.ReadT();
-        c.wasZombie = s.ReadB();
-        c.itemClassId = s.ReadBS();
+        DwgClass c = ReadDwgClassRecord(s);
         if (s.Overrun()) return -1;
         file.classes.push_back(std::move(c));
     }

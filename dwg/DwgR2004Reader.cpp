@@ -26,14 +26,7 @@ void ReadClasses(const std::vector<uint8_t>& bytes, DwgFile& file) {
     s.ReadRC();
     s.ReadB();
     while (uint64_t(s.byteIndex) + 1 < end && !s.Overrun()) {
-        DwgClass c;
-        c.number = s.ReadBS();
-        c.version = s.ReadBS();
-        c.applicationName = s.ReadT();
-        c.className = s.ReadT();
-        c.dxfName = s.ReadT();
-        c.wasZombie = s.ReadB();
-        c.itemClassId = s.ReadBS();
+        DwgClass c = ReadDwgClassRecord(s);
         for (int i = 0; i < 5; ++i) s.ReadBL();
         if (s.Overrun()) break;
         file.classes.push_back(std::move(c));

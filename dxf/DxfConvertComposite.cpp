@@ -27,7 +27,7 @@ void FillSpline(mmSpline& s, const std::vector<float>& controls, const std::vect
         s.AddControlPoint(controls[i], controls[i + 1], 0);
     }
     s.knots = knots;
-    s.order = degree >= 1 ? degree + 1 : 0;
+    s.order = degree >= 1 ? mmSpline::OrderOfDegree(degree) : 0;
 }
 
 // A clockwise boundary arc: its angles are stored mirrored, so it runs
@@ -164,18 +164,7 @@ EntityPtr ConvertDxfDimension(const DxfEntityRecord& record, const mmObject& pro
     dim->dimType = int16_t(r.type);
     dim->ordinateAxis = r.ordinateX ? 1 : 0;
 
-    mmText& text = dim->dimText;
-    text.SetText(r.text.empty() ? std::string("0.0") : r.text, glyphs);
-    text.SetInsertionPoint(0, 0);
-    text.SetHeight(dim->textHeight, glyphs);
-    text.rotation = 0;
-    const uint32_t colorIndex = dim->textColorIndex;
-    if (colorIndex >= 1 && colorIndex <= 254)
-        text.ApplyTextColor(PaletteRgb(int32_t(colorIndex)), int32_t(colorIndex));
-    else
-        text.ApplyTextColor(dim->rgb, dim->colorIndex);
-    text.UpdateGrips();
-    text.Layout(glyphs);
+    dim->SetUpText(r.text, 0, glyphs);
 
     if (!dim->Generate(glyphs)) return nullptr;
     dim->UpdateGrips();

@@ -1,5 +1,6 @@
 #include "entities/mmDimension.h"
 
+#include "drawing/AciPalette.h"
 #include "render/Canvas.h"
 
 #include <cmath>
@@ -269,4 +270,17 @@ void mmDimension::TransformPoints(double a, double b, double c, double d, double
     dimText.rotation += degrees;
     UpdateGrips();
     UpdateExtents();
+}
+
+void mmDimension::SetUpText(const std::string& s, double rotationDegrees, const GlyphCache& glyphs) {
+    dimText.SetText(s.empty() ? std::string("0.0") : s, glyphs);
+    dimText.SetInsertionPoint(0, 0);
+    dimText.SetHeight(textHeight, glyphs);
+    dimText.rotation = rotationDegrees;
+    if (textColorIndex >= 1 && textColorIndex <= 254)
+        dimText.ApplyTextColor(PaletteRgb(int32_t(textColorIndex)), int32_t(textColorIndex));
+    else
+        dimText.ApplyTextColor(rgb, colorIndex);
+    dimText.UpdateGrips();
+    dimText.Layout(glyphs);
 }

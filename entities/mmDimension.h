@@ -27,6 +27,10 @@ public:
     // (1) dimensions and ordinates (6); other types are left as they are.
     // False only when a definition point is not a finite number.
     bool Generate(const GlyphCache& glyphs);
+    // Gives the measurement text its string ("0.0" when empty), height and
+    // rotation at the origin, takes its colour from the text colour index
+    // (1..254) or else from the dimension, and lays it out.
+    void SetUpText(const std::string& s, double rotation, const GlyphCache& glyphs);
     void CopyFrom(const mmDimension& src, const GlyphCache& glyphs);
 
     // Applies x' = a·x + b·y + e, y' = c·x + d·y + f to the definition points,

@@ -54,4 +54,10 @@ public:
     std::vector<float> controls;  // x, y, z of each control point
     std::vector<float> knots;
     int32_t order = 0;            // degree + 1; 0 when the file gave none
+
+    // degree + 1 for a degree read from a file, held below the int range (an
+    // order above what the evaluator takes draws the control polygon).
+    static int32_t OrderOfDegree(int64_t degree) {
+        return int32_t(degree < 0 ? 0 : degree >= 65535 ? 65536 : degree + 1);
+    }
 };
