@@ -202,7 +202,7 @@ void ReadInsert(DxfReader& r, DxfEntityRecord& rec) {
     i.rotation = 0.0;
     ReadGroups(r, rec.header, [&](const DxfGroup& g) {
         switch (g.code) {
-        case 2: i.blockName.assign(g.value, size_t(g.length)); break;
+        case 2: FullText(i.blockName, r, g); break;  // as the BLOCK record keeps it
         case 10: case 20: case 30: Coord(i.insertion, g.code / 10 - 1, g); break;
         case 41: i.xScale = Real(g); break;
         case 42: i.yScale = Real(g); break;
@@ -256,7 +256,7 @@ void ReadDimension(DxfReader& r, DxfEntityRecord& rec) {
         case 53: d.textRotation = Real(g); break;
         case 3: d.styleName.assign(g.value, size_t(g.length)); break;
         case 1: FullText(d.text, r, g); break;
-        case 2: d.blockName.assign(g.value, size_t(g.length)); break;
+        case 2: FullText(d.blockName, r, g); break;
         default: break;
         }
     });

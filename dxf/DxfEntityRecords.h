@@ -103,7 +103,7 @@ struct DxfMTextRecord {
 };
 
 struct DxfInsertRecord {
-    std::string blockName;  // 2
+    std::string blockName;  // 2, whole like the BLOCK record's name
     DxfPoint insertion;     // 10/20/30
     double xScale = 1.0, yScale = 1.0, zScale = 1.0;  // 41, 42, 43
     double rotation = 0.0;  // 50
@@ -131,7 +131,7 @@ struct DxfDimensionRecord {
     double textRotation = 0;   // 53
     std::string styleName;     // 3
     std::string text;          // 1, the text override
-    std::string blockName;     // 2
+    std::string blockName;     // 2, whole
 };
 
 struct DxfPolylineVertex {

@@ -95,6 +95,22 @@ TEST(DxfBlocks, InsertTakesScaleAndRotation) {
     EXPECT_FALSE(refs[1]->visible);  // a missing block hides its reference
 }
 
+TEST(DxfBlocks, InsertsFindBlocksWithNamesLongerThanALine) {
+    // Two names of 300 characters that differ only after the 255th.
+    const std::string stem(255, 'n'), first = stem + std::string(45, 'a'), second = stem + std::string(45, 'b');
+    const std::string blocks = Block(first, 0, 0, Line(0, 0, 1, 0)) + Block(second, 0, 0, Line(0, 0, 3, 0));
+    ASSERT_TRUE(Read("longname.dxf", Dxf(Section("BLOCKS", blocks) +
+                                           Section("ENTITIES", Insert(second, 0, 0) + Insert(first, 0, 5)))));
+    auto refs = All<mmBlockRef>(TypeCode::BlockRef);
+    ASSERT_EQ(refs.size(), 2u);
+    EXPECT_EQ(refs[0]->blockName, std::wstring(second.begin(), second.end()));
+    ASSERT_TRUE(RenderDrawing(100, 0, false));
+    ASSERT_TRUE(refs[0]->visible);
+    ASSERT_TRUE(refs[1]->visible);
+    EXPECT_NEAR(refs[0]->extents.maxX, 3, 1e-9);  // each reference draws its own block
+    EXPECT_NEAR(refs[1]->extents.maxX, 1, 1e-9);
+}
+
 TEST(DxfBlocks, SelfInsertingBlocksRenderAndStop) {
     const std::string blocks = Block("A", 0, 0, Line(0, 0, 1, 0) + Insert("B", 0, 1)) +
                                Block("B", 0, 0, Line(0, 0, 2, 0) + Insert("A", 0, 1) + Insert("B", 1, 1));
