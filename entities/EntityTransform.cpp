@@ -44,7 +44,7 @@ void ScaleEntity(mmObject& e, double fx, double fy, const GlyphCache* glyphs) {
         return;
     }
     if (auto* dim = As<mmDimension>(e, TypeCode::Dimension)) {
-        dim->TransformPoints(fx, 0, 0, fy, 0, 0, 0);
+        dim->TransformPoints(fx, 0, 0, fy, 0, 0, 0, std::fabs(fy), glyphs);
         return;
     }
     for (Vertex2& v : e.vertices) v = Vertex2{fx * v.x, fy * v.y};
@@ -93,7 +93,7 @@ void RotateEntity(mmObject& e, double degrees, const GlyphCache* glyphs) {
     const double a = degrees * kPi / 180;
     const double c = std::cos(a), s = std::sin(a);
     if (auto* dim = As<mmDimension>(e, TypeCode::Dimension)) {
-        dim->TransformPoints(c, -s, s, c, 0, 0, degrees);
+        dim->TransformPoints(c, -s, s, c, 0, 0, degrees, 1, glyphs);
         return;
     }
     for (Vertex2& v : e.vertices) v = Vertex2{c * v.x - s * v.y, s * v.x + c * v.y};

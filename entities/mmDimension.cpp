@@ -255,7 +255,8 @@ void mmDimension::CopyFrom(const mmDimension& s, const GlyphCache& glyphs) {
     UpdateExtents();
 }
 
-void mmDimension::TransformPoints(double a, double b, double c, double d, double e, double f, double degrees) {
+void mmDimension::TransformPoints(double a, double b, double c, double d, double e, double f, double degrees,
+                                  double heightFactor, const GlyphCache* glyphs) {
     auto map = [&](Vertex2& p) { p = Vertex2{a * p.x + b * p.y + e, c * p.x + d * p.y + f}; };
     for (Vertex2* p : {&extOrigin1, &extOrigin2, &dimLinePoint, &dimLineStart, &extLineEnd1, &extLineEnd2,
                        &textMidpoint})
@@ -267,7 +268,14 @@ void mmDimension::TransformPoints(double a, double b, double c, double d, double
         part->UpdateGrips();
         part->UpdateExtents();
     }
+    // The measurement text grows and turns like any text of the block.
     dimText.rotation += degrees;
+    if (heightFactor != 1) dimText.height *= heightFactor;
+    if (glyphs) {
+        dimText.SetHeight(dimText.height, *glyphs);
+        dimText.UpdateGrips();
+        dimText.Layout(*glyphs);
+    }
     UpdateGrips();
     UpdateExtents();
 }

@@ -34,9 +34,11 @@ public:
     void CopyFrom(const mmDimension& src, const GlyphCache& glyphs);
 
     // Applies x' = a·x + b·y + e, y' = c·x + d·y + f to the definition points,
-    // the vertices and every part, and turns the text by `degrees`; used when
-    // a dimension is moved, scaled or rotated inside a block.
-    void TransformPoints(double a, double b, double c, double d, double e, double f, double degrees);
+    // the vertices and every part, turns the text by `degrees` and multiplies
+    // its height by `heightFactor` (laid out again when the glyph cache is
+    // given); used when a dimension is moved, scaled or rotated inside a block.
+    void TransformPoints(double a, double b, double c, double d, double e, double f, double degrees,
+                         double heightFactor = 1, const GlyphCache* glyphs = nullptr);
 
     // The parts in drawing order that this dimension's type draws.
     std::vector<mmObject*> DrawnParts();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -210,4 +211,52 @@ TEST(BlockText, TextInAScaledInsertGrowsWithIt) {
     }
     // The drawn text widens its extents by one pixel (0.1 units) each way.
     EXPECT_NEAR(along[1] - 0.2, 3 * (along[0] - 0.2), 1e-6);
+}
+
+TEST(BlockText, DimensionTextInAScaledInsertGrowsAndTurnsWithIt) {
+    // An aligned dimension measuring 10 along x, its text "10" above the line.
+    BlockTable blocks;
+    auto block = std::make_shared<mmBlock>(L"D", 0, 0, 0);
+    block->AddEntity(std::make_shared<mmDimension>(Make({1, 0, 0, 10, 0, 10, 5})));
+    blocks[0] = block;
+    // The text is the last part drawn: its glyph vertices lie between the last
+    // Translate and the cover quad of its fill (after the last ColorMask).
+    auto textSpan = [&](double sx, double sy, double degrees) {
+        mmBlockRef r;
+        r.AddVertex(0, 0);
+        r.SetBlockName(L"D");
+        r.Scale(sx, sy, false);
+        r.Rotate(degrees, false);
+        RecordingCanvas canvas;
+        r.Draw(canvas, blocks, Glyphs(), 0, 10, prim::LineStrip, 0, 0);
+        size_t last = 0, cover = 0;
+        for (size_t i = 0; i < canvas.calls.size(); ++i) {
+            if (canvas.calls[i].op == Op::Translate) last = i;
+            if (canvas.calls[i].op == Op::ColorMask) cover = i;
+        }
+        Extents e{1e30, 1e30, -1e30, -1e30};
+        for (size_t i = last; i < cover; ++i) {
+            const auto& c = canvas.calls[i];
+            if (c.op != Op::Vertex) continue;
+            e.minX = std::min(e.minX, c.a);
+            e.minY = std::min(e.minY, c.b);
+            e.maxX = std::max(e.maxX, c.a);
+            e.maxY = std::max(e.maxY, c.b);
+        }
+        return e;
+    };
+    const Extents plain = textSpan(1, 1, 0), big = textSpan(3, 3, 0), upright = textSpan(3, 3, 90);
+    const double w = plain.maxX - plain.minX, h = plain.maxY - plain.minY;
+    ASSERT_GT(w, 1);
+    ASSERT_GT(h, 1);
+    EXPECT_NEAR(big.maxX - big.minX, 3 * w, 1e-3 * w);
+    EXPECT_NEAR(big.maxY - big.minY, 3 * h, 1e-3 * h);
+    // Turned upright the text runs up the y axis, as large as unturned.
+    EXPECT_NEAR(upright.maxY - upright.minY, 3 * w, 1e-3 * w);
+    EXPECT_NEAR(upright.maxX - upright.minX, 3 * h, 1e-3 * h);
+    // A y scale alone sets the height, as for a plain text; a mirroring x
+    // scale changes nothing of the glyphs.
+    const Extents tall = textSpan(1, 2, 0), mirrored = textSpan(-1, 2, 0);
+    EXPECT_NEAR(tall.maxY - tall.minY, 2 * h, 1e-3 * h);
+    EXPECT_NEAR(mirrored.maxX - mirrored.minX, tall.maxX - tall.minX, 1e-3 * w);
 }
