@@ -66,11 +66,28 @@ void SetTextDetail(TextFrame& f, float scale) {
     f.boxes = std::fabs(f.height) * double(scale) < kBoxTextPixels;
 }
 
-double TextAdvanceSum(const std::string& text, const GlyphCache& glyphs, double scale) {
-    double sum = 0;
-    for (unsigned char c : text)
-        if (const GlyphRecord* g = PlacedGlyph(glyphs, c)) sum += scale * g->advance;
-    return sum;
+bool IsTextLineBreak(const std::string& text, size_t i) {
+    return text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'P' || text[i + 1] == 'p');
+}
+
+double TextWidestLine(const std::string& text, const GlyphCache& glyphs, double scale) {
+    // By magnitude: a negative height gives negative advances.
+    double widest = 0, line = 0;
+    auto endLine = [&] {
+        if (std::fabs(line) > std::fabs(widest)) widest = line;
+        line = 0;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (IsTextLineBreak(text, i)) {
+            endLine();
+            ++i;
+            continue;
+        }
+        if (const GlyphRecord* g = PlacedGlyph(glyphs, static_cast<unsigned char>(text[i])))
+            line += scale * g->advance;
+    }
+    endLine();
+    return widest;
 }
 
 TextRun RunText(const std::string& text, const GlyphCache& glyphs, const TextFrame& f,
@@ -89,7 +106,7 @@ TextRun RunText(const std::string& text, const GlyphCache& glyphs, const TextFra
     const size_t n = text.size();
     for (size_t i = 0; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (f.lineBreaks && c == '\\' && i + 1 < n && (text[i + 1] == 'P' || text[i + 1] == 'p')) {
+        if (f.lineBreaks && IsTextLineBreak(text, i)) {
             // Back to the line start, one line lower, in the text's own frame.
             const double mx = -run.line, my = -kLineAdvance * f.height;
             const double rx = cs * mx - sn * my, ry = sn * mx + cs * my;

@@ -67,8 +67,13 @@ TextFrame MakeTextFrame(const GlyphCache& glyphs, double height, double rotation
 // record, is passed over everywhere as if it were not in the text.
 const struct GlyphRecord* PlacedGlyph(const GlyphCache& glyphs, unsigned char c);
 
-// Sum of the scaled advances of the whole text (line breaks not honoured).
-double TextAdvanceSum(const std::string& text, const GlyphCache& glyphs, double scale);
+// Whether the characters at i and i + 1 are a line break ("\P" or "\p") of a
+// text drawn with line breaks.
+bool IsTextLineBreak(const std::string& text, size_t i);
+
+// The largest (in magnitude) sum of scaled advances of a line, the lines
+// split at the line breaks; the whole text's sum when it has none.
+double TextWidestLine(const std::string& text, const GlyphCache& glyphs, double scale);
 
 // Places every character; emits its contours through the canvas when one is
 // given (each contour one primitive of its own; with frame.boxes the four

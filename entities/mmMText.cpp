@@ -51,9 +51,13 @@ void mmMText::AttachmentOffset(int a, double h, double w, double& dx, double& dy
     if (a == 2 || a == 5 || a == 8) dx = -w * 0.5;
 }
 
-TextFrame mmMText::Frame(const GlyphCache& glyphs, double pivotWidth, bool lineBreaks) const {
+// The attachment move and the rotation pivot take the width of the widest
+// line, the same in the layout and in every drawing pass, whatever the width
+// field holds at the time.
+TextFrame mmMText::Frame(const GlyphCache& glyphs, bool lineBreaks) const {
     TextFrame f = MakeTextFrame(glyphs, height, rotation, firstOffsetX, firstOffsetY);
-    AttachmentOffset(attachment, f.height, std::isfinite(pivotWidth) ? pivotWidth : 0.0, f.pivotX, f.pivotY);
+    const double w = TextWidestLine(text, glyphs, f.scale);
+    AttachmentOffset(attachment, f.height, std::isfinite(w) ? w : 0.0, f.pivotX, f.pivotY);
     f.lineBreaks = lineBreaks;
     return f;
 }
@@ -61,9 +65,7 @@ TextFrame mmMText::Frame(const GlyphCache& glyphs, double pivotWidth, bool lineB
 // The whole text turns about its insertion point, the attachment move
 // included, so the extents below are those of the ink as drawn.
 void mmMText::Layout(const GlyphCache& glyphs) {
-    const double scale = TextGlyphScale(glyphs, height);
-    const double total = TextAdvanceSum(text, glyphs, scale);
-    const TextFrame f = Frame(glyphs, total, false);
+    const TextFrame f = Frame(glyphs, false);
     if (!TextFitsNumbers(f, text.size())) {
         width = 0;
         extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
@@ -79,8 +81,7 @@ void mmMText::Layout(const GlyphCache& glyphs) {
 void mmMText::Draw(Canvas& canvas, const BlockTable&, const GlyphCache& glyphs, int, float scale,
                    unsigned, double originX, double originY) {
     const double insX = InsertionX(), insY = InsertionY();
-    // The attachment move and the pivot both use the width as last computed.
-    TextFrame f = Frame(glyphs, width, true);
+    TextFrame f = Frame(glyphs, true);
     SetTextDetail(f, scale);
     if (!std::isfinite(insX) || !std::isfinite(insY) || !TextFitsNumbers(f, text.size())) {
         extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};

@@ -39,9 +39,9 @@ public:
     double height = 1.0;
     double rotation = 0;  // degrees, counterclockwise
     double firstOffsetX = 0, firstOffsetY = 0;
-    double width = 0;
+    double width = 0;  // Layout: the whole text; Draw: the last line (placing uses the widest line)
     int16_t attachment = 7;  // bottom left: the insertion point is the pen start
 
 private:
-    TextFrame Frame(const GlyphCache& glyphs, double pivotWidth, bool lineBreaks) const;
+    TextFrame Frame(const GlyphCache& glyphs, bool lineBreaks) const;
 };

@@ -345,6 +345,48 @@ TEST_F(Text, RotatedMTextTurnsAboutItsAttachmentPointInBothPasses) {
     EXPECT_NEAR(r.maxX(prim::LineStrip), r.maxX(prim::TriangleFan), 1e-4);
 }
 
+TEST_F(Text, MultiLineMTextIsPlacedByItsWidestLineInEveryPass) {
+    // A wide first line and a narrow last one, placed by attachments that
+    // move the text along its width.
+    const GlyphRecord& w = Glyphs().records['W'];
+    const double bearings = (w.advance - w.boxWidth) / Glyphs().records['A'].boxHeight;
+    for (int attachment : {2, 3, 5, 6, 8, 9})
+        for (double rotation : {0.0, 30.0}) {
+            mmMText m = MakeMText("WWW\\PA", 1, attachment, 10, 20, rotation);
+            BlockTable blocks;
+            // Drawn straight after the layout, measured, then drawn again.
+            RecordingCanvas first, second;
+            NullCanvas measuring;
+            m.Draw(first, blocks, Glyphs(), 0, 100.0f, prim::LineStrip, 0, 0);
+            m.Draw(measuring, blocks, Glyphs(), 0, 100.0f, prim::LineStrip, 0, 0);
+            const Extents measured = m.extents;
+            m.Draw(second, blocks, Glyphs(), 0, 100.0f, prim::LineStrip, 0, 0);
+            const std::string where = std::to_string(attachment) + " " + std::to_string(rotation);
+            ASSERT_EQ(first.calls.size(), second.calls.size()) << where;
+            for (size_t i = 0; i < first.calls.size(); ++i) {
+                ASSERT_EQ(int(first.calls[i].op), int(second.calls[i].op)) << where << " " << i;
+                ASSERT_EQ(first.calls[i].a, second.calls[i].a) << where << " " << i;
+                ASSERT_EQ(first.calls[i].b, second.calls[i].b) << where << " " << i;
+            }
+            // The ink lies inside the extents the measuring pass gave it.
+            const Replay r = Play(second);
+            ASSERT_GT(r.Count(prim::TriangleFan), 0u);
+            for (unsigned p : {prim::LineStrip, prim::TriangleFan, prim::Quads}) {
+                EXPECT_GE(r.minX(p), measured.minX - 1e-4) << where;
+                EXPECT_LE(r.maxX(p), measured.maxX + 1e-4) << where;
+                EXPECT_GE(r.minY(p), measured.minY - 1e-4) << where;
+                EXPECT_LE(r.maxY(p), measured.maxY + 1e-4) << where;
+            }
+            EXPECT_NEAR(m.extents.minX, measured.minX, 1e-9) << where;
+            EXPECT_NEAR(m.extents.maxY, measured.maxY, 1e-9) << where;
+            if (rotation != 0) continue;
+            // Unturned: the wide line ends at the insertion point (3, 6, 9) or
+            // is centred on it (2, 5, 8).
+            const double right = attachment % 3 == 0 ? 10.0 : 10.0 + Advance("WWW", 1) / 2;
+            EXPECT_NEAR(r.maxX(prim::TriangleFan), right, bearings + 1e-4) << attachment;
+        }
+}
+
 TEST_F(Text, EmptyTextDrawsNothingAndMeasuresAsItsInsertionPoint) {
     mmText t = MakeText("", 5, 3, 4);
     const Replay r = DrawOnce(t, 10.0f);
