@@ -61,7 +61,15 @@ EntityPtr ConvertDxfSpline(const DxfEntityRecord& record, const mmObject& proper
     const DxfSplineRecord& r = record.spline;
     auto s = std::make_shared<mmSpline>();
     s->CopyCommonProperties(properties);
-    FillSpline(*s, r.controlPoints, r.knots, r.degree);
+    if (r.controlPoints.size() < 3 && r.fitPoints.size() >= 3) {
+        // Given by its fit points only: the curve of its own order through
+        // them, or the points as a polyline when the fit is refused.
+        for (size_t i = 0; i + 2 < r.fitPoints.size(); i += 3) s->AddVertex(r.fitPoints[i], r.fitPoints[i + 1]);
+        s->order = r.degree >= 1 ? mmSpline::OrderOfDegree(r.degree) : 0;
+        s->FitSpline();
+    } else {
+        FillSpline(*s, r.controlPoints, r.knots, r.degree);
+    }
     s->UpdateGrips();
     s->UpdateExtents();
     return s;

@@ -326,7 +326,9 @@ void ReadSpline(DxfReader& r, DxfEntityRecord& rec) {
     s.fitPoints.clear();
     s.startTangent = s.endTangent = DxfPoint{};
     DxfGroup& g = r.current;
-    while (Next(r) != 0 && g.code != 40) {
+    // Up to the first knot, or the first control or fit point of a spline
+    // that has no knots (one given by its fit points only).
+    while (Next(r) != 0 && g.code != 40 && g.code != 10 && g.code != 11) {
         if (Common(rec.header, g)) continue;
         switch (g.code) {
         case 70: s.flags = int16_t(Int(g)); break;
@@ -344,12 +346,13 @@ void ReadSpline(DxfReader& r, DxfEntityRecord& rec) {
     const size_t fitMax = 3 * size_t(s.fitCount);
     ReserveBounded(s.knots, s.knotCount, r, 4);
     ReserveBounded(s.controlPoints, 3 * int64_t(s.controlCount), r, 4);
-    // Knots (group 40), up to the weights (41) or the first control point.
-    while (g.code != 0 && g.code != 41 && g.code != 10) {
+    ReserveBounded(s.fitPoints, 3 * int64_t(s.fitCount), r, 4);
+    // Knots (group 40), up to the weights (41) or the first control or fit point.
+    while (g.code != 0 && g.code != 41 && g.code != 10 && g.code != 11) {
         if (g.code == 40 && s.knots.size() < knotMax) s.knots.push_back(float(Real(g)));
         Next(r);
     }
-    while (g.code != 0 && g.code != 10) Next(r);  // weights
+    while (g.code != 0 && g.code != 10 && g.code != 11) Next(r);  // weights
     // Control points: x, y, z of each in file order.
     while (g.code != 0 && g.code != 11 && s.controlPoints.size() < controlMax) {
         if (g.code == 10 || g.code == 20 || g.code == 30) s.controlPoints.push_back(float(Real(g)));

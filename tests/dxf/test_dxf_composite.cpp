@@ -10,9 +10,13 @@
 #include "entities/mmHatch.h"
 #include "entities/mmSpline.h"
 #include "entities/mmViewport.h"
+#include "render/RecordingCanvas.h"
 #include "render/Renderer.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 using dxftest::Dxf;
 using dxftest::Groups;
@@ -143,6 +147,50 @@ TEST(DxfComposite, SplineKeepsItsDegree) {
     EXPECT_EQ(splines[1]->DrawOrder(), 0);  // drawn as its control polygon
     EXPECT_EQ(splines[2]->ControlCount(), 0);
     ASSERT_TRUE(RenderDrawing(100, 0, false));
+}
+
+TEST(DxfComposite, SplineOfFitPointsOnlyIsFittedThroughThem) {
+    auto fitSpline = [](const char* degree, std::initializer_list<std::pair<double, double>> points) {
+        std::string s = Groups({{0, "SPLINE"}, {8, "0"}, {70, "8"}, {71, degree}, {72, "0"}, {73, "0"},
+                                {74, std::to_string(points.size())}});
+        for (const auto& p : points)
+            s += Groups({{11, std::to_string(p.first)}, {21, std::to_string(p.second)}, {31, "0"}});
+        return s;
+    };
+    const std::vector<std::pair<double, double>> through{{0, 0}, {2, 3}, {5, 1}, {8, 4}};
+    // Cubic through four points; then a fit the spline refuses (too few
+    // points for degree 5), drawn as its fit points.
+    const std::string ents = fitSpline("3", {through[0], through[1], through[2], through[3]}) +
+                             fitSpline("5", {{0, 10}, {4, 12}});
+    ASSERT_TRUE(Read("fitspline.dxf", Dxf(Section("ENTITIES", ents))));
+    auto splines = All<mmSpline>(TypeCode::Spline);
+    ASSERT_EQ(splines.size(), 2u);
+    EXPECT_EQ(splines[0]->order, 4);
+    EXPECT_GT(splines[0]->ControlCount(), 0);
+    RecordingCanvas canvas;
+    BlockTable blocks;
+    splines[0]->Draw(canvas, blocks, Drawing().glyphs, 0, 50, prim::LineStrip, 0, 0);
+    const auto drawn = canvas.Vertices();
+    ASSERT_GT(drawn.size(), through.size());
+    // Every fit point lies on the drawn strip (within a pixel at 50 per unit).
+    for (const auto& p : through) {
+        double best = 1e300;
+        for (size_t i = 1; i < drawn.size(); ++i) {
+            const double ax = drawn[i - 1].first, ay = drawn[i - 1].second;
+            const double dx = drawn[i].first - ax, dy = drawn[i].second - ay;
+            const double len2 = dx * dx + dy * dy;
+            const double t = len2 > 0 ? std::clamp(((p.first - ax) * dx + (p.second - ay) * dy) / len2, 0.0, 1.0) : 0;
+            best = std::min(best, std::hypot(ax + t * dx - p.first, ay + t * dy - p.second));
+        }
+        EXPECT_LT(best, 0.02) << p.first << "," << p.second;
+    }
+    EXPECT_EQ(splines[1]->ControlCount(), 0);
+    canvas.calls.clear();
+    splines[1]->Draw(canvas, blocks, Drawing().glyphs, 0, 50, prim::LineStrip, 0, 0);
+    const std::vector<std::pair<float, float>> polyline{{0, 10}, {4, 12}};
+    EXPECT_EQ(canvas.Vertices(), polyline);
+    ASSERT_TRUE(RenderDrawing(100, 0, false));
+    EXPECT_NEAR(splines[0]->extents.maxX, 8, 1e-6);
 }
 
 TEST(DxfComposite, HatchPathsBecomeLoops) {

@@ -137,6 +137,35 @@ TEST(DxfRecords, SplineKnotsAndControlPoints) {
     EXPECT_DOUBLE_EQ(rec.line.end.x, 6);
 }
 
+TEST(DxfRecords, SplineFitPointsWithoutKnotsOrControlPoints) {
+    std::string body = Groups({{0, "SPLINE"}, {8, "F"}, {70, "8"}, {71, "3"}, {72, "0"}, {73, "0"}, {74, "3"},
+                               {42, "1e-10"}, {43, "1e-10"}, {44, "1e-10"}, {12, "1"}, {22, "0"}, {32, "0"},
+                               {13, "0"}, {23, "-1"}, {33, "0"}});
+    for (int i = 0; i < 3; ++i)
+        body += Groups({{11, std::to_string(2 * i)}, {21, std::to_string(i * i)}, {31, "0"}});
+    // A declared count far beyond the file, and the record after both.
+    body += Groups({{0, "SPLINE"}, {8, "Many"}, {71, "3"}, {74, "2000000000"}, {11, "5"}, {21, "6"}, {31, "0"}});
+    body += Groups({{0, "LINE"}, {8, "After"}, {11, "7"}});
+    auto r = Entities("fitspline.dxf", body);
+    ASSERT_TRUE(r);
+    DxfEntityRecord rec;
+    ASSERT_TRUE(ReadEntityRecord(*r, rec));
+    EXPECT_EQ(rec.header.layer, "F");
+    EXPECT_EQ(rec.spline.fitCount, 3);
+    EXPECT_EQ(rec.spline.endTangent.y, -1);
+    const std::vector<float> fit{0, 0, 0, 2, 1, 0, 4, 4, 0};
+    EXPECT_EQ(rec.spline.fitPoints, fit);
+    EXPECT_TRUE(rec.spline.controlPoints.empty());
+    ASSERT_TRUE(ReadEntityRecord(*r, rec));
+    EXPECT_EQ(rec.header.layer, "Many");
+    const std::vector<float> one{5, 6, 0};
+    EXPECT_EQ(rec.spline.fitPoints, one);
+    EXPECT_LE(rec.spline.fitPoints.capacity(), 1024u);
+    ASSERT_TRUE(ReadEntityRecord(*r, rec));
+    EXPECT_EQ(rec.header.kind, DxfKind::Line);
+    EXPECT_DOUBLE_EQ(rec.line.end.x, 7);
+}
+
 namespace {
 std::string PolylinePath(bool closed, const double bulges[4]) {
     std::string s = Groups({{92, "7"}, {72, "1"}, {73, closed ? "1" : "0"}, {93, "4"}});
