@@ -29,9 +29,7 @@
 namespace {
 
 // Steps left for the walks through the object array (block entities from
-// first to last, polyline vertices). A sound drawing needs about one step
-// per object; a hostile one whose blocks or polylines all point at the same
-// long run of objects would otherwise cost the square of its size.
+// first to last, polyline vertices) during a conversion: DwgWalkBudget.
 size_t g_walkSteps = SIZE_MAX;
 
 bool WalkStep() {
@@ -593,8 +591,10 @@ void ConvertBlocks(const DwgFile& file) {
 
 }  // namespace
 
+size_t DwgWalkBudget(const DwgFile& file) { return 4 * file.objects.size() + 1024; }
+
 void ConvertDwgDrawing(const DwgFile& file) {
-    g_walkSteps = 4 * file.objects.size() + 1024;
+    g_walkSteps = DwgWalkBudget(file);
     ConvertDimStyles(file);
     ConvertLayers(file);
     ConvertBlocks(file);

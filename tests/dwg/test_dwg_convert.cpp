@@ -14,8 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -402,6 +406,49 @@ TEST(DwgConvert, BlocksSharingOneRunOfEntitiesCostAtMostLinearWork) {
     const size_t objects = fx.objects.size();
     EXPECT_GE(total, 300u);  // the first walks are whole
     EXPECT_LE(total, 4 * objects + 1024);
+}
+
+TEST(InfoCommand, BlocksSharingOneRunOfEntitiesAreCountedInLinearWork) {
+#ifndef PV_CLI_FILE
+    GTEST_SKIP() << "no plotvane command in this build";
+#else
+    // The drawing of the test above, listed by plotvane --info: its block
+    // counts walk the same runs and share the same budget.
+    std::vector<uint32_t> records;
+    for (uint32_t i = 0; i < 300; ++i) records.push_back(0x1000 + i);
+    DwgFixture fx = Base(records);
+    for (uint32_t r : records) fx.objects.push_back(BlockRecord(r, "B" + std::to_string(r), 0x30, 0x7777));
+    for (uint32_t i = 0; i < 300; ++i) fx.objects.push_back(Line(0x30 + i, 0, 0, 1, 1, 0, records[0]));
+    fx.controls[0] = kBlockControl;
+    fx.controls[1] = kLayerControl;
+    fx.controls[8] = kDimControl;
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "plotvane_info_walks.dwg";
+    {
+        const std::vector<uint8_t> bytes = fx.Build();
+        std::ofstream file(path, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    std::string out;
+    if (FILE* pipe = popen(("'" PV_CLI_FILE "' --info '" + path.string() + "' 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        EXPECT_EQ(pclose(pipe), 0) << out;
+    }
+    std::filesystem::remove(path);
+    const size_t at = out.find("\nblocks: 300\n");
+    ASSERT_NE(at, std::string::npos) << out;
+    std::istringstream lines(out.substr(at + 13));
+    size_t total = 0, listed = 0;
+    for (std::string name, word; lines >> name;) {
+        size_t n = 0;
+        ASSERT_TRUE(lines >> n >> word && word == "entities") << name;
+        total += n;
+        ++listed;
+    }
+    EXPECT_EQ(listed, 300u);
+    EXPECT_GE(total, 300u);  // the first walks are whole
+    EXPECT_LE(total, 4 * fx.objects.size() + 1024);
+#endif
 }
 
 TEST(DwgConvert, PaperSpaceStandsInForAnEmptyModelSpace) {
