@@ -5,6 +5,7 @@
 #include "dwg/DwgEntities.h"
 #include "dwg/DwgTableObjects.h"
 #include "entities/BulgeToArc.h"
+#include "entities/HatchArcEdge.h"
 #include "entities/mmArc.h"
 #include "entities/mmBlock.h"
 #include "entities/mmBlockRef.h"
@@ -339,9 +340,17 @@ EntityPtr MakeHatch(const DwgHatchData& d, const mmObject& proto) {
                     h->AddEdge(EdgeLine(ed.a.x, ed.a.y, ed.b.x, ed.b.y, proto), k);
                     break;
                 case 2:
-                    h->AddEdge(EdgeArc(ed.a.x, ed.a.y, ed.radius, Degrees(ed.startAngle),
-                                       Degrees(ed.endAngle), proto),
-                               k);
+                    if (ed.counterClockwise) {
+                        h->AddEdge(EdgeArc(ed.a.x, ed.a.y, ed.radius, Degrees(ed.startAngle),
+                                           Degrees(ed.endAngle), proto),
+                                   k);
+                    } else if (EntityPtr arc = ClockwiseArcEdge(ed.a.x, ed.a.y, ed.radius,
+                                                                Degrees(ed.startAngle), Degrees(ed.endAngle))) {
+                        arc->CopyCommonProperties(proto);
+                        arc->lineWidth = 1;
+                        arc->selected = arc->selected2 = arc->selected3 = 0;
+                        h->AddEdge(arc, k);
+                    }
                     break;
                 case 4: {
                     auto s = std::make_shared<mmSpline>();

@@ -3,10 +3,12 @@
 #include "drawing/DrawingDatabase.h"
 #include "dwg/DwgConvert.h"
 #include "dwg/DwgFileReader.h"
+#include "dxf/DxfConvert.h"
 #include "entities/mmArc.h"
 #include "entities/mmBlock.h"
 #include "entities/mmBlockRef.h"
 #include "entities/mmCircle.h"
+#include "entities/mmHatch.h"
 #include "entities/mmLine.h"
 #include "entities/mmPolyline.h"
 #include "entities/mmText.h"
@@ -524,4 +526,86 @@ TEST(DwgConvert, MTextFormattingCodesAreRemoved) {
     EXPECT_EQ(StripMTextCodes("a\\Lb"), "ab");      // no semicolon: the code and one letter
     EXPECT_EQ(StripMTextCodes("end\\"), "end");     // a lone backslash at the end
     EXPECT_EQ(StripMTextCodes("\\H2.5;x\\pY"), "x\\pY");
+}
+
+TEST(DwgConvert, ClockwiseHatchArcEdgeMatchesTheDxfConversion) {
+    // (0,0) -> (10,0), then clockwise round the centre (10,5) through (5,5)
+    // to (10,10), then back along the top and the left side; the arc's angles
+    // are stored mirrored, as the DXF form stores them.
+    constexpr double kPi = 3.141592653589793;
+    DwgFixture fx = Base();
+    fx.classes.push_back({500, "HATCH"});
+    fx.objects.push_back(Entity(500, 0x30, [&](DwgBitWriter& w) {
+        w.BD(0);
+        w.ThreeBD(0, 0, 1);
+        w.T("SOLID");
+        w.B(1);
+        w.B(0);
+        w.BL(1);  // one edge path of four edges
+        w.BL(1);
+        w.BL(4);
+        auto line = [&](double x1, double y1, double x2, double y2) {
+            w.RC(1);
+            w.RD(x1);
+            w.RD(y1);
+            w.RD(x2);
+            w.RD(y2);
+        };
+        line(0, 0, 10, 0);
+        w.RC(2);
+        w.RD(10);
+        w.RD(5);
+        w.BD(5);
+        w.BD(kPi / 2);
+        w.BD(3 * kPi / 2);
+        w.B(0);  // clockwise
+        line(10, 10, 0, 10);
+        line(0, 10, 0, 0);
+        w.BL(0);  // no boundary objects
+        w.BS(0);
+        w.BS(1);
+        w.BL(0);  // no seeds
+    }));
+    ASSERT_TRUE(Convert(fx));
+    ASSERT_EQ(Drawing().entities.size(), 1u);
+    const EntityPtr fromDwg = Drawing().entities[0];
+    ASSERT_EQ(fromDwg->type, TypeCode::Hatch);
+
+    DxfEntityRecord record;
+    DxfHatchPath path;
+    auto line = [&](double x1, double y1, double x2, double y2) {
+        DxfHatchEdge e;
+        e.type = DxfEdgeType::Line;
+        e.startX = x1, e.startY = y1, e.endX = x2, e.endY = y2;
+        path.edges.push_back(e);
+    };
+    line(0, 0, 10, 0);
+    DxfHatchEdge arc;
+    arc.type = DxfEdgeType::Arc;
+    arc.centerX = 10, arc.centerY = 5, arc.radius = 5, arc.startAngle = 90, arc.endAngle = 270;
+    arc.counterclockwise = false;
+    path.edges.push_back(arc);
+    line(10, 10, 0, 10);
+    line(0, 10, 0, 0);
+    record.hatch.paths.push_back(path);
+    const EntityPtr fromDxf = ConvertDxfHatch(record, mmObject(), DxfDestination());
+    ASSERT_TRUE(fromDxf);
+
+    const auto& a = static_cast<const mmHatch&>(*fromDwg);
+    const auto& b = static_cast<const mmHatch&>(*fromDxf);
+    ASSERT_EQ(a.loops.size(), 1u);
+    ASSERT_EQ(b.loops.size(), 1u);
+    ASSERT_EQ(a.loops[0].size(), b.loops[0].size());
+    for (size_t i = 0; i < a.loops[0].size(); ++i) {
+        const mmObject& ea = *a.loops[0][i];
+        const mmObject& eb = *b.loops[0][i];
+        EXPECT_EQ(ea.type, eb.type) << i;
+        ASSERT_EQ(ea.vertices.size(), eb.vertices.size()) << i;
+        for (size_t k = 0; k < ea.vertices.size(); ++k) {
+            EXPECT_NEAR(ea.vertices[k].x + a.AnchorX(), eb.vertices[k].x + b.AnchorX(), 1e-9) << i << "/" << k;
+            EXPECT_NEAR(ea.vertices[k].y + a.AnchorY(), eb.vertices[k].y + b.AnchorY(), 1e-9) << i << "/" << k;
+        }
+    }
+    // The arc bulges into the square: the hatch reaches no further than x = 10.
+    EXPECT_NEAR(a.extents.maxX, 10, 1e-9);
 }
