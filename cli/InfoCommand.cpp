@@ -2,6 +2,7 @@
 
 #include "cli/Convert.h"
 #include "drawing/DrawingDatabase.h"
+#include "dwg/DwgConvert.h"
 #include "dwg/DwgFileReader.h"
 #include "dwg/DwgReader.h"
 #include "dwg/DwgTableObjects.h"
@@ -107,8 +108,9 @@ std::string ObjectTypeName(const DwgFile& file, const DwgObject& o) {
 }
 
 // Entities of a block: the objects from its first to its last entity
-// (R13 to R2000), or its owned objects (R2004).
-size_t BlockEntityCount(const DwgFile& file, const DwgBlockRecord& b) {
+// (R13 to R2000), or its owned objects (R2004). The walks of all blocks
+// share `steps` (DwgWalkBudget): a walk stops when they are spent.
+size_t BlockEntityCount(const DwgFile& file, const DwgBlockRecord& b, size_t& steps) {
     if (!b.ownedObjects.empty()) {
         size_t n = 0;
         for (const DwgHandleRef* r : b.ownedObjects) n += r->object && IsEntity(file, *r->object);
@@ -117,7 +119,8 @@ size_t BlockEntityCount(const DwgFile& file, const DwgBlockRecord& b) {
     if (!b.firstEntity || !b.firstEntity->object) return 0;
     const DwgObject* last = b.lastEntity ? b.lastEntity->object : nullptr;
     size_t n = 0;
-    for (size_t i = b.firstEntity->object->index; i < file.objects.size(); ++i) {
+    for (size_t i = b.firstEntity->object->index; i < file.objects.size() && steps > 0; ++i) {
+        --steps;
         const DwgObject& o = *file.objects[i];
         n += IsEntity(file, o);
         if (&o == last) break;
@@ -185,8 +188,9 @@ int InfoDwg(const std::string& path, const std::wstring& wide, std::FILE* out) {
         std::fprintf(out, "  %-24s text height %g, arrow size %g\n", d->name.c_str(), d->DIMTXT, d->DIMASZ);
     const auto blocks = TableEntries<DwgBlockRecord, DwgBlockControl>(file.header.BlockControl());
     std::fprintf(out, "blocks: %zu\n", blocks.size());
+    size_t walkSteps = DwgWalkBudget(file);
     for (const DwgBlockRecord* b : blocks)
-        std::fprintf(out, "  %-24s %zu entities%s%s\n", b->name.c_str(), BlockEntityCount(file, *b),
+        std::fprintf(out, "  %-24s %zu entities%s%s\n", b->name.c_str(), BlockEntityCount(file, *b, walkSteps),
                      b->anonymous ? ", anonymous" : "", b->isXref ? ", external reference" : "");
     return 0;
 }

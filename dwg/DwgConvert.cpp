@@ -5,6 +5,7 @@
 #include "dwg/DwgEntities.h"
 #include "dwg/DwgTableObjects.h"
 #include "entities/BulgeToArc.h"
+#include "entities/HatchArcEdge.h"
 #include "entities/mmArc.h"
 #include "entities/mmBlock.h"
 #include "entities/mmBlockRef.h"
@@ -29,9 +30,7 @@
 namespace {
 
 // Steps left for the walks through the object array (block entities from
-// first to last, polyline vertices). A sound drawing needs about one step
-// per object; a hostile one whose blocks or polylines all point at the same
-// long run of objects would otherwise cost the square of its size.
+// first to last, polyline vertices) during a conversion: DwgWalkBudget.
 size_t g_walkSteps = SIZE_MAX;
 
 bool WalkStep() {
@@ -341,9 +340,17 @@ EntityPtr MakeHatch(const DwgHatchData& d, const mmObject& proto) {
                     h->AddEdge(EdgeLine(ed.a.x, ed.a.y, ed.b.x, ed.b.y, proto), k);
                     break;
                 case 2:
-                    h->AddEdge(EdgeArc(ed.a.x, ed.a.y, ed.radius, Degrees(ed.startAngle),
-                                       Degrees(ed.endAngle), proto),
-                               k);
+                    if (ed.counterClockwise) {
+                        h->AddEdge(EdgeArc(ed.a.x, ed.a.y, ed.radius, Degrees(ed.startAngle),
+                                           Degrees(ed.endAngle), proto),
+                                   k);
+                    } else if (EntityPtr arc = ClockwiseArcEdge(ed.a.x, ed.a.y, ed.radius,
+                                                                Degrees(ed.startAngle), Degrees(ed.endAngle))) {
+                        arc->CopyCommonProperties(proto);
+                        arc->lineWidth = 1;
+                        arc->selected = arc->selected2 = arc->selected3 = 0;
+                        h->AddEdge(arc, k);
+                    }
                     break;
                 case 4: {
                     auto s = std::make_shared<mmSpline>();
@@ -593,8 +600,10 @@ void ConvertBlocks(const DwgFile& file) {
 
 }  // namespace
 
+size_t DwgWalkBudget(const DwgFile& file) { return 4 * file.objects.size() + 1024; }
+
 void ConvertDwgDrawing(const DwgFile& file) {
-    g_walkSteps = 4 * file.objects.size() + 1024;
+    g_walkSteps = DwgWalkBudget(file);
     ConvertDimStyles(file);
     ConvertLayers(file);
     ConvertBlocks(file);

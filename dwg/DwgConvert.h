@@ -3,6 +3,7 @@
 
 #include "dwg/DwgFile.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,12 @@ void ConvertDwgEntity(const DwgObject& object, const GlyphCache& glyphs,
 
 // Dimension styles, layers, blocks and model space, in this order.
 void ConvertDwgDrawing(const DwgFile& file);
+
+// Steps the walks through a drawing's object array (block entities from
+// first to last, polyline vertices) may take together. A sound drawing needs
+// about one step per object; the bound keeps a hostile one, whose blocks or
+// polylines all point at the same long run of objects, linear in its size.
+size_t DwgWalkBudget(const DwgFile& file);
 
 // The text of an MTEXT without its formatting codes: a backslash code runs
 // to the next semicolon (or is the backslash and one character); paragraph

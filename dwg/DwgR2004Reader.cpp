@@ -57,8 +57,14 @@ void ReadObjects(const std::vector<uint8_t>& objects, const std::vector<uint8_t>
             s.ReadMC();  // handle delta
             offset += uint32_t(s.ReadMC());
             if (s.byteIndex == before || s.Overrun()) return;
-            // A damaged object is dropped; the others still decode.
-            DecodeDwgObject(file, objectStream, offset);
+            // A damaged object (one that does not fit, or whose fields run
+            // past its size) is dropped with the references it read; the
+            // others still decode. Its bytes stay claimed.
+            const size_t objectCount = file.objects.size(), referenceCount = file.references.size();
+            if (DecodeDwgObject(file, objectStream, offset) != 0) {
+                file.objects.resize(objectCount);
+                file.references.resize(referenceCount);
+            }
         }
         s.SkipBytes(2);  // the section's CRC, not verified
     }

@@ -4,6 +4,7 @@
 #include "drawing/AciPalette.h"
 #include "drawing/DrawingDatabase.h"
 #include "dxf/DxfTables.h"
+#include "entities/HatchArcEdge.h"
 #include "entities/mmArc.h"
 #include "entities/mmBlockRef.h"
 #include "entities/mmDimension.h"
@@ -28,31 +29,6 @@ void FillSpline(mmSpline& s, const std::vector<float>& controls, const std::vect
     }
     s.knots = knots;
     s.order = degree >= 1 ? mmSpline::OrderOfDegree(degree) : 0;
-}
-
-// A clockwise boundary arc: its angles are stored mirrored, so it runs
-// clockwise from -start to -end. As an arc entity runs only
-// counterclockwise, it becomes a polyline of 61 points in boundary order, so
-// the loop's outline stays continuous.
-EntityPtr ClockwiseArcEdge(const DxfHatchEdge& e) {
-    constexpr double kTurn = 6.283185307179586, kDeg = 3.141592653589793 / 180;
-    const double from = -e.startAngle * kDeg;  // where the boundary enters the arc
-    double low = -e.endAngle * kDeg;           // the counterclockwise start of the same arc
-    double high = from;
-    if (!std::isfinite(low) || !std::isfinite(high) || !std::isfinite(e.radius)) return nullptr;
-    while (low < 0) low += kTurn;
-    while (high <= 0) high += kTurn;
-    while (low > high) high += kTurn;
-    const double sweep = high - low;
-    auto line = std::make_shared<mmPolyline>();
-    line->lineWidth = 1;
-    for (int i = 0; i <= 60; ++i) {
-        const double a = high - sweep * i / 60;
-        line->AddVertex(e.centerX + e.radius * std::cos(a), e.centerY + e.radius * std::sin(a));
-    }
-    line->UpdateGrips();
-    line->UpdateExtents();
-    return line;
 }
 
 }  // namespace
@@ -104,7 +80,7 @@ EntityPtr ConvertDxfHatch(const DxfEntityRecord& record, const mmObject& propert
                 line->UpdateExtents();
                 edge = line;
             } else if (e.type == DxfEdgeType::Arc && !e.counterclockwise) {
-                edge = ClockwiseArcEdge(e);
+                edge = ClockwiseArcEdge(e.centerX, e.centerY, e.radius, e.startAngle, e.endAngle);
             } else if (e.type == DxfEdgeType::Arc) {
                 auto arc = std::make_shared<mmArc>();
                 arc->lineWidth = 1;

@@ -13,7 +13,7 @@ namespace {
 
 // Blocks being drawn by the references above the current one, outermost first.
 std::vector<const mmBlock*> gActiveBlocks;
-// Entity copies made by references since the drawing was reset.
+// Entity copies made by references in the current drawing pass.
 size_t gCopies = 0;
 // Copies of simple entities kept for reuse, one list per nesting depth: a
 // reference drawn at depth d copies its block into list d, which is free
@@ -46,6 +46,8 @@ bool WithinRange(const Extents& e) {
 }
 
 }  // namespace
+
+void mmBlockRef::BeginPass() { gCopies = 0; }
 
 void mmBlockRef::ResetDrawing() {
     gCopies = 0;
@@ -141,7 +143,7 @@ void mmBlockRef::Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache
     const bool cycle =
         block && std::find(gActiveBlocks.begin(), gActiveBlocks.end(), block) != gActiveBlocks.end();
     if (block && finiteTransform && !cycle && int(gActiveBlocks.size()) < kMaxNesting &&
-        gCopies + block->entities.size() <= kMaxCopiesPerDrawing) {
+        gCopies + block->entities.size() <= kMaxCopiesPerPass) {
         gCopies += block->entities.size();
         temp.reuseDepth_ = int(gActiveBlocks.size());
         temp.ExpandFrom(*block, glyphs);

@@ -38,10 +38,15 @@ public:
     // further down, or one whose block is already being drawn above it,
     // draws nothing.
     static constexpr int kMaxNesting = 16;
-    // Most entity copies the references of one drawing may make, over all
-    // its drawing passes; beyond it nothing further is expanded, so a block
+    // Most entity copies the references of one drawing may make in one pass
+    // over its entities; beyond it nothing further is expanded, so a block
     // that fans out into many nested copies cannot hold a conversion up.
-    static constexpr size_t kMaxCopiesPerDrawing = 4000000;
+    // Every pass has the whole budget, so each pass expands the same
+    // references.
+    static constexpr size_t kMaxCopiesPerPass = 4000000;
+    // Starts the count of copies afresh; called by the draw loop before it
+    // draws the entities.
+    static void BeginPass();
     // Starts the count of copies afresh and lets the kept copies go; called
     // when the drawing is reset.
     static void ResetDrawing();

@@ -1,3 +1,4 @@
+#include "drawing/DrawingDatabase.h"
 #include "entities/mmArc.h"
 #include "entities/mmBlock.h"
 #include "entities/mmBlockRef.h"
@@ -9,6 +10,7 @@
 #include "entities/mmViewport.h"
 #include "render/GlyphCache.h"
 #include "render/RecordingCanvas.h"
+#include "render/Renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -326,6 +328,52 @@ TEST(BlockRef, FanOutBombStopsAtTheCopyBudget) {
     mmBlockRef fresh = Insert(L"F15", 0, 0);
     fresh.Draw(none, s.blocks, s.glyphs, 0, 1, prim::LineStrip, 0, 0);
     EXPECT_TRUE(fresh.visible);
+}
+
+TEST(BlockRef, EveryDrawPassExpandsTheSameReferences) {
+    // Two references that together copy a little over half the budget: the
+    // measuring pass and the final pass must both draw every line.
+    struct CountingCanvas final : Canvas {
+        size_t begins = 0;
+        void Begin(unsigned) override { ++begins; }
+        void Vertex(float, float) override {}
+        void End() override {}
+        void Color(float, float, float) override {}
+        void LineWidth(float) override {}
+        void PointSize(float) override {}
+        void PushMatrix() override {}
+        void PopMatrix() override {}
+        void Translate(float, float) override {}
+        void Rotate(float) override {}
+        void Scale(float, float) override {}
+        void ClearStencil(int) override {}
+        void EnableStencil(bool) override {}
+        void ColorMask(bool) override {}
+        void StencilFunc(unsigned, int, unsigned) override {}
+        void StencilOp(unsigned) override {}
+    };
+    const size_t leafLines = 1000, leafRefs = 1050, topRefs = 2;
+    const size_t perPass = topRefs * (leafRefs + leafRefs * leafLines);
+    ASSERT_GT(2 * perPass, mmBlockRef::kMaxCopiesPerPass);
+    ASSERT_LE(perPass, mmBlockRef::kMaxCopiesPerPass);
+
+    DrawingDatabase& db = Drawing();
+    db.ResetDrawing(false, false);
+    auto leaf = std::make_shared<mmBlock>(L"Leaf", 1, 0, 0);
+    for (size_t i = 0; i < leafLines; ++i) leaf->AddEntity(Line(0, double(i), 1, double(i)));
+    auto big = std::make_shared<mmBlock>(L"Big", 2, 0, 0);
+    for (size_t i = 0; i < leafRefs; ++i) big->AddEntity(std::make_shared<mmBlockRef>(Insert(L"Leaf", double(i), 0)));
+    db.AddBlock(leaf);
+    db.AddBlock(big);
+    for (size_t i = 0; i < topRefs; ++i) db.AppendEntity(std::make_shared<mmBlockRef>(Insert(L"Big", 0, 2000.0 * i)));
+
+    for (const char* pass : {"measuring", "final"}) {
+        CountingCanvas canvas;
+        DrawLoop(canvas, false);
+        EXPECT_EQ(canvas.begins, topRefs * leafRefs * leafLines) << pass;
+    }
+    for (const EntityPtr& e : db.entities) EXPECT_TRUE(e->visible);
+    db.ResetDrawing(false, false);
 }
 
 TEST(BlockRef, RepeatedDrawsEmitTheSameCalls) {

@@ -1,4 +1,8 @@
+#include "drawing/DrawingDatabase.h"
+#include "dwg/DwgConvert.h"
+#include "dwg/DwgFileReader.h"
 #include "dwg/DwgR2004.h"
+#include "tests/dwg/DwgFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -139,13 +143,19 @@ TEST(DwgR2004, CompressedSizeEndsTheStream) {
 
 namespace {
 
-// A minimal R2004 container: masked header, page map, section map and one
-// section of `payload` stored as a single page with section id `id`.
-std::vector<uint8_t> BuildContainer(uint32_t id, const std::vector<uint8_t>& payload,
-                                    uint32_t pageCount = 1, uint32_t maxPageSize = 0x100) {
+struct ContainerSection {
+    uint32_t id;
+    std::vector<uint8_t> payload;
+    uint32_t pageCount = 1;
+    uint32_t maxPageSize = 0x100;
+};
+
+// A minimal R2004 container: masked header, page map, section map and the
+// sections, each of its payload stored as a single page.
+std::vector<uint8_t> BuildContainer(const std::vector<ContainerSection>& sections) {
     std::vector<uint8_t> f(0x100, 0);
     std::memcpy(f.data(), "AC1018", 6);
-    // Pages: 1 = page map, 2 = section map, 3 = data page.
+    // Pages: 1 = page map, 2 = section map, 3 on = the sections' data pages.
     auto systemPage = [](const std::vector<uint8_t>& data) {
         std::vector<uint8_t> p(20, 0);
         auto c = Stored(data);
@@ -156,47 +166,51 @@ std::vector<uint8_t> BuildContainer(uint32_t id, const std::vector<uint8_t>& pay
         p.insert(p.end(), c.begin(), c.end());
         return p;
     };
-    // Data page at the address it will get.
     std::vector<uint8_t> sm(20, 0);
-    PutLE32(sm, 0, 1);
-    std::vector<uint8_t> rec(96, 0);
-    PutLE32(rec, 0, uint32_t(payload.size()));
-    PutLE32(rec, 8, pageCount);
-    PutLE32(rec, 12, maxPageSize);
-    PutLE32(rec, 20, 2);
-    PutLE32(rec, 24, id);
-    std::memcpy(rec.data() + 32, "AcDb:Test", 9);
-    sm.insert(sm.end(), rec.begin(), rec.end());
-    std::vector<uint8_t> entry(16, 0);
-    PutLE32(entry, 0, 3);
-    sm.insert(sm.end(), entry.begin(), entry.end());
+    PutLE32(sm, 0, uint32_t(sections.size()));
+    for (size_t i = 0; i < sections.size(); ++i) {
+        // The 96-byte record, then its one page entry of 16 bytes.
+        const ContainerSection& section = sections[i];
+        const size_t at = sm.size();
+        sm.resize(at + 96 + 16, 0);
+        PutLE32(sm, at, uint32_t(section.payload.size()));
+        PutLE32(sm, at + 8, section.pageCount);
+        PutLE32(sm, at + 12, section.maxPageSize);
+        PutLE32(sm, at + 20, 2);
+        PutLE32(sm, at + 24, section.id);
+        std::memcpy(sm.data() + at + 32, "AcDb:Test", 9);
+        PutLE32(sm, at + 96, uint32_t(3 + i));
+    }
     auto smPage = systemPage(sm);
 
-    std::vector<uint8_t> pm;  // filled once the sizes are known
-    // Page 1 is the page map itself; its size does not matter for the
-    // addresses of later pages except through the running sum.
+    // Page map sizes: fix page 1 to 0x80 bytes (padded), the others exact.
+    const uint32_t pmSize = 0x80;
     std::vector<uint8_t> pmData;
-    auto compressed = Stored(payload);
-    std::vector<uint8_t> dataPage(32, 0);
-    dataPage.insert(dataPage.end(), compressed.begin(), compressed.end());
-    // Page map sizes: fix page 1 to 0x80 bytes (padded), page 2 and 3 exact.
-    uint32_t pmSize = 0x80;
     PutLE32(pmData, 0, 1);
     PutLE32(pmData, 4, pmSize);
     PutLE32(pmData, 8, 2);
     PutLE32(pmData, 12, uint32_t(smPage.size()));
-    PutLE32(pmData, 16, 3);
-    PutLE32(pmData, 20, uint32_t(dataPage.size()));
-    pm = systemPage(pmData);
+    std::vector<uint8_t> dataPages;
+    uint32_t dataAddress = 0x100 + pmSize + uint32_t(smPage.size());
+    for (size_t i = 0; i < sections.size(); ++i) {
+        // Each data page at the address it will get, its header masked by it.
+        auto compressed = Stored(sections[i].payload);
+        std::vector<uint8_t> dataPage(32, 0);
+        dataPage.insert(dataPage.end(), compressed.begin(), compressed.end());
+        const uint32_t mask = dataAddress ^ 0x4164536Bu;
+        std::vector<uint8_t> hdr(32, 0);
+        PutLE32(hdr, 0, 0x4163043B ^ mask);
+        PutLE32(hdr, 8, uint32_t(compressed.size()) ^ mask);
+        for (size_t k = 12; k < 32; k += 4) PutLE32(hdr, k, mask);
+        PutLE32(hdr, 4, mask);
+        std::memcpy(dataPage.data(), hdr.data(), 32);
+        PutLE32(pmData, 16 + 8 * i, uint32_t(3 + i));
+        PutLE32(pmData, 20 + 8 * i, uint32_t(dataPage.size()));
+        dataAddress += uint32_t(dataPage.size());
+        dataPages.insert(dataPages.end(), dataPage.begin(), dataPage.end());
+    }
+    auto pm = systemPage(pmData);
     pm.resize(pmSize, 0);
-    const uint32_t dataAddress = 0x100 + pmSize + uint32_t(smPage.size());
-    const uint32_t mask = dataAddress ^ 0x4164536Bu;
-    std::vector<uint8_t> hdr(32, 0);
-    PutLE32(hdr, 0, 0x4163043B ^ mask);
-    PutLE32(hdr, 8, uint32_t(compressed.size()) ^ mask);
-    for (size_t i = 12; i < 32; i += 4) PutLE32(hdr, i, mask);
-    PutLE32(hdr, 4, mask);
-    std::memcpy(dataPage.data(), hdr.data(), 32);
 
     uint8_t header[108] = {};
     header[0x54] = 0;  // page map at 0x100 + 0
@@ -204,8 +218,14 @@ std::vector<uint8_t> BuildContainer(uint32_t id, const std::vector<uint8_t>& pay
     R2004UnmaskHeader(header, f.data() + 0x80, 108);
     f.insert(f.end(), pm.begin(), pm.end());
     f.insert(f.end(), smPage.begin(), smPage.end());
-    f.insert(f.end(), dataPage.begin(), dataPage.end());
+    f.insert(f.end(), dataPages.begin(), dataPages.end());
     return f;
+}
+
+// The same with one section of `payload` under section id `id`.
+std::vector<uint8_t> BuildContainer(uint32_t id, const std::vector<uint8_t>& payload,
+                                    uint32_t pageCount = 1, uint32_t maxPageSize = 0x100) {
+    return BuildContainer({{id, payload, pageCount, maxPageSize}});
 }
 
 }  // namespace
@@ -290,4 +310,76 @@ TEST(DwgR2004, CorpusContainersHoldTheFourSections) {
             }
         }
     }
+}
+
+namespace {
+
+// An R2004 model space LINE; `cut` ends its data right after the start x,
+// so every later field runs past the object's size.
+std::vector<uint8_t> R2004Line(uint32_t handle, double x1, double y1, double x2, double y2, bool cut = false) {
+    DwgBitWriter w(kDwgR2004);
+    w.BS(19);
+    dwgtest::WriteEntityCommon(w, handle);
+    w.B(1);  // z coordinates are zero
+    w.RD(x1);
+    if (!cut) {
+        w.BB(3);
+        w.RD(x2);
+        w.RD(y1);
+        w.BB(3);
+        w.RD(y2);
+        w.BT(0);
+        w.BE(0, 0, 1);
+        w.H(5, 0x10);  // layer
+    }
+    DwgBitWriter object(kDwgR2004);
+    object.MS(uint32_t(w.bytes.size()));
+    std::vector<uint8_t> out = object.bytes;
+    out.insert(out.end(), w.bytes.begin(), w.bytes.end());
+    out.push_back(0);  // CRC, not verified
+    out.push_back(0);
+    return out;
+}
+
+}  // namespace
+
+TEST(DwgR2004, ObjectWhoseFieldsOverrunItsSizeIsDropped) {
+    // Two whole lines with a damaged one between them: only the whole ones
+    // are kept, with only the references they read, and they alone convert.
+    const std::vector<std::vector<uint8_t>> lines = {
+        R2004Line(0x30, 10, 10, 20, 20), R2004Line(0x31, 15, 15, 16, 16, true), R2004Line(0x32, 12, 12, 18, 18)};
+    std::vector<uint8_t> objects;
+    DwgBitWriter pairs(kDwgR2004);
+    uint32_t last = 0;
+    for (const auto& line : lines) {
+        pairs.MC(1);  // handle delta
+        pairs.MC(int32_t(objects.size() - last));
+        last = uint32_t(objects.size());
+        objects.insert(objects.end(), line.begin(), line.end());
+    }
+    std::vector<uint8_t> map = {0, uint8_t(2 + pairs.bytes.size())};
+    map.insert(map.end(), pairs.bytes.begin(), pairs.bytes.end());
+    map.insert(map.end(), {0, 0});  // CRC; a size of zero ends the map
+    const std::vector<uint8_t> f =
+        BuildContainer({{R2004Section::Objects, objects}, {R2004Section::ObjectMap, map}});
+
+    DwgFile file;
+    ASSERT_EQ(ReadDwgBuffer(f.data(), f.size(), file), 0);
+    ASSERT_EQ(file.release, kDwgR2004);
+    ASSERT_EQ(file.objects.size(), 2u);
+    EXPECT_EQ(file.objects[0]->handle.value, 0x30u);
+    EXPECT_EQ(file.objects[1]->handle.value, 0x32u);
+    EXPECT_EQ(file.objects[1]->index, 1u);
+    EXPECT_EQ(file.references.size(), 2u);  // the layer of each whole line
+
+    Drawing().ResetDrawing(true, false);
+    ConvertDwgDrawing(file);
+    ReleaseDwgFile(file);
+    ASSERT_EQ(Drawing().entities.size(), 2u);
+    for (const EntityPtr& e : Drawing().entities)
+        for (const Vertex2& v : e->vertices) {
+            EXPECT_GE(v.x, 10);
+            EXPECT_GE(v.y, 10);
+        }
+    Drawing().ResetDrawing(false, false);
 }

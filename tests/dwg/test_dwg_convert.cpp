@@ -3,10 +3,12 @@
 #include "drawing/DrawingDatabase.h"
 #include "dwg/DwgConvert.h"
 #include "dwg/DwgFileReader.h"
+#include "dxf/DxfConvert.h"
 #include "entities/mmArc.h"
 #include "entities/mmBlock.h"
 #include "entities/mmBlockRef.h"
 #include "entities/mmCircle.h"
+#include "entities/mmHatch.h"
 #include "entities/mmLine.h"
 #include "entities/mmPolyline.h"
 #include "entities/mmText.h"
@@ -14,8 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -404,6 +410,49 @@ TEST(DwgConvert, BlocksSharingOneRunOfEntitiesCostAtMostLinearWork) {
     EXPECT_LE(total, 4 * objects + 1024);
 }
 
+TEST(InfoCommand, BlocksSharingOneRunOfEntitiesAreCountedInLinearWork) {
+#ifndef PV_CLI_FILE
+    GTEST_SKIP() << "no plotvane command in this build";
+#else
+    // The drawing of the test above, listed by plotvane --info: its block
+    // counts walk the same runs and share the same budget.
+    std::vector<uint32_t> records;
+    for (uint32_t i = 0; i < 300; ++i) records.push_back(0x1000 + i);
+    DwgFixture fx = Base(records);
+    for (uint32_t r : records) fx.objects.push_back(BlockRecord(r, "B" + std::to_string(r), 0x30, 0x7777));
+    for (uint32_t i = 0; i < 300; ++i) fx.objects.push_back(Line(0x30 + i, 0, 0, 1, 1, 0, records[0]));
+    fx.controls[0] = kBlockControl;
+    fx.controls[1] = kLayerControl;
+    fx.controls[8] = kDimControl;
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "plotvane_info_walks.dwg";
+    {
+        const std::vector<uint8_t> bytes = fx.Build();
+        std::ofstream file(path, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    std::string out;
+    if (FILE* pipe = popen(("'" PV_CLI_FILE "' --info '" + path.string() + "' 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        EXPECT_EQ(pclose(pipe), 0) << out;
+    }
+    std::filesystem::remove(path);
+    const size_t at = out.find("\nblocks: 300\n");
+    ASSERT_NE(at, std::string::npos) << out;
+    std::istringstream lines(out.substr(at + 13));
+    size_t total = 0, listed = 0;
+    for (std::string name, word; lines >> name;) {
+        size_t n = 0;
+        ASSERT_TRUE(lines >> n >> word && word == "entities") << name;
+        total += n;
+        ++listed;
+    }
+    EXPECT_EQ(listed, 300u);
+    EXPECT_GE(total, 300u);  // the first walks are whole
+    EXPECT_LE(total, 4 * fx.objects.size() + 1024);
+#endif
+}
+
 TEST(DwgConvert, PaperSpaceStandsInForAnEmptyModelSpace) {
     DwgFixture fx = Base();
     fx.objects.push_back(Line(0x30, 0, 0, 1, 1, 1));
@@ -477,4 +526,86 @@ TEST(DwgConvert, MTextFormattingCodesAreRemoved) {
     EXPECT_EQ(StripMTextCodes("a\\Lb"), "ab");      // no semicolon: the code and one letter
     EXPECT_EQ(StripMTextCodes("end\\"), "end");     // a lone backslash at the end
     EXPECT_EQ(StripMTextCodes("\\H2.5;x\\pY"), "x\\pY");
+}
+
+TEST(DwgConvert, ClockwiseHatchArcEdgeMatchesTheDxfConversion) {
+    // (0,0) -> (10,0), then clockwise round the centre (10,5) through (5,5)
+    // to (10,10), then back along the top and the left side; the arc's angles
+    // are stored mirrored, as the DXF form stores them.
+    constexpr double kPi = 3.141592653589793;
+    DwgFixture fx = Base();
+    fx.classes.push_back({500, "HATCH"});
+    fx.objects.push_back(Entity(500, 0x30, [&](DwgBitWriter& w) {
+        w.BD(0);
+        w.ThreeBD(0, 0, 1);
+        w.T("SOLID");
+        w.B(1);
+        w.B(0);
+        w.BL(1);  // one edge path of four edges
+        w.BL(1);
+        w.BL(4);
+        auto line = [&](double x1, double y1, double x2, double y2) {
+            w.RC(1);
+            w.RD(x1);
+            w.RD(y1);
+            w.RD(x2);
+            w.RD(y2);
+        };
+        line(0, 0, 10, 0);
+        w.RC(2);
+        w.RD(10);
+        w.RD(5);
+        w.BD(5);
+        w.BD(kPi / 2);
+        w.BD(3 * kPi / 2);
+        w.B(0);  // clockwise
+        line(10, 10, 0, 10);
+        line(0, 10, 0, 0);
+        w.BL(0);  // no boundary objects
+        w.BS(0);
+        w.BS(1);
+        w.BL(0);  // no seeds
+    }));
+    ASSERT_TRUE(Convert(fx));
+    ASSERT_EQ(Drawing().entities.size(), 1u);
+    const EntityPtr fromDwg = Drawing().entities[0];
+    ASSERT_EQ(fromDwg->type, TypeCode::Hatch);
+
+    DxfEntityRecord record;
+    DxfHatchPath path;
+    auto line = [&](double x1, double y1, double x2, double y2) {
+        DxfHatchEdge e;
+        e.type = DxfEdgeType::Line;
+        e.startX = x1, e.startY = y1, e.endX = x2, e.endY = y2;
+        path.edges.push_back(e);
+    };
+    line(0, 0, 10, 0);
+    DxfHatchEdge arc;
+    arc.type = DxfEdgeType::Arc;
+    arc.centerX = 10, arc.centerY = 5, arc.radius = 5, arc.startAngle = 90, arc.endAngle = 270;
+    arc.counterclockwise = false;
+    path.edges.push_back(arc);
+    line(10, 10, 0, 10);
+    line(0, 10, 0, 0);
+    record.hatch.paths.push_back(path);
+    const EntityPtr fromDxf = ConvertDxfHatch(record, mmObject(), DxfDestination());
+    ASSERT_TRUE(fromDxf);
+
+    const auto& a = static_cast<const mmHatch&>(*fromDwg);
+    const auto& b = static_cast<const mmHatch&>(*fromDxf);
+    ASSERT_EQ(a.loops.size(), 1u);
+    ASSERT_EQ(b.loops.size(), 1u);
+    ASSERT_EQ(a.loops[0].size(), b.loops[0].size());
+    for (size_t i = 0; i < a.loops[0].size(); ++i) {
+        const mmObject& ea = *a.loops[0][i];
+        const mmObject& eb = *b.loops[0][i];
+        EXPECT_EQ(ea.type, eb.type) << i;
+        ASSERT_EQ(ea.vertices.size(), eb.vertices.size()) << i;
+        for (size_t k = 0; k < ea.vertices.size(); ++k) {
+            EXPECT_NEAR(ea.vertices[k].x + a.AnchorX(), eb.vertices[k].x + b.AnchorX(), 1e-9) << i << "/" << k;
+            EXPECT_NEAR(ea.vertices[k].y + a.AnchorY(), eb.vertices[k].y + b.AnchorY(), 1e-9) << i << "/" << k;
+        }
+    }
+    // The arc bulges into the square: the hatch reaches no further than x = 10.
+    EXPECT_NEAR(a.extents.maxX, 10, 1e-9);
 }

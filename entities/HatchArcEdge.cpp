@@ -1,0 +1,27 @@
+#include "entities/HatchArcEdge.h"
+
+#include "entities/mmPolyline.h"
+
+#include <cmath>
+#include <memory>
+
+EntityPtr ClockwiseArcEdge(double centerX, double centerY, double radius, double startDeg, double endDeg) {
+    constexpr double kTurn = 6.283185307179586, kDeg = 3.141592653589793 / 180;
+    const double from = -startDeg * kDeg;  // where the boundary enters the arc
+    double low = -endDeg * kDeg;           // the counterclockwise start of the same arc
+    double high = from;
+    if (!std::isfinite(low) || !std::isfinite(high) || !std::isfinite(radius)) return nullptr;
+    while (low < 0) low += kTurn;
+    while (high <= 0) high += kTurn;
+    while (low > high) high += kTurn;
+    const double sweep = high - low;
+    auto line = std::make_shared<mmPolyline>();
+    line->lineWidth = 1;
+    for (int i = 0; i <= 60; ++i) {
+        const double a = high - sweep * i / 60;
+        line->AddVertex(centerX + radius * std::cos(a), centerY + radius * std::sin(a));
+    }
+    line->UpdateGrips();
+    line->UpdateExtents();
+    return line;
+}
