@@ -31,7 +31,7 @@ constexpr uint32_t kLayer = 0x10;
 FixtureObject Entity(unsigned type, uint32_t handle, const std::function<void(DwgBitWriter&)>& fields,
                      unsigned mode = 2, uint32_t owner = 0, unsigned color = 256,
                      const std::function<void(DwgBitWriter&)>& refs = nullptr,
-                     unsigned invisibility = 0) {
+                     unsigned invisibility = 0, uint32_t layer = kLayer) {
     DwgBitWriter w(kDwgR2000);
     w.BS(type);
     if (w.release >= kDwgR2000) w.RL(0);
@@ -50,7 +50,7 @@ FixtureObject Entity(unsigned type, uint32_t handle, const std::function<void(Dw
     fields(w);
     if (mode == 0) w.H(4, owner);
     w.H(3, 0);       // extension dictionary
-    w.H(5, kLayer);  // layer
+    w.H(5, layer);
     if (refs) refs(w);
     return {w.bytes, handle};
 }
@@ -147,7 +147,8 @@ FixtureObject Arc(uint32_t handle, double start, double end, double ez) {
 }
 
 FixtureObject Line(uint32_t handle, double x1, double y1, double x2, double y2, unsigned mode = 2,
-                   uint32_t owner = 0, unsigned color = 256, unsigned invisible = 0) {
+                   uint32_t owner = 0, unsigned color = 256, unsigned invisible = 0,
+                   uint32_t layer = kLayer) {
     auto fields = [=](DwgBitWriter& f) {
         f.B(1);  // z coordinates are zero
         f.RD(x1);
@@ -159,7 +160,7 @@ FixtureObject Line(uint32_t handle, double x1, double y1, double x2, double y2, 
         f.BT(0);
         f.BE(0, 0, 1);
     };
-    return Entity(19, handle, fields, mode, owner, color, nullptr, invisible);
+    return Entity(19, handle, fields, mode, owner, color, nullptr, invisible, layer);
 }
 
 FixtureObject LwPolyline(uint32_t handle, unsigned flags, const std::vector<std::pair<double, double>>& pts) {
@@ -402,6 +403,30 @@ TEST(DwgConvert, BlocksSharingOneRunOfEntitiesCostAtMostLinearWork) {
     const size_t objects = fx.objects.size();
     EXPECT_GE(total, 300u);  // the first walks are whole
     EXPECT_LE(total, 4 * objects + 1024);
+}
+
+TEST(DwgConvert, TableEntriesListedTwiceMakeOneRecord) {
+    // The block control names one record three times, the layer control its
+    // layer twice and then a second layer object of the same name.
+    DwgFixture fx;
+    fx.objects.push_back(TableControl(48, kBlockControl, {0x20, 0x20, 0x20}, true));
+    fx.objects.push_back(TableControl(50, kLayerControl, {kLayer, kLayer, 0x11}));
+    fx.objects.push_back(TableControl(68, kDimControl, {}));
+    fx.objects.push_back(Layer(kLayer, "0", 1));
+    fx.objects.push_back(Layer(0x11, "0", 3));
+    fx.objects.push_back(BlockRecord(0x20, "PART", 0x30, 0x30));
+    fx.objects.push_back(Line(0x30, 0, 0, 1, 0, 0, 0x20));
+    fx.objects.push_back(Line(0x31, 0, 0, 2, 2, 2, 0, 256, 0, 0x11));
+    fx.objects.push_back(Insert(0x32, 0x20, 5, 5));
+    ASSERT_TRUE(Convert(fx));
+    DrawingDatabase& db = Drawing();
+    ASSERT_EQ(db.blocks.size(), 1u);
+    EXPECT_EQ(db.blocks.begin()->second->entities.size(), 1u);
+    ASSERT_EQ(db.layers.size(), 2u);
+    // An entity takes the first layer of its layer's name.
+    ASSERT_EQ(db.entities.size(), 2u);
+    EXPECT_EQ(db.entities[0]->layer, 0);
+    EXPECT_EQ(db.entities[0]->rgb, PaletteRgb(1));
 }
 
 TEST(DwgConvert, PaperSpaceStandsInForAnEmptyModelSpace) {
