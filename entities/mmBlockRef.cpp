@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -34,7 +35,15 @@ mmBlockRef& Temporary(size_t depth) {
     return t;
 }
 
+// The table that the live BlockIndex covers, and its names.
+const BlockTable* gIndexedTable = nullptr;
+std::unordered_map<std::wstring, const mmBlock*> gBlocksByName;
+
 const mmBlock* FindBlock(const BlockTable& blocks, const std::wstring& name) {
+    if (&blocks == gIndexedTable) {
+        const auto it = gBlocksByName.find(name);
+        return it == gBlocksByName.end() ? nullptr : it->second;
+    }
     for (const auto& entry : blocks)
         if (entry.second && entry.second->name == name) return entry.second.get();
     return nullptr;
@@ -46,6 +55,22 @@ bool WithinRange(const Extents& e) {
 }
 
 }  // namespace
+
+mmBlockRef::BlockIndex::BlockIndex(const BlockTable& blocks) {
+    if (gIndexedTable) return;
+    owner_ = true;
+    gBlocksByName.clear();
+    gBlocksByName.reserve(blocks.size());
+    for (const auto& entry : blocks)
+        if (entry.second) gBlocksByName.emplace(entry.second->name, entry.second.get());
+    gIndexedTable = &blocks;
+}
+
+mmBlockRef::BlockIndex::~BlockIndex() {
+    if (!owner_) return;
+    gIndexedTable = nullptr;
+    gBlocksByName.clear();
+}
 
 void mmBlockRef::ResetDrawing() {
     gCopies = 0;

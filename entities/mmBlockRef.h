@@ -5,9 +5,9 @@
 #include "entities/mmObject.h"
 
 #include <string>
+#include <vector>
 
 class mmBlock;
-#include <vector>
 
 class mmBlockRef : public mmObject {
 public:
@@ -45,6 +45,24 @@ public:
     // Starts the count of copies afresh and lets the kept copies go; called
     // when the drawing is reset.
     static void ResetDrawing();
+
+    // While one exists, references drawn against `blocks` find their block
+    // through an index of the names instead of a walk through the table (the
+    // same block: the first of the name in table order). A drawing of many
+    // blocks and many references would otherwise cost the product of the
+    // two on every pass. The table must not change while the index exists;
+    // the draw loop holds one over each pass. An index made while another
+    // exists does nothing.
+    class BlockIndex {
+    public:
+        explicit BlockIndex(const BlockTable& blocks);
+        ~BlockIndex();
+        BlockIndex(const BlockIndex&) = delete;
+        BlockIndex& operator=(const BlockIndex&) = delete;
+
+    private:
+        bool owner_ = false;
+    };
 
     std::vector<EntityPtr> children;
     uint32_t blockNumber = 0;

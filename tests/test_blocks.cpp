@@ -164,6 +164,43 @@ TEST(BlockRef, BasePointAndCaseSensitiveNames) {
     EXPECT_FALSE(other.visible);
 }
 
+TEST(BlockRef, NameIndexFindsWhatTheTableWalkFinds) {
+    // Two blocks of one name (the first in table order is drawn), a null
+    // entry, and a reference nested in a block.
+    Scene s;
+    s.Block(L"A")->AddEntity(Line(1, 0, 1, 1));
+    s.blocks[int32_t(s.blocks.size())] = nullptr;
+    s.Block(L"A")->AddEntity(Line(5, 0, 5, 1));
+    s.Block(L"Outer")->AddEntity(std::make_shared<mmBlockRef>(Insert(L"A", 10, 0)));
+    auto draw = [&](const std::wstring& name) {
+        mmBlockRef r = Insert(name, 0, 0);
+        return s.Draw(r);
+    };
+    const auto a = draw(L"A"), outer = draw(L"Outer");
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_NEAR(a[0][0].x, 1, 1e-9);
+    ASSERT_EQ(outer.size(), 1u);
+    EXPECT_NEAR(outer[0][0].x, 11, 1e-9);
+    {
+        const mmBlockRef::BlockIndex index(s.blocks);
+        const mmBlockRef::BlockIndex inner(s.blocks);  // does nothing while the first lives
+        const auto ia = draw(L"A"), iouter = draw(L"Outer");
+        ASSERT_EQ(ia.size(), 1u);
+        EXPECT_NEAR(ia[0][0].x, a[0][0].x, 1e-9);
+        ASSERT_EQ(iouter.size(), 1u);
+        EXPECT_NEAR(iouter[0][0].x, outer[0][0].x, 1e-9);
+        EXPECT_TRUE(draw(L"a").empty());
+        // Another table is walked, not looked up in the index.
+        Scene other;
+        other.Block(L"Only")->AddEntity(Line(2, 0, 2, 1));
+        mmBlockRef r = Insert(L"Only", 0, 0);
+        EXPECT_EQ(other.Draw(r).size(), 1u);
+    }
+    // Once the index is gone, a block added to the table is found.
+    s.Block(L"Later")->AddEntity(Line(3, 0, 3, 1));
+    EXPECT_EQ(draw(L"Later").size(), 1u);
+}
+
 TEST(BlockRef, WhiteChildIsDrawnBlackOnWhite) {
     Scene s;
     auto l = Line(0, 0, 1, 0);
