@@ -4,6 +4,8 @@
 
 #include "entities/mmObject.h"
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -38,12 +40,19 @@ public:
     // further down, or one whose block is already being drawn above it,
     // draws nothing.
     static constexpr int kMaxNesting = 16;
-    // Most entity copies the references of one drawing may make, over all
-    // its drawing passes; beyond it nothing further is expanded, so a block
-    // that fans out into many nested copies cannot hold a conversion up.
+    // Most copied data the references of one drawing may make, over all its
+    // drawing passes: each entity copy counts one, and one more for each
+    // vertex, control point, knot, character and hatch edge it holds. Beyond
+    // it nothing further is expanded, so a block that fans out into many
+    // nested copies cannot hold a conversion up, whatever its entities hold.
     static constexpr size_t kMaxCopiesPerDrawing = 4000000;
-    // Starts the count of copies afresh and lets the kept copies go; called
-    // when the drawing is reset.
+    // Most vertices the entities drawn by references of one drawing may
+    // emit, over all its drawing passes; past it no reference expands
+    // further. A copy of a spline of many spans or of a long text is small
+    // but draws thousands of vertices.
+    static constexpr uint64_t kMaxVerticesPerDrawing = 4000000;
+    // Starts the counts of copies and vertices afresh and lets the kept
+    // copies go; called when the drawing is reset.
     static void ResetDrawing();
 
     // While one exists, references drawn against `blocks` find their block

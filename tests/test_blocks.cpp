@@ -5,6 +5,7 @@
 #include "entities/mmHatch.h"
 #include "entities/mmLine.h"
 #include "entities/mmPointObj.h"
+#include "entities/mmPolyline.h"
 #include "entities/mmSpline.h"
 #include "entities/mmViewport.h"
 #include "render/GlyphCache.h"
@@ -363,6 +364,44 @@ TEST(BlockRef, FanOutBombStopsAtTheCopyBudget) {
     mmBlockRef fresh = Insert(L"F15", 0, 0);
     fresh.Draw(none, s.blocks, s.glyphs, 0, 1, prim::LineStrip, 0, 0);
     EXPECT_TRUE(fresh.visible);
+}
+
+TEST(BlockRef, BudgetsWeighWhatTheCopiesHoldAndDraw) {
+    Scene s;
+    NullCanvas none;
+    auto visibleOf = [&](const std::wstring& name, int references) {
+        int visible = 0;
+        for (int i = 0; i < references; ++i) {
+            mmBlockRef r = Insert(name, 0, 0);
+            r.Draw(none, s.blocks, s.glyphs, 0, 1, prim::LineStrip, 0, 0);
+            visible += r.visible;
+        }
+        return visible;
+    };
+    // One polyline of 100000 vertices: each copy weighs 100001.
+    auto heavy = std::make_shared<mmPolyline>();
+    for (int i = 0; i < 100000; ++i) heavy->AddVertex(i * 1e-3, (i % 2) * 1e-3);
+    heavy->UpdateExtents();
+    s.Block(L"Heavy")->AddEntity(heavy);
+    mmBlockRef::ResetDrawing();
+    EXPECT_EQ(visibleOf(L"Heavy", 50), int(mmBlockRef::kMaxCopiesPerDrawing / 100001));
+
+    // A thousand circles: light to copy, 62 vertices each to draw. The
+    // reference that reaches the vertex budget is the last one drawn.
+    auto rings = s.Block(L"Rings");
+    for (int i = 0; i < 1000; ++i) {
+        auto c = std::make_shared<mmCircle>();
+        c->lineWidth = 1;
+        c->AddVertex(i, 0);
+        c->SetRadius(0.5);
+        rings->AddEntity(c);
+    }
+    mmBlockRef::ResetDrawing();
+    const uint64_t perCopy = 1000 * 62;
+    const uint64_t drawn = uint64_t(visibleOf(L"Rings", 1000));
+    EXPECT_GE(drawn, mmBlockRef::kMaxVerticesPerDrawing / perCopy);
+    EXPECT_LE(drawn, mmBlockRef::kMaxVerticesPerDrawing / perCopy + 1);
+    mmBlockRef::ResetDrawing();
 }
 
 TEST(BlockRef, RepeatedDrawsEmitTheSameCalls) {
