@@ -189,6 +189,8 @@ int ReadDwgBuffer(const uint8_t* data, size_t size, DwgFile& file) {
     if (size > UINT32_MAX) return -1;
     static const uint8_t kEmpty = 0;
     DwgBitStream s(size ? data : &kEmpty, static_cast<uint32_t>(size));
+    file.maxObjects = size / 4;
+    file.maxReferences = size;
     return DwgRecognizeRelease(s, file) != 0 ? -1 : 0;
 }
 

@@ -52,6 +52,7 @@ uint32_t DwgTypeForClassName(const std::string& dxfName) {
 
 int DecodeDwgObject(DwgFile& file, const DwgBitStream& stream, uint32_t offset) {
     if (offset >= stream.size) return -1;
+    if (file.objects.size() >= file.maxObjects || file.references.size() >= file.maxReferences) return -1;
     DwgBitStream head(stream.buffer, stream.size, stream.release);
     head.SetPosition(offset);
     const uint32_t size = head.ReadMS();

@@ -43,6 +43,10 @@ TEST(DwgRegressions, FuzzFindingsFailCleanly) {
         const int rc = ReadDwgBuffer(bytes.data(), bytes.size(), whole);
         EXPECT_EQ(rc, reads ? 0 : -1);
         if (rc == 0) {
+            // Every object takes at least four bytes of the file and every
+            // reference one, however far an R2004 section decompresses.
+            EXPECT_LE(whole.objects.size(), bytes.size() / 4);
+            EXPECT_LE(whole.references.size(), bytes.size());
             const size_t blockRecords = CountType(whole, 49), layers = CountType(whole, 51);
             Drawing().ResetDrawing(true, false);
             ConvertDwgDrawing(whole);
