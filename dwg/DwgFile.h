@@ -149,12 +149,16 @@ struct DwgFile {
     // sound file do not overlap, so this never exceeds that buffer.
     uint64_t objectBytes = 0;
 
-    // Most objects and references the decoders keep. Every object of a file
-    // takes at least four of its bytes and every reference one: an R2004
-    // file whose sections decompress into far more is damaged or hostile
-    // past that point. ReadDwgBuffer sets them from the file's size.
+    // Most objects and references the decoders keep, and most object bytes
+    // they decode. Every object of a file takes at least four of its bytes
+    // and every reference one; the objects of an R2004 drawing decompress
+    // into at most a few times the file (five in the largest seen). A file
+    // whose sections decompress into far more is damaged or hostile past
+    // that point: what it decodes into is held linear in its size.
+    // ReadDwgBuffer sets them from the file's size.
     uint64_t maxObjects = UINT64_MAX;
     uint64_t maxReferences = UINT64_MAX;
+    uint64_t maxObjectBytes = UINT64_MAX;
 };
 
 // Reads an H as a reference of `referencing` (null for the header variables),

@@ -191,6 +191,7 @@ int ReadDwgBuffer(const uint8_t* data, size_t size, DwgFile& file) {
     DwgBitStream s(size ? data : &kEmpty, static_cast<uint32_t>(size));
     file.maxObjects = size / 4;
     file.maxReferences = size;
+    file.maxObjectBytes = 8 * uint64_t(size) + (uint64_t(1) << 20);
     return DwgRecognizeRelease(s, file) != 0 ? -1 : 0;
 }
 

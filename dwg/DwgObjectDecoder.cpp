@@ -63,7 +63,7 @@ int DecodeDwgObject(DwgFile& file, const DwgBitStream& stream, uint32_t offset) 
     // Objects of a sound file never overlap: their bytes (size field, data
     // and CRC) cannot add up to more than the buffer holds.
     file.objectBytes += (dataStart - offset) + static_cast<uint64_t>(size) + 2;
-    if (file.objectBytes > stream.size) return -1;
+    if (file.objectBytes > stream.size || file.objectBytes > file.maxObjectBytes) return -1;
 
     auto owned = std::make_unique<DwgObject>();
     DwgObject& object = *owned;

@@ -44,9 +44,14 @@ TEST(DwgRegressions, FuzzFindingsFailCleanly) {
         EXPECT_EQ(rc, reads ? 0 : -1);
         if (rc == 0) {
             // Every object takes at least four bytes of the file and every
-            // reference one, however far an R2004 section decompresses.
+            // reference one, and the objects decode from at most eight times
+            // the file (and a megabyte), however far an R2004 section
+            // decompresses.
             EXPECT_LE(whole.objects.size(), bytes.size() / 4);
             EXPECT_LE(whole.references.size(), bytes.size());
+            uint64_t objectBytes = 0;
+            for (const auto& o : whole.objects) objectBytes += o->size;
+            EXPECT_LE(objectBytes, 8 * bytes.size() + (size_t(1) << 20));
             const size_t blockRecords = CountType(whole, 49), layers = CountType(whole, 51);
             Drawing().ResetDrawing(true, false);
             ConvertDwgDrawing(whole);
