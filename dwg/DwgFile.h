@@ -159,6 +159,9 @@ struct DwgFile {
     uint64_t maxObjects = UINT64_MAX;
     uint64_t maxReferences = UINT64_MAX;
     uint64_t maxObjectBytes = UINT64_MAX;
+    // Items the type decoders may still decode (DwgBitStream::itemBudget):
+    // four per byte of the file, several times what real drawings use.
+    uint64_t itemsLeft = UINT64_MAX;
 };
 
 // Reads an H as a reference of `referencing` (null for the header variables),

@@ -192,6 +192,7 @@ int ReadDwgBuffer(const uint8_t* data, size_t size, DwgFile& file) {
     file.maxObjects = size / 4;
     file.maxReferences = size;
     file.maxObjectBytes = 8 * uint64_t(size) + (uint64_t(1) << 20);
+    file.itemsLeft = 4 * uint64_t(size);
     return DwgRecognizeRelease(s, file) != 0 ? -1 : 0;
 }
 

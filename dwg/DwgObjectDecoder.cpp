@@ -73,6 +73,7 @@ int DecodeDwgObject(DwgFile& file, const DwgBitStream& stream, uint32_t offset) 
     file.objects.push_back(std::move(owned));
 
     DwgBitStream s(stream.buffer, static_cast<uint32_t>(end), stream.release);
+    s.itemBudget = &file.itemsLeft;
     s.SetPosition(dataStart);
     object.type = s.ReadBS();
 

@@ -6,6 +6,7 @@
 // others must fail the read.
 #include "drawing/DrawingDatabase.h"
 #include "dwg/DwgConvert.h"
+#include "dwg/DwgEntities.h"
 #include "dwg/DwgFileReader.h"
 #include "dwg/DwgR2004.h"
 #include "render/Canvas.h"
@@ -24,6 +25,17 @@ namespace {
 size_t CountType(const DwgFile& file, uint32_t type) {
     size_t n = 0;
     for (const auto& o : file.objects) n += o->type == type;
+    return n;
+}
+
+// Points, knots and control points of the decoded polylines and splines.
+uint64_t DecodedItems(const DwgFile& file) {
+    uint64_t n = 0;
+    for (const auto& o : file.objects) {
+        if (const auto* p = o->As<DwgLwPolylineData>()) n += p->points.size() + p->bulges.size() + p->widths.size();
+        if (const auto* sp = o->As<DwgSplineData>())
+            n += sp->knots.size() + sp->controlPoints.size() + sp->fitPoints.size();
+    }
     return n;
 }
 
@@ -52,6 +64,8 @@ TEST(DwgRegressions, FuzzFindingsFailCleanly) {
             uint64_t objectBytes = 0;
             for (const auto& o : whole.objects) objectBytes += o->size;
             EXPECT_LE(objectBytes, 8 * bytes.size() + (size_t(1) << 20));
+            // Items that take a few bits each: four per byte of the file.
+            EXPECT_LE(DecodedItems(whole), 4 * bytes.size());
             const size_t blockRecords = CountType(whole, 49), layers = CountType(whole, 51);
             Drawing().ResetDrawing(true, false);
             ConvertDwgDrawing(whole);
