@@ -107,6 +107,20 @@ public:
     // cannot fit in what is left).
     void MarkOverrun() { overrun_ = true; }
 
+    // Items (points, knots, edges, ...) that the type decoders may still
+    // fill arrays with, shared by the streams of one file; null when
+    // unbounded. An item takes only a few bits of a stream but many bytes
+    // once decoded, so a file is held to a number of them linear in its size.
+    uint64_t* itemBudget = nullptr;
+    // Takes `count` items from the budget: false, and nothing taken, when
+    // fewer are left.
+    bool TakeItems(uint64_t count) const {
+        if (!itemBudget) return true;
+        if (count > *itemBudget) return false;
+        *itemBudget -= count;
+        return true;
+    }
+
 private:
     uint8_t ReadBits(unsigned width);  // width 1, 2 or 8
 

@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -37,6 +38,46 @@ bool WalkStep() {
     if (g_walkSteps == 0) return false;
     --g_walkSteps;
     return true;
+}
+
+// Name lookups in the converted tables while a drawing converts, so that an
+// entity finds its layer (and a dimension its style) without a walk through
+// the whole table: a drawing of many layers and many entities would cost the
+// product of the two. Each name maps to what the walk would find first.
+struct TableIndex {
+    bool active = false;
+    std::unordered_map<std::wstring, const LayerRecord*> layers;  // first record of the name
+    std::unordered_map<std::wstring, int32_t> dimStyles;          // first numbered style of the name
+};
+TableIndex g_tables;
+
+void IndexTables() {
+    const DrawingDatabase& db = Drawing();
+    g_tables.layers.clear();
+    g_tables.dimStyles.clear();
+    for (const auto& entry : db.layers) g_tables.layers.emplace(entry.second.name, &entry.second);
+    for (const auto& entry : db.dimStyles)
+        if (entry.second.number != -1) g_tables.dimStyles.emplace(entry.second.name, entry.second.number);
+    g_tables.active = true;
+}
+
+void DropTableIndex() { g_tables = TableIndex(); }
+
+const LayerRecord* FindLayerNamed(const std::wstring& name) {
+    if (!g_tables.active) return Drawing().FindLayer(name);
+    const auto it = g_tables.layers.find(name);
+    return it == g_tables.layers.end() ? nullptr : it->second;
+}
+
+// Number of the first dimension style of that name that has a number, or 0.
+int32_t DimStyleNumberNamed(const std::wstring& name) {
+    if (g_tables.active) {
+        const auto it = g_tables.dimStyles.find(name);
+        return it == g_tables.dimStyles.end() ? 0 : it->second;
+    }
+    for (const auto& entry : Drawing().dimStyles)
+        if (entry.second.number != -1 && entry.second.name == name) return entry.second.number;
+    return 0;
 }
 
 constexpr double kPi = 3.141592653589793;
@@ -87,7 +128,7 @@ mmObject Prototype(const DwgObject& object) {
     int32_t layerNumber = 0;
     if (const DwgLayer* layer = TargetAs<DwgLayer>(c.layer)) {
         if (!layer->name.empty()) {
-            const LayerRecord* r = db.FindLayer(WideName(layer->name));
+            const LayerRecord* r = FindLayerNamed(WideName(layer->name));
             if (r && r->number != -1) layerNumber = r->number;
         }
     }
@@ -387,15 +428,7 @@ EntityPtr MakeDimension(const DwgObject& object, const DwgDimensionData& d, cons
     std::string styleName = "Standard";
     if (d.dimStyle && d.dimStyle->absolute != 0)
         if (const DwgDimStyle* st = TargetAs<DwgDimStyle>(d.dimStyle)) styleName = st->name;
-    int32_t number = 0;
-    if (!styleName.empty()) {
-        const std::wstring wide = WideName(styleName);
-        for (const auto& entry : db.dimStyles)
-            if (entry.second.number != -1 && entry.second.name == wide) {
-                number = entry.second.number;
-                break;
-            }
-    }
+    const int32_t number = styleName.empty() ? 0 : DimStyleNumberNamed(WideName(styleName));
     const auto style = db.dimStyles.find(number);
     if (style != db.dimStyles.end()) {
         const DimStyleRecord& r = style->second;
@@ -491,9 +524,10 @@ namespace {
 void ConvertDimStyles(const DwgFile& file) {
     DrawingDatabase& db = Drawing();
     if (const DwgTableControl* control = TargetAs<DwgTableControl>(file.header.DimStyleControl())) {
+        std::unordered_set<const DwgObject*> seen;  // an entry listed twice is one style
         for (const DwgHandleRef* ref : control->entries) {
             const DwgObject* o = Target(ref);
-            if (!o || o->kind != kDwgNonGraphical) continue;
+            if (!o || o->kind != kDwgNonGraphical || !seen.insert(o).second) continue;
             const DwgDimStyle* ds = o->As<DwgDimStyle>();
             if (!ds) continue;
             DimStyleRecord r;
@@ -530,9 +564,10 @@ void ConvertLayers(const DwgFile& file) {
     DrawingDatabase& db = Drawing();
     const DwgTableControl* control = TargetAs<DwgTableControl>(file.header.LayerControl());
     if (!control) return;
+    std::unordered_set<const DwgObject*> seen;  // an entry listed twice is one layer
     for (const DwgHandleRef* ref : control->entries) {
         const DwgObject* o = Target(ref);
-        if (!o || o->kind != kDwgNonGraphical) continue;
+        if (!o || o->kind != kDwgNonGraphical || !seen.insert(o).second) continue;
         const DwgLayer* l = o->As<DwgLayer>();
         if (!l) continue;
         LayerRecord r;
@@ -568,9 +603,12 @@ void ConvertBlocks(const DwgFile& file) {
         if (o->type == 7)
             if (const DwgInsertData* d = o->As<DwgInsertData>())
                 if (const DwgObject* r = Target(d->blockHeader)) inserted.insert(r);
+    // A record listed twice is one block: the entries of a hostile control
+    // could otherwise all name one record that owns a long run of entities.
+    std::unordered_set<const DwgObject*> seen;
     for (const DwgHandleRef* entry : control->entries) {
         const DwgObject* o = Target(entry);
-        if (!o || o->kind != kDwgNonGraphical) continue;
+        if (!o || o->kind != kDwgNonGraphical || !seen.insert(o).second) continue;
         const DwgBlockRecord* rec = o->As<DwgBlockRecord>();
         if (!rec || (rec->anonymous && !inserted.count(o))) continue;
         auto block = std::make_shared<mmBlock>(BlockName(*o, rec->name, rec->anonymous),
@@ -590,8 +628,9 @@ void ConvertBlocks(const DwgFile& file) {
                 }
             }
         } else {
+            // The owned handles may all name one entity: they share the walks' budget.
             const size_t n = std::min<size_t>(rec->ownedObjectCount, rec->ownedObjects.size());
-            for (size_t i = 0; i < n; ++i)
+            for (size_t i = 0; i < n && WalkStep(); ++i)
                 if (const DwgObject* e = Target(rec->ownedObjects[i])) offer(*e);
         }
         if (!block->entities.empty()) db.AddBlock(block);
@@ -606,6 +645,7 @@ void ConvertDwgDrawing(const DwgFile& file) {
     g_walkSteps = DwgWalkBudget(file);
     ConvertDimStyles(file);
     ConvertLayers(file);
+    IndexTables();
     ConvertBlocks(file);
     DrawingDatabase& db = Drawing();
     auto drawn = [](const DwgObject& o, uint8_t mode) {
@@ -629,5 +669,6 @@ void ConvertDwgDrawing(const DwgFile& file) {
     // A drawing laid out wholly in paper space would otherwise give an empty
     // image: its paper space entities stand in for the empty model space.
     if (db.entities.empty()) space(1);
+    DropTableIndex();
     g_walkSteps = SIZE_MAX;
 }

@@ -20,8 +20,9 @@ void Read2RD(DwgBitStream& s, DwgPoint2& p) {
     p.y = s.ReadRD();
 }
 
+// The stream holds `count` more items and the file's item budget has them.
 bool Fits(const DwgBitStream& s, uint64_t count, uint64_t bitsEach) {
-    return !s.Overrun() && s.CanHold(count, bitsEach);
+    return !s.Overrun() && s.CanHold(count, bitsEach) && s.TakeItems(count);
 }
 
 // The handles of the objects an R2004 entity owns; false (and a count of 0)
@@ -346,7 +347,8 @@ bool DecodeSplineFields(DwgBitStream& s, DwgSplineData& d) {
     // they must fit.
     const uint64_t need = uint64_t(d.knotCount) * kBitsBD + uint64_t(d.controlCount) * pointBits +
                           uint64_t(d.fitCount) * 3 * kBitsBD;
-    if (s.Overrun() || need > s.RemainingBits()) {
+    if (s.Overrun() || need > s.RemainingBits() ||
+        !s.TakeItems(uint64_t(d.knotCount) + d.controlCount + d.fitCount)) {
         d.knotCount = d.controlCount = d.fitCount = 0;
         return false;
     }
@@ -393,7 +395,8 @@ bool DecodeMLineFields(DwgBitStream& s, DwgMLineData& d) {
     d.lineCount = s.ReadRC();
     d.vertexCount = s.ReadBS();
     // Each vertex is at least nine BD, and two BS per line.
-    if (!Fits(s, d.vertexCount, 9 * kBitsBD + uint64_t(d.lineCount) * 4)) {
+    if (!Fits(s, d.vertexCount, 9 * kBitsBD + uint64_t(d.lineCount) * 4) ||
+        !s.TakeItems(uint64_t(d.vertexCount) * d.lineCount)) {
         d.vertexCount = 0;
         return false;
     }
@@ -433,7 +436,8 @@ bool DecodeLwPolylineFields(DwgBitStream& s, DwgLwPolylineData& d) {
     const uint64_t pointBits = R2000Plus(s) ? 4 : 2 * kBitsRD;
     const uint64_t need = uint64_t(d.pointCount) * pointBits + uint64_t(d.bulgeCount) * kBitsBD +
                           uint64_t(d.widthCount) * 2 * kBitsBD;
-    if (s.Overrun() || need > s.RemainingBits()) {
+    if (s.Overrun() || need > s.RemainingBits() ||
+        !s.TakeItems(uint64_t(d.pointCount) + d.bulgeCount + d.widthCount)) {
         d.pointCount = d.bulgeCount = d.widthCount = 0;
         return false;
     }
@@ -493,7 +497,7 @@ bool DecodeHatchEdge(DwgBitStream& s, DwgHatchEdge& e) {
         uint32_t controls = s.ReadBL();
         const uint64_t need = uint64_t(knots) * kBitsBD +
                               uint64_t(controls) * (2 * kBitsRD + (e.rational ? kBitsBD : 0));
-        if (s.Overrun() || need > s.RemainingBits()) return false;
+        if (s.Overrun() || need > s.RemainingBits() || !s.TakeItems(uint64_t(knots) + controls)) return false;
         e.knots.resize(knots);
         for (double& k : e.knots) k = s.ReadBD();
         e.controlPoints.resize(controls);

@@ -15,6 +15,9 @@ DwgClass ReadDwgClassRecord(DwgBitStream& stream) {
 }
 
 DwgHandleRef* ReadDwgHandleRef(DwgBitStream& stream, const DwgObject* referencing, DwgFile& file) {
+    // Past the budget the object is refused; its few single references
+    // are still kept, so that the caller has one to hold.
+    if (file.references.size() >= file.maxReferences) stream.MarkOverrun();
     auto ref = std::make_unique<DwgHandleRef>();
     ref->handle = stream.ReadH();
     ref->absolute = referencing ? DwgAbsoluteHandle(ref->handle, referencing->handle.value)
@@ -25,7 +28,9 @@ DwgHandleRef* ReadDwgHandleRef(DwgBitStream& stream, const DwgObject* referencin
 
 void ReadDwgHandleRefs(DwgBitStream& stream, uint32_t count, const DwgObject* referencing,
                        DwgFile& file, std::vector<DwgHandleRef*>& out) {
-    if (!stream.CanHold(count, 8)) {  // every handle takes at least one byte
+    // Every handle takes at least one byte.
+    if (!stream.CanHold(count, 8) || file.references.size() > file.maxReferences ||
+        count > file.maxReferences - file.references.size()) {
         stream.MarkOverrun();
         return;
     }

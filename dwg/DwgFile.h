@@ -148,6 +148,20 @@ struct DwgFile {
     // Bytes of the object buffer claimed by decoded objects: objects of a
     // sound file do not overlap, so this never exceeds that buffer.
     uint64_t objectBytes = 0;
+
+    // Most objects and references the decoders keep, and most object bytes
+    // they decode. Every object of a file takes at least four of its bytes
+    // and every reference one; the objects of an R2004 drawing decompress
+    // into at most a few times the file (five in the largest seen). A file
+    // whose sections decompress into far more is damaged or hostile past
+    // that point: what it decodes into is held linear in its size.
+    // ReadDwgBuffer sets them from the file's size.
+    uint64_t maxObjects = UINT64_MAX;
+    uint64_t maxReferences = UINT64_MAX;
+    uint64_t maxObjectBytes = UINT64_MAX;
+    // Items the type decoders may still decode (DwgBitStream::itemBudget):
+    // four per byte of the file, several times what real drawings use.
+    uint64_t itemsLeft = UINT64_MAX;
 };
 
 // Reads an H as a reference of `referencing` (null for the header variables),
@@ -155,7 +169,7 @@ struct DwgFile {
 DwgHandleRef* ReadDwgHandleRef(DwgBitStream& stream, const DwgObject* referencing, DwgFile& file);
 
 // Reads `count` references into `out`; refuses (overrun) a count that
-// cannot fit in the rest of the stream.
+// cannot fit in the rest of the stream or in the file's reference budget.
 void ReadDwgHandleRefs(DwgBitStream& stream, uint32_t count, const DwgObject* referencing,
                        DwgFile& file, std::vector<DwgHandleRef*>& out);
 

@@ -189,6 +189,10 @@ int ReadDwgBuffer(const uint8_t* data, size_t size, DwgFile& file) {
     if (size > UINT32_MAX) return -1;
     static const uint8_t kEmpty = 0;
     DwgBitStream s(size ? data : &kEmpty, static_cast<uint32_t>(size));
+    file.maxObjects = size / 4;
+    file.maxReferences = size;
+    file.maxObjectBytes = 8 * uint64_t(size) + (uint64_t(1) << 20);
+    file.itemsLeft = 4 * uint64_t(size);
     return DwgRecognizeRelease(s, file) != 0 ? -1 : 0;
 }
 

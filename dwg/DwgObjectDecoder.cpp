@@ -52,6 +52,7 @@ uint32_t DwgTypeForClassName(const std::string& dxfName) {
 
 int DecodeDwgObject(DwgFile& file, const DwgBitStream& stream, uint32_t offset) {
     if (offset >= stream.size) return -1;
+    if (file.objects.size() >= file.maxObjects || file.references.size() >= file.maxReferences) return -1;
     DwgBitStream head(stream.buffer, stream.size, stream.release);
     head.SetPosition(offset);
     const uint32_t size = head.ReadMS();
@@ -62,7 +63,7 @@ int DecodeDwgObject(DwgFile& file, const DwgBitStream& stream, uint32_t offset) 
     // Objects of a sound file never overlap: their bytes (size field, data
     // and CRC) cannot add up to more than the buffer holds.
     file.objectBytes += (dataStart - offset) + static_cast<uint64_t>(size) + 2;
-    if (file.objectBytes > stream.size) return -1;
+    if (file.objectBytes > stream.size || file.objectBytes > file.maxObjectBytes) return -1;
 
     auto owned = std::make_unique<DwgObject>();
     DwgObject& object = *owned;
@@ -72,6 +73,7 @@ int DecodeDwgObject(DwgFile& file, const DwgBitStream& stream, uint32_t offset) 
     file.objects.push_back(std::move(owned));
 
     DwgBitStream s(stream.buffer, static_cast<uint32_t>(end), stream.release);
+    s.itemBudget = &file.itemsLeft;
     s.SetPosition(dataStart);
     object.type = s.ReadBS();
 

@@ -1,9 +1,14 @@
 #include "dwg/DwgR2004.h"
 
+#include <climits>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 
 namespace {
+
+// The smallest page header (a system page's).
+constexpr size_t kMinPageBytes = 20;
 
 uint32_t ReadLE32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
@@ -224,7 +229,10 @@ int ReadR2004Container(const uint8_t* file, size_t fileSize, R2004Container& c) 
     if (!ReadSystemPage(file, fileSize, uint64_t(c.pageMapAddress) + 0x100, map)) return -1;
     uint32_t address = 0x100;
     size_t p = 0;
-    while (map.size() - p >= 8) {
+    // Every page takes at least a page header of the file: a map that lists
+    // more pages than the file can hold is damaged past that point.
+    const size_t maxPages = fileSize / kMinPageBytes;
+    while (map.size() - p >= 8 && c.pages.size() < maxPages) {
         R2004Page page;
         page.number = int32_t(ReadLE32(map.data() + p));
         page.size = ReadLE32(map.data() + p + 4);
@@ -239,15 +247,20 @@ int ReadR2004Container(const uint8_t* file, size_t fileSize, R2004Container& c) 
         c.pages.push_back(page);
     }
     if (c.pages.empty()) return -1;
+    // The first page of each number, as the lookups below take it.
+    std::unordered_map<int32_t, int32_t> byNumber;
+    byNumber.reserve(c.pages.size());
+    for (size_t k = 0; k < c.pages.size(); ++k) byNumber.emplace(c.pages[k].number, int32_t(k));
+    auto find = [&](int32_t number) {
+        const auto it = byNumber.find(number);
+        return it == byNumber.end() ? -1 : it->second;
+    };
 
     // Section map.
-    const R2004Page* mapPage = nullptr;
-    for (const R2004Page& page : c.pages)
-        if (page.number >= 0 && uint32_t(page.number) == c.sectionMapId) {
-            mapPage = &page;
-            break;
-        }
-    if (!mapPage) return 0;
+    const int32_t mapIndex =
+        c.sectionMapId <= uint32_t(INT32_MAX) ? find(int32_t(c.sectionMapId)) : -1;
+    if (mapIndex < 0) return 0;
+    const R2004Page* mapPage = &c.pages[size_t(mapIndex)];
     std::vector<uint8_t> sm;
     if (!ReadSystemPage(file, fileSize, mapPage->address, sm)) return 0;
     c.hasSectionMap = true;
@@ -277,15 +290,9 @@ int ReadR2004Container(const uint8_t* file, size_t fileSize, R2004Container& c) 
             }
             r.pages.reserve(r.pageCount);
             for (uint32_t i = 0; i < r.pageCount; ++i) {
-                int32_t number = int32_t(ReadLE32(sm.data() + p));
+                const int32_t number = int32_t(ReadLE32(sm.data() + p));
                 p += 16;
-                int32_t found = -1;
-                for (size_t k = 0; k < c.pages.size(); ++k)
-                    if (c.pages[k].number == number) {
-                        found = int32_t(k);
-                        break;
-                    }
-                r.pages.push_back(found);
+                r.pages.push_back(find(number));
             }
         }
         c.sections.push_back(std::move(r));

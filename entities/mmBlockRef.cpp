@@ -3,18 +3,55 @@
 #include "entities/EntityCopy.h"
 #include "entities/EntityTransform.h"
 #include "entities/mmBlock.h"
+#include "entities/mmDimension.h"
+#include "entities/mmHatch.h"
+#include "entities/mmMText.h"
+#include "entities/mmSpline.h"
+#include "entities/mmText.h"
 #include "render/Canvas.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 
 // Blocks being drawn by the references above the current one, outermost first.
 std::vector<const mmBlock*> gActiveBlocks;
-// Entity copies made by references in the current drawing pass.
+// Copied data (see CopyWeight) of the references in the current drawing pass.
 size_t gCopies = 0;
+// Vertices the children of references emitted in the current drawing pass.
+uint64_t gVertices = 0;
+
+// The canvas the outermost reference hands its children: every call goes on
+// to the canvas it was given, and the vertices are counted.
+class CountingCanvas final : public Canvas {
+public:
+    explicit CountingCanvas(Canvas& inner) : inner_(inner) {}
+    void Begin(unsigned primitive) override { inner_.Begin(primitive); }
+    void Vertex(float x, float y) override {
+        ++gVertices;
+        inner_.Vertex(x, y);
+    }
+    void End() override { inner_.End(); }
+    void Color(float r, float g, float b) override { inner_.Color(r, g, b); }
+    void LineWidth(float width) override { inner_.LineWidth(width); }
+    void PointSize(float size) override { inner_.PointSize(size); }
+    void PushMatrix() override { inner_.PushMatrix(); }
+    void PopMatrix() override { inner_.PopMatrix(); }
+    void Translate(float x, float y) override { inner_.Translate(x, y); }
+    void Rotate(float degrees) override { inner_.Rotate(degrees); }
+    void Scale(float sx, float sy) override { inner_.Scale(sx, sy); }
+    void ClearStencil(int value) override { inner_.ClearStencil(value); }
+    void EnableStencil(bool on) override { inner_.EnableStencil(on); }
+    void ColorMask(bool on) override { inner_.ColorMask(on); }
+    void StencilFunc(unsigned func, int ref, unsigned mask) override { inner_.StencilFunc(func, ref, mask); }
+    void StencilOp(unsigned op) override { inner_.StencilOp(op); }
+
+private:
+    Canvas& inner_;
+};
 // Copies of simple entities kept for reuse, one list per nesting depth: a
 // reference drawn at depth d copies its block into list d, which is free
 // again once that reference is drawn.
@@ -34,7 +71,56 @@ mmBlockRef& Temporary(size_t depth) {
     return t;
 }
 
+// What copying an entity into a reference costs: one for the entity and one
+// for each vertex, control point, knot, character and hatch edge it holds.
+size_t CopyWeight(const mmObject& e) {
+    size_t w = 1 + e.vertices.size();
+    switch (e.type) {
+    case TypeCode::Spline: {
+        const auto& s = static_cast<const mmSpline&>(e);
+        w += s.controls.size() / 3 + s.knots.size();
+        break;
+    }
+    case TypeCode::Text: w += static_cast<const mmText&>(e).text.size(); break;
+    case TypeCode::MText: w += static_cast<const mmMText&>(e).text.size(); break;
+    case TypeCode::Dimension: w += static_cast<const mmDimension&>(e).dimText.text.size(); break;
+    case TypeCode::Hatch:
+        for (const mmHatch::Loop& loop : static_cast<const mmHatch&>(e).loops)
+            for (const EntityPtr& edge : loop)
+                if (edge) w += CopyWeight(*edge);
+        break;
+    default: break;
+    }
+    return w;
+}
+
+// The table that the live BlockIndex covers, its names, and the copy
+// weights of its blocks as far as they were needed.
+const BlockTable* gIndexedTable = nullptr;
+std::unordered_map<std::wstring, const mmBlock*> gBlocksByName;
+std::unordered_map<const mmBlock*, size_t> gBlockWeights;
+
+// Copy weight of a block of `blocks`; worked out once per block of the
+// indexed table while its index lives, so that many references to a heavy
+// block cost no walk of it each.
+size_t BlockWeight(const BlockTable& blocks, const mmBlock& block) {
+    const bool memo = &blocks == gIndexedTable;
+    if (memo) {
+        const auto it = gBlockWeights.find(&block);
+        if (it != gBlockWeights.end()) return it->second;
+    }
+    size_t w = 0;
+    for (const EntityPtr& e : block.entities)
+        if (e) w += CopyWeight(*e);
+    if (memo) gBlockWeights.emplace(&block, w);
+    return w;
+}
+
 const mmBlock* FindBlock(const BlockTable& blocks, const std::wstring& name) {
+    if (&blocks == gIndexedTable) {
+        const auto it = gBlocksByName.find(name);
+        return it == gBlocksByName.end() ? nullptr : it->second;
+    }
     for (const auto& entry : blocks)
         if (entry.second && entry.second->name == name) return entry.second.get();
     return nullptr;
@@ -47,10 +133,31 @@ bool WithinRange(const Extents& e) {
 
 }  // namespace
 
-void mmBlockRef::BeginPass() { gCopies = 0; }
+void mmBlockRef::BeginPass() {
+    gCopies = 0;
+    gVertices = 0;
+}
+
+mmBlockRef::BlockIndex::BlockIndex(const BlockTable& blocks) {
+    if (gIndexedTable) return;
+    owner_ = true;
+    gBlocksByName.clear();
+    gBlocksByName.reserve(blocks.size());
+    for (const auto& entry : blocks)
+        if (entry.second) gBlocksByName.emplace(entry.second->name, entry.second.get());
+    gIndexedTable = &blocks;
+}
+
+mmBlockRef::BlockIndex::~BlockIndex() {
+    if (!owner_) return;
+    gIndexedTable = nullptr;
+    gBlocksByName.clear();
+    gBlockWeights.clear();
+}
 
 void mmBlockRef::ResetDrawing() {
     gCopies = 0;
+    gVertices = 0;
     gReuse.clear();
     gReuse.shrink_to_fit();
     gTemporaries.clear();
@@ -142,9 +249,11 @@ void mmBlockRef::Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache
                                  std::isfinite(vertices[0].y);
     const bool cycle =
         block && std::find(gActiveBlocks.begin(), gActiveBlocks.end(), block) != gActiveBlocks.end();
-    if (block && finiteTransform && !cycle && int(gActiveBlocks.size()) < kMaxNesting &&
-        gCopies + block->entities.size() <= kMaxCopiesPerPass) {
-        gCopies += block->entities.size();
+    const bool expand = block && finiteTransform && !cycle && int(gActiveBlocks.size()) < kMaxNesting &&
+                        gVertices < kMaxVerticesPerPass;
+    const size_t weight = expand ? BlockWeight(blocks, *block) : 0;
+    if (expand && weight <= kMaxCopiesPerPass - gCopies) {
+        gCopies += weight;
         temp.reuseDepth_ = int(gActiveBlocks.size());
         temp.ExpandFrom(*block, glyphs);
     }
@@ -158,15 +267,18 @@ void mmBlockRef::Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache
 
         canvas.PushMatrix();
         canvas.Translate(float(temp.vertices[0].x - originX), float(temp.vertices[0].y - originY));
+        // Nested references draw on the counting canvas of the outermost one.
+        CountingCanvas counting(canvas);
+        Canvas& target = gActiveBlocks.empty() ? static_cast<Canvas&>(counting) : canvas;
         gActiveBlocks.push_back(block);
         for (const EntityPtr& child : temp.children) {
             float r = float(child->rgb & 0xFF) / 255.0f;
             float g = float((child->rgb >> 8) & 0xFF) / 255.0f;
             float b = float((child->rgb >> 16) & 0xFF) / 255.0f;
             if (r == 1.0f && g == 1.0f && b == 1.0f && background > 0.5) r = g = b = 0.0f;
-            canvas.Color(r, g, b);
-            canvas.LineWidth(float(child->lineWidth));
-            child->Draw(canvas, blocks, glyphs, 0, scale, prim::LineStrip, 0, 0);
+            target.Color(r, g, b);
+            target.LineWidth(float(child->lineWidth));
+            child->Draw(target, blocks, glyphs, 0, scale, prim::LineStrip, 0, 0);
         }
         gActiveBlocks.pop_back();
         canvas.PopMatrix();

@@ -4,10 +4,12 @@
 
 #include "entities/mmObject.h"
 
+#include <cstdint>
+
 #include <string>
+#include <vector>
 
 class mmBlock;
-#include <vector>
 
 class mmBlockRef : public mmObject {
 public:
@@ -38,18 +40,42 @@ public:
     // further down, or one whose block is already being drawn above it,
     // draws nothing.
     static constexpr int kMaxNesting = 16;
-    // Most entity copies the references of one drawing may make in one pass
-    // over its entities; beyond it nothing further is expanded, so a block
-    // that fans out into many nested copies cannot hold a conversion up.
+    // Most copied data the references of one drawing may make in one pass
+    // over its entities: each entity copy counts one, and one more for each
+    // vertex, control point, knot, character and hatch edge it holds. Beyond
+    // it nothing further is expanded, so a block that fans out into many
+    // nested copies cannot hold a conversion up, whatever its entities hold.
     // Every pass has the whole budget, so each pass expands the same
     // references.
     static constexpr size_t kMaxCopiesPerPass = 4000000;
-    // Starts the count of copies afresh; called by the draw loop before it
-    // draws the entities.
+    // Most vertices the entities drawn by references may emit in one pass;
+    // past it no reference expands further. A copy of a spline of many spans
+    // or of a long text is small but draws thousands of vertices.
+    static constexpr uint64_t kMaxVerticesPerPass = 4000000;
+    // Starts the counts of copies and vertices afresh; called by the draw
+    // loop before it draws the entities.
     static void BeginPass();
-    // Starts the count of copies afresh and lets the kept copies go; called
-    // when the drawing is reset.
+    // Starts the counts afresh and lets the kept copies go; called when the
+    // drawing is reset.
     static void ResetDrawing();
+
+    // While one exists, references drawn against `blocks` find their block
+    // through an index of the names instead of a walk through the table (the
+    // same block: the first of the name in table order). A drawing of many
+    // blocks and many references would otherwise cost the product of the
+    // two on every pass. The table must not change while the index exists;
+    // the draw loop holds one over each pass. An index made while another
+    // exists does nothing.
+    class BlockIndex {
+    public:
+        explicit BlockIndex(const BlockTable& blocks);
+        ~BlockIndex();
+        BlockIndex(const BlockIndex&) = delete;
+        BlockIndex& operator=(const BlockIndex&) = delete;
+
+    private:
+        bool owner_ = false;
+    };
 
     std::vector<EntityPtr> children;
     uint32_t blockNumber = 0;

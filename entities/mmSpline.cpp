@@ -19,37 +19,51 @@ struct Point2 {
 };
 
 // Cox-de Boor values and first and second derivatives of the n basis
-// functions of degree p over the knots at t.
+// functions of degree p over the knots at t. Only the functions of the span
+// that holds t (at most p + 1 of them) can be nonzero: the recurrence runs
+// over that window alone, so that a call costs the degree and not the
+// number of knots.
 void EvaluateBasis(const std::vector<double>& u, int n, int p, double t, std::vector<double>& N,
                    std::vector<double>& d1, std::vector<double>& d2) {
     const int m = int(u.size()) - 1;  // number of degree-0 functions
     std::vector<double> b(m, 0.0), b1(m, 0.0), b2(m, 0.0);
+    int span = -1;
     if (t >= u[m]) {
         for (int k = m - 1; k >= 0; --k)
             if (u[k] < u[k + 1]) {
-                b[k] = 1.0;
+                span = k;
                 break;
             }
     } else {
         for (int i = 0; i < m; ++i)
-            if (u[i] <= t && t < u[i + 1]) b[i] = 1.0;
+            if (u[i] <= t && t < u[i + 1]) {
+                span = i;
+                break;
+            }
     }
-    auto quotient = [](double num, double den) { return den == 0.0 ? 0.0 : num / den; };
-    for (int k = 1; k <= p; ++k) {
-        const int count = m - k;
-        std::vector<double> nb(count), nb1(count), nb2(count);
-        for (int i = 0; i < count; ++i) {
-            const double left = u[i + k] - u[i];
-            const double right = u[i + k + 1] - u[i + 1];
-            const double a = quotient(t - u[i], left);
-            const double c = quotient(u[i + k + 1] - t, right);
-            nb[i] = a * b[i] + c * b[i + 1];
-            nb1[i] = a * b1[i] + c * b1[i + 1] + quotient(b[i], left) - quotient(b[i + 1], right);
-            nb2[i] = a * b2[i] + c * b2[i + 1] + 2.0 * (quotient(b1[i], left) - quotient(b1[i + 1], right));
+    if (span >= 0) {
+        b[size_t(span)] = 1.0;
+        auto quotient = [](double num, double den) { return den == 0.0 ? 0.0 : num / den; };
+        // At level k the functions span - k .. span can be nonzero; each is
+        // worked out in place, in rising order, from itself and the next one
+        // of the level before. Entries past a level's count are never read.
+        for (int k = 1; k <= p; ++k) {
+            const int count = m - k;
+            const int lo = std::max(span - k, 0), hi = std::min(span, count - 1);
+            for (int i = lo; i <= hi; ++i) {
+                const double left = u[i + k] - u[i];
+                const double right = u[i + k + 1] - u[i + 1];
+                const double a = quotient(t - u[i], left);
+                const double c = quotient(u[i + k + 1] - t, right);
+                const double v = a * b[i] + c * b[i + 1];
+                const double v1 = a * b1[i] + c * b1[i + 1] + quotient(b[i], left) - quotient(b[i + 1], right);
+                const double v2 =
+                    a * b2[i] + c * b2[i + 1] + 2.0 * (quotient(b1[i], left) - quotient(b1[i + 1], right));
+                b[i] = v;
+                b1[i] = v1;
+                b2[i] = v2;
+            }
         }
-        b.swap(nb);
-        b1.swap(nb1);
-        b2.swap(nb2);
     }
     N.assign(b.begin(), b.begin() + n);
     d1.assign(b1.begin(), b1.begin() + n);

@@ -196,6 +196,7 @@ void DrawLoop(Canvas& canvas, bool glCurrent) {
 
     if (!view.setupOnly) {
         mmBlockRef::BeginPass();
+        const mmBlockRef::BlockIndex index(db.blocks);
         for (const EntityPtr& ptr : db.entities) {
             mmObject* e = ptr.get();
             if (!e || Skipped(*e)) continue;

@@ -6,6 +6,7 @@
 #include "entities/mmHatch.h"
 #include "entities/mmLine.h"
 #include "entities/mmPointObj.h"
+#include "entities/mmPolyline.h"
 #include "entities/mmSpline.h"
 #include "entities/mmViewport.h"
 #include "render/GlyphCache.h"
@@ -164,6 +165,43 @@ TEST(BlockRef, BasePointAndCaseSensitiveNames) {
     mmBlockRef other = Insert(L"DOOR", 100, 0);
     EXPECT_TRUE(s.Draw(other).empty());
     EXPECT_FALSE(other.visible);
+}
+
+TEST(BlockRef, NameIndexFindsWhatTheTableWalkFinds) {
+    // Two blocks of one name (the first in table order is drawn), a null
+    // entry, and a reference nested in a block.
+    Scene s;
+    s.Block(L"A")->AddEntity(Line(1, 0, 1, 1));
+    s.blocks[int32_t(s.blocks.size())] = nullptr;
+    s.Block(L"A")->AddEntity(Line(5, 0, 5, 1));
+    s.Block(L"Outer")->AddEntity(std::make_shared<mmBlockRef>(Insert(L"A", 10, 0)));
+    auto draw = [&](const std::wstring& name) {
+        mmBlockRef r = Insert(name, 0, 0);
+        return s.Draw(r);
+    };
+    const auto a = draw(L"A"), outer = draw(L"Outer");
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_NEAR(a[0][0].x, 1, 1e-9);
+    ASSERT_EQ(outer.size(), 1u);
+    EXPECT_NEAR(outer[0][0].x, 11, 1e-9);
+    {
+        const mmBlockRef::BlockIndex index(s.blocks);
+        const mmBlockRef::BlockIndex inner(s.blocks);  // does nothing while the first lives
+        const auto ia = draw(L"A"), iouter = draw(L"Outer");
+        ASSERT_EQ(ia.size(), 1u);
+        EXPECT_NEAR(ia[0][0].x, a[0][0].x, 1e-9);
+        ASSERT_EQ(iouter.size(), 1u);
+        EXPECT_NEAR(iouter[0][0].x, outer[0][0].x, 1e-9);
+        EXPECT_TRUE(draw(L"a").empty());
+        // Another table is walked, not looked up in the index.
+        Scene other;
+        other.Block(L"Only")->AddEntity(Line(2, 0, 2, 1));
+        mmBlockRef r = Insert(L"Only", 0, 0);
+        EXPECT_EQ(other.Draw(r).size(), 1u);
+    }
+    // Once the index is gone, a block added to the table is found.
+    s.Block(L"Later")->AddEntity(Line(3, 0, 3, 1));
+    EXPECT_EQ(draw(L"Later").size(), 1u);
 }
 
 TEST(BlockRef, WhiteChildIsDrawnBlackOnWhite) {
@@ -331,8 +369,9 @@ TEST(BlockRef, FanOutBombStopsAtTheCopyBudget) {
 }
 
 TEST(BlockRef, EveryDrawPassExpandsTheSameReferences) {
-    // Two references that together copy a little over half the budget: the
-    // measuring pass and the final pass must both draw every line.
+    // Two references that together copy a little over half the copy budget
+    // and draw a little over half the vertex budget: the measuring pass and
+    // the final pass must both draw every line.
     struct CountingCanvas final : Canvas {
         size_t begins = 0;
         void Begin(unsigned) override { ++begins; }
@@ -352,10 +391,14 @@ TEST(BlockRef, EveryDrawPassExpandsTheSameReferences) {
         void StencilFunc(unsigned, int, unsigned) override {}
         void StencilOp(unsigned) override {}
     };
-    const size_t leafLines = 1000, leafRefs = 1050, topRefs = 2;
-    const size_t perPass = topRefs * (leafRefs + leafRefs * leafLines);
+    const size_t leafLines = 1000, leafRefs = 550, topRefs = 2;
+    // A reference copy weighs 2 (itself and its insertion point), a line 3.
+    const size_t perPass = topRefs * (leafRefs * 2 + leafRefs * leafLines * 3);
     ASSERT_GT(2 * perPass, mmBlockRef::kMaxCopiesPerPass);
     ASSERT_LE(perPass, mmBlockRef::kMaxCopiesPerPass);
+    const uint64_t verticesPerPass = uint64_t(topRefs) * leafRefs * leafLines * 2;
+    ASSERT_GT(2 * verticesPerPass, mmBlockRef::kMaxVerticesPerPass);
+    ASSERT_LE(verticesPerPass, mmBlockRef::kMaxVerticesPerPass);
 
     DrawingDatabase& db = Drawing();
     db.ResetDrawing(false, false);
@@ -374,6 +417,44 @@ TEST(BlockRef, EveryDrawPassExpandsTheSameReferences) {
     }
     for (const EntityPtr& e : db.entities) EXPECT_TRUE(e->visible);
     db.ResetDrawing(false, false);
+}
+
+TEST(BlockRef, BudgetsWeighWhatTheCopiesHoldAndDraw) {
+    Scene s;
+    NullCanvas none;
+    auto visibleOf = [&](const std::wstring& name, int references) {
+        int visible = 0;
+        for (int i = 0; i < references; ++i) {
+            mmBlockRef r = Insert(name, 0, 0);
+            r.Draw(none, s.blocks, s.glyphs, 0, 1, prim::LineStrip, 0, 0);
+            visible += r.visible;
+        }
+        return visible;
+    };
+    // One polyline of 100000 vertices: each copy weighs 100001.
+    auto heavy = std::make_shared<mmPolyline>();
+    for (int i = 0; i < 100000; ++i) heavy->AddVertex(i * 1e-3, (i % 2) * 1e-3);
+    heavy->UpdateExtents();
+    s.Block(L"Heavy")->AddEntity(heavy);
+    mmBlockRef::ResetDrawing();
+    EXPECT_EQ(visibleOf(L"Heavy", 50), int(mmBlockRef::kMaxCopiesPerPass / 100001));
+
+    // A thousand circles: light to copy, 62 vertices each to draw. The
+    // reference that reaches the vertex budget is the last one drawn.
+    auto rings = s.Block(L"Rings");
+    for (int i = 0; i < 1000; ++i) {
+        auto c = std::make_shared<mmCircle>();
+        c->lineWidth = 1;
+        c->AddVertex(i, 0);
+        c->SetRadius(0.5);
+        rings->AddEntity(c);
+    }
+    mmBlockRef::ResetDrawing();
+    const uint64_t perCopy = 1000 * 62;
+    const uint64_t drawn = uint64_t(visibleOf(L"Rings", 1000));
+    EXPECT_GE(drawn, mmBlockRef::kMaxVerticesPerPass / perCopy);
+    EXPECT_LE(drawn, mmBlockRef::kMaxVerticesPerPass / perCopy + 1);
+    mmBlockRef::ResetDrawing();
 }
 
 TEST(BlockRef, RepeatedDrawsEmitTheSameCalls) {

@@ -1,12 +1,17 @@
-// Builds small R13 to R2000 DWG files in memory for the reader's tests:
+// Builds small DWG files in memory for the reader's tests. R13 to R2000:
 // file header with locators and CRC, header variables, classes, objects and
-// the object map, each section with its sentinels and CRC.
+// the object map, each section with its sentinels and CRC. R2004: the same
+// sections, each stored uncompressed as one page of the container (masked
+// file header, page map, section map).
 #pragma once
 
 #include "dwg/DwgBitStream.h"
+#include "dwg/DwgR2004.h"
 #include "tests/dwg/DwgBitWriter.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -110,6 +115,7 @@ struct DwgFixture {
     std::vector<uint32_t> objectOffsets;
 
     std::vector<uint8_t> Build() {
+        if (release == kDwgR2004) return BuildR2004();
         std::vector<uint8_t> f;
         const char* version = release == kDwgR13 ? "AC1012" : release == kDwgR14 ? "AC1014" : "AC1015";
         f.assign(version, version + 6);
@@ -187,6 +193,162 @@ struct DwgFixture {
         f[crcAt] = static_cast<uint8_t>(crc);
         f[crcAt + 1] = static_cast<uint8_t>(crc >> 8);
         return f;
+    }
+
+    // The R2004 form: objects at offsets of the objects section, the map's
+    // offsets relative to it; no preview and no auxiliary header.
+    std::vector<uint8_t> BuildR2004() {
+        DwgBitWriter header(release);
+        WriteHeaderVariables(header, controls);
+        std::vector<uint8_t> headerSection(kDwgSentinelHeader, kDwgSentinelHeader + 16);
+        PutRL(headerSection, static_cast<uint32_t>(header.bytes.size()));
+        headerSection.insert(headerSection.end(), header.bytes.begin(), header.bytes.end());
+
+        DwgBitWriter cls(release);
+        cls.BS(classes.empty() ? 0 : classes.back().number);
+        cls.RC(0);
+        cls.RC(0);
+        cls.B(1);
+        for (const FixtureClass& c : classes) {
+            cls.BS(c.number);
+            cls.BS(0);
+            cls.T("app");
+            cls.T("Ac" + c.dxfName);
+            cls.T(c.dxfName);
+            cls.B(0);
+            cls.BS(0x1F2);
+            for (int i = 0; i < 5; ++i) cls.BL(0);
+        }
+        std::vector<uint8_t> classesSection(kDwgSentinelClasses, kDwgSentinelClasses + 16);
+        PutRL(classesSection, static_cast<uint32_t>(cls.bytes.size()));
+        classesSection.insert(classesSection.end(), cls.bytes.begin(), cls.bytes.end());
+
+        std::vector<uint8_t> objectsSection;
+        objectOffsets.clear();
+        for (const FixtureObject& o : objects) {
+            objectOffsets.push_back(static_cast<uint32_t>(objectsSection.size()));
+            DwgBitWriter ms;
+            ms.MS(static_cast<uint32_t>(o.data.size()));
+            objectsSection.insert(objectsSection.end(), ms.bytes.begin(), ms.bytes.end());
+            objectsSection.insert(objectsSection.end(), o.data.begin(), o.data.end());
+            const uint16_t crc = DwgCrc16(o.data.data(), o.data.size());
+            objectsSection.push_back(static_cast<uint8_t>(crc >> 8));
+            objectsSection.push_back(static_cast<uint8_t>(crc));
+        }
+        std::vector<uint8_t> mapSection;
+        size_t i = 0;
+        do {
+            DwgBitWriter entries;
+            uint32_t lastHandle = 0, lastOffset = 0;
+            for (size_t n = 0; n < mapEntriesPerSection && i < objects.size(); ++n, ++i) {
+                entries.MC(static_cast<int32_t>(objects[i].handle - lastHandle));
+                entries.MC(static_cast<int32_t>(objectOffsets[i] - lastOffset));
+                lastHandle = objects[i].handle;
+                lastOffset = objectOffsets[i];
+            }
+            PutMapSection(mapSection, entries.bytes);
+        } while (i < objects.size());
+        PutMapSection(mapSection, {});
+
+        // Pages in file order: 1 page map, 2 section map, then one data page
+        // per section; the page map lists them all, itself first.
+        const struct {
+            uint32_t id;
+            const std::vector<uint8_t>* data;
+        } sections[] = {{R2004Section::Header, &headerSection},
+                        {R2004Section::Classes, &classesSection},
+                        {R2004Section::ObjectMap, &mapSection},
+                        {R2004Section::Objects, &objectsSection}};
+        std::vector<std::vector<uint8_t>> dataPages;
+        std::vector<uint8_t> sectionMap(20, 0);
+        PutLE32(sectionMap, 0, 4);
+        for (size_t k = 0; k < 4; ++k) {
+            const std::vector<uint8_t>& d = *sections[k].data;
+            const uint32_t pageSize = static_cast<uint32_t>(d.size() < 4 ? 4 : d.size());
+            std::vector<uint8_t> rec(96 + 16, 0);
+            PutLE32(rec, 0, static_cast<uint32_t>(d.size()));
+            PutLE32(rec, 8, 1);  // one page
+            PutLE32(rec, 12, pageSize);
+            PutLE32(rec, 20, 2);
+            PutLE32(rec, 24, sections[k].id);
+            std::memcpy(rec.data() + 32, "AcDb:Fixture", 12);
+            PutLE32(rec, 96, static_cast<uint32_t>(3 + k));  // its page number
+            sectionMap.insert(sectionMap.end(), rec.begin(), rec.end());
+            std::vector<uint8_t> padded = d;
+            padded.resize(pageSize, 0);
+            dataPages.push_back(Stored(padded));
+        }
+        const std::vector<uint8_t> sectionMapPage = SystemPage(sectionMap);
+        // The page map's own size does not depend on the values it lists.
+        const size_t pageCount = 2 + dataPages.size();
+        const size_t pageMapSize = SystemPage(std::vector<uint8_t>(8 * pageCount, 0)).size();
+        std::vector<uint8_t> pageMap;
+        uint32_t address = 0x100;
+        std::vector<uint32_t> addresses;
+        auto list = [&](uint32_t number, size_t size) {
+            PutLE32(pageMap, pageMap.size(), number);
+            PutLE32(pageMap, pageMap.size(), static_cast<uint32_t>(size));
+            addresses.push_back(address);
+            address += static_cast<uint32_t>(size);
+        };
+        list(1, pageMapSize);
+        list(2, sectionMapPage.size());
+        for (size_t k = 0; k < dataPages.size(); ++k) list(static_cast<uint32_t>(3 + k), 32 + dataPages[k].size());
+
+        std::vector<uint8_t> f(0x100, 0);
+        std::memcpy(f.data(), "AC1018", 6);
+        f[19] = 30;  // code page
+        uint8_t fileHeader[108] = {};
+        fileHeader[0x5C] = 2;  // the section map is page 2; the page map is at 0x100
+        R2004UnmaskHeader(fileHeader, f.data() + 0x80, sizeof fileHeader);
+        const std::vector<uint8_t> pageMapPage = SystemPage(pageMap);
+        f.insert(f.end(), pageMapPage.begin(), pageMapPage.end());
+        f.insert(f.end(), sectionMapPage.begin(), sectionMapPage.end());
+        for (size_t k = 0; k < dataPages.size(); ++k) {
+            const uint32_t at = addresses[2 + k];
+            const uint32_t mask = at ^ 0x4164536Bu;
+            std::vector<uint8_t> head(32, 0);
+            for (size_t q = 0; q < 32; q += 4) PutLE32(head, q, mask);
+            PutLE32(head, 8, static_cast<uint32_t>(dataPages[k].size()) ^ mask);
+            f.insert(f.end(), head.begin(), head.end());
+            f.insert(f.end(), dataPages[k].begin(), dataPages[k].end());
+        }
+        return f;
+    }
+
+    static void PutLE32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
+        if (v.size() < at + 4) v.resize(at + 4);
+        for (int i = 0; i < 4; ++i) v[at + i] = static_cast<uint8_t>(x >> (8 * i));
+    }
+    // One literal run of `data` and the end opcode (at least four bytes).
+    static std::vector<uint8_t> Stored(const std::vector<uint8_t>& data) {
+        std::vector<uint8_t> s;
+        const size_t n = data.size();
+        if (n <= 18) {
+            s.push_back(static_cast<uint8_t>(n - 3));
+        } else {
+            s.push_back(0);
+            size_t rest = n - 3 - 0x0F;
+            while (rest > 0xFF) {
+                s.push_back(0);
+                rest -= 0xFF;
+            }
+            s.push_back(static_cast<uint8_t>(rest));
+        }
+        s.insert(s.end(), data.begin(), data.end());
+        s.push_back(0x11);
+        return s;
+    }
+    // A system page: 20-byte header with the sizes, then the stored data.
+    static std::vector<uint8_t> SystemPage(const std::vector<uint8_t>& data) {
+        const std::vector<uint8_t> c = Stored(data);
+        std::vector<uint8_t> p(20 + c.size(), 0);
+        PutLE32(p, 0, 0x41630E3B);
+        PutLE32(p, 4, static_cast<uint32_t>(data.size()));
+        PutLE32(p, 8, static_cast<uint32_t>(c.size()));
+        PutLE32(p, 12, 2);
+        std::copy(c.begin(), c.end(), p.begin() + 20);
+        return p;
     }
 
     static void PutRL(std::vector<uint8_t>& f, uint32_t v) {

@@ -37,7 +37,7 @@ constexpr uint32_t kLayer = 0x10;
 FixtureObject Entity(unsigned type, uint32_t handle, const std::function<void(DwgBitWriter&)>& fields,
                      unsigned mode = 2, uint32_t owner = 0, unsigned color = 256,
                      const std::function<void(DwgBitWriter&)>& refs = nullptr,
-                     unsigned invisibility = 0) {
+                     unsigned invisibility = 0, uint32_t layer = kLayer) {
     DwgBitWriter w(kDwgR2000);
     w.BS(type);
     if (w.release >= kDwgR2000) w.RL(0);
@@ -56,7 +56,7 @@ FixtureObject Entity(unsigned type, uint32_t handle, const std::function<void(Dw
     fields(w);
     if (mode == 0) w.H(4, owner);
     w.H(3, 0);       // extension dictionary
-    w.H(5, kLayer);  // layer
+    w.H(5, layer);
     if (refs) refs(w);
     return {w.bytes, handle};
 }
@@ -153,7 +153,8 @@ FixtureObject Arc(uint32_t handle, double start, double end, double ez) {
 }
 
 FixtureObject Line(uint32_t handle, double x1, double y1, double x2, double y2, unsigned mode = 2,
-                   uint32_t owner = 0, unsigned color = 256, unsigned invisible = 0) {
+                   uint32_t owner = 0, unsigned color = 256, unsigned invisible = 0,
+                   uint32_t layer = kLayer) {
     auto fields = [=](DwgBitWriter& f) {
         f.B(1);  // z coordinates are zero
         f.RD(x1);
@@ -165,7 +166,7 @@ FixtureObject Line(uint32_t handle, double x1, double y1, double x2, double y2, 
         f.BT(0);
         f.BE(0, 0, 1);
     };
-    return Entity(19, handle, fields, mode, owner, color, nullptr, invisible);
+    return Entity(19, handle, fields, mode, owner, color, nullptr, invisible, layer);
 }
 
 FixtureObject LwPolyline(uint32_t handle, unsigned flags, const std::vector<std::pair<double, double>>& pts) {
@@ -451,6 +452,148 @@ TEST(InfoCommand, BlocksSharingOneRunOfEntitiesAreCountedInLinearWork) {
     EXPECT_GE(total, 300u);  // the first walks are whole
     EXPECT_LE(total, 4 * fx.objects.size() + 1024);
 #endif
+}
+
+TEST(DwgConvert, TableEntriesListedTwiceMakeOneRecord) {
+    // The block control names one record three times, the layer control its
+    // layer twice and then a second layer object of the same name.
+    DwgFixture fx;
+    fx.objects.push_back(TableControl(48, kBlockControl, {0x20, 0x20, 0x20}, true));
+    fx.objects.push_back(TableControl(50, kLayerControl, {kLayer, kLayer, 0x11}));
+    fx.objects.push_back(TableControl(68, kDimControl, {}));
+    fx.objects.push_back(Layer(kLayer, "0", 1));
+    fx.objects.push_back(Layer(0x11, "0", 3));
+    fx.objects.push_back(BlockRecord(0x20, "PART", 0x30, 0x30));
+    fx.objects.push_back(Line(0x30, 0, 0, 1, 0, 0, 0x20));
+    fx.objects.push_back(Line(0x31, 0, 0, 2, 2, 2, 0, 256, 0, 0x11));
+    fx.objects.push_back(Insert(0x32, 0x20, 5, 5));
+    ASSERT_TRUE(Convert(fx));
+    DrawingDatabase& db = Drawing();
+    ASSERT_EQ(db.blocks.size(), 1u);
+    EXPECT_EQ(db.blocks.begin()->second->entities.size(), 1u);
+    ASSERT_EQ(db.layers.size(), 2u);
+    // An entity takes the first layer of its layer's name.
+    ASSERT_EQ(db.entities.size(), 2u);
+    EXPECT_EQ(db.entities[0]->layer, 0);
+    EXPECT_EQ(db.entities[0]->rgb, PaletteRgb(1));
+}
+
+namespace {
+
+// R2004 forms of the table objects and entities the next test needs.
+FixtureObject R2004Control(unsigned type, uint32_t handle, const std::vector<uint32_t>& entries) {
+    DwgBitWriter w(kDwgR2004);
+    w.BS(type);
+    dwgtest::WriteObjectCommon(w, handle);
+    if (type == 48) w.BL(uint32_t(entries.size()));
+    else w.BS(unsigned(entries.size()));
+    w.H(4, 0);
+    for (uint32_t e : entries) w.H(2, e);
+    if (type == 48) {
+        w.H(3, 0);
+        w.H(3, 0);
+    }
+    return {w.bytes, handle};
+}
+
+FixtureObject R2004Layer(uint32_t handle, const std::string& name, unsigned color) {
+    DwgBitWriter w(kDwgR2004);
+    w.BS(51);
+    dwgtest::WriteObjectCommon(w, handle);
+    w.T(name);
+    w.B(0);
+    w.BS(0);
+    w.B(0);
+    w.BS(0);
+    w.CMC(color);
+    w.H(4, kLayerControl);
+    w.H(5, 0);
+    w.H(5, 0);
+    w.H(5, 0);
+    return {w.bytes, handle};
+}
+
+FixtureObject R2004BlockRecord(uint32_t handle, const std::string& name, const std::vector<uint32_t>& owned) {
+    DwgBitWriter w(kDwgR2004);
+    w.BS(49);
+    dwgtest::WriteObjectCommon(w, handle);
+    w.T(name);
+    w.B(0);
+    w.BS(0);
+    for (int i = 0; i < 6; ++i) w.B(0);  // dependent .. loaded
+    w.BL(uint32_t(owned.size()));
+    w.ThreeBD(0, 0, 0);
+    w.T("");
+    w.RC(0);  // no inserts
+    w.T("");
+    w.BL(0);
+    w.H(4, kBlockControl);
+    w.H(5, 0);  // null reference
+    w.H(3, 0);  // BLOCK entity
+    for (uint32_t o : owned) w.H(4, o);
+    w.H(3, 0);  // ENDBLK
+    w.H(5, 0);  // layout
+    return {w.bytes, handle};
+}
+
+// LINE (0,0)-(1,1), or an INSERT of `block` at (5, 5).
+FixtureObject R2004Entity(uint32_t handle, unsigned mode, uint32_t owner, uint32_t block = 0) {
+    DwgBitWriter w(kDwgR2004);
+    w.BS(block ? 7 : 19);
+    dwgtest::WriteEntityCommon(w, handle, mode);
+    if (block) {
+        w.ThreeBD(5, 5, 0);
+        w.BB(3);
+        w.BD(0);
+        w.ThreeBD(0, 0, 1);
+        w.B(0);
+    } else {
+        w.B(1);
+        w.RD(0);
+        w.BB(3);
+        w.RD(1);
+        w.RD(0);
+        w.BB(3);
+        w.RD(1);
+        w.BT(0);
+        w.BE(0, 0, 1);
+    }
+    if (mode == 0) w.H(4, owner);
+    w.H(5, kLayer);
+    if (block) w.H(5, block);
+    return {w.bytes, handle};
+}
+
+}  // namespace
+
+TEST(DwgConvert, R2004BlockOwningOneEntityOverAndOverSharesTheWalkBudget) {
+    DwgFixture fx;
+    fx.release = kDwgR2004;
+    fx.objects.push_back(R2004Control(48, kBlockControl, {0x20, 0x21}));
+    fx.objects.push_back(R2004Control(50, kLayerControl, {kLayer}));
+    fx.objects.push_back(R2004Control(68, kDimControl, {}));
+    fx.objects.push_back(R2004Layer(kLayer, "0", 5));
+    fx.objects.push_back(R2004BlockRecord(0x20, "ONE", {0x30}));
+    fx.objects.push_back(R2004BlockRecord(0x21, "MANY", std::vector<uint32_t>(6000, 0x31)));
+    fx.objects.push_back(R2004Entity(0x30, 0, 0x20));
+    fx.objects.push_back(R2004Entity(0x31, 0, 0x21));
+    fx.objects.push_back(R2004Entity(0x40, 2, 0, 0x20));
+    ASSERT_TRUE(Convert(fx));
+    DrawingDatabase& db = Drawing();
+    ASSERT_EQ(db.blocks.size(), 2u);
+    const mmBlock& one = *db.blocks.at(0);
+    EXPECT_EQ(one.name, L"ONE");
+    ASSERT_EQ(one.entities.size(), 1u);
+    EXPECT_NE(dynamic_cast<mmLine*>(one.entities[0].get()), nullptr);
+    // The entities a drawing's blocks take stay linear in its objects.
+    const size_t many = db.blocks.at(1)->entities.size();
+    EXPECT_GE(many, 1u);
+    EXPECT_LE(many, 4 * fx.objects.size() + 1024);
+    ASSERT_EQ(db.entities.size(), 1u);
+    auto* ref = dynamic_cast<mmBlockRef*>(db.entities[0].get());
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(ref->blockName, L"ONE");
+    EXPECT_EQ(ref->rgb, PaletteRgb(5));
 }
 
 TEST(DwgConvert, PaperSpaceStandsInForAnEmptyModelSpace) {

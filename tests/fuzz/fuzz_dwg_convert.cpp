@@ -4,6 +4,7 @@
 #include "drawing/DrawingDatabase.h"
 #include "dwg/DwgConvert.h"
 #include "dwg/DwgFileReader.h"
+#include "entities/mmBlockRef.h"
 #include "render/Canvas.h"
 #include "render/Renderer.h"
 
@@ -20,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     db.layers.clear();
     db.entities.clear();
     db.entityCounter = db.layerCounter = db.dimStyleCounter = db.blockCounter = 0;
+    mmBlockRef::ResetDrawing();  // each input starts with whole copy and vertex budgets
     DwgFile file;
     if (ReadDwgBuffer(data, size, file) == 0) {
         ConvertDwgDrawing(file);
