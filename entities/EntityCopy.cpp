@@ -11,6 +11,8 @@
 #include "entities/mmSpline.h"
 #include "entities/mmText.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -30,7 +32,55 @@ EntityPtr Copy(const mmObject& src) {
     return copy;
 }
 
+// The costs of CopyCost, in units of about one vertex copied or drawn.
+// Making an entity, moving it into place and drawing it:
+constexpr size_t kCostPerEntity = 40;
+// The points of a circle or an arc, as a strip of quads at the most:
+constexpr size_t kCostOfRound = 2 * 61;
+// A character: its outline (some 40 points in the usual faces, up to 160)
+// is walked by every layout and draw, several times an expansion:
+constexpr size_t kCostPerCharacter = 256;
+
+size_t VertexCost(const mmObject& e) { return e.vertices.size() + e.grips.size(); }
+
 }  // namespace
+
+size_t CopyCost(const mmObject& e) {
+    size_t cost = kCostPerEntity + VertexCost(e);
+    switch (e.type) {
+    case TypeCode::Circle:
+    case TypeCode::Arc: cost += kCostOfRound; break;
+    case TypeCode::Spline: {
+        // Up to kMaxSpanSegments points a control point, each evaluated in
+        // about order² steps.
+        const auto& s = static_cast<const mmSpline&>(e);
+        const size_t order = size_t(s.DrawOrder());
+        cost += s.knots.size() + s.controls.size() / 3 * size_t(mmSpline::kMaxSpanSegments) *
+                                     std::max<size_t>(1, order * order / 4);
+        break;
+    }
+    case TypeCode::Text: cost += static_cast<const mmText&>(e).text.size() * kCostPerCharacter; break;
+    case TypeCode::MText: cost += static_cast<const mmMText&>(e).text.size() * kCostPerCharacter; break;
+    case TypeCode::Hatch:
+        for (const mmHatch::Loop& loop : static_cast<const mmHatch&>(e).loops)
+            for (const EntityPtr& edge : loop)
+                // The boundary is rebuilt by every move, scale and turn.
+                if (edge) cost += CopyCost(*edge) + kCostPerEntity;
+        break;
+    case TypeCode::Dimension: {
+        const auto& d = static_cast<const mmDimension&>(e);
+        for (const mmObject* part : std::initializer_list<const mmObject*>{
+                 &d.dimText, &d.arrow1, &d.arrow2, &d.extLine1, &d.extLine2, &d.dimLine, &d.leaderTail,
+                 &d.defPoint1, &d.defPoint2})
+            cost += kCostPerEntity + VertexCost(*part);
+        cost += d.dimText.text.size() * kCostPerCharacter;
+        break;
+    }
+    case TypeCode::BlockRef: cost += static_cast<const mmBlockRef&>(e).children.size(); break;
+    default: break;
+    }
+    return cost;
+}
 
 EntityPtr CopyEdge(const mmObject& src) {
     switch (src.type) {

@@ -16,9 +16,18 @@ public:
     // control points of a spline), numbers it and appends it.
     void AddEntity(const EntityPtr& entity);
 
+    // What one expansion of the block costs a reference (the sum of
+    // CopyCost over its entities), worked out again when entities were
+    // added since it was last asked for.
+    size_t CopyCost() const;
+
     uint32_t entityCounter = 0;
     uint32_t number = 0;
     std::wstring name;
     std::vector<EntityPtr> entities;
     double baseX = 0, baseY = 0;
+
+private:
+    mutable size_t cost_ = 0;
+    mutable size_t costedEntities_ = 0;  // entities counted in cost_
 };

@@ -13,8 +13,8 @@ namespace {
 
 // Blocks being drawn by the references above the current one, outermost first.
 std::vector<const mmBlock*> gActiveBlocks;
-// Entity copies made by references since the drawing was reset.
-size_t gCopies = 0;
+// The cost of the entity copies made by references since the drawing was reset.
+size_t gCopyCost = 0;
 // Copies of simple entities kept for reuse, one list per nesting depth: a
 // reference drawn at depth d copies its block into list d, which is free
 // again once that reference is drawn.
@@ -48,7 +48,7 @@ bool WithinRange(const Extents& e) {
 }  // namespace
 
 void mmBlockRef::ResetDrawing() {
-    gCopies = 0;
+    gCopyCost = 0;
     gReuse.clear();
     gReuse.shrink_to_fit();
     gTemporaries.clear();
@@ -140,9 +140,10 @@ void mmBlockRef::Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache
                                  std::isfinite(vertices[0].y);
     const bool cycle =
         block && std::find(gActiveBlocks.begin(), gActiveBlocks.end(), block) != gActiveBlocks.end();
+    const size_t cost = block ? block->CopyCost() : 0;
     if (block && finiteTransform && !cycle && int(gActiveBlocks.size()) < kMaxNesting &&
-        gCopies + block->entities.size() <= kMaxCopiesPerDrawing) {
-        gCopies += block->entities.size();
+        cost <= kMaxCopyCostPerDrawing - gCopyCost) {
+        gCopyCost += cost;
         temp.reuseDepth_ = int(gActiveBlocks.size());
         temp.ExpandFrom(*block, glyphs);
     }

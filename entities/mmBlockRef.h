@@ -38,10 +38,12 @@ public:
     // further down, or one whose block is already being drawn above it,
     // draws nothing.
     static constexpr int kMaxNesting = 16;
-    // Most entity copies the references of one drawing may make, over all
-    // its drawing passes; beyond it nothing further is expanded, so a block
-    // that fans out into many nested copies cannot hold a conversion up.
-    static constexpr size_t kMaxCopiesPerDrawing = 4000000;
+    // Most work (CopyCost, about one unit per vertex) the copies made by the
+    // references of one drawing may cost, over all its drawing passes; a
+    // block whose expansion would go beyond it is not expanded, so a block
+    // that fans out into many nested copies, or holds a few large entities
+    // placed many times, cannot hold a conversion up.
+    static constexpr size_t kMaxCopyCostPerDrawing = 64000000;
     // Starts the count of copies afresh and lets the kept copies go; called
     // when the drawing is reset.
     static void ResetDrawing();

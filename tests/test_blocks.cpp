@@ -6,6 +6,7 @@
 #include "entities/mmLine.h"
 #include "entities/mmPointObj.h"
 #include "entities/mmSpline.h"
+#include "entities/mmText.h"
 #include "entities/mmViewport.h"
 #include "render/GlyphCache.h"
 #include "render/RecordingCanvas.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -365,4 +367,53 @@ TEST(BlockRef, RepeatedDrawsEmitTheSameCalls) {
     EXPECT_EQ(a.second.minX, b.second.minX);
     EXPECT_EQ(a.second.maxY, b.second.maxY);
     EXPECT_GT(a.first.size(), 100u);
+}
+
+TEST(BlockRef, CopyBudgetWeighsEachEntity) {
+    // A block of one entity whose copy alone would cost more than the budget
+    // of a drawing is not expanded, however few entities it holds; the same
+    // kind of entity at an ordinary size is, before and after.
+    constexpr size_t kChars = mmBlockRef::kMaxCopyCostPerDrawing / 64;
+    struct Case {
+        const char* kind;
+        std::function<EntityPtr(size_t)> make;
+        size_t ordinary, huge;
+    } cases[] = {
+        {"text",
+         [](size_t n) {
+             auto t = std::make_shared<mmText>();
+             t->text.assign(n, 'W');
+             t->height = 1;
+             return t;
+         },
+         8, kChars},
+        {"cubic spline",
+         [](size_t n) {
+             auto sp = std::make_shared<mmSpline>();
+             sp->order = 4;
+             for (size_t i = 0; i < n; ++i) {
+                 sp->AddVertex(double(i % 7), double(i % 5));
+                 sp->AddControlPoint(float(i % 7), float(i % 5));
+             }
+             for (size_t i = 0; i < n + 4; ++i) sp->AddKnot(float(i < 4 ? 0 : i >= n ? n - 3 : i - 3));
+             sp->UpdateGrips();
+             sp->UpdateExtents();
+             return sp;
+         },
+         6, kChars / 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        mmBlockRef::ResetDrawing();
+        Scene s;
+        s.Block(L"Ordinary")->AddEntity(c.make(c.ordinary));
+        s.Block(L"Huge")->AddEntity(c.make(c.huge));
+        NullCanvas none;
+        for (const wchar_t* name : {L"Ordinary", L"Huge", L"Ordinary"}) {
+            mmBlockRef r = Insert(name, 0, 0);
+            r.Draw(none, s.blocks, s.glyphs, 0, 1, prim::LineStrip, 0, 0);
+            EXPECT_EQ(bool(r.visible), name[0] == L'O');
+        }
+    }
+    mmBlockRef::ResetDrawing();
 }

@@ -3,8 +3,9 @@
 // (ReadDxfFile into the drawing: tables, blocks, every entity kind); a read
 // that succeeds goes through the measuring pass of the renderer (the draw
 // loop without a context, the extents, the image size) and then through a
-// draw of every entity into a canvas that swallows the calls, at the scale
-// and origin the fitted view would give them. Then the drawing is reset.
+// draw of every entity, as the final pass draws it, into a canvas that
+// swallows the calls, at the scale and origin the fitted view would give
+// them. Then the drawing is reset (keeping the glyph outlines).
 #include "drawing/DrawingDatabase.h"
 #include "dxf/DxfReader.h"
 #include "render/Canvas.h"
@@ -30,6 +31,30 @@ const std::string& InputPath() {
     }();
     return path;
 }
+
+// Takes every call as a context's canvas would and keeps nothing. Unlike
+// NullCanvas, texts do not recognise it as the measuring pass: they draw
+// their outlines and fills into it.
+class SinkCanvas final : public Canvas {
+public:
+    void Begin(unsigned) override {}
+    void Vertex(float, float) override { ++vertices; }
+    void End() override {}
+    void Color(float, float, float) override {}
+    void LineWidth(float) override {}
+    void PointSize(float) override {}
+    void PushMatrix() override {}
+    void PopMatrix() override {}
+    void Translate(float, float) override {}
+    void Rotate(float) override {}
+    void Scale(float, float) override {}
+    void ClearStencil(int) override {}
+    void EnableStencil(bool) override {}
+    void ColorMask(bool) override {}
+    void StencilFunc(unsigned, int, unsigned) override {}
+    void StencilOp(unsigned) override {}
+    size_t vertices = 0;
+};
 
 bool WriteInput(const uint8_t* data, size_t size) {
     FILE* f = std::fopen(InputPath().c_str(), "wb");
@@ -65,15 +90,16 @@ void MeasureAndDraw() {
     int W = 0, H = 0;
     if (!ImageSize(0, 0, false, (y1 - y0) / (x1 - x0), W, H)) return;
 
-    // The final pass, every class included, into a canvas with no context,
-    // at the scale and origin of the fitted view.
+    // The final pass, every class included, at the scale and origin of the
+    // fitted view.
+    SinkCanvas sink;
     const double dx = std::fabs(x1 - x0), dy = std::fabs(y1 - y0);
     const double scale = dx > dy ? W / dx : H / dy;
     const double ox = (x0 + x1) / 2, oy = (y0 + y1) / 2;
     for (const EntityPtr& ptr : db.entities) {
         mmObject* e = ptr.get();
         if (!e || !e->visible || e->IsUnbounded()) continue;
-        e->Draw(none, db.blocks, db.glyphs, 0, float(scale), prim::LineStrip, ox, oy);
+        e->Draw(sink, db.blocks, db.glyphs, 0, float(scale), prim::LineStrip, ox, oy);
     }
 }
 
