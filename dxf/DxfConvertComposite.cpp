@@ -19,6 +19,11 @@ namespace {
 
 void ClearSelection(mmObject& e) { e.selected = e.selected2 = e.selected3 = 0; }
 
+// An angle far outside a few turns is brought into one turn, so the
+// turn-adding loops below stay short (adding a turn to 1e20 changes nothing);
+// the angles of ordinary drawings are not touched.
+double TameRadians(double a) { return std::fabs(a) > 10000.0 ? std::fmod(a, 6.283185307179586) : a; }
+
 // Control points (as vertices too) and knots of a spline; the order from the
 // degree when the file gives one.
 void FillSpline(mmSpline& s, const std::vector<float>& controls, const std::vector<float>& knots, int degree) {
@@ -36,8 +41,8 @@ void FillSpline(mmSpline& s, const std::vector<float>& controls, const std::vect
 // the loop's outline stays continuous.
 EntityPtr ClockwiseArcEdge(const DxfHatchEdge& e) {
     constexpr double kTurn = 6.283185307179586, kDeg = 3.141592653589793 / 180;
-    const double from = -e.startAngle * kDeg;  // where the boundary enters the arc
-    double low = -e.endAngle * kDeg;           // the counterclockwise start of the same arc
+    const double from = TameRadians(-e.startAngle * kDeg);  // where the boundary enters the arc
+    double low = TameRadians(-e.endAngle * kDeg);           // the counterclockwise start of the same arc
     double high = from;
     if (!std::isfinite(low) || !std::isfinite(high) || !std::isfinite(e.radius)) return nullptr;
     while (low < 0) low += kTurn;

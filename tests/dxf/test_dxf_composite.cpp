@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using dxftest::Dxf;
 using dxftest::Groups;
 using dxftest::Section;
@@ -214,4 +216,27 @@ TEST(DxfComposite, ClockwiseBoundaryArcsKeepTheOutlineContinuous) {
     EXPECT_NEAR(arc.vertices.back().x + ax, 10, 1e-9);
     EXPECT_NEAR(arc.vertices.back().y + ay, 10, 1e-9);
     EXPECT_NEAR(h.extents.maxX, 10, 1e-9);
+}
+
+TEST(DxfComposite, ClockwiseBoundaryArcsOfHugeAnglesAreTamed) {
+    // Angles so large that adding a turn changes nothing: the arc is still
+    // drawn from its angles within one turn, as 61 finite points.
+    for (const char* angle : {"1e22", "-1e22", "1e300"}) {
+        SCOPED_TRACE(angle);
+        const std::string hatch = Groups({{0, "HATCH"}, {8, "0"}, {91, "1"}, {92, "1"}, {93, "2"},
+                                          {72, "1"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "0"},
+                                          {72, "2"}, {10, "10"}, {20, "5"}, {40, "5"}, {50, angle}, {51, "270"},
+                                          {73, "0"}, {97, "0"}});
+        ASSERT_TRUE(Read("cw_huge.dxf", Dxf(Section("ENTITIES", hatch))));
+        auto hatches = All<mmHatch>(TypeCode::Hatch);
+        ASSERT_EQ(hatches.size(), 1u);
+        ASSERT_EQ(hatches[0]->loops.size(), 1u);
+        ASSERT_EQ(hatches[0]->loops[0].size(), 2u);
+        const mmObject& arc = *hatches[0]->loops[0][1];
+        ASSERT_EQ(arc.vertices.size(), 61u);
+        for (const Vertex2& v : arc.vertices) {
+            EXPECT_TRUE(std::isfinite(v.x));
+            EXPECT_TRUE(std::isfinite(v.y));
+        }
+    }
 }
