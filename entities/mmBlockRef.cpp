@@ -34,7 +34,11 @@ mmBlockRef& Temporary(size_t depth) {
     return t;
 }
 
+// The innermost name index in force.
+const BlockNameIndex* gNameIndex = nullptr;
+
 const mmBlock* FindBlock(const BlockTable& blocks, const std::wstring& name) {
+    if (const BlockNameIndex* index = BlockNameIndex::Of(blocks)) return index->Find(name);
     for (const auto& entry : blocks)
         if (entry.second && entry.second->name == name) return entry.second.get();
     return nullptr;
@@ -46,6 +50,26 @@ bool WithinRange(const Extents& e) {
 }
 
 }  // namespace
+
+BlockNameIndex::BlockNameIndex(const BlockTable& blocks) : table_(blocks), previous_(gNameIndex) {
+    byName_.reserve(blocks.size());
+    for (const auto& entry : blocks)
+        if (entry.second) byName_.emplace(entry.second->name, entry.second.get());  // the first stays
+    gNameIndex = this;
+}
+
+BlockNameIndex::~BlockNameIndex() { gNameIndex = previous_; }
+
+const mmBlock* BlockNameIndex::Find(const std::wstring& name) const {
+    const auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : it->second;
+}
+
+const BlockNameIndex* BlockNameIndex::Of(const BlockTable& blocks) {
+    for (const BlockNameIndex* i = gNameIndex; i; i = i->previous_)
+        if (&i->table_ == &blocks) return i;
+    return nullptr;
+}
 
 void mmBlockRef::ResetDrawing() {
     gCopyCost = 0;

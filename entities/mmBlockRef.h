@@ -5,9 +5,33 @@
 #include "entities/mmObject.h"
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 class mmBlock;
-#include <vector>
+
+// While one exists, the references drawn against its block table find their
+// blocks by name through an index made once, instead of a walk over the
+// table for every reference (a drawing of many blocks and many references
+// would take their product). The table must not change while it exists; the
+// draw passes do not change it. The draw loop makes one for each pass.
+class BlockNameIndex {
+public:
+    explicit BlockNameIndex(const BlockTable& blocks);
+    ~BlockNameIndex();
+    BlockNameIndex(const BlockNameIndex&) = delete;
+    BlockNameIndex& operator=(const BlockNameIndex&) = delete;
+
+    // The block of that name (exact match, first in table order), or nullptr.
+    const mmBlock* Find(const std::wstring& name) const;
+    // The index of this table in force now, or nullptr.
+    static const BlockNameIndex* Of(const BlockTable& blocks);
+
+private:
+    const BlockTable& table_;
+    std::unordered_map<std::wstring, const mmBlock*> byName_;
+    const BlockNameIndex* previous_;
+};
 
 class mmBlockRef : public mmObject {
 public:

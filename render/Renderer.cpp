@@ -2,6 +2,7 @@
 
 #include "drawing/DrawingColor.h"
 #include "drawing/DrawingDatabase.h"
+#include "entities/mmBlockRef.h"
 #include "platform/OffscreenContext.h"
 #include "render/Canvas.h"
 #include "render/GlCanvas.h"
@@ -194,6 +195,7 @@ void DrawLoop(Canvas& canvas, bool glCurrent) {
     s.savedModelView = mv;
 
     if (!view.setupOnly) {
+        const BlockNameIndex blockNames(db.blocks);
         for (const EntityPtr& ptr : db.entities) {
             mmObject* e = ptr.get();
             if (!e || Skipped(*e)) continue;

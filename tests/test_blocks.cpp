@@ -16,6 +16,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -416,4 +417,32 @@ TEST(BlockRef, CopyBudgetWeighsEachEntity) {
         }
     }
     mmBlockRef::ResetDrawing();
+}
+
+TEST(BlockRef, NameIndexFindsWhatTheWalkFinds) {
+    // Two blocks of one name: the first in table order is drawn, with or
+    // without an index; a name of no block draws nothing; an index of
+    // another table is not used for this one.
+    Scene s;
+    s.Block(L"A")->AddEntity(Line(0, 0, 1, 0));
+    s.Block(L"A")->AddEntity(Line(0, 0, 0, 5));
+    Scene other;
+    other.Block(L"A")->AddEntity(Line(0, 0, 0, 7));
+    enum { Walk, Own, Other } modes[] = {Walk, Own, Other};
+    for (auto mode : modes) {
+        SCOPED_TRACE(int(mode));
+        std::optional<BlockNameIndex> index;
+        if (mode == Own) index.emplace(s.blocks);
+        if (mode == Other) index.emplace(other.blocks);
+        mmBlockRef r = Insert(L"A", 0, 0);
+        auto prims = s.Draw(r);
+        ASSERT_EQ(prims.size(), 1u);
+        ASSERT_EQ(prims[0].size(), 2u);
+        EXPECT_EQ(prims[0][1].x, 1);
+        EXPECT_EQ(prims[0][1].y, 0);
+        mmBlockRef missing = Insert(L"Z", 0, 0);
+        EXPECT_TRUE(s.Draw(missing).empty());
+        EXPECT_FALSE(missing.visible);
+    }
+    EXPECT_EQ(BlockNameIndex::Of(s.blocks), nullptr);
 }

@@ -8,6 +8,7 @@
 // them. Then the drawing is reset (keeping the glyph outlines).
 #include "drawing/DrawingDatabase.h"
 #include "dxf/DxfReader.h"
+#include "entities/mmBlockRef.h"
 #include "render/Canvas.h"
 #include "render/Renderer.h"
 
@@ -93,6 +94,7 @@ void MeasureAndDraw() {
     // The final pass, every class included, at the scale and origin of the
     // fitted view.
     SinkCanvas sink;
+    const BlockNameIndex blockNames(db.blocks);
     const double dx = std::fabs(x1 - x0), dy = std::fabs(y1 - y0);
     const double scale = dx > dy ? W / dx : H / dy;
     const double ox = (x0 + x1) / 2, oy = (y0 + y1) / 2;
