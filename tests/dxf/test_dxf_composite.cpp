@@ -240,3 +240,26 @@ TEST(DxfComposite, ClockwiseBoundaryArcsOfHugeAnglesAreTamed) {
         }
     }
 }
+
+TEST(DxfComposite, DimensionsTakeTheStyleOfTheirName) {
+    // A later record of a name replaces the earlier one, also from a second
+    // TABLES section between entity sections; names are exact; a name of no
+    // style takes the standard one.
+    auto styles = [](std::initializer_list<std::pair<const char*, const char*>> named) {
+        std::string s = Groups({{0, "TABLE"}, {2, "DIMSTYLE"}});
+        for (const auto& n : named) s += Groups({{0, "DIMSTYLE"}, {2, n.first}, {41, n.second}});
+        return Section("TABLES", s + Groups({{0, "ENDTAB"}}));
+    };
+    auto dim = [](const char* style) {
+        return Groups({{0, "DIMENSION"}, {8, "0"}, {3, style}, {70, "1"}, {10, "10"}, {20, "5"}, {13, "0"},
+                       {23, "0"}, {14, "10"}, {24, "0"}});
+    };
+    const std::string file = styles({{"A", "1"}, {"B", "2"}, {"A", "7"}}) +
+                             Section("ENTITIES", dim("A") + dim("B") + dim("a") + dim("None") + dim("")) +
+                             styles({{"B", "5"}}) + Section("ENTITIES", dim("B") + dim("A"));
+    ASSERT_TRUE(Read("dimstyles.dxf", Dxf(file)));
+    auto dims = All<mmDimension>(TypeCode::Dimension);
+    ASSERT_EQ(dims.size(), 7u);
+    const double expected[] = {7, 2, 2.5, 2.5, 2.5, 5, 7};
+    for (size_t i = 0; i < dims.size(); ++i) EXPECT_EQ(dims[i]->arrowSize, expected[i]) << i;
+}
