@@ -221,11 +221,13 @@ TEST(DxfComposite, ClockwiseBoundaryArcsKeepTheOutlineContinuous) {
 TEST(DxfComposite, ClockwiseBoundaryArcsOfHugeAnglesAreTamed) {
     // Angles so large that adding a turn changes nothing: the arc is still
     // drawn from its angles within one turn, as 61 finite points.
-    for (const char* angle : {"1e22", "-1e22", "1e300"}) {
-        SCOPED_TRACE(angle);
+    const std::pair<const char*, const char*> angles[] = {
+        {"1e22", "270"}, {"90", "1e22"}, {"-1e22", "-1e22"}, {"1e300", "-1e300"}};
+    for (const auto& [start, end] : angles) {
+        SCOPED_TRACE(std::string(start) + " " + end);
         const std::string hatch = Groups({{0, "HATCH"}, {8, "0"}, {91, "1"}, {92, "1"}, {93, "2"},
                                           {72, "1"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "0"},
-                                          {72, "2"}, {10, "10"}, {20, "5"}, {40, "5"}, {50, angle}, {51, "270"},
+                                          {72, "2"}, {10, "10"}, {20, "5"}, {40, "5"}, {50, start}, {51, end},
                                           {73, "0"}, {97, "0"}});
         ASSERT_TRUE(Read("cw_huge.dxf", Dxf(Section("ENTITIES", hatch))));
         auto hatches = All<mmHatch>(TypeCode::Hatch);
