@@ -23,8 +23,9 @@ EntityPtr CopyEntityInto(const mmObject& src, const GlyphCache& glyphs, EntityPt
 
 // The work a block reference spends on one copy of the entity: making it,
 // moving it into place and drawing it, in units of about one vertex. Every
-// entity counts 1 and its vertices and grips; a spline the points it may be
-// drawn with, a text its characters' outlines, a hatch its edges, a
+// entity counts a fixed cost and its vertices and grips; a circle or an arc
+// the points it is drawn with, a spline the points it may be drawn with and
+// their evaluation, a text its characters' outlines, a hatch its edges, a
 // dimension its parts and text. A nested reference counts only itself: its
 // own block is counted when it expands.
 size_t CopyCost(const mmObject& entity);

@@ -24,6 +24,7 @@
 
 namespace {
 
+// The file each input is written to, one per process; removed after each read.
 const std::string& InputPath() {
     static const std::string path = [] {
         const char* dir = std::getenv("TMPDIR");
@@ -39,7 +40,7 @@ const std::string& InputPath() {
 class SinkCanvas final : public Canvas {
 public:
     void Begin(unsigned) override {}
-    void Vertex(float, float) override { ++vertices; }
+    void Vertex(float, float) override {}
     void End() override {}
     void Color(float, float, float) override {}
     void LineWidth(float) override {}
@@ -54,7 +55,6 @@ public:
     void ColorMask(bool) override {}
     void StencilFunc(unsigned, int, unsigned) override {}
     void StencilOp(unsigned) override {}
-    size_t vertices = 0;
 };
 
 bool WriteInput(const uint8_t* data, size_t size) {
@@ -112,7 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)first;
     if (!WriteInput(data, size)) return 0;
     const std::string& path = InputPath();
-    if (ReadDxfFile(std::wstring(path.begin(), path.end()))) MeasureAndDraw();
+    const bool read = ReadDxfFile(std::wstring(path.begin(), path.end()));
+    std::remove(path.c_str());
+    if (read) MeasureAndDraw();
     Drawing().ResetKeepingGlyphs(false, false);
     return 0;
 }
