@@ -10,6 +10,11 @@ DrawingDatabase& Drawing() {
 
 void DrawingDatabase::ResetDrawing(bool dwg, bool blackBackground) {
     glyphs.Clear();
+    ResetKeepingGlyphs(dwg, blackBackground);
+    glyphs.Rebuild();
+}
+
+void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
     dimStyles.clear();
     blocks.clear();
     layers.clear();
@@ -54,8 +59,6 @@ void DrawingDatabase::ResetDrawing(bool dwg, bool blackBackground) {
     const float c = blackBackground ? 0.0f : 1.0f;
     backgroundRed = backgroundGreen = backgroundBlue = c;
     backgroundValue = c;
-
-    glyphs.Rebuild();
     view.Reset();
 }
 

@@ -42,6 +42,9 @@ struct DimStyleRecord {
 class DrawingDatabase {
 public:
     void ResetDrawing(bool dwg, bool blackBackground);
+    // The same reset with the glyph outlines kept as they are (they depend on
+    // the face only): for callers that convert many drawings in a row.
+    void ResetKeepingGlyphs(bool dwg, bool blackBackground);
     void AppendEntity(const EntityPtr& entity);
     // Keeps an earlier block of the same number; a negative number is not stored.
     void AddBlock(const std::shared_ptr<mmBlock>& block);

@@ -76,6 +76,8 @@ void ReadEntities(DxfReader& reader, const DxfDestination& destination) {
         const DxfConversion convert = DxfConversionOf(record.header.kind);
         if (!convert) continue;
         ResolveProperties(record.header, properties, &reader);
+        if (record.header.kind == DxfKind::Dimension)
+            record.dimension.styleNumber = DxfDimStyleNumber(record.dimension.styleName, &reader);
         EntityPtr entity = convert(record, properties, destination);
         if (!entity) continue;
         if (destination.block) {

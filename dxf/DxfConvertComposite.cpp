@@ -123,13 +123,7 @@ EntityPtr ConvertDxfDimension(const DxfEntityRecord& record, const mmObject& pro
                                                           &dim->leaderTail, &dim->defPoint1, &dim->defPoint2})
         part->CopyCommonProperties(properties);
 
-    int32_t styleNumber = 0;
-    if (!r.styleName.empty())
-        for (const auto& entry : db.dimStyles)
-            if (entry.second.number != -1 && DxfTextEquals(r.styleName, entry.second.name)) {
-                styleNumber = entry.second.number;
-                break;
-            }
+    const int32_t styleNumber = r.styleNumber >= 0 ? r.styleNumber : DxfDimStyleNumber(r.styleName);
     const auto style = db.dimStyles.find(styleNumber);
     if (style != db.dimStyles.end()) {
         dim->arrowSize = style->second.arrowSize;

@@ -239,6 +239,7 @@ void ReadDimension(DxfReader& r, DxfEntityRecord& rec) {
     d.defPoint = d.textMidpoint = d.extOrigin1 = d.extOrigin2 = DxfPoint{};
     d.textRotation = 0;
     d.styleName.clear();
+    d.styleNumber = -1;
     d.text.clear();
     d.blockName.clear();
     ReadGroups(r, rec.header, [&](const DxfGroup& g) {

@@ -130,6 +130,7 @@ struct DxfDimensionRecord {
     DxfPoint extOrigin2;       // 14/24/34
     double textRotation = 0;   // 53
     std::string styleName;     // 3
+    int32_t styleNumber = -1;  // the style of that name, found by ReadEntities; -1 not looked up
     std::string text;          // 1, the text override
     std::string blockName;     // 2, whole
 };

@@ -111,6 +111,9 @@ public:
     // the whole read (built on first use).
     std::unordered_map<std::string, int32_t> layerIndex;
     bool layerIndexValid = false;
+    // The same for the dimension styles of the drawing's DimStyleTable.
+    std::unordered_map<std::string, int32_t> dimStyleIndex;
+    bool dimStyleIndexValid = false;
 
     // The group most recently read by the entity dispatch and the entity
     // record readers. Reset when the reader opens, so nothing of one read

@@ -134,7 +134,7 @@ void ReadTables(DxfReader& r) {
         } else if (kind == DxfTable::DimStyle) {
             DxfDimStyleRecord rec;
             while (NextTableRecord(r, rec) == DxfTable::DimStyle) {
-                InsertDxfDimStyle(rec);
+                InsertDxfDimStyle(rec, &r);
                 if (r.sectionKind != DxfSection::Tables || r.tableKind != DxfTable::DimStyle) break;
             }
         }
@@ -186,12 +186,55 @@ void InsertDxfLayer(const DxfLayerRecord& rec, DxfReader* r) {
     if (r) r->layerIndex[rec.name] = layer.number;
 }
 
-void InsertDxfDimStyle(const DxfDimStyleRecord& rec) {
+namespace {
+
+// The 8-bit form of a name of the drawing's tables; false when a character
+// lies beyond 8 bits (no DXF name matches it).
+bool NarrowName(const std::wstring& w, std::string& name) {
+    name.assign(w.size(), '\0');
+    for (size_t i = 0; i < w.size(); ++i) {
+        if (uint32_t(w[i]) >= 256) return false;
+        name[i] = char(static_cast<unsigned char>(w[i]));
+    }
+    return true;
+}
+
+}  // namespace
+
+void BuildDimStyleIndex(DxfReader& r) {
+    r.dimStyleIndex.clear();
+    std::string name;
+    for (const auto& entry : Drawing().dimStyles)
+        // The first in key order stays; a number of -1 never matches.
+        if (entry.second.number != -1 && NarrowName(entry.second.name, name))
+            r.dimStyleIndex.emplace(name, entry.second.number);
+    r.dimStyleIndexValid = true;
+}
+
+int32_t DxfDimStyleNumber(const std::string& name, DxfReader* reader) {
+    if (name.empty()) return 0;
+    if (reader) {
+        if (!reader->dimStyleIndexValid) BuildDimStyleIndex(*reader);
+        const auto it = reader->dimStyleIndex.find(name);
+        return it == reader->dimStyleIndex.end() ? 0 : it->second;
+    }
+    for (const auto& entry : Drawing().dimStyles)
+        if (entry.second.number != -1 && DxfTextEquals(name, entry.second.name)) return entry.second.number;
+    return 0;
+}
+
+void InsertDxfDimStyle(const DxfDimStyleRecord& rec, DxfReader* r) {
     DrawingDatabase& db = Drawing();
-    for (auto it = db.dimStyles.begin(); it != db.dimStyles.end(); ++it) {
-        if (DxfTextEquals(rec.name, it->second.name)) {
-            db.dimStyles.erase(it);
-            break;
+    if (r && !r->dimStyleIndexValid) BuildDimStyleIndex(*r);
+    if (r) {
+        const auto found = r->dimStyleIndex.find(rec.name);
+        if (found != r->dimStyleIndex.end()) db.dimStyles.erase(found->second);
+    } else {
+        for (auto it = db.dimStyles.begin(); it != db.dimStyles.end(); ++it) {
+            if (DxfTextEquals(rec.name, it->second.name)) {
+                db.dimStyles.erase(it);
+                break;
+            }
         }
     }
     DimStyleRecord style;
@@ -210,4 +253,5 @@ void InsertDxfDimStyle(const DxfDimStyleRecord& rec) {
     style.extLineColor = rec.extLineColor;
     style.textColor = rec.textColor;
     db.InsertDimStyle(style);
+    if (r) r->dimStyleIndex[rec.name] = style.number;
 }

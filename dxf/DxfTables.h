@@ -43,13 +43,20 @@ uint32_t NextTableRecord(DxfReader& reader, DxfDimStyleRecord& record);
 void ReadTables(DxfReader& reader);
 
 // Into Drawing(): replaces an earlier record of the same name, numbered by
-// the database's counter. With a reader, its layer index finds the earlier
-// record and is kept in step.
+// the database's counter. With a reader, its layer (dimension style) index
+// finds the earlier record and is kept in step.
 void InsertDxfLayer(const DxfLayerRecord& record, DxfReader* reader = nullptr);
-void InsertDxfDimStyle(const DxfDimStyleRecord& record);
+void InsertDxfDimStyle(const DxfDimStyleRecord& record, DxfReader* reader = nullptr);
 
 // Fills the reader's layer index from the LayerTable.
 void BuildLayerIndex(DxfReader& reader);
+// Fills the reader's dimension style index from the DimStyleTable.
+void BuildDimStyleIndex(DxfReader& reader);
+
+// The number of the first dimension style (in key order) of that name; 0
+// (the standard style) for an empty name or when no style has it. With a
+// reader its index finds the style.
+int32_t DxfDimStyleNumber(const std::string& name, DxfReader* reader = nullptr);
 
 // 8-bit DXF text to a wide string, character by character.
 std::wstring WidenDxfText(const std::string& text);

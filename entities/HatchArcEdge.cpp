@@ -1,5 +1,6 @@
 #include "entities/HatchArcEdge.h"
 
+#include "entities/mmArc.h"
 #include "entities/mmPolyline.h"
 
 #include <cmath>
@@ -7,10 +8,10 @@
 
 EntityPtr ClockwiseArcEdge(double centerX, double centerY, double radius, double startDeg, double endDeg) {
     constexpr double kTurn = 6.283185307179586, kDeg = 3.141592653589793 / 180;
-    const double from = -startDeg * kDeg;  // where the boundary enters the arc
-    double low = -endDeg * kDeg;           // the counterclockwise start of the same arc
+    if (!std::isfinite(startDeg) || !std::isfinite(endDeg) || !std::isfinite(radius)) return nullptr;
+    const double from = mmArc::TameRadians(-startDeg * kDeg);  // where the boundary enters the arc
+    double low = mmArc::TameRadians(-endDeg * kDeg);           // the counterclockwise start of the same arc
     double high = from;
-    if (!std::isfinite(low) || !std::isfinite(high) || !std::isfinite(radius)) return nullptr;
     while (low < 0) low += kTurn;
     while (high <= 0) high += kTurn;
     while (low > high) high += kTurn;

@@ -11,16 +11,13 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 
-// Angles far outside a few turns (or not finite) would make the turn-adding
-// loops below run for a very long time; such values are brought into one turn
-// first. Angles of ordinary drawings are never touched.
-double TameRadians(double a) {
+}  // namespace
+
+double mmArc::TameRadians(double a) {
     if (!std::isfinite(a)) return 0;
     if (std::fabs(a) > 10000.0) return std::fmod(a, kTwoPi);
     return a;
 }
-
-}  // namespace
 
 void mmArc::Draw(Canvas& canvas, const BlockTable&, const GlyphCache&, int, float scale, unsigned primitive,
                  double originX, double originY) {

@@ -21,6 +21,12 @@ public:
     // Takes the radius and the angles when the source is an arc.
     void CopyFrom(const mmObject& src);
 
+    // An angle (radians) far outside a few turns is brought into one turn,
+    // and one that is not finite becomes 0, so loops that add turns stay
+    // short (adding a turn to 1e20 changes nothing). Angles of ordinary
+    // drawings are never touched.
+    static double TameRadians(double a);
+
     double radius = 0;
     double startAngle = 0;
     double endAngle = 0;

@@ -71,8 +71,14 @@ mmBlockRef& Temporary(size_t depth) {
     return t;
 }
 
-// What copying an entity into a reference costs: one for the entity and one
-// for each vertex, control point, knot, character and hatch edge it holds.
+// What copying an entity into a reference costs: one for the entity, one for
+// each vertex, control point, knot and hatch edge it holds, and
+// kWeightPerCharacter for each character of its text. A character costs a
+// copy the layout of its outline (some 40 points) on every move, scale and
+// turn, and the measuring pass emits no vertices for it: it weighs more than
+// a vertex.
+constexpr size_t kWeightPerCharacter = 16;
+
 size_t CopyWeight(const mmObject& e) {
     size_t w = 1 + e.vertices.size();
     switch (e.type) {
@@ -81,9 +87,11 @@ size_t CopyWeight(const mmObject& e) {
         w += s.controls.size() / 3 + s.knots.size();
         break;
     }
-    case TypeCode::Text: w += static_cast<const mmText&>(e).text.size(); break;
-    case TypeCode::MText: w += static_cast<const mmMText&>(e).text.size(); break;
-    case TypeCode::Dimension: w += static_cast<const mmDimension&>(e).dimText.text.size(); break;
+    case TypeCode::Text: w += kWeightPerCharacter * static_cast<const mmText&>(e).text.size(); break;
+    case TypeCode::MText: w += kWeightPerCharacter * static_cast<const mmMText&>(e).text.size(); break;
+    case TypeCode::Dimension:
+        w += kWeightPerCharacter * static_cast<const mmDimension&>(e).dimText.text.size();
+        break;
     case TypeCode::Hatch:
         for (const mmHatch::Loop& loop : static_cast<const mmHatch&>(e).loops)
             for (const EntityPtr& edge : loop)

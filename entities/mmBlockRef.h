@@ -41,7 +41,7 @@ public:
     // draws nothing.
     static constexpr int kMaxNesting = 16;
     // Most copied data the references of one drawing may make in one pass
-    // over its entities: each entity copy counts one, and one more for each
+    // over its entities: each entity copy counts one, and more for each
     // vertex, control point, knot, character and hatch edge it holds. Beyond
     // it nothing further is expanded, so a block that fans out into many
     // nested copies cannot hold a conversion up, whatever its entities hold.

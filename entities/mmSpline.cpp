@@ -165,7 +165,8 @@ std::vector<std::pair<double, double>> mmSpline::Tessellate(float scale) const {
     const double s = (Finite(scale) && scale > 0) ? double(scale) : 1.0;
     size_t spans = 0;
     for (size_t i = size_t(p); i < n; ++i) spans += knots[i] < knots[i + 1];
-    const int spanCap = int(std::max<size_t>(kMinSpanSegments, kMaxSplineSegments / std::max<size_t>(spans, 1)));
+    const size_t points = std::min(kMaxSplineSegments, kMaxEvaluationSteps / (size_t(o) * size_t(o)));
+    const int spanCap = int(std::max<size_t>(kMinSpanSegments, points / std::max<size_t>(spans, 1)));
 
     std::vector<Point2> d(static_cast<size_t>(o));
     auto evaluate = [&](size_t span, double t) {

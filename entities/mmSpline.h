@@ -33,6 +33,10 @@ public:
     // Bounds on the line segments drawn for one knot span.
     static constexpr int kMinSpanSegments = 2;
     static constexpr int kMaxSpanSegments = 128;
+    // Most evaluation steps (points times order squared) one spline is drawn
+    // with, beyond the kMinSpanSegments every span gets: a cubic's 200,000
+    // points. A spline of a higher order gets fewer points.
+    static constexpr size_t kMaxEvaluationSteps = 200000 * 16;
 
     int32_t ControlCount() const { return int32_t(controls.size()); }  // floats, 3 per point
     int32_t KnotCount() const { return int32_t(knots.size()); }

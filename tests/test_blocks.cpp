@@ -8,6 +8,7 @@
 #include "entities/mmPointObj.h"
 #include "entities/mmPolyline.h"
 #include "entities/mmSpline.h"
+#include "entities/mmText.h"
 #include "entities/mmViewport.h"
 #include "render/GlyphCache.h"
 #include "render/RecordingCanvas.h"
@@ -16,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -494,4 +497,84 @@ TEST(BlockRef, RepeatedDrawsEmitTheSameCalls) {
     EXPECT_EQ(a.second.minX, b.second.minX);
     EXPECT_EQ(a.second.maxY, b.second.maxY);
     EXPECT_GT(a.first.size(), 100u);
+}
+
+TEST(BlockRef, CopyBudgetWeighsEachEntity) {
+    // A block of one entity whose copy alone would cost more than the budget
+    // of a drawing is not expanded, however few entities it holds; the same
+    // kind of entity at an ordinary size is, before and after.
+    constexpr size_t kChars = mmBlockRef::kMaxCopiesPerPass;
+    struct Case {
+        const char* kind;
+        std::function<EntityPtr(size_t)> make;
+        size_t ordinary, huge;
+    } cases[] = {
+        {"text",
+         [](size_t n) {
+             auto t = std::make_shared<mmText>();
+             t->text.assign(n, 'W');
+             t->height = 1;
+             return t;
+         },
+         8, kChars},
+        {"cubic spline",
+         [](size_t n) {
+             auto sp = std::make_shared<mmSpline>();
+             sp->order = 4;
+             for (size_t i = 0; i < n; ++i) {
+                 sp->AddVertex(double(i % 7), double(i % 5));
+                 sp->AddControlPoint(float(i % 7), float(i % 5));
+             }
+             for (size_t i = 0; i < n + 4; ++i) sp->AddKnot(float(i < 4 ? 0 : i >= n ? n - 3 : i - 3));
+             sp->UpdateGrips();
+             sp->UpdateExtents();
+             return sp;
+         },
+         6, kChars / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        mmBlockRef::ResetDrawing();
+        Scene s;
+        s.Block(L"Ordinary")->AddEntity(c.make(c.ordinary));
+        s.Block(L"Huge")->AddEntity(c.make(c.huge));
+        NullCanvas none;
+        for (const wchar_t* name : {L"Ordinary", L"Huge", L"Ordinary"}) {
+            mmBlockRef r = Insert(name, 0, 0);
+            r.Draw(none, s.blocks, s.glyphs, 0, 1, prim::LineStrip, 0, 0);
+            EXPECT_EQ(bool(r.visible), name[0] == L'O');
+        }
+    }
+    mmBlockRef::ResetDrawing();
+}
+
+TEST(BlockRef, NameIndexFindsWhatTheWalkFinds) {
+    // Two blocks of one name: the first in table order is drawn, with or
+    // without an index; a name of no block draws nothing; an index of
+    // another table is not used for this one.
+    Scene s;
+    s.Block(L"A")->AddEntity(Line(0, 0, 1, 0));
+    s.Block(L"A")->AddEntity(Line(0, 0, 0, 5));
+    Scene other;
+    other.Block(L"A")->AddEntity(Line(0, 0, 0, 7));
+    enum { Walk, Own, Other } modes[] = {Walk, Own, Other};
+    for (auto mode : modes) {
+        SCOPED_TRACE(int(mode));
+        std::optional<mmBlockRef::BlockIndex> index;
+        if (mode == Own) index.emplace(s.blocks);
+        if (mode == Other) index.emplace(other.blocks);
+        mmBlockRef r = Insert(L"A", 0, 0);
+        auto prims = s.Draw(r);
+        ASSERT_EQ(prims.size(), 1u);
+        ASSERT_EQ(prims[0].size(), 2u);
+        EXPECT_EQ(prims[0][1].x, 1);
+        EXPECT_EQ(prims[0][1].y, 0);
+        mmBlockRef missing = Insert(L"Z", 0, 0);
+        EXPECT_TRUE(s.Draw(missing).empty());
+        EXPECT_FALSE(missing.visible);
+    }
+    // With every index gone, a block added to the table is found.
+    s.Block(L"N")->AddEntity(Line(0, 0, 3, 0));
+    mmBlockRef added = Insert(L"N", 0, 0);
+    EXPECT_EQ(s.Draw(added).size(), 1u);
 }

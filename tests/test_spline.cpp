@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -210,6 +211,27 @@ TEST(SplineDraw, SamplingGrowsWithScaleButStaysBounded) {
     const size_t enormous = d.Of(s, 1e30f).size();
     EXPECT_LT(small, large);
     EXPECT_LE(enormous, size_t(mmSpline::kMaxSpanSegments) + 1);
+}
+
+TEST(SplineDraw, HighOrdersGetFewerPoints) {
+    // Many spans of a long zig-zag at a large scale: every span wants its
+    // most segments. Each point costs about order² steps, so the points of
+    // a spline of order 32 are bounded far below those of a cubic.
+    for (int order : {4, 8, 32}) {
+        SCOPED_TRACE(order);
+        mmSpline s;
+        s.order = order;
+        const int n = 1600;
+        for (int i = 0; i < n; ++i) s.AddControlPoint(float((i % 2) * 1000), float((i / 2 % 2) * 1000));
+        for (int i = 0; i < n + order; ++i)
+            s.AddKnot(float(std::min(std::max(i - order + 1, 0), n - order + 1)));
+        ASSERT_EQ(s.DrawOrder(), order);
+        const size_t spans = size_t(n - order + 1);
+        const size_t drawn = s.Tessellate(100).size();
+        EXPECT_GE(drawn, spans * mmSpline::kMinSpanSegments + 1);
+        EXPECT_LE(drawn, std::max(mmSpline::kMaxEvaluationSteps / size_t(order * order),
+                                  spans * mmSpline::kMinSpanSegments) + 1);
+    }
 }
 
 TEST(SplineCopy, KeepsControlsKnotsAndOrder) {

@@ -44,7 +44,8 @@ uint64_t DecodedItems(const DwgFile& file) {
 TEST(DwgRegressions, FuzzFindingsFailCleanly) {
     const std::filesystem::path dir = std::filesystem::path(PV_SOURCE_DIR) / "tests" / "fuzz" / "regressions";
     std::vector<std::filesystem::path> inputs;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) inputs.push_back(e.path());
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().extension() != ".dxf") inputs.push_back(e.path());  // the DXF findings have their own test
     ASSERT_FALSE(inputs.empty());
     for (const auto& path : inputs) {
         const std::string name = path.filename().string();

@@ -279,3 +279,51 @@ TEST(DxfComposite, ClockwiseBoundaryArcsKeepTheOutlineContinuous) {
     EXPECT_NEAR(arc.vertices.back().y + ay, 10, 1e-9);
     EXPECT_NEAR(h.extents.maxX, 10, 1e-9);
 }
+
+TEST(DxfComposite, ClockwiseBoundaryArcsOfHugeAnglesAreTamed) {
+    // Angles so large that adding a turn changes nothing: the arc is still
+    // drawn from its angles within one turn, as 61 finite points.
+    const std::pair<const char*, const char*> angles[] = {
+        {"1e22", "270"}, {"90", "1e22"}, {"-1e22", "-1e22"}, {"1e300", "-1e300"}};
+    for (const auto& [start, end] : angles) {
+        SCOPED_TRACE(std::string(start) + " " + end);
+        const std::string hatch = Groups({{0, "HATCH"}, {8, "0"}, {91, "1"}, {92, "1"}, {93, "2"},
+                                          {72, "1"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "0"},
+                                          {72, "2"}, {10, "10"}, {20, "5"}, {40, "5"}, {50, start}, {51, end},
+                                          {73, "0"}, {97, "0"}});
+        ASSERT_TRUE(Read("cw_huge.dxf", Dxf(Section("ENTITIES", hatch))));
+        auto hatches = All<mmHatch>(TypeCode::Hatch);
+        ASSERT_EQ(hatches.size(), 1u);
+        ASSERT_EQ(hatches[0]->loops.size(), 1u);
+        ASSERT_EQ(hatches[0]->loops[0].size(), 2u);
+        const mmObject& arc = *hatches[0]->loops[0][1];
+        ASSERT_EQ(arc.vertices.size(), 61u);
+        for (const Vertex2& v : arc.vertices) {
+            EXPECT_TRUE(std::isfinite(v.x));
+            EXPECT_TRUE(std::isfinite(v.y));
+        }
+    }
+}
+
+TEST(DxfComposite, DimensionsTakeTheStyleOfTheirName) {
+    // A later record of a name replaces the earlier one, also from a second
+    // TABLES section between entity sections; names are exact; a name of no
+    // style takes the standard one.
+    auto styles = [](std::initializer_list<std::pair<const char*, const char*>> named) {
+        std::string s = Groups({{0, "TABLE"}, {2, "DIMSTYLE"}});
+        for (const auto& n : named) s += Groups({{0, "DIMSTYLE"}, {2, n.first}, {41, n.second}});
+        return Section("TABLES", s + Groups({{0, "ENDTAB"}}));
+    };
+    auto dim = [](const char* style) {
+        return Groups({{0, "DIMENSION"}, {8, "0"}, {3, style}, {70, "1"}, {10, "10"}, {20, "5"}, {13, "0"},
+                       {23, "0"}, {14, "10"}, {24, "0"}});
+    };
+    const std::string file = styles({{"A", "1"}, {"B", "2"}, {"A", "7"}}) +
+                             Section("ENTITIES", dim("A") + dim("B") + dim("a") + dim("None") + dim("")) +
+                             styles({{"B", "5"}}) + Section("ENTITIES", dim("B") + dim("A"));
+    ASSERT_TRUE(Read("dimstyles.dxf", Dxf(file)));
+    auto dims = All<mmDimension>(TypeCode::Dimension);
+    ASSERT_EQ(dims.size(), 7u);
+    const double expected[] = {7, 2, 2.5, 2.5, 2.5, 5, 7};
+    for (size_t i = 0; i < dims.size(); ++i) EXPECT_EQ(dims[i]->arrowSize, expected[i]) << i;
+}
