@@ -60,8 +60,10 @@ public:
     virtual void StencilOp(unsigned op) = 0;  // same op for fail, zfail and zpass
 };
 
-// Swallows every call: used when no rendering context is current.
-class NullCanvas final : public Canvas {
+// Takes every call and keeps nothing; a base for canvases that look at a
+// few calls only. Texts draw their outlines and fills into it as into a
+// context's canvas.
+class SinkCanvas : public Canvas {
 public:
     void Begin(unsigned) override {}
     void Vertex(float, float) override {}
@@ -80,3 +82,7 @@ public:
     void StencilFunc(unsigned, int, unsigned) override {}
     void StencilOp(unsigned) override {}
 };
+
+// Swallows every call: used when no rendering context is current. Entities
+// recognise it as the measuring pass and only take their extents.
+class NullCanvas final : public SinkCanvas {};

@@ -375,24 +375,9 @@ TEST(BlockRef, EveryDrawPassExpandsTheSameReferences) {
     // Two references that together copy a little over half the copy budget
     // and draw a little over half the vertex budget: the measuring pass and
     // the final pass must both draw every line.
-    struct CountingCanvas final : Canvas {
+    struct CountingCanvas final : SinkCanvas {
         size_t begins = 0;
         void Begin(unsigned) override { ++begins; }
-        void Vertex(float, float) override {}
-        void End() override {}
-        void Color(float, float, float) override {}
-        void LineWidth(float) override {}
-        void PointSize(float) override {}
-        void PushMatrix() override {}
-        void PopMatrix() override {}
-        void Translate(float, float) override {}
-        void Rotate(float) override {}
-        void Scale(float, float) override {}
-        void ClearStencil(int) override {}
-        void EnableStencil(bool) override {}
-        void ColorMask(bool) override {}
-        void StencilFunc(unsigned, int, unsigned) override {}
-        void StencilOp(unsigned) override {}
     };
     const size_t leafLines = 1000, leafRefs = 550, topRefs = 2;
     // A reference copy weighs 2 (itself and its insertion point), a line 3.

@@ -34,29 +34,6 @@ const std::string& InputPath() {
     return path;
 }
 
-// Takes every call as a context's canvas would and keeps nothing. Unlike
-// NullCanvas, texts do not recognise it as the measuring pass: they draw
-// their outlines and fills into it.
-class SinkCanvas final : public Canvas {
-public:
-    void Begin(unsigned) override {}
-    void Vertex(float, float) override {}
-    void End() override {}
-    void Color(float, float, float) override {}
-    void LineWidth(float) override {}
-    void PointSize(float) override {}
-    void PushMatrix() override {}
-    void PopMatrix() override {}
-    void Translate(float, float) override {}
-    void Rotate(float) override {}
-    void Scale(float, float) override {}
-    void ClearStencil(int) override {}
-    void EnableStencil(bool) override {}
-    void ColorMask(bool) override {}
-    void StencilFunc(unsigned, int, unsigned) override {}
-    void StencilOp(unsigned) override {}
-};
-
 bool WriteInput(const uint8_t* data, size_t size) {
     FILE* f = std::fopen(InputPath().c_str(), "wb");
     if (!f) return false;
