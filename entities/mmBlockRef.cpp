@@ -77,7 +77,7 @@ mmBlockRef& Temporary(size_t depth) {
 // copy the layout of its outline (some 40 points) on every move, scale and
 // turn, and the measuring pass emits no vertices for it: it weighs more than
 // a vertex.
-constexpr size_t kWeightPerCharacter = 16;
+constexpr size_t kWeightPerCharacter = 32;
 
 size_t CopyWeight(const mmObject& e) {
     size_t w = 1 + e.vertices.size();

@@ -47,11 +47,11 @@ public:
     // nested copies cannot hold a conversion up, whatever its entities hold.
     // Every pass has the whole budget, so each pass expands the same
     // references.
-    static constexpr size_t kMaxCopiesPerPass = 4000000;
+    static constexpr size_t kMaxCopiesPerPass = 16000000;
     // Most vertices the entities drawn by references may emit in one pass;
     // past it no reference expands further. A copy of a spline of many spans
     // or of a long text is small but draws thousands of vertices.
-    static constexpr uint64_t kMaxVerticesPerPass = 4000000;
+    static constexpr uint64_t kMaxVerticesPerPass = 16000000;
     // Starts the counts of copies and vertices afresh; called by the draw
     // loop before it draws the entities.
     static void BeginPass();

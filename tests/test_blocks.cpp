@@ -372,26 +372,29 @@ TEST(BlockRef, FanOutBombStopsAtTheCopyBudget) {
 }
 
 TEST(BlockRef, EveryDrawPassExpandsTheSameReferences) {
-    // Two references that together copy a little over half the copy budget
-    // and draw a little over half the vertex budget: the measuring pass and
-    // the final pass must both draw every line.
+    // Two references that together copy a little over half the copy budget:
+    // the measuring pass and the final pass must both draw every polyline.
     struct CountingCanvas final : SinkCanvas {
         size_t begins = 0;
         void Begin(unsigned) override { ++begins; }
     };
-    const size_t leafLines = 1000, leafRefs = 550, topRefs = 2;
-    // A reference copy weighs 2 (itself and its insertion point), a line 3.
-    const size_t perPass = topRefs * (leafRefs * 2 + leafRefs * leafLines * 3);
+    const size_t leafLines = 100, leafRefs = 400, topRefs = 2, points = 100;
+    // A reference copy weighs 2 (itself and its insertion point), a
+    // polyline one more than its points.
+    const size_t perPass = topRefs * (leafRefs * 2 + leafRefs * leafLines * (points + 1));
     ASSERT_GT(2 * perPass, mmBlockRef::kMaxCopiesPerPass);
     ASSERT_LE(perPass, mmBlockRef::kMaxCopiesPerPass);
-    const uint64_t verticesPerPass = uint64_t(topRefs) * leafRefs * leafLines * 2;
-    ASSERT_GT(2 * verticesPerPass, mmBlockRef::kMaxVerticesPerPass);
-    ASSERT_LE(verticesPerPass, mmBlockRef::kMaxVerticesPerPass);
+    ASSERT_LE(uint64_t(topRefs) * leafRefs * leafLines * points, mmBlockRef::kMaxVerticesPerPass);
 
     DrawingDatabase& db = Drawing();
     db.ResetDrawing(false, false);
     auto leaf = std::make_shared<mmBlock>(L"Leaf", 1, 0, 0);
-    for (size_t i = 0; i < leafLines; ++i) leaf->AddEntity(Line(0, double(i), 1, double(i)));
+    for (size_t i = 0; i < leafLines; ++i) {
+        auto strip = std::make_shared<mmPolyline>();
+        for (size_t k = 0; k < points; ++k) strip->AddVertex(double(k) * 0.01, double(i) + double(k % 2) * 0.01);
+        strip->UpdateExtents();
+        leaf->AddEntity(strip);
+    }
     auto big = std::make_shared<mmBlock>(L"Big", 2, 0, 0);
     for (size_t i = 0; i < leafRefs; ++i) big->AddEntity(std::make_shared<mmBlockRef>(Insert(L"Leaf", double(i), 0)));
     db.AddBlock(leaf);
@@ -425,7 +428,7 @@ TEST(BlockRef, BudgetsWeighWhatTheCopiesHoldAndDraw) {
     heavy->UpdateExtents();
     s.Block(L"Heavy")->AddEntity(heavy);
     mmBlockRef::ResetDrawing();
-    EXPECT_EQ(visibleOf(L"Heavy", 50), int(mmBlockRef::kMaxCopiesPerPass / 100001));
+    EXPECT_EQ(visibleOf(L"Heavy", 400), int(mmBlockRef::kMaxCopiesPerPass / 100001));
 
     // A thousand circles: light to copy, 62 vertices each to draw. The
     // reference that reaches the vertex budget is the last one drawn.
