@@ -1,5 +1,6 @@
 #include "entities/TextGlyphRun.h"
 
+#include "drawing/DrawingColor.h"
 #include "render/Canvas.h"
 #include "render/GlyphCache.h"
 
@@ -18,6 +19,22 @@ void Widen(Extents& e, double x, double y) {
     e.minY = std::min(e.minY, y);
     e.maxX = std::max(e.maxX, x);
     e.maxY = std::max(e.maxY, y);
+}
+
+// Fill of the glyph contours already inverted into the stencil: the cover
+// quad over the rectangle (relative to the current frame), then the stencil
+// is cleared and switched off.
+void CoverStencil(Canvas& canvas, double minX, double minY, double maxX, double maxY) {
+    canvas.ColorMask(true);
+    canvas.StencilFunc(stencil::Equal, 1, 1);
+    canvas.StencilOp(stencil::Zero);
+    canvas.Begin(prim::Quads);
+    canvas.Vertex(float(minX), float(minY));
+    canvas.Vertex(float(maxX), float(minY));
+    canvas.Vertex(float(maxX), float(maxY));
+    canvas.Vertex(float(minX), float(maxY));
+    canvas.End();
+    canvas.EnableStencil(false);
 }
 
 }  // namespace
@@ -209,19 +226,6 @@ TextRun DrawTextBoxes(Canvas& canvas, const std::string& text, const GlyphCache&
     return run;
 }
 
-void CoverStencil(Canvas& canvas, double minX, double minY, double maxX, double maxY) {
-    canvas.ColorMask(true);
-    canvas.StencilFunc(stencil::Equal, 1, 1);
-    canvas.StencilOp(stencil::Zero);
-    canvas.Begin(prim::Quads);
-    canvas.Vertex(float(minX), float(minY));
-    canvas.Vertex(float(maxX), float(minY));
-    canvas.Vertex(float(maxX), float(maxY));
-    canvas.Vertex(float(minX), float(maxY));
-    canvas.End();
-    canvas.EnableStencil(false);
-}
-
 bool AllFinite(const Extents& e) {
     return std::isfinite(e.minX) && std::isfinite(e.minY) && std::isfinite(e.maxX) && std::isfinite(e.maxY);
 }
@@ -236,4 +240,52 @@ float ClampToFloat(double v) {
     constexpr double kMax = 3.0e38;
     if (!(v == v)) return 0.0f;
     return float(v > kMax ? kMax : (v < -kMax ? -kMax : v));
+}
+
+TextRun DrawTextPasses(Canvas& canvas, const std::string& text, const GlyphCache& glyphs,
+                       const TextFrame& f, const double outline[3], const double fill[3], double margin) {
+    if (f.boxes) return DrawTextBoxes(canvas, text, glyphs, f, outline, fill);
+    canvas.Color(float(outline[0]), float(outline[1]), float(outline[2]));
+    RunText(text, glyphs, f, &canvas, TextEmit::Outline);
+
+    canvas.Color(float(fill[0]), float(fill[1]), float(fill[2]));
+    canvas.ClearStencil(0);
+    canvas.EnableStencil(true);
+    canvas.ColorMask(false);
+    canvas.StencilFunc(stencil::Never, 0, 1);
+    canvas.StencilOp(stencil::Invert);
+    const TextRun run = RunText(text, glyphs, f, &canvas, TextEmit::Fill);
+    CoverStencil(canvas, run.frame.minX - f.offsetX - margin, run.frame.minY - f.offsetY - margin,
+                 run.frame.maxX - f.offsetX + margin, run.frame.maxY - f.offsetY + margin);
+    return run;
+}
+
+void TextFillColor(uint32_t rgb, double background, double out[3]) {
+    const DrawColor c = ChildDrawColor(rgb, background);
+    out[0] = c.r;
+    out[1] = c.g;
+    out[2] = c.b;
+}
+
+void SetTextInsertion(mmObject& text, double x, double y) {
+    const Vertex2 v{x, y};
+    if (text.vertices.empty())
+        text.vertices.push_back(v);
+    else
+        text.vertices[0] = v;
+    if (text.grips.empty())
+        text.grips.push_back(v);
+    else
+        text.grips[0] = v;
+}
+
+void CopyTextPlacement(mmObject& target, const mmObject& source) {
+    if (target.vertices.empty()) {
+        target.vertices = source.vertices;
+        target.grips = source.grips;
+    } else if (target.vertices.size() <= source.vertices.size()) {
+        for (size_t i = 0; i < target.vertices.size(); ++i) target.vertices[i] = source.vertices[i];
+        for (size_t i = 0; i < target.grips.size() && i < source.grips.size(); ++i)
+            target.grips[i] = source.grips[i];
+    }
 }

@@ -92,10 +92,24 @@ void SoftenedColor(double r, double g, double b, double value, double out[3]);
 TextRun DrawTextBoxes(Canvas& canvas, const std::string& text, const GlyphCache& glyphs,
                       const TextFrame& frame, const double outline[3], const double fill[3]);
 
-// Fill of the glyph contours already inverted into the stencil: the cover
-// quad over the rectangle (relative to the current frame), then the stencil
-// is cleared and switched off.
-void CoverStencil(Canvas& canvas, double minX, double minY, double maxX, double maxY);
+// The drawing passes of a text whose pen frame is `frame`, at the canvas's
+// current origin: the outline in `outline`, then the fill in `fill` (every
+// contour inverts the stencil, then one quad over the ink, grown by
+// `margin`, paints the odd cells); glyph boxes instead below kBoxTextPixels.
+// Returns the run of the fill.
+TextRun DrawTextPasses(Canvas& canvas, const std::string& text, const GlyphCache& glyphs,
+                       const TextFrame& frame, const double outline[3], const double fill[3], double margin);
+
+// The fill colour of a text of this RGB word (white on white drawn black),
+// as doubles.
+void TextFillColor(uint32_t rgb, double background, double out[3]);
+
+// Places a text's insertion point: vertex 0 and grip 0.
+void SetTextInsertion(mmObject& text, double x, double y);
+
+// The placement a text copy takes from its source: the whole vertex and grip
+// arrays into an empty target, else as many as the target holds.
+void CopyTextPlacement(mmObject& target, const mmObject& source);
 
 bool AllFinite(const Extents& e);
 

@@ -1,5 +1,6 @@
 #include "entities/mmBlockRef.h"
 
+#include "drawing/DrawingColor.h"
 #include "entities/EntityCopy.h"
 #include "entities/EntityTransform.h"
 #include "entities/mmBlock.h"
@@ -280,11 +281,8 @@ void mmBlockRef::Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache
         Canvas& target = gActiveBlocks.empty() ? static_cast<Canvas&>(counting) : canvas;
         gActiveBlocks.push_back(block);
         for (const EntityPtr& child : temp.children) {
-            float r = float(child->rgb & 0xFF) / 255.0f;
-            float g = float((child->rgb >> 8) & 0xFF) / 255.0f;
-            float b = float((child->rgb >> 16) & 0xFF) / 255.0f;
-            if (r == 1.0f && g == 1.0f && b == 1.0f && background > 0.5) r = g = b = 0.0f;
-            target.Color(r, g, b);
+            const DrawColor c = ChildDrawColor(child->rgb, background);
+            target.Color(c.r, c.g, c.b);
             target.LineWidth(float(child->lineWidth));
             child->Draw(target, blocks, glyphs, 0, scale, prim::LineStrip, 0, 0);
         }

@@ -26,17 +26,7 @@ void mmMText::SetText(const std::string& t, const GlyphCache& glyphs) {
     if (vertices.empty()) SetInsertionPoint(0, 0);
 }
 
-void mmMText::SetInsertionPoint(double x, double y) {
-    const Vertex2 v{x, y};
-    if (vertices.empty())
-        vertices.push_back(v);
-    else
-        vertices[0] = v;
-    if (grips.empty())
-        grips.push_back(v);
-    else
-        grips[0] = v;
-}
+void mmMText::SetInsertionPoint(double x, double y) { SetTextInsertion(*this, x, y); }
 
 void mmMText::ApplyTextColor(uint32_t newRgb, int32_t index) {
     SetColor(newRgb, index);
@@ -101,34 +91,16 @@ void mmMText::Draw(Canvas& canvas, const BlockTable&, const GlyphCache& glyphs, 
         return;
     }
 
-    double c[3] = {(rgb & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, ((rgb >> 16) & 0xFF) / 255.0};
-    if (c[0] == 1 && c[1] == 1 && c[2] == 1 && background > 0.5) c[0] = c[1] = c[2] = 0;
+    double c[3];
+    TextFillColor(rgb, background, c);
+    // Outline in the softened colour: a fixed light or dark grey value.
+    double soft[3];
+    SoftenedColor(c[0], c[1], c[2], std::fabs(background - 0.25), soft);
 
     // To the insertion point, moved by the attachment offsets.
     canvas.PushMatrix();
     canvas.Translate(ClampToFloat(insX - originX + f.pivotX), ClampToFloat(insY - originY + f.pivotY));
-
-    // Outline in the softened colour: a fixed light or dark grey value.
-    double soft[3];
-    SoftenedColor(c[0], c[1], c[2], std::fabs(background - 0.25), soft);
-    if (f.boxes) {
-        drawnExtents(DrawTextBoxes(canvas, text, glyphs, f, soft, c));
-        canvas.PopMatrix();
-        return;
-    }
-    canvas.Color(float(soft[0]), float(soft[1]), float(soft[2]));
-    RunText(text, glyphs, f, &canvas, TextEmit::Outline);
-
-    // Fill through the stencil.
-    canvas.Color(float(c[0]), float(c[1]), float(c[2]));
-    canvas.ClearStencil(0);
-    canvas.EnableStencil(true);
-    canvas.ColorMask(false);
-    canvas.StencilFunc(stencil::Never, 0, 1);
-    canvas.StencilOp(stencil::Invert);
-    drawnExtents(RunText(text, glyphs, f, &canvas, TextEmit::Fill));
-    CoverStencil(canvas, extents.minX - insX - f.pivotX, extents.minY - insY - f.pivotY,
-                 extents.maxX - insX - f.pivotX, extents.maxY - insY - f.pivotY);
+    drawnExtents(DrawTextPasses(canvas, text, glyphs, f, soft, c, m));
     canvas.PopMatrix();
 }
 
@@ -141,13 +113,7 @@ void mmMText::CopyFrom(const mmMText& src, const GlyphCache& glyphs) {
     rotation = src.rotation;
     width = src.width;
     attachment = src.attachment;  // a copy sits where its source does
-    if (vertices.empty()) {
-        vertices = src.vertices;
-        grips = src.grips;
-    } else if (vertices.size() <= src.vertices.size()) {
-        for (size_t i = 0; i < vertices.size(); ++i) vertices[i] = src.vertices[i];
-        for (size_t i = 0; i < grips.size() && i < src.grips.size(); ++i) grips[i] = src.grips[i];
-    }
+    CopyTextPlacement(*this, src);
     Layout(glyphs);
     if (vertices.empty()) SetInsertionPoint(0, 0);
 }

@@ -31,22 +31,7 @@ void mmText::SetHeight(double h, const GlyphCache& glyphs) {
     SetText(text, glyphs);
 }
 
-void mmText::SetInsertionPoint(double x, double y) {
-    const Vertex2 v{x, y};
-    if (vertices.empty()) {
-        vertices.push_back(v);
-        if (grips.empty())
-            grips.push_back(v);
-        else
-            grips[0] = v;
-    } else {
-        vertices[0] = v;
-        if (grips.empty())
-            grips.push_back(v);
-        else
-            grips[0] = v;
-    }
-}
+void mmText::SetInsertionPoint(double x, double y) { SetTextInsertion(*this, x, y); }
 
 void mmText::ApplyTextColor(uint32_t newRgb, int32_t index) {
     SetColor(newRgb, index);
@@ -94,34 +79,16 @@ void mmText::Draw(Canvas& canvas, const BlockTable&, const GlyphCache& glyphs, i
         return;
     }
 
-    double c[3] = {(rgb & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, ((rgb >> 16) & 0xFF) / 255.0};
-    if (c[0] == 1 && c[1] == 1 && c[2] == 1 && background > 0.5) c[0] = c[1] = c[2] = 0;
-
-    canvas.PushMatrix();
-    canvas.Translate(ClampToFloat(insX - originX), ClampToFloat(insY - originY));
-
+    double c[3];
+    TextFillColor(rgb, background, c);
     // Outline in the softened colour.
     double soft[3];
     const double v = std::fmax(c[0], std::fmax(c[1], c[2]));
     SoftenedColor(c[0], c[1], c[2], (v + background) / 2, soft);
-    if (f.boxes) {
-        drawnExtents(DrawTextBoxes(canvas, text, glyphs, f, soft, c));
-        canvas.PopMatrix();
-        return;
-    }
-    canvas.Color(float(soft[0]), float(soft[1]), float(soft[2]));
-    RunText(text, glyphs, f, &canvas, TextEmit::Outline);
 
-    // Fill: every contour inverts the stencil, then one quad paints the odd cells.
-    canvas.Color(float(c[0]), float(c[1]), float(c[2]));
-    canvas.ClearStencil(0);
-    canvas.EnableStencil(true);
-    canvas.ColorMask(false);
-    canvas.StencilFunc(stencil::Never, 0, 1);
-    canvas.StencilOp(stencil::Invert);
-    drawnExtents(RunText(text, glyphs, f, &canvas, TextEmit::Fill));
-    CoverStencil(canvas, extents.minX - insX, extents.minY - insY, extents.maxX - insX,
-                 extents.maxY - insY);
+    canvas.PushMatrix();
+    canvas.Translate(ClampToFloat(insX - originX), ClampToFloat(insY - originY));
+    drawnExtents(DrawTextPasses(canvas, text, glyphs, f, soft, c, m));
     canvas.PopMatrix();
 }
 
@@ -133,13 +100,7 @@ void mmText::CopyFrom(const mmText& src, const GlyphCache& glyphs) {
     text = src.text;
     rotation = src.rotation;
     width = src.width;
-    if (vertices.empty()) {
-        vertices = src.vertices;
-        grips = src.grips;
-    } else if (vertices.size() <= src.vertices.size()) {
-        for (size_t i = 0; i < vertices.size(); ++i) vertices[i] = src.vertices[i];
-        for (size_t i = 0; i < grips.size() && i < src.grips.size(); ++i) grips[i] = src.grips[i];
-    }
+    CopyTextPlacement(*this, src);
     Layout(glyphs);
     if (vertices.empty()) SetInsertionPoint(0, 0);
 }
