@@ -12,14 +12,36 @@ void Skip(DwgBitStream& s, int count, uint8_t (DwgBitStream::*read)()) {
 void SkipBS(DwgBitStream& s, int count) { for (int i = 0; i < count; ++i) s.ReadBS(); }
 void SkipT(DwgBitStream& s, int count) { for (int i = 0; i < count; ++i) s.ReadT(); }
 
+// The references of a table control: owner, extension dictionary, entries.
+template <class Control>
+void ReadControlReferences(DwgBitStream& s, DwgObject& object, Control& d) {
+    d.owner = ReadDwgRef(s, object);
+    if (HasExtensionDictionary(s, object)) d.extensionDictionary = ReadDwgRef(s, object);
+    ReadDwgHandleRefs(s, d.entryCount, &object, *object.file, d.entries);
+}
+
+// The name and flags every table record starts with.
+void ReadEntryName(DwgBitStream& s, DwgTableEntry& d) {
+    d.name = s.ReadT();
+    d.flag64 = s.ReadB();
+    d.xrefIndex = s.ReadBS();
+    d.dependent = s.ReadB();
+}
+
+// The references every table record's handle data starts with: owner,
+// reactors, extension dictionary.
+void ReadEntryReferences(DwgBitStream& s, DwgObject& object, DwgTableEntry& d) {
+    d.owner = ReadDwgRef(s, object);
+    ReadDwgHandleRefs(s, object.common->reactorCount, &object, *object.file, d.reactors);
+    if (HasExtensionDictionary(s, object)) d.extensionDictionary = ReadDwgRef(s, object);
+}
+
 void DecodeTableControl(DwgBitStream& s, DwgObject& object, bool dimStyles) {
     DwgTableControl* d = BeginDwgNonGraphical<DwgTableControl>(s, object);
     if (!d) return;
     d->entryCount = s.ReadBS();
     if (dimStyles && s.release >= kDwgR2000) s.ReadRC();
-    d->owner = ReadDwgRef(s, object);
-    if (HasExtensionDictionary(s, object)) d->extensionDictionary = ReadDwgRef(s, object);
-    ReadDwgHandleRefs(s, d->entryCount, &object, *object.file, d->entries);
+    ReadControlReferences(s, object, *d);
 }
 
 // The nine BD of the dimension style that hold DIMASZ, DIMEXO, DIMEXE, DIMDLE.
@@ -48,9 +70,7 @@ void DecodeDwgBlockControl(DwgBitStream& s, DwgObject& object) {
     DwgBlockControl* d = BeginDwgNonGraphical<DwgBlockControl>(s, object);
     if (!d) return;
     d->entryCount = s.ReadBL();
-    d->owner = ReadDwgRef(s, object);
-    if (HasExtensionDictionary(s, object)) d->extensionDictionary = ReadDwgRef(s, object);
-    ReadDwgHandleRefs(s, d->entryCount, &object, *object.file, d->entries);
+    ReadControlReferences(s, object, *d);
     d->modelSpace = ReadDwgRef(s, object);
     d->paperSpace = ReadDwgRef(s, object);
 }
@@ -63,10 +83,7 @@ void DecodeDwgBlockRecord(DwgBitStream& s, DwgObject& object) {
     DwgBlockRecord* d = BeginDwgNonGraphical<DwgBlockRecord>(s, object);
     if (!d) return;
     const int32_t release = s.release;
-    d->name = s.ReadT();
-    d->flag64 = s.ReadB();
-    d->xrefIndex = s.ReadBS();
-    d->dependent = s.ReadB();
+    ReadEntryName(s, *d);
     d->anonymous = s.ReadB();
     d->hasAttributes = s.ReadB();
     d->isXref = s.ReadB();
@@ -87,9 +104,7 @@ void DecodeDwgBlockRecord(DwgBitStream& s, DwgObject& object) {
         for (uint32_t i = 0; i < d->previewSize; ++i) d->preview[i] = s.ReadRC();
     }
     DwgFile& file = *object.file;
-    d->owner = ReadDwgRef(s, object);
-    ReadDwgHandleRefs(s, object.common->reactorCount, &object, file, d->reactors);
-    if (HasExtensionDictionary(s, object)) d->extensionDictionary = ReadDwgRef(s, object);
+    ReadEntryReferences(s, object, *d);
     d->nullReference = ReadDwgRef(s, object);
     d->blockEntity = ReadDwgRef(s, object);
     if (release <= kDwgR2000 && !d->isXref && !d->overlaid) {
@@ -108,10 +123,7 @@ void DecodeDwgLayer(DwgBitStream& s, DwgObject& object) {
     DwgLayer* d = BeginDwgNonGraphical<DwgLayer>(s, object);
     if (!d) return;
     const int32_t release = s.release;
-    d->name = s.ReadT();
-    d->flag64 = s.ReadB();
-    d->xrefIndex = s.ReadBS();
-    d->dependent = s.ReadB();
+    ReadEntryName(s, *d);
     if (release <= kDwgR14) {
         d->frozen = s.ReadB();
         d->on = s.ReadB();
@@ -121,9 +133,7 @@ void DecodeDwgLayer(DwgBitStream& s, DwgObject& object) {
         d->flags = s.ReadBS();
     }
     d->color = s.ReadCMC();
-    d->owner = ReadDwgRef(s, object);
-    ReadDwgHandleRefs(s, object.common->reactorCount, &object, *object.file, d->reactors);
-    if (HasExtensionDictionary(s, object)) d->extensionDictionary = ReadDwgRef(s, object);
+    ReadEntryReferences(s, object, *d);
     d->xrefBlock = ReadDwgRef(s, object);
     if (release >= kDwgR2000) d->plotStyle = ReadDwgRef(s, object);
     d->lineType = ReadDwgRef(s, object);
@@ -133,10 +143,7 @@ void DecodeDwgDimStyle(DwgBitStream& s, DwgObject& object) {
     DwgDimStyle* d = BeginDwgNonGraphical<DwgDimStyle>(s, object);
     if (!d) return;
     const int32_t release = s.release;
-    d->name = s.ReadT();
-    d->flag64 = s.ReadB();
-    d->xrefIndex = s.ReadBS();
-    d->dependent = s.ReadB();
+    ReadEntryName(s, *d);
     if (release <= kDwgR14) {
         Skip(s, 1 + 10, &DwgBitStream::ReadB);
         Skip(s, 2, &DwgBitStream::ReadRC);
@@ -174,9 +181,7 @@ void DecodeDwgDimStyle(DwgBitStream& s, DwgObject& object) {
         SkipBS(s, 1 + 2);
     }
     s.ReadB();
-    d->owner = ReadDwgRef(s, object);
-    ReadDwgHandleRefs(s, object.common->reactorCount, &object, *object.file, d->reactors);
-    if (HasExtensionDictionary(s, object)) d->extensionDictionary = ReadDwgRef(s, object);
+    ReadEntryReferences(s, object, *d);
     const int others = release >= kDwgR2000 ? 6 : 2;
     for (int i = 0; i < others; ++i) d->others.push_back(ReadDwgRef(s, object));
 }

@@ -25,12 +25,20 @@ struct DwgTableControl : DwgTypeData {
     std::vector<DwgHandleRef*> entries;
 };
 
-// BLOCK record, the block header (type 49).
-struct DwgBlockRecord : DwgTypeData {
+// What every table record starts with (its name and flags) and the
+// references every record holds first.
+struct DwgTableEntry : DwgTypeData {
     std::string name;
     uint8_t flag64 = 0;
     uint32_t xrefIndex = 0;
     uint8_t dependent = 0;
+    DwgHandleRef* owner = nullptr;  // the table control
+    std::vector<DwgHandleRef*> reactors;
+    DwgHandleRef* extensionDictionary = nullptr;
+};
+
+// BLOCK record, the block header (type 49).
+struct DwgBlockRecord : DwgTableEntry {
     uint8_t anonymous = 0;
     uint8_t hasAttributes = 0;
     uint8_t isXref = 0;
@@ -43,9 +51,6 @@ struct DwgBlockRecord : DwgTypeData {
     std::string description;
     uint32_t previewSize = 0;
     std::vector<uint8_t> preview;
-    DwgHandleRef* owner = nullptr;  // the block table control
-    std::vector<DwgHandleRef*> reactors;
-    DwgHandleRef* extensionDictionary = nullptr;
     DwgHandleRef* nullReference = nullptr;
     DwgHandleRef* blockEntity = nullptr;
     DwgHandleRef* firstEntity = nullptr;  // R13 to R2000
@@ -57,35 +62,21 @@ struct DwgBlockRecord : DwgTypeData {
 };
 
 // LAYER (type 51).
-struct DwgLayer : DwgTypeData {
-    std::string name;
-    uint8_t flag64 = 0;
-    uint32_t xrefIndex = 0;
-    uint8_t dependent = 0;
+struct DwgLayer : DwgTableEntry {
     uint8_t frozen = 0, on = 0, frozenInNew = 0, locked = 0;  // R13 and R14 only
     uint32_t flags = 0;                                        // R2000 and later
     DwgColor color;
-    DwgHandleRef* owner = nullptr;
-    std::vector<DwgHandleRef*> reactors;
-    DwgHandleRef* extensionDictionary = nullptr;
     DwgHandleRef* xrefBlock = nullptr;
     DwgHandleRef* plotStyle = nullptr;  // R2000 and later
     DwgHandleRef* lineType = nullptr;
 };
 
 // DIMSTYLE (type 69): the values the drawing uses; the rest is read past.
-struct DwgDimStyle : DwgTypeData {
-    std::string name;
-    uint8_t flag64 = 0;
-    uint32_t xrefIndex = 0;
-    uint8_t dependent = 0;
+struct DwgDimStyle : DwgTableEntry {
     uint32_t DIMTAD = 0;
     double DIMASZ = 0, DIMEXO = 0, DIMEXE = 0, DIMDLE = 0;
     double DIMTXT = 0, DIMGAP = 0;
     DwgColor DIMCLRD, DIMCLRE, DIMCLRT;
-    DwgHandleRef* owner = nullptr;
-    std::vector<DwgHandleRef*> reactors;
-    DwgHandleRef* extensionDictionary = nullptr;
     std::vector<DwgHandleRef*> others;  // two, and from R2000 on four more
 };
 
