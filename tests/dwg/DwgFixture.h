@@ -154,32 +154,10 @@ struct DwgFixture {
         classesSeeker = static_cast<uint32_t>(f.size());
         const uint32_t classesSize = PutSection(f, kDwgSentinelClasses, cls.bytes);
 
-        objectOffsets.clear();
-        for (const FixtureObject& o : objects) {
-            objectOffsets.push_back(static_cast<uint32_t>(f.size()));
-            DwgBitWriter ms;
-            ms.MS(static_cast<uint32_t>(o.data.size()));
-            f.insert(f.end(), ms.bytes.begin(), ms.bytes.end());
-            f.insert(f.end(), o.data.begin(), o.data.end());
-            const uint16_t crc = DwgCrc16(o.data.data(), o.data.size());
-            f.push_back(static_cast<uint8_t>(crc >> 8));
-            f.push_back(static_cast<uint8_t>(crc));
-        }
+        AppendObjects(f);
 
         mapSeeker = static_cast<uint32_t>(f.size());
-        size_t i = 0;
-        do {
-            DwgBitWriter entries;
-            uint32_t lastHandle = 0, lastOffset = 0;
-            for (size_t n = 0; n < mapEntriesPerSection && i < objects.size(); ++n, ++i) {
-                entries.MC(static_cast<int32_t>(objects[i].handle - lastHandle));
-                entries.MC(static_cast<int32_t>(objectOffsets[i] - lastOffset));
-                lastHandle = objects[i].handle;
-                lastOffset = objectOffsets[i];
-            }
-            PutMapSection(f, entries.bytes);
-        } while (i < objects.size());
-        PutMapSection(f, {});  // the closing section of size 2
+        AppendObjectMap(f);
         mapSize = static_cast<uint32_t>(f.size()) - mapSeeker;
 
         uint8_t* loc = f.data() + locatorsAt;
@@ -193,6 +171,40 @@ struct DwgFixture {
         f[crcAt] = static_cast<uint8_t>(crc);
         f[crcAt + 1] = static_cast<uint8_t>(crc >> 8);
         return f;
+    }
+
+    // Each object (its MS size, data and CRC) appended to `out`, its offset
+    // in `out` kept in objectOffsets.
+    void AppendObjects(std::vector<uint8_t>& out) {
+        objectOffsets.clear();
+        for (const FixtureObject& o : objects) {
+            objectOffsets.push_back(static_cast<uint32_t>(out.size()));
+            DwgBitWriter ms;
+            ms.MS(static_cast<uint32_t>(o.data.size()));
+            out.insert(out.end(), ms.bytes.begin(), ms.bytes.end());
+            out.insert(out.end(), o.data.begin(), o.data.end());
+            const uint16_t crc = DwgCrc16(o.data.data(), o.data.size());
+            out.push_back(static_cast<uint8_t>(crc >> 8));
+            out.push_back(static_cast<uint8_t>(crc));
+        }
+    }
+
+    // The object map of objectOffsets, mapEntriesPerSection entries a
+    // section, then the closing section of size 2.
+    void AppendObjectMap(std::vector<uint8_t>& out) const {
+        size_t i = 0;
+        do {
+            DwgBitWriter entries;
+            uint32_t lastHandle = 0, lastOffset = 0;
+            for (size_t n = 0; n < mapEntriesPerSection && i < objects.size(); ++n, ++i) {
+                entries.MC(static_cast<int32_t>(objects[i].handle - lastHandle));
+                entries.MC(static_cast<int32_t>(objectOffsets[i] - lastOffset));
+                lastHandle = objects[i].handle;
+                lastOffset = objectOffsets[i];
+            }
+            PutMapSection(out, entries.bytes);
+        } while (i < objects.size());
+        PutMapSection(out, {});
     }
 
     // The R2004 form: objects at offsets of the objects section, the map's
@@ -224,31 +236,9 @@ struct DwgFixture {
         classesSection.insert(classesSection.end(), cls.bytes.begin(), cls.bytes.end());
 
         std::vector<uint8_t> objectsSection;
-        objectOffsets.clear();
-        for (const FixtureObject& o : objects) {
-            objectOffsets.push_back(static_cast<uint32_t>(objectsSection.size()));
-            DwgBitWriter ms;
-            ms.MS(static_cast<uint32_t>(o.data.size()));
-            objectsSection.insert(objectsSection.end(), ms.bytes.begin(), ms.bytes.end());
-            objectsSection.insert(objectsSection.end(), o.data.begin(), o.data.end());
-            const uint16_t crc = DwgCrc16(o.data.data(), o.data.size());
-            objectsSection.push_back(static_cast<uint8_t>(crc >> 8));
-            objectsSection.push_back(static_cast<uint8_t>(crc));
-        }
+        AppendObjects(objectsSection);
         std::vector<uint8_t> mapSection;
-        size_t i = 0;
-        do {
-            DwgBitWriter entries;
-            uint32_t lastHandle = 0, lastOffset = 0;
-            for (size_t n = 0; n < mapEntriesPerSection && i < objects.size(); ++n, ++i) {
-                entries.MC(static_cast<int32_t>(objects[i].handle - lastHandle));
-                entries.MC(static_cast<int32_t>(objectOffsets[i] - lastOffset));
-                lastHandle = objects[i].handle;
-                lastOffset = objectOffsets[i];
-            }
-            PutMapSection(mapSection, entries.bytes);
-        } while (i < objects.size());
-        PutMapSection(mapSection, {});
+        AppendObjectMap(mapSection);
 
         // Pages in file order: 1 page map, 2 section map, then one data page
         // per section; the page map lists them all, itself first.
