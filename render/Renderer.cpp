@@ -242,7 +242,7 @@ bool ImageSize(int w, int h, bool keepRatio, double a, int& width, int& height) 
     return (long long)width * height <= kMaxImagePixels;
 }
 
-std::unique_ptr<Bitmap> RenderDrawing(int w, int h, bool keepRatio) {
+Extents MeasureDrawing() {
     DrawingDatabase& db = Drawing();
 
     // First pass: no context is current; entities that measure themselves
@@ -271,12 +271,17 @@ std::unique_ptr<Bitmap> RenderDrawing(int w, int h, bool keepRatio) {
     }
 
     const double m = 0.05 * std::max(u.maxX - u.minX, u.maxY - u.minY);
-    const Box box{u.minX - m, u.minY - m, u.maxX + m, u.maxY + m};
+    return {u.minX - m, u.minY - m, u.maxX + m, u.maxY + m};
+}
+
+std::unique_ptr<Bitmap> RenderDrawing(int w, int h, bool keepRatio) {
+    const Extents framed = MeasureDrawing();
+    const Box box{framed.minX, framed.minY, framed.maxX, framed.maxY};
     const double aspect = (box.y1 - box.y0) / (box.x1 - box.x0);
 
     int W = 0, H = 0;
     if (!ImageSize(w, h, keepRatio, aspect, W, H)) return nullptr;
     std::unique_ptr<Bitmap> bitmap = RenderImage(W, H, box);
-    db.view.setupOnly = false;
+    Drawing().view.setupOnly = false;
     return bitmap;
 }

@@ -2,6 +2,7 @@
 // draws every entity of the drawing into an off-screen image.
 #pragma once
 
+#include "entities/mmObject.h"
 #include "render/Bitmap.h"
 
 #include <memory>
@@ -16,6 +17,12 @@ constexpr long long kMaxImagePixels = 256LL * 1000 * 1000;
 // drawing's aspect when both are given. Returns no bitmap when the image
 // cannot be created (including sizes above the context's limits).
 std::unique_ptr<Bitmap> RenderDrawing(int w, int h, bool keepRatio);
+
+// The renderer's first pass over Drawing(), without a context (entities
+// that measure themselves while drawing do so), and the frame it gives: the
+// union of the extents of the entities drawn, a default box when there is
+// nothing to measure or a box around a lone point, grown by a 5% margin.
+Extents MeasureDrawing();
 
 // The image size the options give for a framed box of this aspect
 // (framed height / framed width). False when no image of that size can be made.

@@ -43,28 +43,8 @@ bool WriteInput(const uint8_t* data, size_t size) {
 
 void MeasureAndDraw() {
     DrawingDatabase& db = Drawing();
-    // The renderer's first pass: no context is current.
-    db.view.setupOnly = false;
-    NullCanvas none;
-    DrawLoop(none, false);
-
-    Extents u{kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
-    for (const EntityPtr& ptr : db.entities) {
-        const mmObject* e = ptr.get();
-        if (!e || !e->visible || e->IsUnbounded()) continue;
-        const Extents x = e->GetExtents(0, 0);
-        u.minX = std::min(u.minX, x.minX);
-        u.minY = std::min(u.minY, x.minY);
-        u.maxX = std::max(u.maxX, x.maxX);
-        u.maxY = std::max(u.maxY, x.maxY);
-    }
-    if (!(u.maxX - u.minX <= 9999999999.0) || !(u.maxY - u.minY <= 9999999999.0) || u.maxX < u.minX ||
-        u.maxY < u.minY)
-        u = {-0.1, -0.1, 0.1, 0.1};
-    else if (u.maxX == u.minX && u.maxY == u.minY)
-        u = {u.minX - 0.1, u.minY - 0.1, u.maxX + 0.1, u.maxY + 0.1};
-    const double m = 0.05 * std::max(u.maxX - u.minX, u.maxY - u.minY);
-    const double x0 = u.minX - m, y0 = u.minY - m, x1 = u.maxX + m, y1 = u.maxY + m;
+    const Extents framed = MeasureDrawing();
+    const double x0 = framed.minX, y0 = framed.minY, x1 = framed.maxX, y1 = framed.maxY;
     int W = 0, H = 0;
     if (!ImageSize(0, 0, false, (y1 - y0) / (x1 - x0), W, H)) return;
 
