@@ -31,16 +31,7 @@ void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
     blockCounter = 0;
 
     if (!dwg) {
-        DimStyleRecord standard;
-        standard.number = 0;
-        standard.name = L"Standard";
-        standard.textHeight = 2.5;
-        standard.arrowSize = 2.5;
-        standard.extExtension = 1.25;
-        standard.extOffset = 0.625;
-        standard.textGap = 0.625;
-        standard.textColor = 256;
-        dimStyles.emplace(0, standard);
+        dimStyles.emplace(0, DimStyleRecord::Standard(0));
         dimStyleCounter = 1;
 
         LayerRecord zero;
@@ -99,4 +90,17 @@ std::shared_ptr<mmBlock> DrawingDatabase::FindBlock(const std::wstring& name) co
     for (const auto& entry : blocks)
         if (entry.second && entry.second->name == name) return entry.second;
     return nullptr;
+}
+
+DimStyleRecord DimStyleRecord::Standard(int32_t number) {
+    DimStyleRecord r;
+    r.number = number;
+    r.name = L"Standard";
+    r.textHeight = 2.5;
+    r.arrowSize = 2.5;
+    r.extExtension = 1.25;
+    r.extOffset = 0.625;
+    r.textGap = 0.625;
+    r.textColor = 256;
+    return r;
 }

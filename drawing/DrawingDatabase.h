@@ -37,6 +37,10 @@ struct DimStyleRecord {
     int32_t dimLineColor = 0;  // DIMCLRD
     int32_t extLineColor = 0;  // DIMCLRE
     int32_t textColor = 0;     // DIMCLRT
+
+    // The "Standard" style a drawing without dimension styles gets, under
+    // this number.
+    static DimStyleRecord Standard(int32_t number);
 };
 
 class DrawingDatabase {

@@ -547,16 +547,7 @@ void ConvertDimStyles(const DwgFile& file) {
         }
     }
     if (db.dimStyles.empty()) {
-        DimStyleRecord r;
-        r.number = db.dimStyleCounter++;
-        r.name = L"Standard";
-        r.textHeight = 2.5;
-        r.arrowSize = 2.5;
-        r.extExtension = 1.25;
-        r.extOffset = 0.625;
-        r.textGap = 0.625;
-        r.textColor = 256;
-        db.InsertDimStyle(r);
+        db.InsertDimStyle(DimStyleRecord::Standard(db.dimStyleCounter++));
     }
 }
 
