@@ -176,18 +176,18 @@ inline int32_t LineLength(const char* p, int32_t max) {
     return max;
 }
 
-// ParseInteger over n characters (not NUL-terminated).
-inline int32_t ParseIntegerN(const char* text, int32_t n) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    const unsigned char* end = p + n;
-    while (p < end && IsSpace(*p)) ++p;
+// The integer of ParseInteger at p; `more(p)` says whether p is still inside
+// the text (a NUL-terminated text needs no check: NUL ends every step).
+template <class More>
+inline int32_t ParseIntegerAt(const unsigned char* p, More more) {
+    while (more(p) && IsSpace(*p)) ++p;
     bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) {
+    if (more(p) && (*p == '+' || *p == '-')) {
         negative = *p == '-';
         ++p;
     }
     int64_t v = 0;
-    while (p < end && IsDigit(*p)) {
+    while (more(p) && IsDigit(*p)) {
         if (v <= (int64_t(1) << 33)) v = v * 10 + (*p - '0');
         ++p;
     }
@@ -195,6 +195,13 @@ inline int32_t ParseIntegerN(const char* text, int32_t n) {
     if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
     if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
     return int32_t(v);
+}
+
+// ParseInteger over n characters (not NUL-terminated).
+inline int32_t ParseIntegerN(const char* text, int32_t n) {
+    const unsigned char* begin = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* end = begin + n;
+    return ParseIntegerAt(begin, [end](const unsigned char* p) { return p < end; });
 }
 }  // namespace
 
@@ -259,22 +266,7 @@ bool DxfReader::FindGroupZero(const char* wanted, const char* stop1, const char*
 }
 
 int32_t ParseInteger(const char* text) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    while (IsSpace(*p)) ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
-        ++p;
-    }
-    int64_t v = 0;
-    while (IsDigit(*p)) {
-        if (v <= (int64_t(1) << 33)) v = v * 10 + (*p - '0');
-        ++p;
-    }
-    if (negative) v = -v;
-    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return int32_t(v);
+    return ParseIntegerAt(reinterpret_cast<const unsigned char*>(text), [](const unsigned char*) { return true; });
 }
 
 double ParseReal(const char* text) {
