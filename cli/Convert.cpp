@@ -61,10 +61,11 @@ int RunConvert(const ConvertArgs& args) {
     char buffer[256] = {0};
     const std::string options = OptionString(args);
     std::snprintf(buffer, sizeof buffer, "%s", options.c_str());
-    GlobalHandle dib = ConvertDrawing(args.input.c_str(), buffer, sizeof buffer, LooksLikeDwg(args.input), false);
+    bool noFont = false;
+    GlobalHandle dib =
+        ConvertDrawing(args.input.c_str(), buffer, sizeof buffer, LooksLikeDwg(args.input), false, &noFont);
     // The conversion goes on without a font; its texts are simply not drawn.
-    const GlyphCache& glyphs = Drawing().glyphs;
-    if (glyphs.Size() == GlyphCache::kRecordCount && !glyphs.FontFound())
+    if (noFont)
         std::fprintf(stderr, "plotvane: no font found: texts are not drawn\n");
     if (!dib) {
         std::fprintf(stderr, "plotvane: %s: %s\n", args.input.c_str(), buffer[0] ? buffer : "no image produced");

@@ -67,9 +67,9 @@ std::string DxfRelease(const std::string& path) {
 }
 
 int InfoDxf(const std::string& path, const std::wstring& wide, std::FILE* out) {
-    DrawingDatabase& db = Drawing();
+    DrawingDatabase db;
     db.ResetDrawing(false, false);
-    if (!ReadDxfFile(wide)) {
+    if (!ReadDxfFile(db, wide)) {
         std::fprintf(out, "file: %s\nformat: DXF\nthe file could not be read as DXF\n", path.c_str());
         return 1;
     }

@@ -3,11 +3,6 @@
 #include "entities/mmBlock.h"
 #include "entities/mmBlockRef.h"
 
-DrawingDatabase& Drawing() {
-    static DrawingDatabase db;
-    return db;
-}
-
 void DrawingDatabase::ResetDrawing(bool dwg, bool blackBackground) {
     glyphs.Clear();
     ResetKeepingGlyphs(dwg, blackBackground);
@@ -22,8 +17,6 @@ void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
     // Give a very large previous drawing's memory back rather than keeping it
     // until the end of the process.
     if (entities.capacity() > 4096) std::vector<EntityPtr>().swap(entities);
-
-    mmBlockRef::ResetDrawing();
 
     entityCounter = 0;
     layerCounter = 0;

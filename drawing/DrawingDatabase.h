@@ -1,4 +1,5 @@
-// The process-wide drawing that a reader fills and the renderer draws.
+// The drawing of one conversion: what a reader fills and the renderer draws.
+// Each conversion owns one; nothing of it is shared between conversions.
 #pragma once
 
 #include "entities/mmObject.h"
@@ -80,5 +81,3 @@ public:
     ViewTransform view;
 };
 
-// The one drawing of the process.
-DrawingDatabase& Drawing();

@@ -30,55 +30,56 @@
 
 namespace {
 
-// Steps left for the walks through the object array (block entities from
-// first to last, polyline vertices) during a conversion: DwgWalkBudget.
-size_t g_walkSteps = SIZE_MAX;
+// The state of one conversion of a decoded file into a drawing.
+struct DwgConversion {
+    explicit DwgConversion(DrawingDatabase& drawing, const DwgFile& file)
+        : db(drawing), walkSteps(DwgWalkBudget(file)) {}
 
-bool WalkStep() {
-    if (g_walkSteps == 0) return false;
-    --g_walkSteps;
-    return true;
-}
-
-// Name lookups in the converted tables while a drawing converts, so that an
-// entity finds its layer (and a dimension its style) without a walk through
-// the whole table: a drawing of many layers and many entities would cost the
-// product of the two. Each name maps to what the walk would find first.
-struct TableIndex {
-    bool active = false;
+    DrawingDatabase& db;
+    // Steps left for the walks through the object array (block entities from
+    // first to last, polyline vertices): DwgWalkBudget.
+    size_t walkSteps;
+    // Name lookups in the converted tables, so that an entity finds its layer
+    // (and a dimension its style) without a walk through the whole table: a
+    // drawing of many layers and many entities would cost the product of the
+    // two. Each name maps to what the walk would find first. Made once the
+    // tables are converted.
+    bool indexed = false;
     std::unordered_map<std::wstring, const LayerRecord*> layers;  // first record of the name
     std::unordered_map<std::wstring, int32_t> dimStyles;          // first numbered style of the name
-};
-TableIndex g_tables;
 
-void IndexTables() {
-    const DrawingDatabase& db = Drawing();
-    g_tables.layers.clear();
-    g_tables.dimStyles.clear();
-    for (const auto& entry : db.layers) g_tables.layers.emplace(entry.second.name, &entry.second);
-    for (const auto& entry : db.dimStyles)
-        if (entry.second.number != -1) g_tables.dimStyles.emplace(entry.second.name, entry.second.number);
-    g_tables.active = true;
-}
-
-void DropTableIndex() { g_tables = TableIndex(); }
-
-const LayerRecord* FindLayerNamed(const std::wstring& name) {
-    if (!g_tables.active) return Drawing().FindLayer(name);
-    const auto it = g_tables.layers.find(name);
-    return it == g_tables.layers.end() ? nullptr : it->second;
-}
-
-// Number of the first dimension style of that name that has a number, or 0.
-int32_t DimStyleNumberNamed(const std::wstring& name) {
-    if (g_tables.active) {
-        const auto it = g_tables.dimStyles.find(name);
-        return it == g_tables.dimStyles.end() ? 0 : it->second;
+    bool WalkStep() {
+        if (walkSteps == 0) return false;
+        --walkSteps;
+        return true;
     }
-    for (const auto& entry : Drawing().dimStyles)
-        if (entry.second.number != -1 && entry.second.name == name) return entry.second.number;
-    return 0;
-}
+
+    void IndexTables() {
+        layers.clear();
+        dimStyles.clear();
+        for (const auto& entry : db.layers) layers.emplace(entry.second.name, &entry.second);
+        for (const auto& entry : db.dimStyles)
+            if (entry.second.number != -1) dimStyles.emplace(entry.second.name, entry.second.number);
+        indexed = true;
+    }
+
+    const LayerRecord* FindLayerNamed(const std::wstring& name) const {
+        if (!indexed) return db.FindLayer(name);
+        const auto it = layers.find(name);
+        return it == layers.end() ? nullptr : it->second;
+    }
+
+    // Number of the first dimension style of that name that has a number, or 0.
+    int32_t DimStyleNumberNamed(const std::wstring& name) const {
+        if (indexed) {
+            const auto it = dimStyles.find(name);
+            return it == dimStyles.end() ? 0 : it->second;
+        }
+        for (const auto& entry : db.dimStyles)
+            if (entry.second.number != -1 && entry.second.name == name) return entry.second.number;
+        return 0;
+    }
+};
 
 constexpr double kPi = 3.141592653589793;
 double Degrees(double radians) { return radians * 180.0 / kPi; }
@@ -121,14 +122,14 @@ uint32_t EntityRgb(uint32_t color, const LayerRecord& layer) {
 }
 
 // The common properties every converted entity starts from.
-mmObject Prototype(const DwgObject& object) {
-    DrawingDatabase& db = Drawing();
+mmObject Prototype(const DwgConversion& cv, const DwgObject& object) {
+    const DrawingDatabase& db = cv.db;
     const DwgEntityCommon& c = *object.entity;
     mmObject p;
     int32_t layerNumber = 0;
     if (const DwgLayer* layer = TargetAs<DwgLayer>(c.layer)) {
         if (!layer->name.empty()) {
-            const LayerRecord* r = FindLayerNamed(WideName(layer->name));
+            const LayerRecord* r = cv.FindLayerNamed(WideName(layer->name));
             if (r && r->number != -1) layerNumber = r->number;
         }
     }
@@ -198,7 +199,8 @@ EntityPtr MakeArc(const DwgArcData& d, const mmObject& proto) {
     return e;
 }
 
-EntityPtr MakePolyline2D(const DwgObject& object, const DwgPolylineData& d, const mmObject& proto) {
+EntityPtr MakePolyline2D(DwgConversion& cv, const DwgObject& object, const DwgPolylineData& d,
+                         const mmObject& proto) {
     auto e = std::make_shared<mmPolyline>();
     e->CopyCommonProperties(proto);
     const bool m = d.extrusion.z == -1.0;
@@ -208,7 +210,7 @@ EntityPtr MakePolyline2D(const DwgObject& object, const DwgPolylineData& d, cons
         const DwgObject* last = Target(d.lastVertex);
         if (first && first->type == 10 && first->As<DwgVertexData>()) {
             const DwgFile& file = *object.file;
-            for (size_t i = first->index; i < file.objects.size() && WalkStep(); ++i) {
+            for (size_t i = first->index; i < file.objects.size() && cv.WalkStep(); ++i) {
                 const DwgObject& o = *file.objects[i];
                 const DwgVertexData* v = o.type == 10 ? o.As<DwgVertexData>() : nullptr;
                 if (!v) break;
@@ -414,9 +416,9 @@ EntityPtr MakeHatch(const DwgHatchData& d, const mmObject& proto) {
     return h;
 }
 
-EntityPtr MakeDimension(const DwgObject& object, const DwgDimensionData& d, const mmObject& proto,
-                        const GlyphCache& glyphs) {
-    const DrawingDatabase& db = Drawing();
+EntityPtr MakeDimension(const DwgConversion& cv, const DwgObject& object, const DwgDimensionData& d,
+                        const mmObject& proto, const GlyphCache& glyphs) {
+    const DrawingDatabase& db = cv.db;
     auto dim = std::make_shared<mmDimension>();
     dim->InitParts();
     dim->CopyCommonProperties(proto);
@@ -428,7 +430,7 @@ EntityPtr MakeDimension(const DwgObject& object, const DwgDimensionData& d, cons
     std::string styleName = "Standard";
     if (d.dimStyle && d.dimStyle->absolute != 0)
         if (const DwgDimStyle* st = TargetAs<DwgDimStyle>(d.dimStyle)) styleName = st->name;
-    const int32_t number = styleName.empty() ? 0 : DimStyleNumberNamed(WideName(styleName));
+    const int32_t number = styleName.empty() ? 0 : cv.DimStyleNumberNamed(WideName(styleName));
     const auto style = db.dimStyles.find(number);
     if (style != db.dimStyles.end()) {
         const DimStyleRecord& r = style->second;
@@ -454,10 +456,10 @@ EntityPtr MakeDimension(const DwgObject& object, const DwgDimensionData& d, cons
     return dim;
 }
 
-}  // namespace
-
-void ConvertDwgEntity(const DwgObject& object, const GlyphCache& glyphs,
-                      const std::shared_ptr<mmBlock>& block) {
+// Converts one object into an entity appended to `block`, or to model space
+// when `block` is null. Objects of types that are not drawn are passed over.
+void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::shared_ptr<mmBlock>& block) {
+    const GlyphCache& glyphs = cv.db.glyphs;
     if (object.kind != kDwgEntity || !object.entity || !object.entity->typeData) return;
     switch (object.type) {
     case 1: case 2: case 7: case 15: case 17: case 18: case 19: case 20: case 21: case 22: case 27:
@@ -466,7 +468,7 @@ void ConvertDwgEntity(const DwgObject& object, const GlyphCache& glyphs,
     default:
         return;
     }
-    const mmObject proto = Prototype(object);
+    const mmObject proto = Prototype(cv, object);
     EntityPtr e;
     switch (object.type) {
     case 19:
@@ -482,7 +484,7 @@ void ConvertDwgEntity(const DwgObject& object, const GlyphCache& glyphs,
         if (auto* d = object.As<DwgArcData>()) e = MakeArc(*d, proto);
         break;
     case 15:
-        if (auto* d = object.As<DwgPolylineData>()) e = MakePolyline2D(object, *d, proto);
+        if (auto* d = object.As<DwgPolylineData>()) e = MakePolyline2D(cv, object, *d, proto);
         break;
     case 77:
         if (auto* d = object.As<DwgLwPolylineData>()) e = MakeLwPolyline(*d, proto);
@@ -507,22 +509,20 @@ void ConvertDwgEntity(const DwgObject& object, const GlyphCache& glyphs,
         if (auto* d = object.As<DwgHatchData>()) e = MakeHatch(*d, proto);
         break;
     default:  // 20, 21, 22
-        if (auto* d = object.As<DwgDimensionData>()) e = MakeDimension(object, *d, proto, glyphs);
+        if (auto* d = object.As<DwgDimensionData>()) e = MakeDimension(cv, object, *d, proto, glyphs);
         break;
     }
     if (!e) return;
     if (block) {
         block->AddEntity(e);
     } else {
-        Drawing().AppendEntity(e);
-        ++Drawing().entityCounter;
+        cv.db.AppendEntity(e);
+        ++cv.db.entityCounter;
     }
 }
 
-namespace {
-
-void ConvertDimStyles(const DwgFile& file) {
-    DrawingDatabase& db = Drawing();
+void ConvertDimStyles(DwgConversion& cv, const DwgFile& file) {
+    DrawingDatabase& db = cv.db;
     if (const DwgTableControl* control = TargetAs<DwgTableControl>(file.header.DimStyleControl())) {
         std::unordered_set<const DwgObject*> seen;  // an entry listed twice is one style
         for (const DwgHandleRef* ref : control->entries) {
@@ -551,8 +551,8 @@ void ConvertDimStyles(const DwgFile& file) {
     }
 }
 
-void ConvertLayers(const DwgFile& file) {
-    DrawingDatabase& db = Drawing();
+void ConvertLayers(DwgConversion& cv, const DwgFile& file) {
+    DrawingDatabase& db = cv.db;
     const DwgTableControl* control = TargetAs<DwgTableControl>(file.header.LayerControl());
     if (!control) return;
     std::unordered_set<const DwgObject*> seen;  // an entry listed twice is one layer
@@ -582,8 +582,8 @@ bool IsSelfInsert(const DwgObject& o, const DwgHandleRef* entry) {
     return d && d->blockHeader && entry && d->blockHeader->absolute == entry->absolute;
 }
 
-void ConvertBlocks(const DwgFile& file) {
-    DrawingDatabase& db = Drawing();
+void ConvertBlocks(DwgConversion& cv, const DwgFile& file) {
+    DrawingDatabase& db = cv.db;
     const DwgBlockControl* control = TargetAs<DwgBlockControl>(file.header.BlockControl());
     if (!control) return;
     // Anonymous blocks that an INSERT places (dynamic blocks, arrays) are
@@ -606,13 +606,13 @@ void ConvertBlocks(const DwgFile& file) {
                                                uint32_t(db.blockCounter++),
                                                rec->baseX, rec->baseY);
         auto offer = [&](const DwgObject& e) {
-            if (!IsSelfInsert(e, entry)) ConvertDwgEntity(e, db.glyphs, block);
+            if (!IsSelfInsert(e, entry)) ConvertDwgEntity(cv, e, block);
         };
         if (file.release < kDwgR2004) {
             const DwgObject* first = Target(rec->firstEntity);
             const DwgObject* last = Target(rec->lastEntity);
             if (first) {
-                for (size_t i = first->index; i < file.objects.size() && WalkStep(); ++i) {
+                for (size_t i = first->index; i < file.objects.size() && cv.WalkStep(); ++i) {
                     const DwgObject& e = *file.objects[i];
                     offer(e);
                     if (&e == last) break;
@@ -621,7 +621,7 @@ void ConvertBlocks(const DwgFile& file) {
         } else {
             // The owned handles may all name one entity: they share the walks' budget.
             const size_t n = std::min<size_t>(rec->ownedObjectCount, rec->ownedObjects.size());
-            for (size_t i = 0; i < n && WalkStep(); ++i)
+            for (size_t i = 0; i < n && cv.WalkStep(); ++i)
                 if (const DwgObject* e = Target(rec->ownedObjects[i])) offer(*e);
         }
         if (!block->entities.empty()) db.AddBlock(block);
@@ -632,13 +632,12 @@ void ConvertBlocks(const DwgFile& file) {
 
 size_t DwgWalkBudget(const DwgFile& file) { return 4 * file.objects.size() + 1024; }
 
-void ConvertDwgDrawing(const DwgFile& file) {
-    g_walkSteps = DwgWalkBudget(file);
-    ConvertDimStyles(file);
-    ConvertLayers(file);
-    IndexTables();
-    ConvertBlocks(file);
-    DrawingDatabase& db = Drawing();
+void ConvertDwgDrawing(const DwgFile& file, DrawingDatabase& db) {
+    DwgConversion cv(db, file);
+    ConvertDimStyles(cv, file);
+    ConvertLayers(cv, file);
+    cv.IndexTables();
+    ConvertBlocks(cv, file);
     auto drawn = [](const DwgObject& o, uint8_t mode) {
         return o.kind == kDwgEntity && o.entity && o.entity->entityMode == mode &&
                o.entity->invisibility == 0;
@@ -646,13 +645,13 @@ void ConvertDwgDrawing(const DwgFile& file) {
     auto space = [&](uint8_t mode) {
         for (const auto& o : file.objects) {
             if (drawn(*o, mode)) {
-                ConvertDwgEntity(*o, db.glyphs, nullptr);
+                ConvertDwgEntity(cv, *o, nullptr);
             } else if (o->type == 2 && o->entity && o->entity->invisibility == 0) {
                 // The attributes of a block reference of this space show
                 // their values beside it.
                 const DwgObject* owner = Target(o->entity->owner);
                 if (owner && owner->type == 7 && drawn(*owner, mode))
-                    ConvertDwgEntity(*o, db.glyphs, nullptr);
+                    ConvertDwgEntity(cv, *o, nullptr);
             }
         }
     };
@@ -660,6 +659,4 @@ void ConvertDwgDrawing(const DwgFile& file) {
     // A drawing laid out wholly in paper space would otherwise give an empty
     // image: its paper space entities stand in for the empty model space.
     if (db.entities.empty()) space(1);
-    DropTableIndex();
-    g_walkSteps = SIZE_MAX;
 }

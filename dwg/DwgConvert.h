@@ -1,4 +1,4 @@
-// Conversion of a decoded DWG drawing into the process-wide drawing.
+// Conversion of a decoded DWG drawing into the drawing it is given.
 #pragma once
 
 #include "dwg/DwgFile.h"
@@ -7,16 +7,11 @@
 #include <memory>
 #include <string>
 
-class GlyphCache;
-class mmBlock;
+class DrawingDatabase;
 
-// Converts one object into an entity appended to `block`, or to model space
-// when `block` is null. Objects of types that are not drawn are passed over.
-void ConvertDwgEntity(const DwgObject& object, const GlyphCache& glyphs,
-                      const std::shared_ptr<mmBlock>& block);
-
-// Dimension styles, layers, blocks and model space, in this order.
-void ConvertDwgDrawing(const DwgFile& file);
+// Dimension styles, layers, blocks and model space, in this order, into
+// `drawing` (already reset by the caller).
+void ConvertDwgDrawing(const DwgFile& file, DrawingDatabase& drawing);
 
 // Steps the walks through a drawing's object array (block entities from
 // first to last, polyline vertices) may take together. A sound drawing needs

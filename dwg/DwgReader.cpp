@@ -18,7 +18,7 @@ const char* DwgReadMessage(int32_t release, int result) {
     }
 }
 
-bool ReadDwgFile(const std::wstring& path, char* message, size_t capacity) {
+bool ReadDwgFile(DrawingDatabase& drawing, const std::wstring& path, char* message, size_t capacity) {
     DwgFile file;
     const int result = ReadDwgFileData(NativePath(path), file);
     if (const char* text = DwgReadMessage(file.release, result)) {
@@ -26,7 +26,7 @@ bool ReadDwgFile(const std::wstring& path, char* message, size_t capacity) {
         ReleaseDwgFile(file);
         return false;
     }
-    ConvertDwgDrawing(file);
+    ConvertDwgDrawing(file, drawing);
     ReleaseDwgFile(file);
     return true;
 }

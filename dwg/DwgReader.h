@@ -1,14 +1,16 @@
-// Entry of the DWG reader: reads a DWG file into the process-wide drawing.
+// Entry of the DWG reader: reads a DWG file into the drawing it is given.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-// Fills Drawing() (already reset by the caller) from the file. On failure
+class DrawingDatabase;
+
+// Fills `drawing` (already reset by the caller) from the file. On failure
 // returns false and may leave its own message (a refused release) in
 // `message` (capacity `capacity` bytes, always zero-terminated).
-bool ReadDwgFile(const std::wstring& path, char* message, size_t capacity);
+bool ReadDwgFile(DrawingDatabase& drawing, const std::wstring& path, char* message, size_t capacity);
 
 // The message for the caller when a read of a file of `release` ended with
 // `result` (0 success, -1 failure), or null when the drawing was read.

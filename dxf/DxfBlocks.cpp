@@ -19,8 +19,7 @@ struct DxfBlockHeader {
 
 }  // namespace
 
-void ReadBlocks(DxfReader& r) {
-    DrawingDatabase& db = Drawing();
+void ReadBlocks(DxfReader& r, DrawingDatabase& db) {
     DxfGroup g;
     while (r.sectionKind == DxfSection::Blocks) {
         r.Mark();
@@ -63,7 +62,7 @@ void ReadBlocks(DxfReader& r) {
         auto block = std::make_shared<mmBlock>(WidenDxfText(header.name), uint32_t(db.blockCounter),
                                                header.baseX, header.baseY);
         ++db.blockCounter;
-        ReadEntities(r, DxfDestination{block});
+        ReadEntities(r, DxfDestination{db, block});
         db.AddBlock(block);
     }
 }

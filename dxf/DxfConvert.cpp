@@ -24,21 +24,20 @@ DxfConversion DxfConversionOf(uint16_t kind) {
     }
 }
 
-int32_t DxfLayerNumber(const std::string& name, DxfReader* reader) {
+int32_t DxfLayerNumber(const DrawingDatabase& db, const std::string& name, DxfReader* reader) {
     if (name.empty()) return 0;
     if (reader) {
-        if (!reader->layerIndexValid) BuildLayerIndex(*reader);
+        if (!reader->layerIndexValid) BuildLayerIndex(*reader, db);
         auto it = reader->layerIndex.find(name);
         return it == reader->layerIndex.end() || it->second == -1 ? 0 : it->second;
     }
-    for (const auto& entry : Drawing().layers)
+    for (const auto& entry : db.layers)
         if (entry.second.number != -1 && DxfTextEquals(name, entry.second.name)) return entry.second.number;
     return 0;
 }
 
-void ResolveProperties(const DxfEntityHeader& header, mmObject& p, DxfReader* reader) {
-    const DrawingDatabase& db = Drawing();
-    const int32_t layerNumber = DxfLayerNumber(header.layer, reader);
+void ResolveProperties(const DrawingDatabase& db, const DxfEntityHeader& header, mmObject& p, DxfReader* reader) {
+    const int32_t layerNumber = DxfLayerNumber(db, header.layer, reader);
     const int32_t index = header.colorIndex;  // sign-extended from 16 bits
 
     p.layer = layerNumber;
@@ -68,16 +67,16 @@ void ResolveProperties(const DxfEntityHeader& header, mmObject& p, DxfReader* re
 }
 
 void ReadEntities(DxfReader& reader, const DxfDestination& destination) {
-    DrawingDatabase& db = Drawing();
+    DrawingDatabase& db = destination.drawing;
     DxfEntityRecord record;
     mmObject properties;
     while (ReadEntityRecord(reader, record)) {
         if (record.header.paperSpace) continue;
         const DxfConversion convert = DxfConversionOf(record.header.kind);
         if (!convert) continue;
-        ResolveProperties(record.header, properties, &reader);
+        ResolveProperties(db, record.header, properties, &reader);
         if (record.header.kind == DxfKind::Dimension)
-            record.dimension.styleNumber = DxfDimStyleNumber(record.dimension.styleName, &reader);
+            record.dimension.styleNumber = DxfDimStyleNumber(db, record.dimension.styleName, &reader);
         EntityPtr entity = convert(record, properties, destination);
         if (!entity) continue;
         if (destination.block) {

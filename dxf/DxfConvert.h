@@ -17,10 +17,12 @@
 
 #include <memory>
 
+class DrawingDatabase;
 class mmBlock;
 
 // Where the converted entities go: a block, or model space when block is null.
 struct DxfDestination {
+    DrawingDatabase& drawing;
     std::shared_ptr<mmBlock> block;
     bool IsBlock() const { return block != nullptr; }
 };
@@ -31,11 +33,12 @@ void ReadEntities(DxfReader& reader, const DxfDestination& destination);
 // The common properties of a record: entity number, layer, colour index and
 // RGB word, visible flag, line width, lineweight word -1, cleared selection
 // flags, background value. With a reader its layer index finds the layer.
-void ResolveProperties(const DxfEntityHeader& header, mmObject& properties, DxfReader* reader = nullptr);
+void ResolveProperties(const DrawingDatabase& drawing, const DxfEntityHeader& header, mmObject& properties,
+                       DxfReader* reader = nullptr);
 
 // The number of the first layer (in key order) of that name; 0 for an empty
 // name or when no layer has it.
-int32_t DxfLayerNumber(const std::string& name, DxfReader* reader = nullptr);
+int32_t DxfLayerNumber(const DrawingDatabase& drawing, const std::string& name, DxfReader* reader = nullptr);
 
 // One conversion per kind. `properties` holds the resolved common properties.
 using DxfConversion = EntityPtr (*)(const DxfEntityRecord& record, const mmObject& properties,

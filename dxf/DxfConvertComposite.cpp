@@ -109,10 +109,11 @@ EntityPtr ConvertDxfHatch(const DxfEntityRecord& record, const mmObject& propert
     return hatch;
 }
 
-EntityPtr ConvertDxfDimension(const DxfEntityRecord& record, const mmObject& properties, const DxfDestination&) {
+EntityPtr ConvertDxfDimension(const DxfEntityRecord& record, const mmObject& properties,
+                              const DxfDestination& destination) {
     const DxfDimensionRecord& r = record.dimension;
     if (r.type != 0 && r.type != 1 && r.type != 6) return nullptr;
-    const DrawingDatabase& db = Drawing();
+    const DrawingDatabase& db = destination.drawing;
     const GlyphCache& glyphs = db.glyphs;
 
     auto dim = std::make_shared<mmDimension>();
@@ -123,7 +124,7 @@ EntityPtr ConvertDxfDimension(const DxfEntityRecord& record, const mmObject& pro
                                                           &dim->leaderTail, &dim->defPoint1, &dim->defPoint2})
         part->CopyCommonProperties(properties);
 
-    const int32_t styleNumber = r.styleNumber >= 0 ? r.styleNumber : DxfDimStyleNumber(r.styleName);
+    const int32_t styleNumber = r.styleNumber >= 0 ? r.styleNumber : DxfDimStyleNumber(db, r.styleName);
     const auto style = db.dimStyles.find(styleNumber);
     if (style != db.dimStyles.end()) {
         dim->arrowSize = style->second.arrowSize;

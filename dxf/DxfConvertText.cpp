@@ -109,9 +109,9 @@ std::string RemoveMTextFormatting(const std::string& text) {
     return out;
 }
 
-EntityPtr ConvertDxfText(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination&) {
+EntityPtr ConvertDxfText(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination& destination) {
     const DxfTextRecord& r = rec.text;
-    const GlyphCache& glyphs = Drawing().glyphs;
+    const GlyphCache& glyphs = destination.drawing.glyphs;
     auto t = std::make_shared<mmText>(DxfTextTo8Bit(r.text), glyphs);
     t->CopyCommonProperties(properties);
     t->SetInsertionPoint(r.insertion.x, r.insertion.y);
@@ -122,9 +122,9 @@ EntityPtr ConvertDxfText(const DxfEntityRecord& rec, const mmObject& properties,
     return t;
 }
 
-EntityPtr ConvertDxfMText(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination&) {
+EntityPtr ConvertDxfMText(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination& destination) {
     const DxfMTextRecord& r = rec.mtext;
-    const GlyphCache& glyphs = Drawing().glyphs;
+    const GlyphCache& glyphs = destination.drawing.glyphs;
     auto t = std::make_shared<mmMText>(RemoveMTextFormatting(DxfTextTo8Bit(r.text)), glyphs);
     t->CopyCommonProperties(properties);
     t->SetInsertionPoint(r.insertion.x, r.insertion.y);

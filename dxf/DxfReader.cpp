@@ -5,7 +5,7 @@
 #include "dxf/DxfGroupReader.h"
 #include "dxf/DxfTables.h"
 
-bool ReadDxfFile(const std::wstring& path) {
+bool ReadDxfFile(DrawingDatabase& drawing, const std::wstring& path) {
     if (path.empty()) return false;
     std::unique_ptr<DxfReader> reader = DxfReader::Open(path);
     if (!reader) return false;
@@ -18,9 +18,9 @@ bool ReadDxfFile(const std::wstring& path) {
     for (uint32_t kind = NextSection(r); kind != 0 && !r.sawNul; kind = NextSection(r)) {
         anySection = true;
         switch (kind) {
-        case DxfSection::Tables: ReadTables(r); break;
-        case DxfSection::Blocks: ReadBlocks(r); break;
-        case DxfSection::Entities: ReadEntities(r, DxfDestination{}); break;
+        case DxfSection::Tables: ReadTables(r, drawing); break;
+        case DxfSection::Blocks: ReadBlocks(r, drawing); break;
+        case DxfSection::Entities: ReadEntities(r, DxfDestination{drawing, nullptr}); break;
         default: break;  // the next search passes over the section
         }
     }

@@ -1,8 +1,10 @@
-// Entry of the DXF reader: reads a DXF file into the process-wide drawing.
+// Entry of the DXF reader: reads a DXF file into the drawing it is given.
 #pragma once
 
 #include <string>
 
-// Fills Drawing() (already reset by the caller) from the file; false when the
+class DrawingDatabase;
+
+// Fills `drawing` (already reset by the caller) from the file; false when the
 // file cannot be read as DXF.
-bool ReadDxfFile(const std::wstring& path);
+bool ReadDxfFile(DrawingDatabase& drawing, const std::wstring& path);

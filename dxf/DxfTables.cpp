@@ -115,7 +115,7 @@ uint32_t NextTableRecord(DxfReader& r, DxfDimStyleRecord& rec) {
     return NextRecord(r, rec, "DIMSTYLE", DxfTable::DimStyle, StoreDimStyleGroup);
 }
 
-void ReadTables(DxfReader& r) {
+void ReadTables(DxfReader& r, DrawingDatabase& db) {
     while (r.sectionKind == DxfSection::Tables) {
         uint32_t kind = 0;
         if (r.FindGroupZero("TABLE", "ENDSEC")) {
@@ -128,13 +128,13 @@ void ReadTables(DxfReader& r) {
         if (kind == DxfTable::Layer) {
             DxfLayerRecord rec;
             while (NextTableRecord(r, rec) == DxfTable::Layer) {
-                InsertDxfLayer(rec, &r);
+                InsertDxfLayer(db, rec, &r);
                 if (r.sectionKind != DxfSection::Tables || r.tableKind != DxfTable::Layer) break;
             }
         } else if (kind == DxfTable::DimStyle) {
             DxfDimStyleRecord rec;
             while (NextTableRecord(r, rec) == DxfTable::DimStyle) {
-                InsertDxfDimStyle(rec, &r);
+                InsertDxfDimStyle(db, rec, &r);
                 if (r.sectionKind != DxfSection::Tables || r.tableKind != DxfTable::DimStyle) break;
             }
         }
@@ -142,9 +142,9 @@ void ReadTables(DxfReader& r) {
     }
 }
 
-void BuildLayerIndex(DxfReader& r) {
+void BuildLayerIndex(DxfReader& r, const DrawingDatabase& db) {
     r.layerIndex.clear();
-    for (const auto& entry : Drawing().layers) {
+    for (const auto& entry : db.layers) {
         const std::wstring& w = entry.second.name;
         std::string name(w.size(), '\0');
         bool narrow = true;
@@ -158,9 +158,8 @@ void BuildLayerIndex(DxfReader& r) {
     r.layerIndexValid = true;
 }
 
-void InsertDxfLayer(const DxfLayerRecord& rec, DxfReader* r) {
-    DrawingDatabase& db = Drawing();
-    if (r && !r->layerIndexValid) BuildLayerIndex(*r);
+void InsertDxfLayer(DrawingDatabase& db, const DxfLayerRecord& rec, DxfReader* r) {
+    if (r && !r->layerIndexValid) BuildLayerIndex(*r, db);
     if (r) {
         auto found = r->layerIndex.find(rec.name);
         if (found != r->layerIndex.end()) db.layers.erase(found->second);
@@ -201,31 +200,30 @@ bool NarrowName(const std::wstring& w, std::string& name) {
 
 }  // namespace
 
-void BuildDimStyleIndex(DxfReader& r) {
+void BuildDimStyleIndex(DxfReader& r, const DrawingDatabase& db) {
     r.dimStyleIndex.clear();
     std::string name;
-    for (const auto& entry : Drawing().dimStyles)
+    for (const auto& entry : db.dimStyles)
         // The first in key order stays; a number of -1 never matches.
         if (entry.second.number != -1 && NarrowName(entry.second.name, name))
             r.dimStyleIndex.emplace(name, entry.second.number);
     r.dimStyleIndexValid = true;
 }
 
-int32_t DxfDimStyleNumber(const std::string& name, DxfReader* reader) {
+int32_t DxfDimStyleNumber(const DrawingDatabase& db, const std::string& name, DxfReader* reader) {
     if (name.empty()) return 0;
     if (reader) {
-        if (!reader->dimStyleIndexValid) BuildDimStyleIndex(*reader);
+        if (!reader->dimStyleIndexValid) BuildDimStyleIndex(*reader, db);
         const auto it = reader->dimStyleIndex.find(name);
         return it == reader->dimStyleIndex.end() ? 0 : it->second;
     }
-    for (const auto& entry : Drawing().dimStyles)
+    for (const auto& entry : db.dimStyles)
         if (entry.second.number != -1 && DxfTextEquals(name, entry.second.name)) return entry.second.number;
     return 0;
 }
 
-void InsertDxfDimStyle(const DxfDimStyleRecord& rec, DxfReader* r) {
-    DrawingDatabase& db = Drawing();
-    if (r && !r->dimStyleIndexValid) BuildDimStyleIndex(*r);
+void InsertDxfDimStyle(DrawingDatabase& db, const DxfDimStyleRecord& rec, DxfReader* r) {
+    if (r && !r->dimStyleIndexValid) BuildDimStyleIndex(*r, db);
     if (r) {
         const auto found = r->dimStyleIndex.find(rec.name);
         if (found != r->dimStyleIndex.end()) db.dimStyles.erase(found->second);

@@ -19,7 +19,7 @@ double mmArc::TameRadians(double a) {
     return a;
 }
 
-void mmArc::Draw(Canvas& canvas, const BlockTable&, const GlyphCache&, int, float scale, unsigned primitive,
+void mmArc::Draw(Canvas& canvas, DrawPass&, float scale, unsigned primitive,
                  double originX, double originY) {
     if (vertices.empty()) return;
     const float cx = float(vertices[0].x - originX);
@@ -122,15 +122,5 @@ void mmArc::SetStartAngle(double degrees) {
 void mmArc::SetEndAngle(double degrees) {
     endAngle = degrees;
     UpdateGrips();
-    UpdateExtents();
-}
-
-void mmArc::CopyFrom(const mmObject& src) {
-    if (const auto* arc = dynamic_cast<const mmArc*>(&src)) {
-        radius = arc->radius;
-        startAngle = arc->startAngle;
-        endAngle = arc->endAngle;
-    }
-    CopyVerticesAndGrips(*this, src);
     UpdateExtents();
 }

@@ -8,7 +8,7 @@ class mmArc : public mmObject {
 public:
     mmArc() { type = TypeCode::Arc; }
 
-    void Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache& glyphs, int mode, float scale,
+    void Draw(Canvas& canvas, DrawPass& pass, float scale,
               unsigned primitive, double originX, double originY) override;
     // Grips: centre, the points at 0, 90, 180, 270 degrees, the start and the end point.
     void UpdateGrips() override;
@@ -18,8 +18,6 @@ public:
     void SetRadius(double r);
     void SetStartAngle(double degrees);
     void SetEndAngle(double degrees);
-    // Takes the radius and the angles when the source is an arc.
-    void CopyFrom(const mmObject& src);
 
     // An angle (radians) far outside a few turns is brought into one turn,
     // and one that is not finite becomes 0, so loops that add turns stay

@@ -59,7 +59,7 @@ void mmCircle::Emit(Canvas& canvas, double centerX, double centerY, double radiu
     canvas.End();
 }
 
-void mmCircle::Draw(Canvas& canvas, const BlockTable&, const GlyphCache&, int, float scale, unsigned primitive,
+void mmCircle::Draw(Canvas& canvas, DrawPass&, float scale, unsigned primitive,
                     double originX, double originY) {
     if (vertices.empty()) return;
     Emit(canvas, vertices[0].x, vertices[0].y, radius, lineWidth, scale, primitive, originX, originY);
@@ -84,14 +84,5 @@ void mmCircle::UpdateExtents() {
 void mmCircle::SetRadius(double r) {
     radius = r;
     UpdateGrips();
-    UpdateExtents();
-}
-
-void mmCircle::CopyFrom(const mmObject& src) {
-    if (const auto* circle = dynamic_cast<const mmCircle*>(&src))
-        radius = circle->radius;
-    else if (const auto* arc = dynamic_cast<const mmArc*>(&src))
-        radius = arc->radius;
-    CopyVerticesAndGrips(*this, src);
     UpdateExtents();
 }

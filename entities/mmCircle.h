@@ -7,15 +7,13 @@ class mmCircle : public mmObject {
 public:
     mmCircle() { type = TypeCode::Circle; }
 
-    void Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache& glyphs, int mode, float scale,
+    void Draw(Canvas& canvas, DrawPass& pass, float scale,
               unsigned primitive, double originX, double originY) override;
     // Grips: centre, then the points at 0, 90, 180 and 270 degrees.
     void UpdateGrips() override;
     void UpdateExtents() override;
 
     void SetRadius(double r);
-    // Takes the radius when the source is a circle or an arc.
-    void CopyFrom(const mmObject& src);
 
     // The circle outline of radius r around (cx, cy) for line width w pixels,
     // exactly as a circle entity emits it.

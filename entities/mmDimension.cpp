@@ -1,6 +1,7 @@
 #include "entities/mmDimension.h"
 
 #include "drawing/AciPalette.h"
+#include "entities/DrawPass.h"
 #include "render/Canvas.h"
 
 #include <cmath>
@@ -194,9 +195,8 @@ std::vector<mmObject*> mmDimension::DrawnParts() {
     return {&dimLine, &leaderTail, &extLine1, &extLine2, &arrow1, &arrow2, &defPoint2, &defPoint1, &dimText};
 }
 
-void mmDimension::Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache& glyphs, int mode,
-                       float scale, unsigned primitive, double originX, double originY) {
-    for (mmObject* part : DrawnParts()) part->Draw(canvas, blocks, glyphs, mode, scale, primitive, originX, originY);
+void mmDimension::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned primitive, double originX, double originY) {
+    for (mmObject* part : DrawnParts()) part->Draw(canvas, pass, scale, primitive, originX, originY);
 }
 
 bool mmDimension::HitTest(double px, double py, double tolerance) {
@@ -219,40 +219,6 @@ void mmDimension::UpdateExtents() {
 void mmDimension::SetColor(uint32_t newRgb, int32_t index) {
     mmObject::SetColor(newRgb, index);
     dimText.rgb = newRgb;
-}
-
-void mmDimension::CopyFrom(const mmDimension& s, const GlyphCache& glyphs) {
-    CopyCommonProperties(s);
-    extOrigin1 = s.extOrigin1;
-    extOrigin2 = s.extOrigin2;
-    dimLinePoint = s.dimLinePoint;
-    dimLineStart = s.dimLineStart;
-    extLineEnd1 = s.extLineEnd1;
-    extLineEnd2 = s.extLineEnd2;
-    textMidpoint = s.textMidpoint;
-    dimType = s.dimType;
-    ordinateAxis = s.ordinateAxis;
-    arrowSize = s.arrowSize;
-    extOffset = s.extOffset;
-    extBeyond = s.extBeyond;
-    textGap = s.textGap;
-    textHeight = s.textHeight;
-    arrowKind = s.arrowKind;
-    textColorIndex = s.textColorIndex;
-    dimText.CopyFrom(s.dimText, glyphs);
-    arrow1.CopyFrom(s.arrow1);
-    arrow2.CopyFrom(s.arrow2);
-    extLine1.CopyFrom(s.extLine1);
-    extLine2.CopyFrom(s.extLine2);
-    dimLine.CopyFrom(s.dimLine);
-    leaderTail.CopyFrom(s.leaderTail);
-    defPoint1.CopyFrom(s.defPoint1);
-    defPoint2.CopyFrom(s.defPoint2);
-    if (vertices.empty()) {
-        vertices = s.vertices;
-        grips = s.grips;
-    }
-    UpdateExtents();
 }
 
 void mmDimension::TransformPoints(double a, double b, double c, double d, double e, double f, double degrees,

@@ -11,7 +11,7 @@ class mmDimension : public mmObject {
 public:
     mmDimension() { type = TypeCode::Dimension; }
 
-    void Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache& glyphs, int mode, float scale,
+    void Draw(Canvas& canvas, DrawPass& pass, float scale,
               unsigned primitive, double originX, double originY) override;
     bool HitTest(double px, double py, double tolerance) override;
     void UpdateGrips() override { GenericUpdateGrips(); }
@@ -31,7 +31,6 @@ public:
     // rotation at the origin, takes its colour from the text colour index
     // (1..254) or else from the dimension, and lays it out.
     void SetUpText(const std::string& s, double rotation, const GlyphCache& glyphs);
-    void CopyFrom(const mmDimension& src, const GlyphCache& glyphs);
 
     // Applies x' = a·x + b·y + e, y' = c·x + d·y + f to the definition points,
     // the vertices and every part, turns the text by `degrees` and multiplies

@@ -1,6 +1,6 @@
 #include "entities/mmHatch.h"
 
-#include "entities/EntityCopy.h"
+#include "entities/DrawPass.h"
 #include "entities/EntityTransform.h"
 #include "render/Canvas.h"
 
@@ -80,7 +80,7 @@ void mmHatch::RotateBoundary(double degrees) {
     FinishBoundary();
 }
 
-void mmHatch::Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache& glyphs, int mode, float scale,
+void mmHatch::Draw(Canvas& canvas, DrawPass& pass, float scale,
                    unsigned, double originX, double originY) {
     canvas.ClearStencil(0);
     canvas.EnableStencil(true);
@@ -95,7 +95,7 @@ void mmHatch::Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache& g
         canvas.Begin(prim::TriangleFan);
         for (EntityPtr& edge : loop) {
             if (edge->IsUnbounded()) continue;
-            edge->Draw(canvas, blocks, glyphs, mode, scale, prim::TriangleFan, 0, 0);
+            edge->Draw(canvas, pass, scale, prim::TriangleFan, 0, 0);
         }
         canvas.End();
     }
@@ -126,27 +126,4 @@ void mmHatch::SetSelected(uint8_t flag) {
     selected = flag;
     for (Loop& loop : loops)
         for (EntityPtr& edge : loop) edge->SetSelected(flag);
-}
-
-void mmHatch::CopyFrom(const mmObject& src) {
-    CopyCommonProperties(src);
-    if (!src.vertices.empty()) {
-        if (vertices.empty())
-            vertices.push_back(src.vertices[0]);
-        else
-            vertices[0] = src.vertices[0];
-    }
-    if (src.type == TypeCode::Hatch) {
-        const auto* h = static_cast<const mmHatch*>(&src);
-        for (const Loop& loop : h->loops) {
-            loops.emplace_back();
-            Loop& mine = loops.back();
-            mine.reserve(loop.size());
-            for (const EntityPtr& edge : loop)
-                if (EntityPtr copy = CopyEdge(*edge)) mine.push_back(std::move(copy));
-        }
-        edgeCounter = h->edgeCounter;
-    }
-    UpdateGrips();
-    UpdateExtents();
 }

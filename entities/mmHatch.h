@@ -13,7 +13,7 @@ public:
     // One vertex (0, 0), the anchor, which is also the single grip.
     mmHatch();
 
-    void Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache& glyphs, int mode, float scale,
+    void Draw(Canvas& canvas, DrawPass& pass, float scale,
               unsigned primitive, double originX, double originY) override;
     bool HitTest(double px, double py, double tolerance) override;
     void SetSelected(uint8_t flag) override;
@@ -28,8 +28,6 @@ public:
     // Moves the anchor to the centre of the extents and makes every edge
     // relative to it. Also the rebuild after the edges were made absolute.
     void FinishBoundary();
-    // Copies the anchor and copies of every edge; not re-anchored.
-    void CopyFrom(const mmObject& src);
 
     // Transforms used by block references: the edges are made absolute,
     // transformed, the anchor goes to (0, 0) and the boundary is rebuilt.

@@ -2,7 +2,7 @@
 
 #include "entities/mmPolyline.h"
 
-void mmLine::Draw(Canvas& canvas, const BlockTable&, const GlyphCache&, int, float, unsigned primitive,
+void mmLine::Draw(Canvas& canvas, DrawPass&, float, unsigned primitive,
                   double originX, double originY) {
     DrawVertexChain(*this, canvas, primitive, originX, originY);
 }
@@ -33,9 +33,4 @@ void mmLine::UpdateGrips() {
             grips[2] = end;
         }
     }
-}
-
-void mmLine::CopyFrom(const mmObject& src) {
-    CopyVerticesAndGrips(*this, src);
-    UpdateExtents();
 }

@@ -7,11 +7,10 @@ class mmLine : public mmObject {
 public:
     mmLine() { type = TypeCode::Line; }
 
-    void Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache& glyphs, int mode, float scale,
+    void Draw(Canvas& canvas, DrawPass& pass, float scale,
               unsigned primitive, double originX, double originY) override;
     // Grips: start, midpoint, end.
     void UpdateGrips() override;
     void UpdateExtents() override { GenericUpdateExtents(); }
 
-    void CopyFrom(const mmObject& src);
 };

@@ -1,6 +1,7 @@
 #include "entities/mmMText.h"
 
 #include "entities/TextGlyphRun.h"
+#include "entities/DrawPass.h"
 #include "render/Canvas.h"
 #include "render/GlyphCache.h"
 
@@ -68,8 +69,9 @@ void mmMText::Layout(const GlyphCache& glyphs) {
     if (!AllFinite(extents)) extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
 }
 
-void mmMText::Draw(Canvas& canvas, const BlockTable&, const GlyphCache& glyphs, int, float scale,
+void mmMText::Draw(Canvas& canvas, DrawPass& pass, float scale,
                    unsigned, double originX, double originY) {
+    const GlyphCache& glyphs = pass.glyphs;
     const double insX = InsertionX(), insY = InsertionY();
     TextFrame f = Frame(glyphs, true);
     SetTextDetail(f, scale);
@@ -102,18 +104,4 @@ void mmMText::Draw(Canvas& canvas, const BlockTable&, const GlyphCache& glyphs, 
     canvas.Translate(ClampToFloat(insX - originX + f.pivotX), ClampToFloat(insY - originY + f.pivotY));
     drawnExtents(DrawTextPasses(canvas, text, glyphs, f, soft, c, m));
     canvas.PopMatrix();
-}
-
-void mmMText::CopyFrom(const mmMText& src, const GlyphCache& glyphs) {
-    CopyCommonProperties(src);
-    height = src.height;
-    firstOffsetX = src.firstOffsetX;
-    firstOffsetY = src.firstOffsetY;
-    text = src.text;
-    rotation = src.rotation;
-    width = src.width;
-    attachment = src.attachment;  // a copy sits where its source does
-    CopyTextPlacement(*this, src);
-    Layout(glyphs);
-    if (vertices.empty()) SetInsertionPoint(0, 0);
 }

@@ -14,8 +14,7 @@ public:
     mmMText();
     mmMText(const std::string& text, const GlyphCache& glyphs);
 
-    void Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache& glyphs, int mode,
-              float scale, unsigned primitive, double originX, double originY) override;
+    void Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned primitive, double originX, double originY) override;
     void UpdateGrips() override { GenericUpdateGrips(); }
     void UpdateExtents() override {}  // set by Layout and by Draw
 
@@ -26,7 +25,6 @@ public:
 
     void SetText(const std::string& text, const GlyphCache& glyphs);
     void SetInsertionPoint(double x, double y);
-    void CopyFrom(const mmMText& source, const GlyphCache& glyphs);
 
     double InsertionX() const { return vertices.empty() ? 0.0 : vertices[0].x; }
     double InsertionY() const { return vertices.empty() ? 0.0 : vertices[0].y; }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-void mmObject::Draw(Canvas&, const BlockTable&, const GlyphCache&, int, float, unsigned, double, double) {}
+void mmObject::Draw(Canvas&, DrawPass&, float, unsigned, double, double) {}
 bool mmObject::HitTest(double, double, double) { return false; }
 void mmObject::SetSelected(uint8_t flag) { selected = flag; }
 void mmObject::UpdateGrips() {}

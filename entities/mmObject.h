@@ -7,6 +7,7 @@
 #include <vector>
 
 class Canvas;
+class DrawPass;
 class GlyphCache;
 class mmBlock;
 
@@ -48,11 +49,12 @@ public:
     mmObject() = default;
     virtual ~mmObject() = default;
 
-    // Slot 0: emits the entity through the canvas. primitive is the caller's
-    // line primitive; prim::TriangleFan means "vertices only, into the fan the
-    // caller has opened".
-    virtual void Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache& glyphs, int mode,
-                      float scale, unsigned primitive, double originX, double originY);
+    // Emits the entity through the canvas, in the drawing's units under the
+    // transform the caller pushed; `scale` is the pixels per unit there.
+    // primitive is the caller's line primitive; prim::TriangleFan means
+    // "vertices only, into the fan the caller has opened". The pass gives the
+    // blocks, the glyphs and the budgets of the drawing pass.
+    virtual void Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned primitive, double originX, double originY);
     virtual bool HitTest(double px, double py, double tolerance);
     virtual void SetSelected(uint8_t flag);
     virtual void UpdateGrips();

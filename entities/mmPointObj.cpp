@@ -4,7 +4,7 @@
 #include "entities/mmPolyline.h"
 #include "render/Canvas.h"
 
-void mmPointObj::Draw(Canvas& canvas, const BlockTable&, const GlyphCache&, int, float scale, unsigned primitive,
+void mmPointObj::Draw(Canvas& canvas, DrawPass&, float scale, unsigned primitive,
                       double originX, double originY) {
     if (vertices.empty()) return;
     const Vertex2& p = vertices[0];
@@ -21,10 +21,4 @@ void mmPointObj::Draw(Canvas& canvas, const BlockTable&, const GlyphCache&, int,
     // half a pixel would emit; it is emitted directly rather than through a
     // temporary circle object, which keeps the draw loop free of allocations.
     mmCircle::Emit(canvas, p.x, p.y, 0.5 / scale, lineWidth, scale, primitive, originX, originY);
-}
-
-void mmPointObj::CopyFrom(const mmObject& src) {
-    CopyVerticesAndGrips(*this, src);
-    if (const auto* point = dynamic_cast<const mmPointObj*>(&src)) displayMode = point->displayMode;
-    UpdateExtents();
 }

@@ -15,12 +15,7 @@ void CopyVerticesAndGrips(mmObject& dst, const mmObject& src) {
     dst.grips.insert(dst.grips.end(), src.grips.begin(), src.grips.end());
 }
 
-void mmPolyline::Draw(Canvas& canvas, const BlockTable&, const GlyphCache&, int, float, unsigned primitive,
+void mmPolyline::Draw(Canvas& canvas, DrawPass&, float, unsigned primitive,
                       double originX, double originY) {
     DrawVertexChain(*this, canvas, primitive, originX, originY);
-}
-
-void mmPolyline::CopyFrom(const mmObject& src) {
-    CopyVerticesAndGrips(*this, src);
-    UpdateExtents();
 }

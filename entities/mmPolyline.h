@@ -7,13 +7,11 @@ class mmPolyline : public mmObject {
 public:
     mmPolyline() { type = TypeCode::Polyline; }
 
-    void Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache& glyphs, int mode, float scale,
+    void Draw(Canvas& canvas, DrawPass& pass, float scale,
               unsigned primitive, double originX, double originY) override;
     void UpdateGrips() override { GenericUpdateGrips(); }
     void UpdateExtents() override { GenericUpdateExtents(); }
 
-    // The target is a freshly constructed object.
-    void CopyFrom(const mmObject& src);
 };
 
 // Emits the vertices of `o` relative to the origin; opens and closes the

@@ -207,7 +207,7 @@ std::vector<std::pair<double, double>> mmSpline::Tessellate(float scale) const {
     return out;
 }
 
-void mmSpline::Draw(Canvas& canvas, const BlockTable&, const GlyphCache&, int, float scale, unsigned primitive,
+void mmSpline::Draw(Canvas& canvas, DrawPass&, float scale, unsigned primitive,
                     double originX, double originY) {
     const std::vector<std::pair<double, double>> points = Tessellate(scale);
     if (points.empty()) return;
@@ -216,20 +216,6 @@ void mmSpline::Draw(Canvas& canvas, const BlockTable&, const GlyphCache&, int, f
     for (const auto& q : points) canvas.Vertex(float(q.first - originX), float(q.second - originY));
     if (ownPrimitive) canvas.End();
 }
-
-void mmSpline::CopyFrom(const mmObject& src) {
-    CopyCommonProperties(src);
-    vertices.insert(vertices.end(), src.vertices.begin(), src.vertices.end());
-    grips.insert(grips.end(), src.grips.begin(), src.grips.end());
-    if (src.type == TypeCode::Spline) {
-        const auto* s = static_cast<const mmSpline*>(&src);
-        controls.insert(controls.end(), s->controls.begin(), s->controls.end());
-        knots.insert(knots.end(), s->knots.begin(), s->knots.end());
-        order = s->order;
-    }
-    UpdateExtents();
-}
-
 void mmSpline::TransformControls(double a, double b, double c, double d, double e, double f) {
     for (size_t i = 0; i + 2 < controls.size(); i += 3) {
         const double x = controls[i], y = controls[i + 1];

@@ -11,14 +11,11 @@ class mmSpline : public mmObject {
 public:
     mmSpline() { type = TypeCode::Spline; }
 
-    void Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache& glyphs, int mode, float scale,
+    void Draw(Canvas& canvas, DrawPass& pass, float scale,
               unsigned primitive, double originX, double originY) override;
     void UpdateGrips() override { GenericUpdateGrips(); }
     void UpdateExtents() override { GenericUpdateExtents(); }
 
-    // The target is a freshly constructed object. Takes the order too, so a
-    // copy draws the same curve as its source.
-    void CopyFrom(const mmObject& src);
 
     // Interpolates the fit points held in the vertices with the current
     // order: chord-length parameters, averaged knots, zero second derivative

@@ -1,6 +1,7 @@
 #include "entities/mmText.h"
 
 #include "entities/TextGlyphRun.h"
+#include "entities/DrawPass.h"
 #include "render/Canvas.h"
 #include "render/GlyphCache.h"
 
@@ -52,8 +53,9 @@ void mmText::Layout(const GlyphCache& glyphs) {
     if (!AllFinite(extents)) extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
 }
 
-void mmText::Draw(Canvas& canvas, const BlockTable&, const GlyphCache& glyphs, int, float scale,
+void mmText::Draw(Canvas& canvas, DrawPass& pass, float scale,
                   unsigned, double originX, double originY) {
+    const GlyphCache& glyphs = pass.glyphs;
     const double insX = InsertionX(), insY = InsertionY();
     if (!std::isfinite(insX) || !std::isfinite(insY)) {
         extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
@@ -90,17 +92,4 @@ void mmText::Draw(Canvas& canvas, const BlockTable&, const GlyphCache& glyphs, i
     canvas.Translate(ClampToFloat(insX - originX), ClampToFloat(insY - originY));
     drawnExtents(DrawTextPasses(canvas, text, glyphs, f, soft, c, m));
     canvas.PopMatrix();
-}
-
-void mmText::CopyFrom(const mmText& src, const GlyphCache& glyphs) {
-    CopyCommonProperties(src);
-    height = src.height;
-    firstOffsetX = src.firstOffsetX;
-    firstOffsetY = src.firstOffsetY;
-    text = src.text;
-    rotation = src.rotation;
-    width = src.width;
-    CopyTextPlacement(*this, src);
-    Layout(glyphs);
-    if (vertices.empty()) SetInsertionPoint(0, 0);
 }

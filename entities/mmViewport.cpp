@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-void mmViewport::Draw(Canvas& canvas, const BlockTable&, const GlyphCache&, int, float, unsigned primitive,
+void mmViewport::Draw(Canvas& canvas, DrawPass&, float, unsigned primitive,
                       double originX, double originY) {
     if (vertices.empty()) return;
     const bool ownPrimitive = primitive != prim::TriangleFan;

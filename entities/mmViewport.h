@@ -7,7 +7,7 @@ class mmViewport : public mmObject {
 public:
     mmViewport() { type = TypeCode::Viewport; }
 
-    void Draw(Canvas& canvas, const BlockTable& blocks, const GlyphCache& glyphs, int mode, float scale,
+    void Draw(Canvas& canvas, DrawPass& pass, float scale,
               unsigned primitive, double originX, double originY) override;
     // True when the point lies within tolerance of the closed outline.
     bool HitTest(double px, double py, double tolerance) override;

@@ -23,7 +23,8 @@ void WriteMessage(char* buffer, size_t capacity, const char* text) {
 
 }  // namespace
 
-GlobalHandle ConvertDrawing(const char* path, char* buffer, size_t capacity, bool dwg, bool showNotice) {
+GlobalHandle ConvertDrawing(const char* path, char* buffer, size_t capacity, bool dwg, bool showNotice,
+                            bool* noFont) {
     char scratch[kMessageCapacity] = {0};
     if (!buffer || capacity == 0) {
         buffer = scratch;
@@ -32,7 +33,10 @@ GlobalHandle ConvertDrawing(const char* path, char* buffer, size_t capacity, boo
 
     if (showNotice) ShowDailyNoticeIfDue();
     const ConversionOptions options = ParseOptions(buffer);
-    Drawing().ResetDrawing(dwg, options.blackBackground);
+    DrawingDatabase drawing;
+    drawing.ResetDrawing(dwg, options.blackBackground);
+    if (noFont)
+        *noFont = drawing.glyphs.Size() == GlyphCache::kRecordCount && !drawing.glyphs.FontFound();
 
     // The whole path is converted, however long: a path of more than 255
     // characters is held, not cut. A path that is no text in the system's
@@ -41,7 +45,7 @@ GlobalHandle ConvertDrawing(const char* path, char* buffer, size_t capacity, boo
     if (path) PathToWide(path, widePath);
 
     buffer[0] = 0;
-    const bool read = dwg ? ReadDwgFile(widePath, buffer, capacity) : ReadDxfFile(widePath);
+    const bool read = dwg ? ReadDwgFile(drawing, widePath, buffer, capacity) : ReadDxfFile(drawing, widePath);
     if (!read) {
         if (!dwg)
             WriteMessage(buffer, capacity, "Error reading DXF file!");
@@ -50,7 +54,7 @@ GlobalHandle ConvertDrawing(const char* path, char* buffer, size_t capacity, boo
         return nullptr;
     }
 
-    std::unique_ptr<Bitmap> bitmap = RenderDrawing(options.width, options.height, options.keepRatio);
+    std::unique_ptr<Bitmap> bitmap = RenderDrawing(drawing, options.width, options.height, options.keepRatio);
     if (!bitmap) {
         WriteMessage(buffer, capacity,
                      dwg ? "Error generating image from DWG file!" : "Error generating image from DXF file!");

@@ -14,4 +14,10 @@ constexpr size_t kMessageCapacity = 64;
 // `capacity` bytes, at least kMessageCapacity). dwg selects the DWG reader.
 // showNotice: run the daily notice first (the plug-in does, the command does not).
 // Returns the packed DIB, owned by the caller, or nullptr.
-GlobalHandle ConvertDrawing(const char* path, char* buffer, size_t capacity, bool dwg, bool showNotice);
+//
+// Every call works on a drawing, glyph cache and view of its own: calls on
+// different threads at the same time do not disturb one another.
+// noFont, when given, is set when the drawing's texts could not be drawn
+// for want of a font face.
+GlobalHandle ConvertDrawing(const char* path, char* buffer, size_t capacity, bool dwg, bool showNotice,
+                            bool* noFont = nullptr);

@@ -11,11 +11,6 @@ const wchar_t kSection[] = L"Plugins";
 // Buffer of the profile reads: 9 characters and the terminator.
 constexpr size_t kReadCapacity = kSettingTextMax + 1;
 
-std::wstring& OptionsIniFile() {
-    static std::wstring file;
-    return file;
-}
-
 }  // namespace
 
 bool FlagFromText(const std::wstring& text) {
@@ -26,11 +21,6 @@ bool FlagFromText(const std::wstring& text) {
     for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i)
         if (text[i] != L'0') nonzero = true;
     return nonzero;
-}
-
-OptionsFields& PluginOptions() {
-    static OptionsFields fields{L"1024", L"768", false, false};
-    return fields;
 }
 
 OptionsFields LoadPluginOptions(const std::wstring& iniFile) {
@@ -56,17 +46,14 @@ void SavePluginOptions(const std::wstring& iniFile, const OptionsFields& fields)
 }
 
 int ShowPluginOptions(void* parentWindow, const char* iniPath) {
-    std::wstring& file = OptionsIniFile();
+    std::wstring file;
     if (!iniPath || !SystemToWide(iniPath, file)) file.clear();
 
-    OptionsFields& fields = PluginOptions();
-    fields = LoadPluginOptions(file);
-    OptionsFields edited = fields;
+    OptionsFields edited = LoadPluginOptions(file);
     if (RunOptionsDialog(parentWindow, edited) == DialogResult::Ok) {
         edited.width = edited.width.substr(0, kSettingTextMax);
         edited.height = edited.height.substr(0, kSettingTextMax);
-        fields = edited;
-        SavePluginOptions(file, fields);
+        SavePluginOptions(file, edited);
     }
     return 0;
 }

@@ -13,8 +13,6 @@ constexpr size_t kSettingTextMax = 9;
 // 0 (white space and a sign allowed): "1", "2", "-1" set it; "0", "", "yes" do not.
 bool FlagFromText(const std::wstring& text);
 
-// The process-wide settings of the dialog, kept between its runs.
-OptionsFields& PluginOptions();
 
 // Reads the four keys of section "Plugins" (defaults "1024", "768", "0", "0").
 OptionsFields LoadPluginOptions(const std::wstring& iniFile);

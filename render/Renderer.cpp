@@ -2,7 +2,7 @@
 
 #include "drawing/DrawingColor.h"
 #include "drawing/DrawingDatabase.h"
-#include "entities/mmBlockRef.h"
+#include "entities/DrawPass.h"
 #include "platform/OffscreenContext.h"
 #include "render/Canvas.h"
 #include "render/GlCanvas.h"
@@ -16,20 +16,6 @@
 #include <new>
 
 namespace {
-
-// The matrices the draw loop works with, mirrored on the CPU so that the
-// projection of the frame needs no read-back from OpenGL.
-struct ViewState {
-    Matrix4 baseModelView = Matrix4::Identity();  // model-view when the loop starts
-    Matrix4 savedModelView = Matrix4::Identity();  // saved by the last loop
-    Matrix4 projection = Matrix4::Identity();
-    int viewport[4] = {0, 0, 0, 0};
-};
-
-ViewState& State() {
-    static ViewState state;
-    return state;
-}
 
 // OpenGL's glTranslatef and glScalef on a single-precision matrix.
 void TranslateF(Matrix4& mat, float x, float y) {
@@ -58,9 +44,8 @@ int RoundToInt(double v) {
 }
 
 // A drawing point to window coordinates, y growing downwards.
-void ProjectCorner(double x, double y, int& px, int& py) {
-    const ViewState& s = State();
-    const ViewTransform& view = Drawing().view;
+void ProjectCorner(const ViewTransform& view, double x, double y, int& px, int& py) {
+    const ViewTransform& s = view;
     double wx = 0, wy = 0, wz = 0;
     ProjectPoint(x - view.originX, y - view.originY, 0, s.savedModelView, s.projection, s.viewport, wx, wy, wz);
     px = RoundToInt(wx);
@@ -84,8 +69,7 @@ bool DrawsOnlyGeometry(const mmObject& e) {
     }
 }
 
-std::unique_ptr<Bitmap> RenderImage(int W, int H, const Box& box) {
-    DrawingDatabase& db = Drawing();
+std::unique_ptr<Bitmap> RenderImage(DrawingDatabase& db, int W, int H, const Box& box) {
     ViewTransform& view = db.view;
     view.width = W;
     view.height = H;
@@ -115,7 +99,7 @@ std::unique_ptr<Bitmap> RenderImage(int W, int H, const Box& box) {
     glLoadIdentity();
     glTranslatef(0, 0.5f, 0);
 
-    ViewState& s = State();
+    ViewTransform& s = view;
     s.projection = OrthoMatrix(left, right, bottom, top, 0, 1);
     s.baseModelView = Matrix4::Identity();
     TranslateF(s.baseModelView, 0, 0.5f);
@@ -134,16 +118,16 @@ std::unique_ptr<Bitmap> RenderImage(int W, int H, const Box& box) {
 
     // Setup-only pass: where do the corners of the frame land?
     view.setupOnly = true;
-    DrawLoop(none, true);
+    DrawLoop(db, none, true);
     int px0, py0, px1, py1;
-    ProjectCorner(box.x0, box.y0, px0, py0);
-    ProjectCorner(box.x1, box.y1, px1, py1);
+    ProjectCorner(view, box.x0, box.y0, px0, py0);
+    ProjectCorner(view, box.x1, box.y1, px1, py1);
 
     // Fit: centre the frame, then zoom about the window centre.
     const int hw = W / 2, hh = H / 2;
     view.offsetX += hw - (px0 + px1) / 2;
     view.offsetY += hh - (py0 + py1) / 2;
-    DrawLoop(none, true);
+    DrawLoop(db, none, true);
     const double oldScale = view.scale;
     double factor = std::numeric_limits<double>::infinity();
     if (py1 != py0) factor = std::min(factor, (2.0 * hh) / std::abs(py1 - py0));
@@ -157,7 +141,7 @@ std::unique_ptr<Bitmap> RenderImage(int W, int H, const Box& box) {
     }
 
     view.setupOnly = false;
-    DrawLoop(gl, true);
+    DrawLoop(db, gl, true);
     gl.Flush();
     glFlush();
 
@@ -169,10 +153,9 @@ std::unique_ptr<Bitmap> RenderImage(int W, int H, const Box& box) {
 
 }  // namespace
 
-void DrawLoop(Canvas& canvas, bool glCurrent) {
-    DrawingDatabase& db = Drawing();
+void DrawLoop(DrawingDatabase& db, Canvas& canvas, bool glCurrent) {
     ViewTransform& view = db.view;
-    ViewState& s = State();
+    ViewTransform& s = view;
 
     if (!view.setupOnly && glCurrent) {
         glClearColor(db.backgroundRed, db.backgroundGreen, db.backgroundBlue, 0);
@@ -195,8 +178,7 @@ void DrawLoop(Canvas& canvas, bool glCurrent) {
     s.savedModelView = mv;
 
     if (!view.setupOnly) {
-        mmBlockRef::BeginPass();
-        const mmBlockRef::BlockIndex index(db.blocks);
+        DrawPass pass(db.blocks, db.glyphs);
         for (const EntityPtr& ptr : db.entities) {
             mmObject* e = ptr.get();
             if (!e || Skipped(*e)) continue;
@@ -205,7 +187,7 @@ void DrawLoop(Canvas& canvas, bool glCurrent) {
             if (e->visible) {
                 canvas.Color(c.r, c.g, c.b);
                 canvas.LineWidth(float(e->lineWidth));
-                e->Draw(canvas, db.blocks, db.glyphs, 0, scale, prim::LineStrip, view.originX, view.originY);
+                e->Draw(canvas, pass, scale, prim::LineStrip, view.originX, view.originY);
             }
         }
     }
@@ -242,14 +224,13 @@ bool ImageSize(int w, int h, bool keepRatio, double a, int& width, int& height) 
     return (long long)width * height <= kMaxImagePixels;
 }
 
-Extents MeasureDrawing() {
-    DrawingDatabase& db = Drawing();
+Extents MeasureDrawing(DrawingDatabase& db) {
 
     // First pass: no context is current; entities that measure themselves
     // while drawing (block references, texts) do so here.
     db.view.setupOnly = false;
     NullCanvas none;
-    DrawLoop(none, false);
+    DrawLoop(db, none, false);
 
     Extents u{kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
     for (const EntityPtr& ptr : db.entities) {
@@ -274,14 +255,14 @@ Extents MeasureDrawing() {
     return {u.minX - m, u.minY - m, u.maxX + m, u.maxY + m};
 }
 
-std::unique_ptr<Bitmap> RenderDrawing(int w, int h, bool keepRatio) {
-    const Extents framed = MeasureDrawing();
+std::unique_ptr<Bitmap> RenderDrawing(DrawingDatabase& db, int w, int h, bool keepRatio) {
+    const Extents framed = MeasureDrawing(db);
     const Box box{framed.minX, framed.minY, framed.maxX, framed.maxY};
     const double aspect = (box.y1 - box.y0) / (box.x1 - box.x0);
 
     int W = 0, H = 0;
     if (!ImageSize(w, h, keepRatio, aspect, W, H)) return nullptr;
-    std::unique_ptr<Bitmap> bitmap = RenderImage(W, H, box);
-    Drawing().view.setupOnly = false;
+    std::unique_ptr<Bitmap> bitmap = RenderImage(db, W, H, box);
+    db.view.setupOnly = false;
     return bitmap;
 }

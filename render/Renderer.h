@@ -8,6 +8,7 @@
 #include <memory>
 
 class Canvas;
+class DrawingDatabase;
 
 // Largest image the renderer attempts (256 megapixels); anything larger fails
 // before any memory is taken for it.
@@ -16,20 +17,20 @@ constexpr long long kMaxImagePixels = 256LL * 1000 * 1000;
 // w, h: requested width and height in pixels (0: none); keepRatio: keep the
 // drawing's aspect when both are given. Returns no bitmap when the image
 // cannot be created (including sizes above the context's limits).
-std::unique_ptr<Bitmap> RenderDrawing(int w, int h, bool keepRatio);
+std::unique_ptr<Bitmap> RenderDrawing(DrawingDatabase& drawing, int w, int h, bool keepRatio);
 
-// The renderer's first pass over Drawing(), without a context (entities
+// The renderer's first pass over the drawing, without a context (entities
 // that measure themselves while drawing do so), and the frame it gives: the
 // union of the extents of the entities drawn, a default box when there is
 // nothing to measure or a box around a lone point, grown by a 5% margin.
-Extents MeasureDrawing();
+Extents MeasureDrawing(DrawingDatabase& drawing);
 
 // The image size the options give for a framed box of this aspect
 // (framed height / framed width). False when no image of that size can be made.
 bool ImageSize(int w, int h, bool keepRatio, double aspect, int& width, int& height);
 
-// One run of the draw loop over Drawing(): sets up the view's model-view
+// One run of the draw loop over the drawing: sets up the view's model-view
 // matrix and, unless the view is in its setup-only state, draws the entities
 // into the canvas. glCurrent says whether a rendering context is current
 // (only then are the buffers cleared).
-void DrawLoop(Canvas& canvas, bool glCurrent);
+void DrawLoop(DrawingDatabase& drawing, Canvas& canvas, bool glCurrent);

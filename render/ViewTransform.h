@@ -1,6 +1,8 @@
 // The view of the image being drawn: scale, offsets and pans.
 #pragma once
 
+#include "render/ViewMath.h"
+
 #include <cstdint>
 
 struct ViewTransform {
@@ -13,6 +15,13 @@ struct ViewTransform {
     // the frame), so that single-precision vertices keep their precision in
     // drawings far from the origin.
     double originX = 0, originY = 0;
+
+    // The matrices the draw loop works with, mirrored on the CPU so that the
+    // projection of the frame needs no read-back from OpenGL.
+    Matrix4 baseModelView = Matrix4::Identity();   // model-view when the loop starts
+    Matrix4 savedModelView = Matrix4::Identity();  // saved by the last loop
+    Matrix4 projection = Matrix4::Identity();
+    int viewport[4] = {0, 0, 0, 0};
 
     void Reset() { *this = ViewTransform{}; }
 };

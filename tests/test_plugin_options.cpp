@@ -63,7 +63,6 @@ TEST_F(PluginOptionsTest, StoredValuesAreShown) {
     EXPECT_EQ(shown.height, L"600");
     EXPECT_TRUE(shown.ratio);
     EXPECT_FALSE(shown.blackBackground);
-    EXPECT_EQ(PluginOptions().width, L"800");
 }
 
 TEST_F(PluginOptionsTest, OkWritesTheFourKeysInOrder) {
@@ -109,7 +108,6 @@ TEST_F(PluginOptionsTest, TypedTextLongerThanNineIsCut) {
     ScriptNextOptionsDialog(answer);
     ShowPluginOptions(nullptr, ini_.c_str());
     EXPECT_EQ(ReadIni(), "[Plugins]\nDXF_W=abcdefghi\nDXF_H=\nDXF_Ratio=0\nDXF_BlackBackground=0\n");
-    EXPECT_EQ(PluginOptions().width, L"abcdefghi");
 }
 
 TEST_F(PluginOptionsTest, UnscriptedDialogIsCancelled) {

@@ -1,0 +1,50 @@
+// What the entities of one drawing pass share: the drawing's blocks (found
+// by name through an index), its glyphs, the blocks being drawn by the
+// references above the current one, and the budget of the work done inside
+// block references. The draw loop makes one for each pass over a drawing;
+// nothing of it outlives the pass.
+#pragma once
+
+#include "entities/mmObject.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class DrawPass {
+public:
+    // The table must not change while the pass exists.
+    DrawPass(const BlockTable& blocks, const GlyphCache& glyphs) : blocks(blocks), glyphs(glyphs) {}
+    DrawPass(const DrawPass&) = delete;
+    DrawPass& operator=(const DrawPass&) = delete;
+
+    // The first block of that name in table order (names are compared
+    // exactly), or nullptr. A drawing of many blocks and many references
+    // would cost the product of the two with a walk of the table for each
+    // reference: the names are indexed on first use.
+    const mmBlock* FindBlock(const std::wstring& name) const;
+
+    // Deepest nesting of references drawn inside one another; a reference
+    // further down, or one whose block is already being drawn above it,
+    // draws nothing.
+    static constexpr int kMaxNesting = 16;
+    // Most work the entities drawn by block references may do in one pass:
+    // one unit for each entity drawn and one for each vertex it emits. Past
+    // it no reference draws anything further, so a block that fans out into
+    // many nested references cannot hold a conversion up, whatever its
+    // entities hold. Every pass has the whole budget.
+    static constexpr uint64_t kMaxWork = 16000000;
+    bool WorkLeft() const { return work < kMaxWork; }
+
+    const BlockTable& blocks;
+    const GlyphCache& glyphs;
+    // Blocks being drawn by the references above the current one, outermost first.
+    std::vector<const mmBlock*> active;
+    // Work done inside references so far in this pass.
+    uint64_t work = 0;
+
+private:
+    mutable bool indexed_ = false;
+    mutable std::unordered_map<std::wstring, const mmBlock*> byName_;
+};
