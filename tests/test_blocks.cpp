@@ -1,4 +1,5 @@
 #include "drawing/DrawingDatabase.h"
+#include "entities/DrawPass.h"
 #include "entities/mmArc.h"
 #include "entities/mmBlock.h"
 #include "entities/mmBlockRef.h"
@@ -29,22 +30,37 @@ struct Pt {
     double x, y;
 };
 
-// Replays a recording's translations onto its vertices: one primitive per
+// Replays a recording's transforms onto its vertices: one primitive per
 // Begin/End pair, in absolute coordinates.
 std::vector<std::vector<Pt>> Primitives(const RecordingCanvas& c) {
+    struct Affine {
+        double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;  // p' = [a c; b d] p + t
+    };
     std::vector<std::vector<Pt>> out;
-    std::vector<Pt> stack{{0, 0}};
+    std::vector<Affine> stack{Affine{}};
     bool open = false;
     for (const auto& call : c.calls) {
+        Affine& m = stack.back();
         switch (call.op) {
         case Op::PushMatrix: stack.push_back(stack.back()); break;
         case Op::PopMatrix: stack.pop_back(); break;
-        case Op::Translate: stack.back().x += call.a, stack.back().y += call.b; break;
+        case Op::Translate:
+            m.tx += m.a * call.a + m.c * call.b;
+            m.ty += m.b * call.a + m.d * call.b;
+            break;
+        case Op::Rotate: {
+            const double r = call.a * 3.141592653589793 / 180, cs = std::cos(r), sn = std::sin(r);
+            const Affine o = m;
+            m.a = o.a * cs + o.c * sn, m.b = o.b * cs + o.d * sn;
+            m.c = o.c * cs - o.a * sn, m.d = o.d * cs - o.b * sn;
+            break;
+        }
+        case Op::Scale: m.a *= call.a, m.b *= call.a, m.c *= call.b, m.d *= call.b; break;
         case Op::Begin: out.emplace_back(), open = true; break;
         case Op::End: open = false; break;
         case Op::Vertex:
             if (!open) out.emplace_back(), open = true;
-            out.back().push_back({stack.back().x + call.a, stack.back().y + call.b});
+            out.back().push_back({m.a * call.a + m.c * call.b + m.tx, m.b * call.a + m.d * call.b + m.ty});
             break;
         default: break;
         }
@@ -72,7 +88,8 @@ struct Scene {
     }
     std::vector<std::vector<Pt>> Draw(mmObject& o) {
         canvas.calls.clear();
-        o.Draw(canvas, blocks, glyphs, 0, 10, prim::LineStrip, 0, 0);
+        DrawPass pass(blocks, glyphs);
+        o.Draw(canvas, pass, 10, prim::LineStrip, 0, 0);
         return Primitives(canvas);
     }
 };
@@ -109,7 +126,7 @@ TEST(BlockRef, ScaledAndRotatedLine) {
     }
 }
 
-TEST(BlockRef, CircleRadiusFollowsTheYScale) {
+TEST(BlockRef, CircleBecomesAnEllipseUnderAnUnevenScale) {
     Scene s;
     auto circle = std::make_shared<mmCircle>();
     circle->AddVertex(0, 0);
@@ -119,7 +136,34 @@ TEST(BlockRef, CircleRadiusFollowsTheYScale) {
     auto prims = s.Draw(r);
     ASSERT_EQ(prims.size(), 1u);
     EXPECT_NEAR(prims[0][0].y, 2, 1e-5);  // the outline starts at the top
-    EXPECT_NEAR(r.extents.maxX, 2, 1e-9);
+    EXPECT_NEAR(r.extents.maxX, 3, 1e-5);
+    EXPECT_NEAR(r.extents.minY, -2, 1e-5);
+}
+
+TEST(BlockRef, BlockEntitiesAreDrawnUnderTheTransformNotCopied) {
+    // The reference pushes its transform: the block's own entity is drawn,
+    // as it is, however many references draw it.
+    Scene s;
+    auto line = Line(1, 0, 2, 0);
+    s.Block(L"B")->AddEntity(line);
+    for (int i = 0; i < 3; ++i) {
+        mmBlockRef r = Insert(L"B", 10, 10, 2, 2, 90);
+        auto prims = s.Draw(r);
+        ASSERT_EQ(prims.size(), 1u);
+        EXPECT_NEAR(prims[0][0].x, 10, 1e-5);
+        EXPECT_NEAR(prims[0][0].y, 12, 1e-5);
+        EXPECT_NEAR(prims[0][1].y, 14, 1e-5);
+    }
+    EXPECT_EQ(line.use_count(), 2);  // the block's and this test's
+    EXPECT_EQ(line->vertices[0].x, 1);
+    EXPECT_EQ(line->vertices[1].x, 2);
+    bool rotated = false, scaled = false;
+    for (const auto& c : s.canvas.calls) {
+        rotated |= c.op == Op::Rotate && c.a == 90;
+        scaled |= c.op == Op::Scale && c.a == 2 && c.b == 2;
+    }
+    EXPECT_TRUE(rotated);
+    EXPECT_TRUE(scaled);
 }
 
 TEST(BlockRef, ArcAnglesTurnWithTheInsert) {
@@ -152,8 +196,9 @@ TEST(BlockRef, MirroredArcStaysOnItsSide) {
     auto prims = s.Draw(r);
     ASSERT_EQ(prims.size(), 1u);
     for (const Pt& p : prims[0]) EXPECT_LE(p.x, 1e-5);
-    EXPECT_NEAR(r.extents.minX, -1, 1e-9);
-    EXPECT_NEAR(r.extents.maxX, 0, 1e-9);
+    // The extents are those of the drawn (single-precision) outline.
+    EXPECT_NEAR(r.extents.minX, -1, 1e-6);
+    EXPECT_NEAR(r.extents.maxX, 0, 1e-6);
 }
 
 TEST(BlockRef, BasePointAndCaseSensitiveNames) {
@@ -187,22 +232,8 @@ TEST(BlockRef, NameIndexFindsWhatTheTableWalkFinds) {
     EXPECT_NEAR(a[0][0].x, 1, 1e-9);
     ASSERT_EQ(outer.size(), 1u);
     EXPECT_NEAR(outer[0][0].x, 11, 1e-9);
-    {
-        const mmBlockRef::BlockIndex index(s.blocks);
-        const mmBlockRef::BlockIndex inner(s.blocks);  // does nothing while the first lives
-        const auto ia = draw(L"A"), iouter = draw(L"Outer");
-        ASSERT_EQ(ia.size(), 1u);
-        EXPECT_NEAR(ia[0][0].x, a[0][0].x, 1e-9);
-        ASSERT_EQ(iouter.size(), 1u);
-        EXPECT_NEAR(iouter[0][0].x, outer[0][0].x, 1e-9);
-        EXPECT_TRUE(draw(L"a").empty());
-        // Another table is walked, not looked up in the index.
-        Scene other;
-        other.Block(L"Only")->AddEntity(Line(2, 0, 2, 1));
-        mmBlockRef r = Insert(L"Only", 0, 0);
-        EXPECT_EQ(other.Draw(r).size(), 1u);
-    }
-    // Once the index is gone, a block added to the table is found.
+    EXPECT_TRUE(draw(L"a").empty());
+    // Each pass indexes the table as it is: a block added between passes is found.
     s.Block(L"Later")->AddEntity(Line(3, 0, 3, 1));
     EXPECT_EQ(draw(L"Later").size(), 1u);
 }
@@ -263,14 +294,14 @@ TEST(BlockRef, SelfInsertingBlocksStop) {
 
 TEST(BlockRef, DeepChainsStopAtTheNestingLimit) {
     Scene s;
-    const int levels = mmBlockRef::kMaxNesting + 10;
+    const int levels = DrawPass::kMaxNesting + 10;
     for (int i = 0; i < levels; ++i) {
         auto b = s.Block(L"L" + std::to_wstring(i));
         b->AddEntity(Line(0, 0, 1, 0));
         if (i + 1 < levels) b->AddEntity(std::make_shared<mmBlockRef>(Insert(L"L" + std::to_wstring(i + 1), 0, 1)));
     }
     mmBlockRef r = Insert(L"L0", 0, 0);
-    EXPECT_EQ(s.Draw(r).size(), size_t(mmBlockRef::kMaxNesting));
+    EXPECT_EQ(s.Draw(r).size(), size_t(DrawPass::kMaxNesting));
 }
 
 TEST(BlockRef, BadScalesDrawNothingOrDegenerate) {
@@ -311,7 +342,7 @@ TEST(BlockRef, SplineChildMovesWithItsVertices) {
     EXPECT_NEAR(prims[0].back().y, 4, 1e-5);
 }
 
-TEST(BlockRef, PointsAndViewportsAreNotCopied) {
+TEST(BlockRef, PointsAndViewportsOfABlockAreNotDrawn) {
     Scene s;
     auto pt = std::make_shared<mmPointObj>();
     pt->AddVertex(1, 1);
@@ -346,47 +377,48 @@ TEST(Viewport, OutlineIsClosed) {
     EXPECT_TRUE(s.Draw(empty).empty());
 }
 
-TEST(BlockRef, FanOutBombStopsAtTheCopyBudget) {
-    // Each level inserts the next one eight times: 8^16 leaf copies unbounded.
-    mmBlockRef::ResetDrawing();
+TEST(BlockRef, FanOutBombStopsAtTheWorkBudget) {
+    // Each level inserts the next one eight times: 8^16 leaf lines unbounded.
     Scene s;
-    const int levels = mmBlockRef::kMaxNesting;
+    const int levels = DrawPass::kMaxNesting;
     for (int i = 0; i < levels; ++i) {
         auto b = s.Block(L"F" + std::to_wstring(i));
         b->AddEntity(Line(0, 0, 1, 0));
         if (i + 1 < levels)
             for (int k = 0; k < 8; ++k) b->AddEntity(std::make_shared<mmBlockRef>(Insert(L"F" + std::to_wstring(i + 1), k, 1)));
     }
-    mmBlockRef r = Insert(L"F0", 0, 0);
     NullCanvas none;
-    r.Draw(none, s.blocks, s.glyphs, 0, 1, prim::LineStrip, 0, 0);
+    DrawPass pass(s.blocks, s.glyphs);
+    mmBlockRef r = Insert(L"F0", 0, 0);
+    r.Draw(none, pass, 1, prim::LineStrip, 0, 0);
     EXPECT_TRUE(r.visible);
-    // The budget is spent: a further reference of the same drawing draws nothing.
+    EXPECT_GE(pass.work, DrawPass::kMaxWork);
+    EXPECT_LE(pass.work, DrawPass::kMaxWork + 8);  // no more than the entity that spent it
+    // The budget is spent: a further reference of the same pass draws nothing.
     mmBlockRef again = Insert(L"F0", 0, 0);
-    again.Draw(none, s.blocks, s.glyphs, 0, 1, prim::LineStrip, 0, 0);
+    again.Draw(none, pass, 1, prim::LineStrip, 0, 0);
     EXPECT_FALSE(again.visible);
-    mmBlockRef::ResetDrawing();
+    // The next pass has the whole budget again.
+    DrawPass next(s.blocks, s.glyphs);
     mmBlockRef fresh = Insert(L"F15", 0, 0);
-    fresh.Draw(none, s.blocks, s.glyphs, 0, 1, prim::LineStrip, 0, 0);
+    fresh.Draw(none, next, 1, prim::LineStrip, 0, 0);
     EXPECT_TRUE(fresh.visible);
 }
 
-TEST(BlockRef, EveryDrawPassExpandsTheSameReferences) {
-    // Two references that together copy a little over half the copy budget:
+TEST(BlockRef, EveryDrawPassDrawsTheSameReferences) {
+    // Two references that together do a little over half the work budget:
     // the measuring pass and the final pass must both draw every polyline.
     struct CountingCanvas final : SinkCanvas {
         size_t begins = 0;
         void Begin(unsigned) override { ++begins; }
     };
     const size_t leafLines = 100, leafRefs = 400, topRefs = 2, points = 100;
-    // A reference copy weighs 2 (itself and its insertion point), a
-    // polyline one more than its points.
-    const size_t perPass = topRefs * (leafRefs * 2 + leafRefs * leafLines * (points + 1));
-    ASSERT_GT(2 * perPass, mmBlockRef::kMaxCopiesPerPass);
-    ASSERT_LE(perPass, mmBlockRef::kMaxCopiesPerPass);
-    ASSERT_LE(uint64_t(topRefs) * leafRefs * leafLines * points, mmBlockRef::kMaxVerticesPerPass);
+    // A reference inside a block costs one, a polyline one more than its points.
+    const size_t perPass = topRefs * (leafRefs + leafRefs * leafLines * (points + 1));
+    ASSERT_GT(2 * perPass, DrawPass::kMaxWork);
+    ASSERT_LE(perPass, DrawPass::kMaxWork);
 
-    DrawingDatabase& db = Drawing();
+    DrawingDatabase db;
     db.ResetDrawing(false, false);
     auto leaf = std::make_shared<mmBlock>(L"Leaf", 1, 0, 0);
     for (size_t i = 0; i < leafLines; ++i) {
@@ -403,53 +435,51 @@ TEST(BlockRef, EveryDrawPassExpandsTheSameReferences) {
 
     for (const char* pass : {"measuring", "final"}) {
         CountingCanvas canvas;
-        DrawLoop(canvas, false);
+        DrawLoop(db, canvas, false);
         EXPECT_EQ(canvas.begins, topRefs * leafRefs * leafLines) << pass;
     }
     for (const EntityPtr& e : db.entities) EXPECT_TRUE(e->visible);
-    db.ResetDrawing(false, false);
 }
 
-TEST(BlockRef, BudgetsWeighWhatTheCopiesHoldAndDraw) {
+TEST(BlockRef, BudgetCountsTheWorkDone) {
+    // References of one pass draw until the work they did reaches the budget:
+    // a block of one heavy polyline, and a block of many light circles, each
+    // of which emits many vertices.
     Scene s;
-    NullCanvas none;
-    auto visibleOf = [&](const std::wstring& name, int references) {
-        int visible = 0;
-        for (int i = 0; i < references; ++i) {
-            mmBlockRef r = Insert(name, 0, 0);
-            r.Draw(none, s.blocks, s.glyphs, 0, 1, prim::LineStrip, 0, 0);
-            visible += r.visible;
-        }
-        return visible;
-    };
-    // One polyline of 100000 vertices: each copy weighs 100001.
     auto heavy = std::make_shared<mmPolyline>();
     for (int i = 0; i < 100000; ++i) heavy->AddVertex(i * 1e-3, (i % 2) * 1e-3);
     heavy->UpdateExtents();
     s.Block(L"Heavy")->AddEntity(heavy);
-    mmBlockRef::ResetDrawing();
-    EXPECT_EQ(visibleOf(L"Heavy", 400), int(mmBlockRef::kMaxCopiesPerPass / 100001));
-
-    // A thousand circles: light to copy, 62 vertices each to draw. The
-    // reference that reaches the vertex budget is the last one drawn.
     auto rings = s.Block(L"Rings");
     for (int i = 0; i < 1000; ++i) {
         auto c = std::make_shared<mmCircle>();
-        c->lineWidth = 1;
         c->AddVertex(i, 0);
         c->SetRadius(0.5);
         rings->AddEntity(c);
     }
-    mmBlockRef::ResetDrawing();
-    const uint64_t perCopy = 1000 * 62;
-    const uint64_t drawn = uint64_t(visibleOf(L"Rings", 1000));
-    EXPECT_GE(drawn, mmBlockRef::kMaxVerticesPerPass / perCopy);
-    EXPECT_LE(drawn, mmBlockRef::kMaxVerticesPerPass / perCopy + 1);
-    mmBlockRef::ResetDrawing();
+    for (const wchar_t* name : {L"Heavy", L"Rings"}) {
+        SCOPED_TRACE(std::wstring(name).size());
+        NullCanvas none;
+        DrawPass one(s.blocks, s.glyphs);
+        mmBlockRef first = Insert(name, 0, 0);
+        first.Draw(none, one, 1, prim::LineStrip, 0, 0);
+        const uint64_t perReference = one.work;
+        ASSERT_GT(perReference, 1000u);
+
+        DrawPass pass(s.blocks, s.glyphs);
+        uint64_t visible = 0;
+        for (int i = 0; i < 2000; ++i) {
+            mmBlockRef r = Insert(name, 0, 0);
+            r.Draw(none, pass, 1, prim::LineStrip, 0, 0);
+            visible += r.visible;
+        }
+        // Every reference begun before the budget was spent drew; none after.
+        EXPECT_EQ(visible, (DrawPass::kMaxWork + perReference - 1) / perReference);
+    }
 }
 
 TEST(BlockRef, RepeatedDrawsEmitTheSameCalls) {
-    // The second draw reuses the copies of the first: it must emit exactly the same.
+    // Drawing the same reference twice emits exactly the same.
     Scene s;
     auto inner = s.Block(L"In");
     inner->AddEntity(Line(0, 0, 1, 0));
@@ -470,7 +500,8 @@ TEST(BlockRef, RepeatedDrawsEmitTheSameCalls) {
     auto first = [&] {
         mmBlockRef r = Insert(L"Out", 5, 5, 1.5, 1.5, 45);
         s.canvas.calls.clear();
-        r.Draw(s.canvas, s.blocks, s.glyphs, 0, 10, prim::LineStrip, 0, 0);
+        DrawPass pass(s.blocks, s.glyphs);
+        r.Draw(s.canvas, pass, 10, prim::LineStrip, 0, 0);
         return std::make_pair(s.canvas.calls, r.extents);
     };
     const auto a = first();
@@ -485,84 +516,4 @@ TEST(BlockRef, RepeatedDrawsEmitTheSameCalls) {
     EXPECT_EQ(a.second.minX, b.second.minX);
     EXPECT_EQ(a.second.maxY, b.second.maxY);
     EXPECT_GT(a.first.size(), 100u);
-}
-
-TEST(BlockRef, CopyBudgetWeighsEachEntity) {
-    // A block of one entity whose copy alone would cost more than the budget
-    // of a drawing is not expanded, however few entities it holds; the same
-    // kind of entity at an ordinary size is, before and after.
-    constexpr size_t kChars = mmBlockRef::kMaxCopiesPerPass;
-    struct Case {
-        const char* kind;
-        std::function<EntityPtr(size_t)> make;
-        size_t ordinary, huge;
-    } cases[] = {
-        {"text",
-         [](size_t n) {
-             auto t = std::make_shared<mmText>();
-             t->text.assign(n, 'W');
-             t->height = 1;
-             return t;
-         },
-         8, kChars},
-        {"cubic spline",
-         [](size_t n) {
-             auto sp = std::make_shared<mmSpline>();
-             sp->order = 4;
-             for (size_t i = 0; i < n; ++i) {
-                 sp->AddVertex(double(i % 7), double(i % 5));
-                 sp->AddControlPoint(float(i % 7), float(i % 5));
-             }
-             for (size_t i = 0; i < n + 4; ++i) sp->AddKnot(float(i < 4 ? 0 : i >= n ? n - 3 : i - 3));
-             sp->UpdateGrips();
-             sp->UpdateExtents();
-             return sp;
-         },
-         6, kChars / 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
-        mmBlockRef::ResetDrawing();
-        Scene s;
-        s.Block(L"Ordinary")->AddEntity(c.make(c.ordinary));
-        s.Block(L"Huge")->AddEntity(c.make(c.huge));
-        NullCanvas none;
-        for (const wchar_t* name : {L"Ordinary", L"Huge", L"Ordinary"}) {
-            mmBlockRef r = Insert(name, 0, 0);
-            r.Draw(none, s.blocks, s.glyphs, 0, 1, prim::LineStrip, 0, 0);
-            EXPECT_EQ(bool(r.visible), name[0] == L'O');
-        }
-    }
-    mmBlockRef::ResetDrawing();
-}
-
-TEST(BlockRef, NameIndexFindsWhatTheWalkFinds) {
-    // Two blocks of one name: the first in table order is drawn, with or
-    // without an index; a name of no block draws nothing; an index of
-    // another table is not used for this one.
-    Scene s;
-    s.Block(L"A")->AddEntity(Line(0, 0, 1, 0));
-    s.Block(L"A")->AddEntity(Line(0, 0, 0, 5));
-    Scene other;
-    other.Block(L"A")->AddEntity(Line(0, 0, 0, 7));
-    enum { Walk, Own, Other } modes[] = {Walk, Own, Other};
-    for (auto mode : modes) {
-        SCOPED_TRACE(int(mode));
-        std::optional<mmBlockRef::BlockIndex> index;
-        if (mode == Own) index.emplace(s.blocks);
-        if (mode == Other) index.emplace(other.blocks);
-        mmBlockRef r = Insert(L"A", 0, 0);
-        auto prims = s.Draw(r);
-        ASSERT_EQ(prims.size(), 1u);
-        ASSERT_EQ(prims[0].size(), 2u);
-        EXPECT_EQ(prims[0][1].x, 1);
-        EXPECT_EQ(prims[0][1].y, 0);
-        mmBlockRef missing = Insert(L"Z", 0, 0);
-        EXPECT_TRUE(s.Draw(missing).empty());
-        EXPECT_FALSE(missing.visible);
-    }
-    // With every index gone, a block added to the table is found.
-    s.Block(L"N")->AddEntity(Line(0, 0, 3, 0));
-    mmBlockRef added = Insert(L"N", 0, 0);
-    EXPECT_EQ(s.Draw(added).size(), 1u);
 }
