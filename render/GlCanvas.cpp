@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -34,6 +35,21 @@ void GlCanvas::Interrupt() {
 
 void GlCanvas::Flush() { Interrupt(); }
 
+void GlCanvas::Queued(uint64_t pixels, uint64_t vertices) {
+    queuedPixels_ += pixels;
+    queuedVertices_ += vertices;
+    if (queuedPixels_ >= kFlushPixels || queuedVertices_ >= kFlushVertices) {
+        glFlush();
+        queuedPixels_ = 0;
+        queuedVertices_ = 0;
+    }
+}
+
+uint64_t GlCanvas::FillBudget() const {
+    const uint64_t image = uint64_t(2 * halfWidth_) * uint64_t(2 * halfHeight_);
+    return std::max(kMinFillPixels, kFillImageAreas * image);
+}
+
 // Whether the segment from..to passes within the tolerance of every point
 // left out since `from`, and of `last_`.
 bool GlCanvas::Covers(const Point& from, const Point& to) const {
@@ -58,6 +74,32 @@ void GlCanvas::Begin(unsigned primitive) {
     received_ = 0;
     emitted_ = 0;
     skipped_.clear();
+    if (stencil_ && fillRefused_) {
+        // OpenGL's state was left as it was for a refused fill: its cover
+        // is dropped and each of its loops is drawn as an outline, in the
+        // fill's colour, through the line layer when the outline is thin.
+        if (colorMask_) {
+            path_ = Path::Skip;
+            return;
+        }
+        primitive_ = prim::LineLoop;
+        if (layer_ && !layer_->Spent() && lineWidth_ == 1.0f) {
+            path_ = Path::Layer;
+            return;
+        }
+        Interrupt();
+        path_ = Path::Gl;
+        glBegin(GL_LINE_LOOP);
+        return;
+    }
+    if (stencil_ && colorMask_) {
+        Interrupt();
+        path_ = Path::Cover;
+        coverMinX_ = coverMinY_ = HUGE_VAL;
+        coverMaxX_ = coverMaxY_ = -HUGE_VAL;
+        glBegin(GLenum(primitive));
+        return;
+    }
     const bool line = primitive == prim::LineStrip || primitive == prim::Lines || primitive == prim::LineLoop;
     if (LayerUsable() && ((line && lineWidth_ == 1.0f) || (primitive == prim::Points && pointSize_ == 1.0f))) {
         path_ = Path::Layer;
@@ -88,10 +130,20 @@ void GlCanvas::LayerVertex(const Point& p) {
 
 void GlCanvas::Vertex(float x, float y) {
     if (path_ == Path::Gl) {
+        ++received_;
         glVertex2f(x, y);
         return;
     }
+    if (path_ == Path::Skip) return;
     const Point q = Make(x, y);
+    if (path_ == Path::Cover) {
+        coverMinX_ = std::min(coverMinX_, q.wx);
+        coverMinY_ = std::min(coverMinY_, q.wy);
+        coverMaxX_ = std::max(coverMaxX_, q.wx);
+        coverMaxY_ = std::max(coverMaxY_, q.wy);
+        glVertex2f(x, y);
+        return;
+    }
     if (path_ == Path::Layer) {
         LayerVertex(q);
         return;
@@ -118,6 +170,22 @@ void GlCanvas::Vertex(float x, float y) {
 }
 
 void GlCanvas::End() {
+    if (path_ == Path::Skip) {
+        path_ = Path::Gl;
+        return;
+    }
+    if (path_ == Path::Cover) {
+        glEnd();
+        path_ = Path::Gl;
+        // The pixels of the cover's box on the image.
+        const double w = std::min(coverMaxX_, 2 * halfWidth_) - std::max(coverMinX_, 0.0);
+        const double h = std::min(coverMaxY_, 2 * halfHeight_) - std::max(coverMinY_, 0.0);
+        const uint64_t pixels = w > 0 && h > 0 ? uint64_t(std::ceil(w) * std::ceil(h)) : 0;
+        fillPixels_ += pixels;
+        Queued(2 * pixels, received_);
+        return;
+    }
+    if (path_ == Path::Gl || path_ == Path::GlThinned) Queued(0, received_);
     if (path_ == Path::Layer) {
         if (primitive_ == prim::LineLoop && received_ > 1)
             layer_->Segment(anchor_.wx, anchor_.wy, first_.wx, first_.wy);
@@ -207,8 +275,15 @@ void GlCanvas::Scale(float sx, float sy) {
 void GlCanvas::ClearStencil(int value) { glClearStencil(value); }
 
 void GlCanvas::EnableStencil(bool on) {
-    if (on) Interrupt();
+    if (on && !stencil_) {
+        fillRefused_ = fillPixels_ >= FillBudget();
+        refusedFills_ += fillRefused_;
+    }
+    const bool refused = fillRefused_;
+    if (!on) fillRefused_ = false;
     stencil_ = on;
+    if (refused) return;  // OpenGL's state stays as it is for a refused fill
+    if (on) Interrupt();
     if (on)
         glEnable(GL_STENCIL_TEST);
     else
@@ -216,11 +291,17 @@ void GlCanvas::EnableStencil(bool on) {
 }
 
 void GlCanvas::ColorMask(bool on) {
-    if (!on) Interrupt();
     colorMask_ = on;
+    if (fillRefused_) return;
+    if (!on) Interrupt();
     const GLboolean v = on ? GL_TRUE : GL_FALSE;
     glColorMask(v, v, v, v);
 }
 
-void GlCanvas::StencilFunc(unsigned func, int ref, unsigned mask) { glStencilFunc(GLenum(func), ref, mask); }
-void GlCanvas::StencilOp(unsigned op) { glStencilOp(GLenum(op), GLenum(op), GLenum(op)); }
+void GlCanvas::StencilFunc(unsigned func, int ref, unsigned mask) {
+    if (!fillRefused_) glStencilFunc(GLenum(func), ref, mask);
+}
+
+void GlCanvas::StencilOp(unsigned op) {
+    if (!fillRefused_) glStencilOp(GLenum(op), GLenum(op), GLenum(op));
+}

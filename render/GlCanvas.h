@@ -47,6 +47,23 @@ public:
     // it once the draw loop is done.
     void Flush();
 
+    // Pixels the stencil fills (hatches, text glyphs) of one canvas may
+    // cover, counted by the box of each fill's cover on the image: the larger
+    // of kMinFillPixels and kFillImageAreas times the image. Once they are
+    // spent, a further fill draws the outline of its loops instead, so a
+    // drawing of many large overlapping fills (or a block that repeats one
+    // many times) cannot hold a conversion up. The real drawings seen cover
+    // less than one image area (1.2 million pixels at most at 1460 wide).
+    static constexpr uint64_t kMinFillPixels = 128ULL * 1024 * 1024;
+    static constexpr uint64_t kFillImageAreas = 32;
+    uint64_t FillBudget() const;
+    // Work OpenGL may hold queued before it is flushed: covered pixels and
+    // vertices since the last flush.
+    static constexpr uint64_t kFlushPixels = 64ULL * 1024 * 1024;
+    static constexpr uint64_t kFlushVertices = 4ULL * 1024 * 1024;
+    uint64_t FillPixels() const { return fillPixels_; }
+    size_t RefusedFills() const { return refusedFills_; }
+
     // Largest distance in pixels by which thinning may move the drawn line.
     static constexpr double kTolerance = 0.25;
     // Images above this many pixels get no line layer (it needs 4 bytes a pixel).
@@ -60,13 +77,14 @@ private:
         float x, y;     // as emitted
         double wx, wy;  // in window pixels
     };
-    enum class Path { Gl, GlThinned, Layer };
+    enum class Path { Gl, GlThinned, Layer, Cover, Skip };
 
     Point Make(float x, float y) const;
     bool Covers(const Point& from, const Point& to) const;
     bool LayerUsable() const;
     void LayerVertex(const Point& p);
     void Interrupt();  // OpenGL is about to draw: lay the layer over first
+    void Queued(uint64_t pixels, uint64_t vertices);  // flushes OpenGL when much is queued
 
     std::unique_ptr<LineLayer> layer_;
     double halfWidth_ = 0, halfHeight_ = 0;
@@ -74,6 +92,13 @@ private:
     Affine m_;
 
     bool stencil_ = false, colorMask_ = true;
+    // The fill under way (between enabling and disabling the stencil) was
+    // refused: its loops become outlines and its cover is dropped.
+    bool fillRefused_ = false;
+    uint64_t fillPixels_ = 0;
+    size_t refusedFills_ = 0;
+    uint64_t queuedPixels_ = 0, queuedVertices_ = 0;
+    double coverMinX_ = 0, coverMinY_ = 0, coverMaxX_ = 0, coverMaxY_ = 0;
     float lineWidth_ = 1, pointSize_ = 1;
     float r_ = 1, g_ = 1, b_ = 1;
 
