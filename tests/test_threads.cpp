@@ -1,0 +1,114 @@
+// Conversions running on several threads at once, as a viewer converting
+// thumbnails does: each gives the image it gives alone.
+#include "plugin/ConversionDriver.h"
+#include "platform/GlobalMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Job {
+    std::string path;
+    bool dwg;
+    std::string options;
+};
+
+// The packed DIB of one conversion, or an empty vector with the message.
+std::vector<uint8_t> Convert(const Job& job, std::string* message = nullptr) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, "%s", job.options.c_str());
+    GlobalHandle h = ConvertDrawing(job.path.c_str(), buffer, sizeof buffer, job.dwg, false);
+    if (!h) {
+        if (message) *message = buffer;
+        return {};
+    }
+    const auto* bytes = static_cast<const uint8_t*>(GlobalBlockLock(h));
+    std::vector<uint8_t> dib(bytes, bytes + GlobalBlockSize(h));
+    GlobalBlockUnlock(h);
+    GlobalBlockFree(h);
+    return dib;
+}
+
+// A drawing of texts, a hatch, circles and a block placed several times.
+std::string MixedDxf(int variant) {
+    std::string s = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n30\n0\n3\nB\n";
+    s += "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n30\n0\n40\n2\n";
+    s += "0\nTEXT\n8\n0\n10\n-2\n20\n-3\n30\n0\n40\n1\n1\nAbc\n";
+    s += "0\nENDBLK\n8\n0\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < 6; ++i) {
+        s += "0\nINSERT\n8\n0\n2\nB\n10\n" + std::to_string(i * 7 + variant) + "\n20\n" + std::to_string(i % 3 * 5) +
+             "\n30\n0\n41\n" + std::to_string(1 + i % 2) + "\n42\n" + std::to_string(1 + i % 2) + "\n50\n" +
+             std::to_string(i * 20) + "\n";
+    }
+    s += "0\nHATCH\n8\n0\n62\n" + std::to_string(1 + variant) +
+         "\n10\n0\n20\n0\n30\n0\n2\nSOLID\n70\n1\n71\n0\n91\n1\n92\n2\n72\n1\n73\n1\n93\n3\n"
+         "10\n0\n20\n12\n10\n20\n20\n12\n10\n10\n20\n20\n97\n0\n75\n0\n76\n1\n98\n0\n";
+    s += "0\nTEXT\n8\n0\n10\n0\n20\n-6\n30\n0\n40\n2\n1\nPlotvane " + std::to_string(variant) + "\n";
+    s += "0\nENDSEC\n0\nEOF\n";
+    return s;
+}
+
+}  // namespace
+
+TEST(Threads, ConcurrentConversionsGiveTheirSingleThreadImages) {
+    const fs::path dir = fs::temp_directory_path() / ("pv_threads_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::vector<Job> jobs;
+    for (int v = 0; v < 3; ++v) {
+        const fs::path p = dir / ("mixed" + std::to_string(v) + ".dxf");
+        std::FILE* f = std::fopen(p.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        const std::string text = MixedDxf(v);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        jobs.push_back({p.string(), false, v == 1 ? "400;300;0;1" : ""});
+    }
+    jobs.push_back({std::string(PV_SOURCE_DIR) + "/examples/sample.dxf", false, "640;0;0;0"});
+    // Real drawings of both kinds, where the corpus is at hand.
+    for (const char* name : {"dxf/qcad_entities.dxf", "dwg/lzx_my_sign.dwg"}) {
+        const fs::path p = fs::path(PV_CORPUS_DIR) / name;
+        if (fs::exists(p)) jobs.push_back({p.string(), p.extension() == ".dwg", "800;0;0;0"});
+    }
+
+    std::vector<std::vector<uint8_t>> alone;
+    for (const Job& job : jobs) {
+        std::string message;
+        alone.push_back(Convert(job, &message));
+        ASSERT_FALSE(alone.back().empty()) << job.path << ": " << message;
+    }
+
+    constexpr int kThreads = 4, kRounds = 3;
+    std::atomic<int> mismatches{0};
+    std::vector<std::string> failures(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round)
+                for (size_t k = 0; k < jobs.size(); ++k) {
+                    // Each thread walks the drawings from another start, so that
+                    // different drawings convert at the same time.
+                    const size_t i = (k + size_t(t)) % jobs.size();
+                    if (Convert(jobs[i]) != alone[i]) {
+                        ++mismatches;
+                        failures[size_t(t)] = jobs[i].path;
+                    }
+                }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(mismatches.load(), 0) << failures[0] << failures[1] << failures[2] << failures[3];
+    fs::remove_all(dir);
+}
