@@ -160,21 +160,21 @@ int ReadDwgR13Sections(DwgBitStream& s, DwgFile& file) {
     return 0;
 }
 
-int DwgRecognizeRelease(DwgBitStream& s, DwgFile& file) {
+int32_t DwgReleaseOfVersion(const uint8_t* data, size_t size) {
     static const char* const kVersions[] = {"AC1012", "AC1014", "AC1015", "AC1018",
                                             "AC1021", "AC1024", "------"};
+    char version[7] = {};
+    std::memcpy(version, data, size < 6 ? size : 6);
+    for (int i = 0; i < 7; ++i)
+        if (std::strcmp(version, kVersions[i]) == 0) return i + 1;
+    return kDwgUnknown;
+}
+
+int DwgRecognizeRelease(DwgBitStream& s, DwgFile& file) {
     file.classes.clear();
     file.objects.clear();
     file.references.clear();
-    char version[7] = {};
-    std::memcpy(version, s.buffer, s.size < 6 ? s.size : 6);
-    file.release = kDwgUnknown;
-    for (int i = 0; i < 7; ++i) {
-        if (std::strcmp(version, kVersions[i]) == 0) {
-            file.release = i + 1;
-            break;
-        }
-    }
+    file.release = DwgReleaseOfVersion(s.buffer, s.size);
     s.release = file.release;
     switch (file.release) {
     case kDwgR13:
@@ -197,6 +197,7 @@ int ReadDwgBuffer(const uint8_t* data, size_t size, DwgFile& file) {
 }
 
 int ReadDwgFileData(const std::filesystem::path& path, DwgFile& file) {
+    file.release = kDwgUnknown;
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::is_regular_file(status)) return -1;
@@ -205,10 +206,21 @@ int ReadDwgFileData(const std::filesystem::path& path, DwgFile& file) {
     in.seekg(0, std::ios::end);
     const std::streamoff length = in.tellg();
     in.seekg(0, std::ios::beg);
-    if (length < 0 || static_cast<uint64_t>(length) > UINT32_MAX) return -1;
+    if (length < 0) return -1;
+
+    // The version string alone decides whether the rest is worth reading.
+    uint8_t version[6] = {};
+    const std::streamsize head = length < 6 ? std::streamsize(length) : 6;
+    in.read(reinterpret_cast<char*>(version), head);
+    if (in.gcount() != head) return -1;
+    file.release = DwgReleaseOfVersion(version, size_t(head));
+    if (file.release < kDwgR13 || file.release > kDwgR2004) return -1;
+    if (static_cast<uint64_t>(length) > kMaxDwgFileBytes) return -1;
+
     std::vector<uint8_t> buffer(static_cast<size_t>(length));
-    in.read(reinterpret_cast<char*>(buffer.data()), length);
-    if (in.gcount() != length) return -1;
+    std::memcpy(buffer.data(), version, size_t(head));
+    in.read(reinterpret_cast<char*>(buffer.data()) + head, length - head);
+    if (in.gcount() != length - head) return -1;
     in.close();
     return ReadDwgBuffer(buffer.data(), buffer.size(), file);
 }

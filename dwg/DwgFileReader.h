@@ -9,12 +9,24 @@
 #include <cstdint>
 #include <filesystem>
 
+// The largest file the reader loads. A file is read whole into memory, and
+// everything decoded from it is bounded by its size; far larger than any
+// drawing the supported releases produce, small enough that a hostile or
+// damaged file cannot make the reader take gigabytes.
+constexpr uint64_t kMaxDwgFileBytes = uint64_t(1) << 30;
+
 // Reads the file into `file`: 0 on success, -1 on any failure (the release
-// that was recognised stays in file.release).
+// that was recognised stays in file.release). The version string is read and
+// checked first: a file that is no DWG of a supported release, or one larger
+// than kMaxDwgFileBytes, is refused before the rest of it is read.
 int ReadDwgFileData(const std::filesystem::path& path, DwgFile& file);
 
 // The same over a buffer already in memory (the buffer is not kept).
 int ReadDwgBuffer(const uint8_t* data, size_t size, DwgFile& file);
+
+// The release named by the six-byte version string at the start of `data`
+// (`size` bytes available); kDwgUnknown when none matches.
+int32_t DwgReleaseOfVersion(const uint8_t* data, size_t size);
 
 // Sets the release from the version string and runs that release's reader;
 // -1 when no version string matches or the release is refused.

@@ -75,6 +75,26 @@ TEST_F(CliTest, WritesPngBesideTheInputAndBmpOnRequest) {
     EXPECT_EQ(bytes.size(), 54u + 50u * 360u);  // 120 pixels: 360 bytes a row
 }
 
+TEST_F(CliTest, OpensAndDescribesANameThatIsNoUtf8) {
+    const fs::path input = dir_ / "pl\xe9n.dxf";  // Latin-1 "é"
+    fs::copy_file(kSample, input);
+    std::string out, err;
+    ASSERT_EQ(Run("'" + input.string() + "' --width 90", out, err), 0) << err;
+    unsigned w = 0, h = 0;
+    ASSERT_TRUE(PngSize(dir_ / "pl\xe9n.png", w, h));
+    EXPECT_EQ(w, 90u);
+    EXPECT_EQ(Run("--info '" + input.string() + "'", out, err), 0) << out << err;
+    EXPECT_NE(out.find("format: DXF"), std::string::npos) << out;
+    EXPECT_EQ(out.find("could not be read"), std::string::npos) << out;
+
+    const fs::path dwg = dir_ / "r\xe9v.dwg";
+    std::ofstream(dwg, std::ios::binary) << "AC1021 and the rest";
+    EXPECT_NE(Run("'" + dwg.string() + "'", out, err), 0);
+    EXPECT_NE(err.find("DWG file version R2007 is not supported at this moment!"), std::string::npos) << err;
+    EXPECT_NE(Run("--info '" + dwg.string() + "'", out, err), 0);
+    EXPECT_NE(out.find("release: R2007"), std::string::npos) << out;
+}
+
 TEST_F(CliTest, FailuresPrintTheLibrarysMessage) {
     std::string out, err;
     EXPECT_NE(Run("'" + (dir_ / "missing.dxf").string() + "'", out, err), 0);

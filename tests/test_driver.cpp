@@ -1,4 +1,5 @@
 #include "plugin/ConversionDriver.h"
+#include "tests/dwg/DwgFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ TEST_F(DriverTest, UnreadableDwgPaths) {
     EXPECT_EQ(Convert((dir_ / "missing.dwg").string(), true), refused);
     EXPECT_EQ(Convert(dir_.string(), true), refused);
     EXPECT_EQ(Convert("", true), refused);
-    EXPECT_EQ(Convert("bad\xff\xfe.dwg", true), refused);  // not text in the system encoding
+    EXPECT_EQ(Convert("bad\xff\xfe.dwg", true), refused);  // a missing file whose name is no UTF-8
 }
 
 TEST_F(DriverTest, LongAndNonAsciiPathsAreHeld) {
@@ -90,6 +91,26 @@ TEST_F(DriverTest, LongAndNonAsciiPathsAreHeld) {
 
     const std::string accented = Write("pl\xc3\xa4n \xe2\x82\xac.dwg", "AC1021");
     EXPECT_EQ(Convert(accented, true), "DWG file version R2007 is not supported at this moment!");
+}
+
+// Names written in Latin-1 (byte 0xE9 is "é" there, and no UTF-8) open like any other.
+TEST_F(DriverTest, NamesThatAreNoUtf8Open) {
+    const std::string dxf = (dir_ / "pl\xe9n.dxf").string();
+    fs::copy_file(std::string(PV_SOURCE_DIR) + "/examples/sample.dxf", dxf);
+    char buffer[kMessageCapacity] = "w=64;";
+    GlobalHandle image = ConvertDrawing(dxf.c_str(), buffer, sizeof buffer, false, false);
+    EXPECT_NE(image, nullptr) << buffer;
+    if (image) GlobalBlockFree(image);
+
+    // The DWG reader reaches the file's bytes: its release is recognised.
+    EXPECT_EQ(Convert(Write("r\xe9v.dwg", "AC1021"), true), "DWG file version R2007 is not supported at this moment!");
+    dwgtest::DwgFixture fx;
+    const std::vector<uint8_t> bytes = fx.Build();
+    const std::string dwg = Write("d\xe9tail.dwg", std::string(bytes.begin(), bytes.end()));
+    std::snprintf(buffer, sizeof buffer, "w=64;");
+    image = ConvertDrawing(dwg.c_str(), buffer, sizeof buffer, true, false);
+    EXPECT_NE(image, nullptr) << buffer;
+    if (image) GlobalBlockFree(image);
 }
 
 TEST_F(DriverTest, MessageFitsASmallBuffer) {

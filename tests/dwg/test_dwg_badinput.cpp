@@ -1,10 +1,13 @@
 #include "dwg/DwgFileReader.h"
+#include "dwg/DwgReader.h"
 #include "tests/dwg/DwgTestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <unistd.h>
 
 namespace {
 
@@ -94,4 +97,40 @@ TEST(DwgBadInput, FlippedByteInEachSection) {
         EXPECT_LE(file.objects.size(), bytes.size());
     }
     testing::internal::GetCapturedStdout();
+}
+
+// Files far larger than any drawing, made sparse (they take no disk): the read
+// looks at the version string, then refuses them before reading the rest.
+TEST(DwgBadInput, HugeFilesAreRefusedFromTheirFirstBytes) {
+    const uint64_t k4GiB = uint64_t(4) << 30;
+    struct Case {
+        std::string start;
+        uint64_t size;
+        const char* message;
+    } const cases[] = {
+        {"", k4GiB, "DWG file versions <R13 are not supported at this moment!"},
+        {"AC1015", k4GiB, "Error reading DWG file!"},
+        {"AC1018", kMaxDwgFileBytes + 1, "Error reading DWG file!"},
+        {"AC1012", k4GiB + 7, "Error reading DWG file!"},
+        {"AC1024", k4GiB, "DWG file version R2010 is not supported at this moment!"},
+    };
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("plotvane_huge_" + std::to_string(getpid()) + ".dwg");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start + " " + std::to_string(c.size));
+        std::ofstream(path, std::ios::binary) << c.start;
+        std::error_code ec;
+        std::filesystem::resize_file(path, c.size, ec);
+        if (ec) {
+            std::filesystem::remove(path, ec);
+            GTEST_SKIP() << "no sparse file of " << c.size << " bytes here: " << ec.message();
+        }
+        char message[64] = {};
+        EXPECT_FALSE(ReadDwgFile(path.wstring(), message, sizeof message));
+        EXPECT_STREQ(message, c.message);
+        DwgFile file;
+        EXPECT_EQ(ReadDwgFileData(path, file), -1);
+        std::filesystem::remove(path, ec);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
