@@ -11,7 +11,8 @@
 //   dib      packing the DIB
 //   png      writing the PNG through the command's writer
 //   total    reset + read + render + dib + png (what the command does)
-// and the parent reads the child's peak RSS from wait4. With the plotvane
+// and the parent reads the child's peak RSS from wait4 (the child also
+// reports its peak once the drawing is read: what the drawing itself takes). With the plotvane
 // command beside this program, the same case also runs through it as a
 // subprocess (end to end time and its peak RSS).
 //
@@ -30,6 +31,7 @@
 #include "render/PackDib.h"
 #include "render/Renderer.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,7 +95,7 @@ struct CaseResult {
     long entities = 0;
     int imageWidth = 0, imageHeight = 0;
     double reset = 0, read = 0, measure = 0, render = 0, dib = 0, png = 0;
-    long childHwmKb = 0;  // VmHWM as the child saw it
+    long readHwmKb = 0;  // VmHWM of the child once the drawing is read
 };
 
 long VmHwmKb() {
@@ -124,6 +126,7 @@ CaseResult RunCase(const std::string& dxf, int width, const std::string& png) {
     const bool read = c.Read(dxf);
     r.read = Now() - t;
     r.entities = long(c.EntityCount());
+    r.readHwmKb = VmHwmKb();
     if (!read) return fail("read failed");
 
     t = Now();
@@ -149,7 +152,6 @@ CaseResult RunCase(const std::string& dxf, int width, const std::string& png) {
     r.png = Now() - t;
     c.Free(dib);
     if (!written) return fail("PNG: " + error);
-    r.childHwmKb = VmHwmKb();
     r.ok = 1;
     return r;
 }
@@ -160,8 +162,9 @@ struct Child {
     double seconds = 0;
 };
 
-// Runs argv as a child process; its stdout goes to outFd when that is >= 0.
-Child Spawn(const std::vector<std::string>& args, int outFd = -1) {
+// Runs argv as a child process; its stdout goes to outFd when that is >= 0,
+// its stderr nowhere when quiet.
+Child Spawn(const std::vector<std::string>& args, int outFd = -1, bool quiet = false) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -171,6 +174,10 @@ Child Spawn(const std::vector<std::string>& args, int outFd = -1) {
     const pid_t pid = fork();
     if (pid == 0) {
         if (outFd >= 0) dup2(outFd, STDOUT_FILENO);
+        if (quiet) {
+            const int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) dup2(null, STDERR_FILENO);
+        }
         execv(argv[0], argv.data());
         std::fprintf(stderr, "bench_mixed: cannot run %s: %s\n", argv[0], std::strerror(errno));
         _exit(127);
@@ -203,7 +210,7 @@ std::string FindCommand() {
 bool EzdxfPresent() {
     std::error_code ec;
     if (!fs::exists(kPython, ec)) return false;
-    const Child c = Spawn({kPython, "-c", "import ezdxf"});
+    const Child c = Spawn({kPython, "-c", "import ezdxf"}, -1, true);
     return c.status == 0;
 }
 
@@ -348,10 +355,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::printf("\nstage times in seconds; peak RSS of the child process (wait4) in MB%s\n",
+    std::printf("\nstage times in seconds; readMB: peak RSS once the drawing is read; "
+                "peakMB: peak RSS of the child (wait4)%s\n",
                 plotvane.empty() ? "" : "; plotvane: the command end to end and its peak RSS");
-    std::printf("%9s %5s %10s %9s %6s %7s %7s %7s %6s %6s %7s %7s", "N", "width", "image", "entities", "reset",
-                "read", "measure", "render", "dib", "png", "total", "peakMB");
+    std::printf("%9s %5s %10s %9s %6s %7s %7s %7s %6s %6s %7s %7s %7s", "N", "width", "image", "entities",
+                "reset", "read", "measure", "render", "dib", "png", "total", "readMB", "peakMB");
     if (!plotvane.empty()) std::printf(" %8s %7s", "plotvane", "peakMB");
     std::printf("\n");
     for (const Row& row : rows) {
@@ -360,10 +368,11 @@ int main(int argc, char** argv) {
         std::snprintf(image, sizeof image, "%dx%d", r.imageWidth, r.imageHeight);
         std::printf("%9ld %5d %10s %9ld", row.n, row.width, image, r.entities);
         if (row.ok)
-            std::printf(" %6.3f %7.3f %7.3f %7.3f %6.3f %6.3f %7.3f %7.1f", r.reset, r.read, r.measure, r.render,
-                        r.dib, r.png, r.reset + r.read + r.render + r.dib + r.png, row.c.peakKb / 1024.0);
+            std::printf(" %6.3f %7.3f %7.3f %7.3f %6.3f %6.3f %7.3f %7.1f %7.1f", r.reset, r.read, r.measure,
+                        r.render, r.dib, r.png, r.reset + r.read + r.render + r.dib + r.png, r.readHwmKb / 1024.0,
+                        row.c.peakKb / 1024.0);
         else
-            std::printf(" %-62s", r.failure[0] ? r.failure : "the child failed");
+            std::printf(" %-70s", r.failure[0] ? r.failure : "the child failed");
         if (!plotvane.empty()) {
             if (row.cmd.status == 0) std::printf(" %8.3f %7.1f", row.cmd.seconds, row.cmd.peakKb / 1024.0);
             else std::printf(" %8s", "failed");
