@@ -67,14 +67,12 @@ double Now() {
 // library's interface is made here and nowhere else.
 class Conversion {
 public:
-    Conversion() : db_(Drawing()) {}
-
     void Reset() { db_.ResetDrawing(false, false); }
     bool FontFound() const { return db_.glyphs.FontFound(); }
-    bool Read(const std::string& path) { return ReadDxfFile(fs::path(path).wstring()); }
+    bool Read(const std::string& path) { return ReadDxfFile(db_, fs::path(path).wstring()); }
     size_t EntityCount() const { return db_.entities.size(); }
-    void Measure() { (void)MeasureDrawing(); }
-    std::unique_ptr<Bitmap> Render(int width) { return RenderDrawing(width, 0, false); }
+    void Measure() { (void)MeasureDrawing(db_); }
+    std::unique_ptr<Bitmap> Render(int width) { return RenderDrawing(db_, width, 0, false); }
     GlobalHandle Pack(const Bitmap& bitmap) { return PackDib(bitmap); }
     bool Write(GlobalHandle dib, const std::string& png, std::string& error) {
         const uint8_t* bytes = static_cast<const uint8_t*>(GlobalBlockLock(dib));
@@ -85,7 +83,7 @@ public:
     void Free(GlobalHandle dib) { GlobalBlockFree(dib); }
 
 private:
-    DrawingDatabase& db_;
+    DrawingDatabase db_;
 };
 
 // What a child reports to its parent through a pipe.
