@@ -28,10 +28,10 @@ EntityPtr Circle(double cx, double cy, double r) {
     return c;
 }
 
-std::shared_ptr<mmHatch> Ring(double cx, double cy, uint32_t rgb) {
+std::shared_ptr<mmHatch> Ring(const DrawingDatabase& db, double cx, double cy, uint32_t rgb) {
     auto h = std::make_shared<mmHatch>();
     h->rgb = rgb;
-    h->background = Drawing().backgroundValue;
+    h->background = db.backgroundValue;
     h->AddLoop();
     h->AddEdge(Circle(cx, cy, 10), 0);
     h->AddLoop();
@@ -46,9 +46,10 @@ const Rgb kRed{255, 0, 0};
 }  // namespace
 
 TEST(CompositeRender, RingHatchLeavesItsHoleUnpainted) {
-    Drawing().ResetDrawing(false, false);
-    Drawing().AppendEntity(Ring(0, 0, 0x0000FF));
-    auto bmp = RenderDrawing(0, 0, false);
+    DrawingDatabase db;
+    db.ResetDrawing(false, false);
+    db.AppendEntity(Ring(db, 0, 0, 0x0000FF));
+    auto bmp = RenderDrawing(db, 0, 0, false);
     ASSERT_TRUE(bmp);
     ASSERT_EQ(bmp->width, 1460);
     const double s = 1460.0 / 22.0;  // extents 20 plus a 5% margin each side
@@ -63,20 +64,21 @@ TEST(CompositeRender, RingHatchLeavesItsHoleUnpainted) {
 }
 
 TEST(CompositeRender, InsertedRingsLandWhereTheInsertsPutThem) {
-    Drawing().ResetDrawing(false, false);
+    DrawingDatabase db;
+    db.ResetDrawing(false, false);
     auto block = std::make_shared<mmBlock>(L"RING", 0, 0, 0);
-    block->AddEntity(Ring(0, 0, 0x00FF00));
-    Drawing().AddBlock(block);
+    block->AddEntity(Ring(db, 0, 0, 0x00FF00));
+    db.AddBlock(block);
     for (double x : {0.0, 40.0}) {
         auto r = std::make_shared<mmBlockRef>();
-        r->background = Drawing().backgroundValue;
+        r->background = db.backgroundValue;
         r->AddVertex(x, 0);
         r->SetBlockName(L"RING");
         r->Scale(x == 0 ? 1 : 2, x == 0 ? 1 : 2, false);
         r->UpdateGrips();
-        Drawing().AppendEntity(r);
+        db.AppendEntity(r);
     }
-    auto bmp = RenderDrawing(0, 0, false);
+    auto bmp = RenderDrawing(db, 0, 0, false);
     ASSERT_TRUE(bmp);
     // Extents x -10..60, y -20..20: framed 77 x 44.
     const double s = 1460.0 / 77.0;
@@ -91,10 +93,12 @@ TEST(CompositeRender, InsertedRingsLandWhereTheInsertsPutThem) {
 }
 
 TEST(CompositeRender, LaterHatchPaintsOverTheEarlier) {
-    auto square = [](double x0, double y0, double x1, double y1, uint32_t rgb) {
+    DrawingDatabase db;
+    db.ResetDrawing(false, false);
+    auto square = [&db](double x0, double y0, double x1, double y1, uint32_t rgb) {
         auto h = std::make_shared<mmHatch>();
         h->rgb = rgb;
-        h->background = Drawing().backgroundValue;
+        h->background = db.backgroundValue;
         h->AddLoop();
         const double p[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
         for (int i = 0; i < 4; ++i) {
@@ -107,10 +111,9 @@ TEST(CompositeRender, LaterHatchPaintsOverTheEarlier) {
         h->FinishBoundary();
         return h;
     };
-    Drawing().ResetDrawing(false, false);
-    Drawing().AppendEntity(square(0, 0, 10, 10, 0x0000FF));   // red
-    Drawing().AppendEntity(square(5, 5, 15, 15, 0xFF0000));   // blue, over it
-    auto bmp = RenderDrawing(0, 0, false);
+    db.AppendEntity(square(0, 0, 10, 10, 0x0000FF));   // red
+    db.AppendEntity(square(5, 5, 15, 15, 0xFF0000));   // blue, over it
+    auto bmp = RenderDrawing(db, 0, 0, false);
     ASSERT_TRUE(bmp);
     const double s = 1460.0 / 16.5;  // extents 15 plus the margins
     auto px = [&](double x) { return int((x + 0.75) * s); };

@@ -95,11 +95,12 @@ TEST(LineLayer, MatchesOpenGLLines) {
 }
 
 TEST(LineLayer, KeepsTheDrawingOrderAgainstOpenGL) {
-    Drawing().ResetDrawing(false, false);
-    Drawing().AppendEntity(Line(0, 50, 100, 50, 0x0000FF, 1));   // thin red, first
-    Drawing().AppendEntity(Line(50, 0, 50, 100, 0xFF0000, 5));   // wide blue, through OpenGL, over it
-    Drawing().AppendEntity(Line(0, 52, 100, 52, 0x00FF00, 1));   // thin green, over the blue
-    auto bmp = RenderDrawing(200, 200, false);
+    DrawingDatabase db;
+    db.ResetDrawing(false, false);
+    db.AppendEntity(Line(0, 50, 100, 50, 0x0000FF, 1));   // thin red, first
+    db.AppendEntity(Line(50, 0, 50, 100, 0xFF0000, 5));   // wide blue, through OpenGL, over it
+    db.AppendEntity(Line(0, 52, 100, 52, 0x00FF00, 1));   // thin green, over the blue
+    auto bmp = RenderDrawing(db, 200, 200, false);
     ASSERT_TRUE(bmp);
     // 200 / 110 pixels per unit, frame from -5.
     auto px = [&](double ux, double uy) {

@@ -12,10 +12,11 @@
 
 namespace {
 
-std::shared_ptr<mmPolyline> Rectangle(double x0, double y0, double x1, double y1, uint32_t rgb = 0xFFFFFF) {
+std::shared_ptr<mmPolyline> Rectangle(const DrawingDatabase& db, double x0, double y0, double x1, double y1,
+                                      uint32_t rgb = 0xFFFFFF) {
     auto p = std::make_shared<mmPolyline>();
     p->rgb = rgb;
-    p->background = Drawing().backgroundValue;
+    p->background = db.backgroundValue;
     const double pts[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
     for (auto& v : pts) p->AddVertex(v[0], v[1]);
     p->UpdateGrips();
@@ -23,10 +24,11 @@ std::shared_ptr<mmPolyline> Rectangle(double x0, double y0, double x1, double y1
     return p;
 }
 
-std::shared_ptr<mmLine> Line(double x0, double y0, double x1, double y1, uint32_t rgb = 0xFFFFFF) {
+std::shared_ptr<mmLine> Line(const DrawingDatabase& db, double x0, double y0, double x1, double y1,
+                             uint32_t rgb = 0xFFFFFF) {
     auto l = std::make_shared<mmLine>();
     l->rgb = rgb;
-    l->background = Drawing().backgroundValue;
+    l->background = db.backgroundValue;
     l->AddVertex(x0, y0);
     l->AddVertex(x1, y1);
     l->UpdateExtents();
@@ -65,13 +67,14 @@ const Rgb kBlack{0, 0, 0};
 }  // namespace
 
 TEST(Render, EmptyDrawingIsSquareAndWhite) {
-    Drawing().ResetDrawing(false, false);
-    auto bmp = RenderDrawing(0, 0, false);
+    DrawingDatabase db;
+    db.ResetDrawing(false, false);
+    auto bmp = RenderDrawing(db, 0, 0, false);
     ASSERT_TRUE(bmp);
     EXPECT_EQ(bmp->width, 1460);
     EXPECT_EQ(bmp->height, 1460);
     EXPECT_EQ(InkCount(*bmp, kWhite), 0);
-    EXPECT_FALSE(Drawing().view.setupOnly);
+    EXPECT_FALSE(db.view.setupOnly);
 }
 
 TEST(Render, ImageSizeCases) {
@@ -84,9 +87,10 @@ TEST(Render, ImageSizeCases) {
         {1000, 1000, true, 1000, 545}, {1000, 1000, false, 1000, 1000},
     };
     for (const Case& c : cases) {
-        Drawing().ResetDrawing(false, false);
-        Drawing().AppendEntity(Rectangle(0, 0, 100, 50));
-        auto bmp = RenderDrawing(c.w, c.h, c.ratio);
+        DrawingDatabase db;
+        db.ResetDrawing(false, false);
+        db.AppendEntity(Rectangle(db, 0, 0, 100, 50));
+        auto bmp = RenderDrawing(db, c.w, c.h, c.ratio);
         ASSERT_TRUE(bmp) << c.w << "x" << c.h;
         EXPECT_EQ(bmp->width, c.width) << c.w << "x" << c.h;
         EXPECT_EQ(bmp->height, c.height) << c.w << "x" << c.h;
@@ -95,18 +99,20 @@ TEST(Render, ImageSizeCases) {
 }
 
 TEST(Render, TallDrawingWithRatioKeepsTheHeight) {
-    Drawing().ResetDrawing(false, false);
-    Drawing().AppendEntity(Rectangle(0, 0, 50, 100));
-    auto bmp = RenderDrawing(1000, 1000, true);
+    DrawingDatabase db;
+    db.ResetDrawing(false, false);
+    db.AppendEntity(Rectangle(db, 0, 0, 50, 100));
+    auto bmp = RenderDrawing(db, 1000, 1000, true);
     ASSERT_TRUE(bmp);
     EXPECT_EQ(bmp->height, 1000);
     EXPECT_EQ(bmp->width, 545);
 }
 
 TEST(Render, RectangleLandsWhereTheFitPutsIt) {
-    Drawing().ResetDrawing(false, false);
-    Drawing().AppendEntity(Rectangle(0, 0, 100, 50));
-    auto bmp = RenderDrawing(0, 0, false);
+    DrawingDatabase db;
+    db.ResetDrawing(false, false);
+    db.AppendEntity(Rectangle(db, 0, 0, 100, 50));
+    auto bmp = RenderDrawing(db, 0, 0, false);
     ASSERT_TRUE(bmp);
     // Framed box (-5,-5)-(105,55) across 1460 pixels: 13.27 pixels per unit.
     const double s = 1460.0 / 110.0;
@@ -126,9 +132,10 @@ TEST(Render, RectangleLandsWhereTheFitPutsIt) {
 }
 
 TEST(Render, UnratioedImageCentresTheDrawing) {
-    Drawing().ResetDrawing(false, false);
-    Drawing().AppendEntity(Rectangle(0, 0, 100, 50));
-    auto bmp = RenderDrawing(1000, 1000, false);
+    DrawingDatabase db;
+    db.ResetDrawing(false, false);
+    db.AppendEntity(Rectangle(db, 0, 0, 100, 50));
+    auto bmp = RenderDrawing(db, 1000, 1000, false);
     ASSERT_TRUE(bmp);
     // 1000/110 pixels per unit; the 545-pixel band sits in the middle.
     const double s = 1000.0 / 110.0;
@@ -140,10 +147,11 @@ TEST(Render, UnratioedImageCentresTheDrawing) {
 }
 
 TEST(Render, BlackOnBlackIsDrawnWhiteAndColoursKeep) {
-    Drawing().ResetDrawing(false, true);
-    Drawing().AppendEntity(Line(0, 0, 100, 0, 0x000000));   // black
-    Drawing().AppendEntity(Line(0, 50, 100, 50, 0x0000FF));  // red
-    auto bmp = RenderDrawing(0, 0, false);
+    DrawingDatabase db;
+    db.ResetDrawing(false, true);
+    db.AppendEntity(Line(db, 0, 0, 100, 0, 0x000000));   // black
+    db.AppendEntity(Line(db, 0, 50, 100, 50, 0x0000FF));  // red
+    auto bmp = RenderDrawing(db, 0, 0, false);
     ASSERT_TRUE(bmp);
     EXPECT_EQ(At(*bmp, 2, 2), kBlack);  // background
     const double s = 1460.0 / 110.0;
@@ -158,14 +166,15 @@ TEST(Render, BlackOnBlackIsDrawnWhiteAndColoursKeep) {
 }
 
 TEST(Render, HiddenAndUnboundedEntitiesAreNotDrawn) {
-    Drawing().ResetDrawing(false, false);
-    Drawing().AppendEntity(Rectangle(0, 0, 100, 50));
-    auto hidden = Line(0, 25, 100, 25, 0x0000FF);
+    DrawingDatabase db;
+    db.ResetDrawing(false, false);
+    db.AppendEntity(Rectangle(db, 0, 0, 100, 50));
+    auto hidden = Line(db, 0, 25, 100, 25, 0x0000FF);
     hidden->visible = 0;
-    Drawing().AppendEntity(hidden);
-    auto huge = Line(-1e10, 10, 1e10, 40, 0x00FF00);
-    Drawing().AppendEntity(huge);
-    auto bmp = RenderDrawing(0, 0, false);
+    db.AppendEntity(hidden);
+    auto huge = Line(db, -1e10, 10, 1e10, 40, 0x00FF00);
+    db.AppendEntity(huge);
+    auto bmp = RenderDrawing(db, 0, 0, false);
     ASSERT_TRUE(bmp);
     // The frame is the rectangle's alone, and only black ink is in the image.
     EXPECT_EQ(bmp->height, 796);
@@ -178,13 +187,14 @@ TEST(Render, HiddenAndUnboundedEntitiesAreNotDrawn) {
 }
 
 TEST(Render, ImagesBeyondTheContextFailWithoutTrying) {
-    Drawing().ResetDrawing(false, false);
-    Drawing().AppendEntity(Rectangle(0, 0, 100, 100));
-    EXPECT_FALSE(RenderDrawing(OffscreenContext::MaxSide() + 1, 0, false));
-    EXPECT_FALSE(RenderDrawing(16384, 15700, false));  // above 256 megapixels
-    EXPECT_FALSE(RenderDrawing(-5, 0, false));
-    EXPECT_FALSE(RenderDrawing(0, 2147483647, false));
-    auto small = RenderDrawing(3, 3, false);
+    DrawingDatabase db;
+    db.ResetDrawing(false, false);
+    db.AppendEntity(Rectangle(db, 0, 0, 100, 100));
+    EXPECT_FALSE(RenderDrawing(db, OffscreenContext::MaxSide() + 1, 0, false));
+    EXPECT_FALSE(RenderDrawing(db, 16384, 15700, false));  // above 256 megapixels
+    EXPECT_FALSE(RenderDrawing(db, -5, 0, false));
+    EXPECT_FALSE(RenderDrawing(db, 0, 2147483647, false));
+    auto small = RenderDrawing(db, 3, 3, false);
     ASSERT_TRUE(small);
     EXPECT_EQ(small->width, 3);
 }
@@ -231,13 +241,14 @@ TEST(PackDib, ThreeByTwoLayout) {
 }
 
 TEST(PackDib, RendersAreReadBackAsBottomUpBgr) {
-    Drawing().ResetDrawing(false, false);
+    DrawingDatabase db;
+    db.ResetDrawing(false, false);
     // A red line along the bottom of the frame only.
-    Drawing().AppendEntity(Rectangle(0, 0, 100, 100, 0xFFFFFF));
-    auto red = Line(0, 0, 100, 0, 0x0000FF);
+    db.AppendEntity(Rectangle(db, 0, 0, 100, 100, 0xFFFFFF));
+    auto red = Line(db, 0, 0, 100, 0, 0x0000FF);
     red->lineWidth = 3;
-    Drawing().AppendEntity(red);
-    auto bmp = RenderDrawing(200, 0, false);
+    db.AppendEntity(red);
+    auto bmp = RenderDrawing(db, 200, 0, false);
     ASSERT_TRUE(bmp);
     GlobalHandle h = PackDib(*bmp);
     ASSERT_NE(h, nullptr);
@@ -262,11 +273,12 @@ TEST(Render, DrawingFarFromTheOriginKeepsItsPrecision) {
     // must give the same pixels (single-precision vertices would jitter by
     // several pixels there).
     auto render = [](double ox, double oy) {
-        Drawing().ResetDrawing(false, false);
-        Drawing().AppendEntity(Rectangle(ox, oy, ox + 100, oy + 50));
+        DrawingDatabase db;
+        db.ResetDrawing(false, false);
+        db.AppendEntity(Rectangle(db, ox, oy, ox + 100, oy + 50));
         for (int i = 0; i < 20; ++i)
-            Drawing().AppendEntity(Line(ox + 5 * i + 0.123, oy + 1, ox + 5 * i + 2.377, oy + 49));
-        return RenderDrawing(0, 0, false);
+            db.AppendEntity(Line(db, ox + 5 * i + 0.123, oy + 1, ox + 5 * i + 2.377, oy + 49));
+        return RenderDrawing(db, 0, 0, false);
     };
     auto near = render(0, 0);
     auto far = render(4000000.0, 3000000.0);

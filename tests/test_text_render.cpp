@@ -21,8 +21,8 @@ Px At(const Bitmap& bmp, int x, int y) {
 
 bool Is(Px p, int r, int g, int b) { return p.r == r && p.g == g && p.b == b; }
 
-std::shared_ptr<mmText> AddText(const std::string& s, double height, double x, double y, uint32_t rgb) {
-    DrawingDatabase& db = Drawing();
+std::shared_ptr<mmText> AddText(DrawingDatabase& db, const std::string& s, double height, double x, double y,
+                                uint32_t rgb) {
     auto t = std::make_shared<mmText>(s, db.glyphs);
     t->rgb = rgb;
     t->background = db.backgroundValue;
@@ -58,11 +58,12 @@ std::vector<InkRun> InkRunsOf(const Bitmap& bmp, int row, Px background) {
 }  // namespace
 
 TEST(TextRender, CountersOfOStayUnpaintedAndTheNextTextFillsCleanly) {
-    Drawing().ResetDrawing(false, false);
-    ASSERT_TRUE(Drawing().glyphs.FontFound());
-    AddText("O", 100, 0, 0, 0x000000);
-    AddText("O", 100, 150, 0, 0x000000);
-    auto bmp = RenderDrawing(600, 0, false);
+    DrawingDatabase db;
+    db.ResetDrawing(false, false);
+    ASSERT_TRUE(db.glyphs.FontFound());
+    AddText(db, "O", 100, 0, 0, 0x000000);
+    AddText(db, "O", 100, 150, 0, 0x000000);
+    auto bmp = RenderDrawing(db, 600, 0, false);
     ASSERT_TRUE(bmp);
     const int row = bmp->height / 2;
     const std::vector<InkRun> runs = InkRunsOf(*bmp, row, {255, 255, 255});
@@ -84,9 +85,9 @@ TEST(TextRender, CountersOfOStayUnpaintedAndTheNextTextFillsCleanly) {
 }
 
 TEST(TextRender, WhiteTextOnBlackAndRedMTextKeepTheirColours) {
-    Drawing().ResetDrawing(false, true);
-    DrawingDatabase& db = Drawing();
-    AddText("I", 100, 0, 0, 0xFFFFFF);
+    DrawingDatabase db;
+    db.ResetDrawing(false, true);
+    AddText(db, "I", 100, 0, 0, 0xFFFFFF);
     auto m = std::make_shared<mmMText>("I", db.glyphs);
     m->rgb = 0x0000FF;  // red
     m->background = db.backgroundValue;
@@ -96,7 +97,7 @@ TEST(TextRender, WhiteTextOnBlackAndRedMTextKeepTheirColours) {
     m->SetText(m->text, db.glyphs);
     m->Layout(db.glyphs);
     db.AppendEntity(m);
-    auto bmp = RenderDrawing(400, 0, false);
+    auto bmp = RenderDrawing(db, 400, 0, false);
     ASSERT_TRUE(bmp);
     const int row = bmp->height / 2;
     const std::vector<InkRun> runs = InkRunsOf(*bmp, row, {0, 0, 0});

@@ -198,8 +198,8 @@ FixtureObject Insert(uint32_t handle, uint32_t block, double x, double y, unsign
         mode, owner, 256, [=](DwgBitWriter& w) { w.H(5, block); });
 }
 
-// Reads the fixture and converts it into a freshly reset drawing.
-bool Convert(DwgFixture& fx) {
+// Reads the fixture and converts it into `drawing`, freshly reset.
+bool Convert(DwgFixture& fx, DrawingDatabase& drawing) {
     std::memset(fx.controls, 0, sizeof fx.controls);
     fx.controls[0] = kBlockControl;
     fx.controls[1] = kLayerControl;
@@ -207,8 +207,8 @@ bool Convert(DwgFixture& fx) {
     const std::vector<uint8_t> bytes = fx.Build();
     DwgFile file;
     if (ReadDwgBuffer(bytes.data(), bytes.size(), file) != 0) return false;
-    Drawing().ResetDrawing(true, false);
-    ConvertDwgDrawing(file);
+    drawing.ResetDrawing(true, false);
+    ConvertDwgDrawing(file, drawing);
     ReleaseDwgFile(file);
     return true;
 }
@@ -231,8 +231,8 @@ TEST(DwgConvert, LineInModelSpaceTakesItsLayersColour) {
     fx.objects.push_back(Line(0x31, 0, 0, 1, 1, 2, 0, 0));
     fx.objects.push_back(Line(0x32, 0, 0, 1, 1, 2, 0, 3));
     fx.objects.push_back(Line(0x33, 0, 0, 1, 1, 2, 0, 256, 1));  // invisible
-    ASSERT_TRUE(Convert(fx));
-    DrawingDatabase& db = Drawing();
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
     ASSERT_EQ(db.entities.size(), 3u);
     auto* line = dynamic_cast<mmLine*>(db.entities[0].get());
     ASSERT_NE(line, nullptr);
@@ -260,8 +260,8 @@ TEST(DwgConvert, NegativeExtrusionMirrorsCirclesAndArcs) {
     fx.objects.push_back(Circle(0x30, 5, 2, 1.5, -1));
     fx.objects.push_back(Arc(0x31, 10 * deg, 80 * deg, -1));
     fx.objects.push_back(Arc(0x32, 10 * deg, 80 * deg, 1));
-    ASSERT_TRUE(Convert(fx));
-    DrawingDatabase& db = Drawing();
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
     ASSERT_EQ(db.entities.size(), 3u);
     auto* c = dynamic_cast<mmCircle*>(db.entities[0].get());
     ASSERT_NE(c, nullptr);
@@ -283,8 +283,8 @@ TEST(DwgConvert, ClosedLwPolylineRepeatsItsFirstPoint) {
     DwgFixture fx = Base();
     fx.objects.push_back(LwPolyline(0x30, 512, {{0, 0}, {4, 0}, {4, 3}, {0, 3}}));
     fx.objects.push_back(LwPolyline(0x31, 1 | 512, {{1, 1}, {2, 1}}));  // no -1 normal
-    ASSERT_TRUE(Convert(fx));
-    DrawingDatabase& db = Drawing();
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
     ASSERT_EQ(db.entities.size(), 2u);
     auto* p = dynamic_cast<mmPolyline*>(db.entities[0].get());
     ASSERT_NE(p, nullptr);
@@ -333,8 +333,8 @@ TEST(DwgConvert, BlockWithLineAndPolylineVertices) {
             0, 0x31));
     fx.objects.push_back(Entity(6, 0x35, [](DwgBitWriter&) {}, 0, 0x31));
     fx.objects.push_back(Insert(0x40, 0x20, 10, 10));
-    ASSERT_TRUE(Convert(fx));
-    DrawingDatabase& db = Drawing();
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
     ASSERT_EQ(db.blocks.size(), 1u);
     const mmBlock& b = *db.blocks.begin()->second;
     EXPECT_EQ(b.name, L"PART");
@@ -362,8 +362,8 @@ TEST(DwgConvert, BlockHoldingOnlyAnInsertOfItselfIsDropped) {
     fx.objects.push_back(Insert(0x30, 0x20, 0, 0, 0, 0x20));
     fx.objects.push_back(BlockRecord(0x21, "OTHER", 0x31, 0x31));
     fx.objects.push_back(Insert(0x31, 0x20, 0, 0, 0, 0x21));  // inserts SELF: kept
-    ASSERT_TRUE(Convert(fx));
-    DrawingDatabase& db = Drawing();
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
     ASSERT_EQ(db.blocks.size(), 1u);
     EXPECT_EQ(db.blocks.begin()->second->name, L"OTHER");
     EXPECT_EQ(db.blocks.begin()->second->entities.size(), 1u);
@@ -379,8 +379,8 @@ TEST(DwgConvert, AnonymousBlocksAreDrawnOnlyWhereAnInsertPlacesThem) {
     fx.objects.push_back(Line(0x32, 0, 0, 3, 0, 0, 0x22));
     fx.objects.push_back(Insert(0x40, 0x21, 0, 0));
     fx.objects.push_back(Insert(0x41, 0x20, 0, 0));
-    ASSERT_TRUE(Convert(fx));
-    DrawingDatabase& db = Drawing();
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
     ASSERT_EQ(db.blocks.size(), 2u);
     ASSERT_EQ(db.entities.size(), 2u);
     // Each reference finds its own block although both are named "*U".
@@ -403,9 +403,10 @@ TEST(DwgConvert, BlocksSharingOneRunOfEntitiesCostAtMostLinearWork) {
     DwgFixture fx = Base(records);
     for (uint32_t r : records) fx.objects.push_back(BlockRecord(r, "B" + std::to_string(r), 0x30, 0x7777));
     for (uint32_t i = 0; i < 300; ++i) fx.objects.push_back(Line(0x30 + i, 0, 0, 1, 1, 0, records[0]));
-    ASSERT_TRUE(Convert(fx));
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
     size_t total = 0;
-    for (const auto& b : Drawing().blocks) total += b.second->entities.size();
+    for (const auto& b : db.blocks) total += b.second->entities.size();
     const size_t objects = fx.objects.size();
     EXPECT_GE(total, 300u);  // the first walks are whole
     EXPECT_LE(total, 4 * objects + 1024);
@@ -467,8 +468,8 @@ TEST(DwgConvert, TableEntriesListedTwiceMakeOneRecord) {
     fx.objects.push_back(Line(0x30, 0, 0, 1, 0, 0, 0x20));
     fx.objects.push_back(Line(0x31, 0, 0, 2, 2, 2, 0, 256, 0, 0x11));
     fx.objects.push_back(Insert(0x32, 0x20, 5, 5));
-    ASSERT_TRUE(Convert(fx));
-    DrawingDatabase& db = Drawing();
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
     ASSERT_EQ(db.blocks.size(), 1u);
     EXPECT_EQ(db.blocks.begin()->second->entities.size(), 1u);
     ASSERT_EQ(db.layers.size(), 2u);
@@ -578,8 +579,8 @@ TEST(DwgConvert, R2004BlockOwningOneEntityOverAndOverSharesTheWalkBudget) {
     fx.objects.push_back(R2004Entity(0x30, 0, 0x20));
     fx.objects.push_back(R2004Entity(0x31, 0, 0x21));
     fx.objects.push_back(R2004Entity(0x40, 2, 0, 0x20));
-    ASSERT_TRUE(Convert(fx));
-    DrawingDatabase& db = Drawing();
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
     ASSERT_EQ(db.blocks.size(), 2u);
     const mmBlock& one = *db.blocks.at(0);
     EXPECT_EQ(one.name, L"ONE");
@@ -599,14 +600,16 @@ TEST(DwgConvert, R2004BlockOwningOneEntityOverAndOverSharesTheWalkBudget) {
 TEST(DwgConvert, PaperSpaceStandsInForAnEmptyModelSpace) {
     DwgFixture fx = Base();
     fx.objects.push_back(Line(0x30, 0, 0, 1, 1, 1));
-    ASSERT_TRUE(Convert(fx));
-    EXPECT_EQ(Drawing().entities.size(), 1u);
+    DrawingDatabase paperOnly;
+    ASSERT_TRUE(Convert(fx, paperOnly));
+    EXPECT_EQ(paperOnly.entities.size(), 1u);
     DwgFixture both = Base();
     both.objects.push_back(Line(0x30, 0, 0, 1, 1, 1));
     both.objects.push_back(Line(0x31, 0, 0, 2, 2, 2));
-    ASSERT_TRUE(Convert(both));
-    ASSERT_EQ(Drawing().entities.size(), 1u);
-    EXPECT_EQ(Drawing().entities[0]->vertices[1].x, 2);
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(both, db));
+    ASSERT_EQ(db.entities.size(), 1u);
+    EXPECT_EQ(db.entities[0]->vertices[1].x, 2);
 }
 
 namespace {
@@ -653,8 +656,8 @@ TEST(DwgConvert, VisibleAttributesOfAModelSpaceInsertBecomeTexts) {
     fx.objects.push_back(Attrib(0x41, 0x40, "REV-7", 0));
     fx.objects.push_back(Attrib(0x42, 0x40, "HIDDEN", 1));
     fx.objects.push_back(Entity(6, 0x43, [](DwgBitWriter&) {}, 0, 0x40));
-    ASSERT_TRUE(Convert(fx));
-    DrawingDatabase& db = Drawing();
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
     ASSERT_EQ(db.entities.size(), 2u);
     EXPECT_NE(dynamic_cast<mmBlockRef*>(db.entities[0].get()), nullptr);
     auto* t = dynamic_cast<mmText*>(db.entities[1].get());
@@ -709,9 +712,10 @@ TEST(DwgConvert, ClockwiseHatchArcEdgeMatchesTheDxfConversion) {
         w.BS(1);
         w.BL(0);  // no seeds
     }));
-    ASSERT_TRUE(Convert(fx));
-    ASSERT_EQ(Drawing().entities.size(), 1u);
-    const EntityPtr fromDwg = Drawing().entities[0];
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    ASSERT_EQ(db.entities.size(), 1u);
+    const EntityPtr fromDwg = db.entities[0];
     ASSERT_EQ(fromDwg->type, TypeCode::Hatch);
 
     DxfEntityRecord record;
@@ -731,7 +735,9 @@ TEST(DwgConvert, ClockwiseHatchArcEdgeMatchesTheDxfConversion) {
     line(10, 10, 0, 10);
     line(0, 10, 0, 0);
     record.hatch.paths.push_back(path);
-    const EntityPtr fromDxf = ConvertDxfHatch(record, mmObject(), DxfDestination());
+    DrawingDatabase dxfDrawing;
+    dxfDrawing.ResetDrawing(false, false);
+    const EntityPtr fromDxf = ConvertDxfHatch(record, mmObject(), DxfDestination{dxfDrawing, nullptr});
     ASSERT_TRUE(fromDxf);
 
     const auto& a = static_cast<const mmHatch&>(*fromDwg);

@@ -57,11 +57,12 @@ TEST(DwgCorpusImages, ReadableReleasesConvertToAnImageWithInk) {
     for (const auto& f : files) {
         if (!Readable(Version(f))) continue;
         SCOPED_TRACE(f.filename().string());
-        Drawing().ResetDrawing(true, false);
+        DrawingDatabase drawing;
+        drawing.ResetDrawing(true, false);
         char message[256] = {};
-        ASSERT_TRUE(ReadDwgFile(f.wstring(), message, sizeof message)) << message;
-        EXPECT_FALSE(Drawing().entities.empty());
-        auto bmp = RenderDrawing(400, 400, true);
+        ASSERT_TRUE(ReadDwgFile(drawing, f.wstring(), message, sizeof message)) << message;
+        EXPECT_FALSE(drawing.entities.empty());
+        auto bmp = RenderDrawing(drawing, 400, 400, true);
         ASSERT_TRUE(bmp);
         EXPECT_GT(Ink(*bmp), 100u);
         ++converted;
@@ -76,9 +77,10 @@ TEST(DwgCorpusImages, OtherFilesAreRefusedWithTheirMessage) {
         const std::string v = Version(f);
         if (Readable(v)) continue;
         SCOPED_TRACE(f.filename().string());
-        Drawing().ResetDrawing(true, false);
+        DrawingDatabase drawing;
+        drawing.ResetDrawing(true, false);
         char message[256] = {};
-        EXPECT_FALSE(ReadDwgFile(f.wstring(), message, sizeof message));
+        EXPECT_FALSE(ReadDwgFile(drawing, f.wstring(), message, sizeof message));
         const char* expected = v == "AC1021" ? "DWG file version R2007 is not supported at this moment!"
                                : v == "AC1024" ? "DWG file version R2010 is not supported at this moment!"
                                : "DWG file versions <R13 are not supported at this moment!";
@@ -100,8 +102,8 @@ TEST(DwgCorpusImages, DwgAndDxfOfTheSameDrawingAgree) {
         std::vector<std::pair<double, double>> centres;
         double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
     };
-    auto pattern = [](Pattern& p) {
-        for (const auto& e : Drawing().entities)
+    auto pattern = [](const DrawingDatabase& drawing, Pattern& p) {
+        for (const auto& e : drawing.entities)
             if (e->type == TypeCode::Circle && !e->vertices.empty()) {
                 const double x = e->vertices[0].x, y = e->vertices[0].y;
                 p.centres.push_back({x, y});
@@ -113,16 +115,18 @@ TEST(DwgCorpusImages, DwgAndDxfOfTheSameDrawingAgree) {
             c = {(c.first - p.minX) / (p.maxX - p.minX), (c.second - p.minY) / (p.maxX - p.minX)};
     };
     Pattern a, b;
-    Drawing().ResetDrawing(true, false);
+    DrawingDatabase dwgDrawing;
+    dwgDrawing.ResetDrawing(true, false);
     char message[256] = {};
-    ASSERT_TRUE(ReadDwgFile(std::filesystem::path(dwg).wstring(), message, sizeof message));
-    auto image = RenderDrawing(800, 800, true);
+    ASSERT_TRUE(ReadDwgFile(dwgDrawing, std::filesystem::path(dwg).wstring(), message, sizeof message));
+    auto image = RenderDrawing(dwgDrawing, 800, 800, true);
     ASSERT_TRUE(image);
     EXPECT_GT(Ink(*image), 1000u);
-    pattern(a);
-    Drawing().ResetDrawing(false, false);
-    ASSERT_TRUE(ReadDxfFile(std::filesystem::path(dxf).wstring()));
-    pattern(b);
+    pattern(dwgDrawing, a);
+    DrawingDatabase dxfDrawing;
+    dxfDrawing.ResetDrawing(false, false);
+    ASSERT_TRUE(ReadDxfFile(dxfDrawing, std::filesystem::path(dxf).wstring()));
+    pattern(dxfDrawing, b);
     EXPECT_EQ(a.centres.size(), 1357u);
     EXPECT_EQ(b.centres.size(), 1440u);
     const double aspectA = (a.maxY - a.minY) / (a.maxX - a.minX);

@@ -28,13 +28,14 @@ std::vector<uint8_t> Smallest(const std::string& version) {
 long Convert(const std::vector<uint8_t>& bytes) {
     DwgFile file;
     const int rc = ReadDwgBuffer(bytes.data(), bytes.size(), file);
-    Drawing().ResetDrawing(true, false);
     if (rc != 0) return -1;
-    ConvertDwgDrawing(file);
+    DrawingDatabase drawing;
+    drawing.ResetDrawing(true, false);
+    ConvertDwgDrawing(file, drawing);
     ReleaseDwgFile(file);
     NullCanvas canvas;
-    DrawLoop(canvas, false);
-    return long(Drawing().entities.size());
+    DrawLoop(drawing, canvas, false);
+    return long(drawing.entities.size());
 }
 
 }  // namespace

@@ -68,16 +68,16 @@ TEST(DwgRegressions, FuzzFindingsFailCleanly) {
             // Items that take a few bits each: four per byte of the file.
             EXPECT_LE(DecodedItems(whole), 4 * bytes.size());
             const size_t blockRecords = CountType(whole, 49), layers = CountType(whole, 51);
-            Drawing().ResetDrawing(true, false);
-            ConvertDwgDrawing(whole);
+            DrawingDatabase drawing;
+            drawing.ResetDrawing(true, false);
+            ConvertDwgDrawing(whole, drawing);
             ReleaseDwgFile(whole);
             NullCanvas canvas;
-            DrawLoop(canvas, false);
+            DrawLoop(drawing, canvas, false);
             // One block per block record and one layer per layer object,
             // however often the tables list them.
-            EXPECT_LE(Drawing().blocks.size(), blockRecords);
-            EXPECT_LE(Drawing().layers.size(), layers);
-            Drawing().ResetDrawing(true, false);
+            EXPECT_LE(drawing.blocks.size(), blockRecords);
+            EXPECT_LE(drawing.layers.size(), layers);
         }
 
         if (dwgtest::VersionOf(bytes) == "AC1018") {
