@@ -50,7 +50,7 @@ TEST(Palette, BlackAndWhiteExchange) {
 }
 
 TEST(Database, ResetForDxfCreatesDefaults) {
-    DrawingDatabase& db = Drawing();
+    DrawingDatabase db;
     db.ResetDrawing(false, false);
     ASSERT_EQ(db.layers.size(), 1u);
     const LayerRecord& zero = db.layers.at(0);
@@ -81,7 +81,7 @@ TEST(Database, ResetForDxfCreatesDefaults) {
 }
 
 TEST(Database, ResetForDwgIsEmptyAndClearsThePreviousDrawing) {
-    DrawingDatabase& db = Drawing();
+    DrawingDatabase db;
     db.ResetDrawing(false, false);
     auto line = std::make_shared<mmLine>();
     db.AppendEntity(line);
@@ -104,7 +104,7 @@ TEST(Database, ResetForDwgIsEmptyAndClearsThePreviousDrawing) {
 }
 
 TEST(Database, AppendSkipsNegativeNumbers) {
-    DrawingDatabase& db = Drawing();
+    DrawingDatabase db;
     db.ResetDrawing(false, false);
     auto hidden = std::make_shared<mmLine>();
     hidden->number = -1;
@@ -119,7 +119,7 @@ TEST(Database, AppendSkipsNegativeNumbers) {
 }
 
 TEST(Database, BlocksKeepTheFirstOfANumberAndFindByName) {
-    DrawingDatabase& db = Drawing();
+    DrawingDatabase db;
     db.ResetDrawing(false, false);
     auto first = std::make_shared<mmBlock>(L"A", 3, 0, 0);
     auto second = std::make_shared<mmBlock>(L"B", 3, 0, 0);
@@ -135,7 +135,7 @@ TEST(Database, BlocksKeepTheFirstOfANumberAndFindByName) {
 }
 
 TEST(Database, LayerLookupTakesFirstInKeyOrder) {
-    DrawingDatabase& db = Drawing();
+    DrawingDatabase db;
     db.ResetDrawing(false, false);
     LayerRecord a;
     a.number = 2;

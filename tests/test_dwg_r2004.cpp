@@ -372,14 +372,14 @@ TEST(DwgR2004, ObjectWhoseFieldsOverrunItsSizeIsDropped) {
     EXPECT_EQ(file.objects[1]->index, 1u);
     EXPECT_EQ(file.references.size(), 2u);  // the layer of each whole line
 
-    Drawing().ResetDrawing(true, false);
-    ConvertDwgDrawing(file);
+    DrawingDatabase db;
+    db.ResetDrawing(true, false);
+    ConvertDwgDrawing(file, db);
     ReleaseDwgFile(file);
-    ASSERT_EQ(Drawing().entities.size(), 2u);
-    for (const EntityPtr& e : Drawing().entities)
+    ASSERT_EQ(db.entities.size(), 2u);
+    for (const EntityPtr& e : db.entities)
         for (const Vertex2& v : e->vertices) {
             EXPECT_GE(v.x, 10);
             EXPECT_GE(v.y, 10);
         }
-    Drawing().ResetDrawing(false, false);
 }

@@ -4,17 +4,33 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 namespace dxftest {
 
+// The temporary folder of this test process; it goes, with every file
+// written into it, when the process ends.
+class TempFolder {
+public:
+    TempFolder() : path_(std::filesystem::temp_directory_path() / ("pv_dxf_tests_" + std::to_string(getpid()))) {
+        std::filesystem::create_directories(path_);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 inline std::filesystem::path TempDir() {
-    static std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("pv_dxf_tests_" + std::to_string(getpid()));
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return dir;
+    static TempFolder folder;
+    return folder.Path();
 }
 
 // Writes bytes to a file in the temporary folder and returns its path.

@@ -20,16 +20,17 @@ std::string GoodDrawing() {
                Section("ENTITIES", ents));
 }
 
-bool ReadPath(const std::filesystem::path& p) {
-    Drawing().ResetDrawing(false, false);
-    return ReadDxfFile(p.wstring());
+bool ReadPath(DrawingDatabase& db, const std::filesystem::path& p) {
+    db.ResetDrawing(false, false);
+    return ReadDxfFile(db, p.wstring());
 }
 
-// After any failure the next read of a good file works as on a fresh start.
-void ExpectReadyForTheNextCall() {
-    ASSERT_TRUE(ReadPath(WriteFile("good.dxf", GoodDrawing())));
-    EXPECT_EQ(Drawing().entities.size(), 51u);
-    EXPECT_EQ(Drawing().entities[0]->rgb, 0xFF0000u);
+// After any failure the next read of a good file into the same database,
+// once reset, works as on a fresh start.
+void ExpectReadyForTheNextCall(DrawingDatabase& db) {
+    ASSERT_TRUE(ReadPath(db, WriteFile("good.dxf", GoodDrawing())));
+    EXPECT_EQ(db.entities.size(), 51u);
+    EXPECT_EQ(db.entities[0]->rgb, 0xFF0000u);
 }
 }  // namespace
 
@@ -60,28 +61,30 @@ TEST(DxfBadInput, EachFailsCleanlyAndTheNextReadWorks) {
         {"nul.dxf", withNul},
         {"nosection.dxf", Groups({{999, "just a comment"}, {0, "EOF"}})},
     };
+    DrawingDatabase db;
     for (const auto& f : files) {
         SCOPED_TRACE(f.name);
-        EXPECT_FALSE(ReadPath(WriteFile(f.name, f.bytes)));
-        ExpectReadyForTheNextCall();
+        EXPECT_FALSE(ReadPath(db, WriteFile(f.name, f.bytes)));
+        ExpectReadyForTheNextCall(db);
     }
 
-    EXPECT_FALSE(ReadPath(TempDir() / "missing.dxf"));
-    ExpectReadyForTheNextCall();
-    EXPECT_FALSE(ReadPath(TempDir()));  // a directory
-    ExpectReadyForTheNextCall();
-    EXPECT_FALSE(ReadPath("/dev/null"));  // not a regular file
-    EXPECT_FALSE(ReadDxfFile(L""));
-    ExpectReadyForTheNextCall();
+    EXPECT_FALSE(ReadPath(db, TempDir() / "missing.dxf"));
+    ExpectReadyForTheNextCall(db);
+    EXPECT_FALSE(ReadPath(db, TempDir()));  // a directory
+    ExpectReadyForTheNextCall(db);
+    EXPECT_FALSE(ReadPath(db, "/dev/null"));  // not a regular file
+    EXPECT_FALSE(ReadDxfFile(db, L""));
+    ExpectReadyForTheNextCall(db);
 }
 
 TEST(DxfBadInput, LongTextLinesInsideAGoodFileDoNotDisturbIt) {
     std::string ents = Groups({{0, "MTEXT"}, {3, std::string(3000, 'm')}, {1, std::string(600, 'n')}});
     ents += Groups({{0, "LINE"}, {10, "1"}, {11, "2"}});
     std::string blocks = Groups({{0, "BLOCK"}, {2, "B"}, {1, std::string(1000, 'd')}, {0, "ENDBLK"}});
-    ASSERT_TRUE(ReadPath(WriteFile("longtext.dxf", Dxf(Section("BLOCKS", blocks) + Section("ENTITIES", ents)))));
+    DrawingDatabase db;
+    ASSERT_TRUE(ReadPath(db, WriteFile("longtext.dxf", Dxf(Section("BLOCKS", blocks) + Section("ENTITIES", ents)))));
     const mmObject* line = nullptr;
-    for (const auto& e : Drawing().entities)
+    for (const auto& e : db.entities)
         if (e->type == TypeCode::Line) line = e.get();
     ASSERT_NE(line, nullptr);
     EXPECT_DOUBLE_EQ(line->vertices[1].x, 2);
@@ -89,8 +92,9 @@ TEST(DxfBadInput, LongTextLinesInsideAGoodFileDoNotDisturbIt) {
 
 TEST(DxfBadInput, AFileWithoutTheEndMarkerButWithClosedSectionsReads) {
     const std::string good = GoodDrawing();
-    EXPECT_TRUE(ReadPath(WriteFile("noeof.dxf", good.substr(0, good.rfind("  0\nEOF")))));
-    EXPECT_EQ(Drawing().entities.size(), 51u);
+    DrawingDatabase db;
+    EXPECT_TRUE(ReadPath(db, WriteFile("noeof.dxf", good.substr(0, good.rfind("  0\nEOF")))));
+    EXPECT_EQ(db.entities.size(), 51u);
 }
 
 TEST(DxfBadInput, HostileCountsAllocateNothingUnbounded) {
@@ -103,9 +107,10 @@ TEST(DxfBadInput, HostileCountsAllocateNothingUnbounded) {
     }
     ents += Groups({{0, "LINE"}, {11, "1"}});
     // Under the sanitizer build an attempt at a huge allocation would abort.
-    ASSERT_TRUE(ReadPath(WriteFile("counts.dxf", Dxf(Section("ENTITIES", ents)))));
+    DrawingDatabase db;
+    ASSERT_TRUE(ReadPath(db, WriteFile("counts.dxf", Dxf(Section("ENTITIES", ents)))));
     std::vector<EntityPtr> plain;  // the kinds converted here; others may come from other conversions
-    for (const auto& e : Drawing().entities)
+    for (const auto& e : db.entities)
         if (e->type == TypeCode::Polyline || e->type == TypeCode::Line) plain.push_back(e);
     ASSERT_EQ(plain.size(), 4u);  // three lwpolylines and the line
     EXPECT_EQ(plain[0]->VertexCount(), 2);

@@ -4,6 +4,7 @@
 
 #include "drawing/DrawingDatabase.h"
 #include "dxf/DxfReader.h"
+#include "entities/DrawPass.h"
 #include "entities/mmBlock.h"
 #include "entities/mmBlockRef.h"
 #include "entities/mmDimension.h"
@@ -24,12 +25,6 @@ using dxftest::Section;
 
 namespace {
 
-bool Read(const std::string& name, const std::string& text) {
-    Drawing().ResetDrawing(false, false);
-    const auto path = dxftest::WriteFile(name, text);
-    return ReadDxfFile(path.wstring());
-}
-
 std::string Block(const std::string& name, double bx, double by, const std::string& entities) {
     return Groups({{0, "BLOCK"}, {8, "0"}, {2, name}, {70, "0"}, {10, std::to_string(bx)}, {20, std::to_string(by)},
                    {3, name}}) +
@@ -45,22 +40,37 @@ std::string Insert(const std::string& block, double x, double y) {
     return Groups({{0, "INSERT"}, {8, "0"}, {2, block}, {10, std::to_string(x)}, {20, std::to_string(y)}});
 }
 
-template <class T>
-std::vector<std::shared_ptr<T>> All(uint32_t code) {
-    std::vector<std::shared_ptr<T>> out;
-    for (const EntityPtr& e : Drawing().entities)
-        if (e->type == code) out.push_back(std::static_pointer_cast<T>(e));
-    return out;
-}
+// Each test reads into a drawing of its own.
+class DxfReadTest : public ::testing::Test {
+protected:
+    bool Read(const std::string& name, const std::string& text) {
+        db.ResetDrawing(false, false);
+        const auto path = dxftest::WriteFile(name, text);
+        return ReadDxfFile(db, path.wstring());
+    }
+
+    template <class T>
+    std::vector<std::shared_ptr<T>> All(uint32_t code) const {
+        std::vector<std::shared_ptr<T>> out;
+        for (const EntityPtr& e : db.entities)
+            if (e->type == code) out.push_back(std::static_pointer_cast<T>(e));
+        return out;
+    }
+
+    DrawingDatabase db;
+};
 
 }  // namespace
 
-TEST(DxfBlocks, OrdinaryBlocksAreStoredAnonymousOnesAreNot) {
+class DxfBlocks : public DxfReadTest {};
+class DxfComposite : public DxfReadTest {};
+
+TEST_F(DxfBlocks, OrdinaryBlocksAreStoredAnonymousOnesAreNot) {
     const std::string blocks = Block("*Model_Space", 0, 0, Line(0, 0, 9, 9)) + Block("$MODEL_SPACE", 0, 0, "") +
                                Block("Door", 5, 5, Line(6, 5, 6, 6)) + Block("Empty", 0, 0, "") +
                                Block("Window", 0, 0, Line(0, 0, 1, 0) + Line(1, 0, 1, 1));
     ASSERT_TRUE(Read("blocks.dxf", Dxf(Section("BLOCKS", blocks) + Section("ENTITIES", Insert("Door", 10, 0)))));
-    const BlockTable& table = Drawing().blocks;
+    const BlockTable& table = db.blocks;
     ASSERT_EQ(table.size(), 3u);
     auto it = table.begin();
     EXPECT_EQ(it->second->name, L"Door");
@@ -76,11 +86,11 @@ TEST(DxfBlocks, OrdinaryBlocksAreStoredAnonymousOnesAreNot) {
     EXPECT_EQ(it->second->entities.size(), 2u);
     EXPECT_EQ(it->second->entities[1]->number, 1);
     // Entities read into blocks do not advance the model-space counter.
-    EXPECT_EQ(Drawing().entityCounter, 1);
-    ASSERT_EQ(Drawing().entities.size(), 1u);
+    EXPECT_EQ(db.entityCounter, 1);
+    ASSERT_EQ(db.entities.size(), 1u);
 }
 
-TEST(DxfBlocks, InsertTakesScaleAndRotation) {
+TEST_F(DxfBlocks, InsertTakesScaleAndRotation) {
     const std::string ents = Groups({{0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "10"}, {20, "10"}, {41, "2"},
                                      {42, "1"}, {50, "90"}}) +
                              Insert("Missing", 0, 0);
@@ -92,14 +102,14 @@ TEST(DxfBlocks, InsertTakesScaleAndRotation) {
     EXPECT_EQ(refs[0]->scaleX, 2);
     EXPECT_EQ(refs[0]->scaleY, 1);
     EXPECT_EQ(refs[0]->rotation, 90);
-    ASSERT_TRUE(RenderDrawing(200, 0, false));
+    ASSERT_TRUE(RenderDrawing(db, 200, 0, false));
     EXPECT_NEAR(refs[0]->extents.minX, 10, 1e-9);
     EXPECT_NEAR(refs[0]->extents.maxY, 12, 1e-9);
     EXPECT_TRUE(refs[0]->visible);
     EXPECT_FALSE(refs[1]->visible);  // a missing block hides its reference
 }
 
-TEST(DxfBlocks, InsertsFindBlocksWithNamesLongerThanALine) {
+TEST_F(DxfBlocks, InsertsFindBlocksWithNamesLongerThanALine) {
     // Two names of 300 characters that differ only after the 255th.
     const std::string stem(255, 'n'), first = stem + std::string(45, 'a'), second = stem + std::string(45, 'b');
     const std::string blocks = Block(first, 0, 0, Line(0, 0, 1, 0)) + Block(second, 0, 0, Line(0, 0, 3, 0));
@@ -108,18 +118,18 @@ TEST(DxfBlocks, InsertsFindBlocksWithNamesLongerThanALine) {
     auto refs = All<mmBlockRef>(TypeCode::BlockRef);
     ASSERT_EQ(refs.size(), 2u);
     EXPECT_EQ(refs[0]->blockName, std::wstring(second.begin(), second.end()));
-    ASSERT_TRUE(RenderDrawing(100, 0, false));
+    ASSERT_TRUE(RenderDrawing(db, 100, 0, false));
     ASSERT_TRUE(refs[0]->visible);
     ASSERT_TRUE(refs[1]->visible);
     EXPECT_NEAR(refs[0]->extents.maxX, 3, 1e-9);  // each reference draws its own block
     EXPECT_NEAR(refs[1]->extents.maxX, 1, 1e-9);
 }
 
-TEST(DxfBlocks, SelfInsertingBlocksRenderAndStop) {
+TEST_F(DxfBlocks, SelfInsertingBlocksRenderAndStop) {
     const std::string blocks = Block("A", 0, 0, Line(0, 0, 1, 0) + Insert("B", 0, 1)) +
                                Block("B", 0, 0, Line(0, 0, 2, 0) + Insert("A", 0, 1) + Insert("B", 1, 1));
     ASSERT_TRUE(Read("cycle.dxf", Dxf(Section("BLOCKS", blocks) + Section("ENTITIES", Insert("A", 0, 0)))));
-    auto bmp = RenderDrawing(0, 0, false);
+    auto bmp = RenderDrawing(db, 0, 0, false);
     ASSERT_TRUE(bmp);
     auto refs = All<mmBlockRef>(TypeCode::BlockRef);
     ASSERT_EQ(refs.size(), 1u);
@@ -129,7 +139,7 @@ TEST(DxfBlocks, SelfInsertingBlocksRenderAndStop) {
     EXPECT_NEAR(refs[0]->extents.maxY, 1, 1e-9);
 }
 
-TEST(DxfComposite, SplineKeepsItsDegree) {
+TEST_F(DxfComposite, SplineKeepsItsDegree) {
     std::string s = Groups({{0, "SPLINE"}, {8, "0"}, {70, "8"}, {71, "2"}, {72, "6"}, {73, "3"}, {74, "0"}});
     for (const char* k : {"0", "0", "0", "1", "1", "1"}) s += Groups({{40, k}});
     s += Groups({{10, "0"}, {20, "0"}, {30, "0"}, {10, "1"}, {20, "2"}, {30, "0"}, {10, "2"}, {20, "0"}, {30, "0"}});
@@ -146,10 +156,10 @@ TEST(DxfComposite, SplineKeepsItsDegree) {
     EXPECT_EQ(splines[0]->extents.maxY, 2);
     EXPECT_EQ(splines[1]->DrawOrder(), 0);  // drawn as its control polygon
     EXPECT_EQ(splines[2]->ControlCount(), 0);
-    ASSERT_TRUE(RenderDrawing(100, 0, false));
+    ASSERT_TRUE(RenderDrawing(db, 100, 0, false));
 }
 
-TEST(DxfComposite, SplineOfFitPointsOnlyIsFittedThroughThem) {
+TEST_F(DxfComposite, SplineOfFitPointsOnlyIsFittedThroughThem) {
     auto fitSpline = [](const char* degree, std::initializer_list<std::pair<double, double>> points) {
         std::string s = Groups({{0, "SPLINE"}, {8, "0"}, {70, "8"}, {71, degree}, {72, "0"}, {73, "0"},
                                 {74, std::to_string(points.size())}});
@@ -169,7 +179,8 @@ TEST(DxfComposite, SplineOfFitPointsOnlyIsFittedThroughThem) {
     EXPECT_GT(splines[0]->ControlCount(), 0);
     RecordingCanvas canvas;
     BlockTable blocks;
-    splines[0]->Draw(canvas, blocks, Drawing().glyphs, 0, 50, prim::LineStrip, 0, 0);
+    DrawPass pass(blocks, db.glyphs);
+    splines[0]->Draw(canvas, pass, 50, prim::LineStrip, 0, 0);
     const auto drawn = canvas.Vertices();
     ASSERT_GT(drawn.size(), through.size());
     // Every fit point lies on the drawn strip (within a pixel at 50 per unit).
@@ -186,14 +197,14 @@ TEST(DxfComposite, SplineOfFitPointsOnlyIsFittedThroughThem) {
     }
     EXPECT_EQ(splines[1]->ControlCount(), 0);
     canvas.calls.clear();
-    splines[1]->Draw(canvas, blocks, Drawing().glyphs, 0, 50, prim::LineStrip, 0, 0);
+    splines[1]->Draw(canvas, pass, 50, prim::LineStrip, 0, 0);
     const std::vector<std::pair<float, float>> polyline{{0, 10}, {4, 12}};
     EXPECT_EQ(canvas.Vertices(), polyline);
-    ASSERT_TRUE(RenderDrawing(100, 0, false));
+    ASSERT_TRUE(RenderDrawing(db, 100, 0, false));
     EXPECT_NEAR(splines[0]->extents.maxX, 8, 1e-6);
 }
 
-TEST(DxfComposite, HatchPathsBecomeLoops) {
+TEST_F(DxfComposite, HatchPathsBecomeLoops) {
     // A closed polyline path (a 10 x 10 square) and an edge path with a line,
     // an elliptic arc and an arc; then a hatch of elliptic arcs only.
     const std::string hatch =
@@ -219,7 +230,7 @@ TEST(DxfComposite, HatchPathsBecomeLoops) {
     EXPECT_EQ(h.rgb, 0x0000FFu);
 }
 
-TEST(DxfComposite, DimensionsOfTheGeneratedTypes) {
+TEST_F(DxfComposite, DimensionsOfTheGeneratedTypes) {
     auto dim = [](int type, const char* text) {
         return Groups({{0, "DIMENSION"}, {8, "0"}, {2, "*D1"}, {10, "10"}, {20, "5"}, {11, "5"}, {21, "6"},
                        {70, std::to_string(type)}, {1, text}, {13, "0"}, {23, "0"}, {14, "10"}, {24, "0"}});
@@ -236,14 +247,14 @@ TEST(DxfComposite, DimensionsOfTheGeneratedTypes) {
     EXPECT_EQ(dims[0]->extents.minY, 0);
 }
 
-TEST(DxfComposite, ViewportsOnlyInBlocks) {
+TEST_F(DxfComposite, ViewportsOnlyInBlocks) {
     const std::string vp =
         Groups({{0, "VIEWPORT"}, {8, "0"}, {10, "5"}, {20, "5"}, {40, "4"}, {41, "2"}, {68, "2"}, {69, "2"}});
     const std::string off = Groups({{0, "VIEWPORT"}, {8, "0"}, {10, "5"}, {20, "5"}, {40, "4"}, {41, "2"}, {68, "1"}});
     ASSERT_TRUE(Read("vp.dxf", Dxf(Section("BLOCKS", Block("V", 0, 0, vp + off)) + Section("ENTITIES", vp))));
-    EXPECT_TRUE(Drawing().entities.empty());
-    ASSERT_EQ(Drawing().blocks.size(), 1u);
-    const auto& entities = Drawing().blocks.begin()->second->entities;
+    EXPECT_TRUE(db.entities.empty());
+    ASSERT_EQ(db.blocks.size(), 1u);
+    const auto& entities = db.blocks.begin()->second->entities;
     ASSERT_EQ(entities.size(), 1u);
     const mmObject& v = *entities[0];
     EXPECT_EQ(v.type, TypeCode::Viewport);
@@ -254,7 +265,7 @@ TEST(DxfComposite, ViewportsOnlyInBlocks) {
     EXPECT_EQ(v.rgb, 0xFFFFFFu);
 }
 
-TEST(DxfComposite, ClockwiseBoundaryArcsKeepTheOutlineContinuous) {
+TEST_F(DxfComposite, ClockwiseBoundaryArcsKeepTheOutlineContinuous) {
     // (0,0) -> (10,0), then clockwise round the centre (10,5) through (5,5)
     // to (10,10), then back along the top and the left side.
     const std::string hatch = Groups({{0, "HATCH"}, {8, "0"}, {91, "1"}, {92, "1"}, {93, "4"},
@@ -280,7 +291,7 @@ TEST(DxfComposite, ClockwiseBoundaryArcsKeepTheOutlineContinuous) {
     EXPECT_NEAR(h.extents.maxX, 10, 1e-9);
 }
 
-TEST(DxfComposite, ClockwiseBoundaryArcsOfHugeAnglesAreTamed) {
+TEST_F(DxfComposite, ClockwiseBoundaryArcsOfHugeAnglesAreTamed) {
     // Angles so large that adding a turn changes nothing: the arc is still
     // drawn from its angles within one turn, as 61 finite points.
     const std::pair<const char*, const char*> angles[] = {
@@ -305,7 +316,7 @@ TEST(DxfComposite, ClockwiseBoundaryArcsOfHugeAnglesAreTamed) {
     }
 }
 
-TEST(DxfComposite, DimensionsTakeTheStyleOfTheirName) {
+TEST_F(DxfComposite, DimensionsTakeTheStyleOfTheirName) {
     // A later record of a name replaces the earlier one, also from a second
     // TABLES section between entity sections; names are exact; a name of no
     // style takes the standard one.

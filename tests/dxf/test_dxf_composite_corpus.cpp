@@ -79,11 +79,12 @@ TEST(DxfCompositeCorpus, CompositeEntitiesAreConvertedAndDrawn) {
     Counts total;
     for (const fs::path& p : files) {
         SCOPED_TRACE(p.filename().string());
-        Drawing().ResetDrawing(false, false);
-        if (!ReadDxfFile(p.wstring())) continue;  // binary files are refused elsewhere
+        DrawingDatabase db;
+        db.ResetDrawing(false, false);
+        if (!ReadDxfFile(db, p.wstring())) continue;  // binary files are refused elsewhere
         const Counts want = ScanEntities(p);
         std::map<uint32_t, int> have;
-        for (const EntityPtr& e : Drawing().entities) ++have[e->type];
+        for (const EntityPtr& e : db.entities) ++have[e->type];
         EXPECT_EQ(have[TypeCode::BlockRef], want.inserts);
         EXPECT_EQ(have[TypeCode::Spline], want.splines);
         EXPECT_EQ(have[TypeCode::Hatch], want.hatches);
@@ -92,9 +93,9 @@ TEST(DxfCompositeCorpus, CompositeEntitiesAreConvertedAndDrawn) {
         total.splines += want.splines;
         total.hatches += want.hatches;
         total.dimensions += want.dimensions;
-        EXPECT_TRUE(RenderDrawing(400, 0, false));
+        EXPECT_TRUE(RenderDrawing(db, 400, 0, false));
         // Every reference that stays shown has bounded extents after the render.
-        for (const EntityPtr& e : Drawing().entities)
+        for (const EntityPtr& e : db.entities)
             if (e->type == TypeCode::BlockRef && e->visible) {
                 EXPECT_LE(e->extents.minX, e->extents.maxX);
                 EXPECT_LE(e->extents.maxX - e->extents.minX, kUnboundedSize);

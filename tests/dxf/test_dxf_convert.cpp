@@ -20,11 +20,12 @@ std::string LayerTable(const std::string& records) {
 std::string LayerRec(const std::string& name, const std::string& color, const std::string& weight) {
     return Groups({{0, "LAYER"}, {2, name}, {70, "0"}, {62, color}, {370, weight}});
 }
-const std::vector<EntityPtr>& ReadEntitiesOf(const std::string& name, const std::string& tables,
-                                             const std::string& entities, bool black = false) {
-    Drawing().ResetDrawing(false, black);
-    EXPECT_TRUE(ReadDxfFile(WriteFile(name, Dxf(tables + Section("ENTITIES", entities))).wstring()));
-    return Drawing().entities;
+const std::vector<EntityPtr>& ReadEntitiesOf(DrawingDatabase& db, const std::string& name,
+                                             const std::string& tables, const std::string& entities,
+                                             bool black = false) {
+    db.ResetDrawing(false, black);
+    EXPECT_TRUE(ReadDxfFile(db, WriteFile(name, Dxf(tables + Section("ENTITIES", entities))).wstring()));
+    return db.entities;
 }
 }  // namespace
 
@@ -35,7 +36,8 @@ TEST(DxfConvert, ColourResolutionAgainstTheLayer) {
     } cases[] = {{"256", 0x0000FF}, {"0", 0}, {"3", PaletteRgb(3)}, {"300", 300}, {"-5", 0xFFFFFFFBu}, {"7", 0xFFFFFF}};
     std::string body;
     for (const auto& c : cases) body += Groups({{0, "LINE"}, {8, "Red"}, {62, c.index}, {11, "1"}});
-    const auto& es = ReadEntitiesOf("colours.dxf", LayerTable(LayerRec("Red", "1", "50")), body);
+    DrawingDatabase db;
+    const auto& es = ReadEntitiesOf(db, "colours.dxf", LayerTable(LayerRec("Red", "1", "50")), body);
     ASSERT_EQ(es.size(), std::size(cases));
     for (size_t i = 0; i < es.size(); ++i) {
         SCOPED_TRACE(cases[i].index);
@@ -48,14 +50,15 @@ TEST(DxfConvert, ColourResolutionAgainstTheLayer) {
         EXPECT_EQ(es[i]->number, int32_t(i));  // the counter advances once per entity
         EXPECT_EQ(es[i]->background, 1.0);
     }
-    EXPECT_EQ(Drawing().entityCounter, int32_t(es.size()));
+    EXPECT_EQ(db.entityCounter, int32_t(es.size()));
 }
 
 TEST(DxfConvert, LayerNotFoundAndRedefinedLayerZero) {
     // An undefined layer falls back to layer 0; when the file replaced the
     // reset's layer "0" there is no record 0 and the entity is drawn as on a
     // white layer of width 1.
-    auto& es = ReadEntitiesOf("nolayer.dxf", LayerTable(LayerRec("0", "1", "30")),
+    DrawingDatabase db;
+    auto& es = ReadEntitiesOf(db, "nolayer.dxf", LayerTable(LayerRec("0", "1", "30")),
                               Groups({{0, "LINE"}, {8, "Ghost"}, {11, "1"}, {0, "LINE"}, {8, "0"}, {11, "1"},
                                       {0, "LINE"}, {11, "1"}}),
                               true);
@@ -85,7 +88,8 @@ TEST(DxfConvert, GeometryOfEachKind) {
     body += Groups({{0, "3DFACE"}, {10, "0"}, {20, "0"}, {11, "4"}, {21, "0"}, {12, "4"}, {22, "3"}, {13, "0"}, {23, "3"}});
     body += Groups({{0, "ELLIPSE"}, {10, "0"}, {11, "1"}, {40, "0.5"}, {0, "SOLID"}, {10, "1"}});
     body += Groups({{0, "CIRCLE"}, {67, "1"}, {40, "9"}});  // paper space: nothing
-    const auto& es = ReadEntitiesOf("kinds.dxf", "", body);
+    DrawingDatabase db;
+    const auto& es = ReadEntitiesOf(db, "kinds.dxf", "", body);
     ASSERT_EQ(es.size(), 8u);
 
     EXPECT_EQ(es[0]->type, TypeCode::Line);
@@ -125,21 +129,21 @@ TEST(DxfConvert, GeometryOfEachKind) {
     EXPECT_DOUBLE_EQ(es[7]->vertices[2].y, 3);
     EXPECT_DOUBLE_EQ(es[7]->vertices[4].x, 0);
     EXPECT_DOUBLE_EQ(es[7]->extents.maxX, 4);
-    EXPECT_EQ(Drawing().entityCounter, 8);
+    EXPECT_EQ(db.entityCounter, 8);
 }
 
 TEST(DxfConvert, IntoABlockTheCounterStaysAndEntitiesMove) {
-    Drawing().ResetDrawing(false, false);
+    DrawingDatabase db;
+    db.ResetDrawing(false, false);
     auto p = WriteFile("intoblock.dxf", Dxf(Section("ENTITIES", Groups({{0, "LINE"}, {10, "5"}, {20, "5"},
                                                                         {11, "6"}, {21, "7"}, {0, "POINT"}}))));
     auto r = DxfReader::Open(p.wstring());
     ASSERT_TRUE(r);
     ASSERT_EQ(NextSection(*r), DxfSection::Entities);
-    DxfDestination dest;
-    dest.block = std::make_shared<mmBlock>(L"B", 0, 1.0, 2.0);
+    DxfDestination dest{db, std::make_shared<mmBlock>(L"B", 0, 1.0, 2.0)};
     ReadEntities(*r, dest);
-    EXPECT_EQ(Drawing().entityCounter, 0);
-    EXPECT_TRUE(Drawing().entities.empty());
+    EXPECT_EQ(db.entityCounter, 0);
+    EXPECT_TRUE(db.entities.empty());
     ASSERT_EQ(dest.block->entities.size(), 2u);
     EXPECT_DOUBLE_EQ(dest.block->entities[0]->vertices[0].x, 4);
     EXPECT_DOUBLE_EQ(dest.block->entities[0]->vertices[1].y, 5);

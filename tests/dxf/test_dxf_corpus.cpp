@@ -70,8 +70,9 @@ TEST(DxfCorpus, EveryFileReadsCleanly) {
     int withGeometry = 0;
     for (const auto& p : files) {
         SCOPED_TRACE(p.filename().string());
-        Drawing().ResetDrawing(false, false);
-        const bool ok = ReadDxfFile(p.wstring());
+        DrawingDatabase db;
+        db.ResetDrawing(false, false);
+        const bool ok = ReadDxfFile(db, p.wstring());
         if (StartsWithBinarySentinel(p)) {
             EXPECT_FALSE(ok);
             continue;
@@ -79,9 +80,9 @@ TEST(DxfCorpus, EveryFileReadsCleanly) {
         EXPECT_TRUE(ok);
         if (HasPlainGeometry(p)) {
             ++withGeometry;
-            EXPECT_GT(Drawing().entities.size(), 0u);
+            EXPECT_GT(db.entities.size(), 0u);
             // Rendered on white, some pixel is inked.
-            std::unique_ptr<Bitmap> image = RenderDrawing(300, 0, false);
+            std::unique_ptr<Bitmap> image = RenderDrawing(db, 300, 0, false);
             ASSERT_TRUE(image);
             bool ink = false;
             for (int y = 0; y < image->height && !ink; ++y)

@@ -65,9 +65,10 @@ std::string Join(const std::vector<std::string>& lines) {
 // on a fresh start.
 TEST(DxfMutations, DamagedDrawingsNeverFault) {
     const std::string good = EveryKind();
-    Drawing().ResetDrawing(false, false);
-    ASSERT_TRUE(ReadDxfFile(WriteFile("every.dxf", good).wstring()));
-    const size_t goodEntities = Drawing().entities.size();
+    DrawingDatabase db;
+    db.ResetDrawing(false, false);
+    ASSERT_TRUE(ReadDxfFile(db, WriteFile("every.dxf", good).wstring()));
+    const size_t goodEntities = db.entities.size();
     ASSERT_GT(goodEntities, 5u);
 
     const std::vector<std::string> lines = Lines(good);
@@ -90,10 +91,10 @@ TEST(DxfMutations, DamagedDrawingsNeverFault) {
             break;
         }
         }
-        Drawing().ResetDrawing(false, false);
-        ReadDxfFile(WriteFile("mutated.dxf", Join(m)).wstring());
+        db.ResetDrawing(false, false);
+        ReadDxfFile(db, WriteFile("mutated.dxf", Join(m)).wstring());
     }
-    Drawing().ResetDrawing(false, false);
-    ASSERT_TRUE(ReadDxfFile(WriteFile("every.dxf", good).wstring()));
-    EXPECT_EQ(Drawing().entities.size(), goodEntities);
+    db.ResetDrawing(false, false);
+    ASSERT_TRUE(ReadDxfFile(db, WriteFile("every.dxf", good).wstring()));
+    EXPECT_EQ(db.entities.size(), goodEntities);
 }

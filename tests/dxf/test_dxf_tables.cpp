@@ -19,14 +19,21 @@ std::string Layer(const std::string& name, const std::string& color, const std::
 std::string Table(const std::string& name, const std::string& records) {
     return Groups({{0, "TABLE"}, {2, name}, {70, "1"}}) + records + Groups({{0, "ENDTAB"}});
 }
-bool Read(const std::string& name, const std::string& bytes) {
-    Drawing().ResetDrawing(false, false);
-    return ReadDxfFile(WriteFile(name, bytes).wstring());
-}
-const LayerRecord* LayerNamed(const wchar_t* name) { return Drawing().FindLayer(name); }
 }  // namespace
 
-TEST(DxfTables, LayerColoursWidthsAndStateFlags) {
+// Each test reads into a drawing of its own.
+class DxfTables : public ::testing::Test {
+protected:
+    bool Read(const std::string& name, const std::string& bytes) {
+        db.ResetDrawing(false, false);
+        return ReadDxfFile(db, WriteFile(name, bytes).wstring());
+    }
+    const LayerRecord* LayerNamed(const wchar_t* name) const { return db.FindLayer(name); }
+
+    DrawingDatabase db;
+};
+
+TEST_F(DxfTables, LayerColoursWidthsAndStateFlags) {
     const std::string layers = Layer("Red", "1", "9") + Layer("White", "7", "10") + Layer("Off", "-7", "50") +
                                Layer("Frozen", "3", "211", "1") + Layer("True", "300");
     ASSERT_TRUE(Read("layers.dxf", Dxf(Section("TABLES", Table("LAYER", layers)))));
@@ -51,13 +58,12 @@ TEST(DxfTables, LayerColoursWidthsAndStateFlags) {
         EXPECT_TRUE(l->colorName.empty());
     }
     EXPECT_EQ(LayerNamed(L"Red")->number, 1);  // after the reset's layer "0"
-    EXPECT_EQ(Drawing().layerCounter, 6);
+    EXPECT_EQ(db.layerCounter, 6);
 }
 
-TEST(DxfTables, ARepeatedNameReplacesTheEarlierRecord) {
+TEST_F(DxfTables, ARepeatedNameReplacesTheEarlierRecord) {
     const std::string layers = Layer("A", "1") + Layer("B", "2") + Layer("A", "5") + Layer("0", "3");
     ASSERT_TRUE(Read("repeat.dxf", Dxf(Section("TABLES", Table("LAYER", layers)))));
-    auto& db = Drawing();
     ASSERT_EQ(db.layers.size(), 3u);
     EXPECT_EQ(LayerNamed(L"A")->number, 3);
     EXPECT_EQ(LayerNamed(L"A")->colorIndex, 5);
@@ -65,14 +71,13 @@ TEST(DxfTables, ARepeatedNameReplacesTheEarlierRecord) {
     EXPECT_EQ(db.layers.count(0), 0u);
 }
 
-TEST(DxfTables, DimStylesReplaceByNameAndDefaultTheTextColour) {
+TEST_F(DxfTables, DimStylesReplaceByNameAndDefaultTheTextColour) {
     const std::string styles =
         Groups({{0, "DIMSTYLE"}, {105, "27"}, {2, "Standard"}, {70, "0"}, {41, "3.5"}, {42, "1"}, {44, "2"},
                 {46, "0.5"}, {77, "1"}, {140, "5"}, {147, "0.75"}, {176, "1"}, {177, "2"}, {178, "3"},
                 {6, "ARROW1"}, {7, "ARROW2"}}) +
         Groups({{0, "DIMSTYLE"}, {2, "ISO"}, {140, "2"}});
     ASSERT_TRUE(Read("dimstyles.dxf", Dxf(Section("TABLES", Table("DIMSTYLE", styles)))));
-    auto& db = Drawing();
     ASSERT_EQ(db.dimStyles.size(), 2u);
     EXPECT_EQ(db.dimStyles.count(0), 0u);
     const DimStyleRecord* s = db.FindDimStyle(L"Standard");
@@ -96,7 +101,7 @@ TEST(DxfTables, DimStylesReplaceByNameAndDefaultTheTextColour) {
     EXPECT_EQ(iso->arrowSize, 0.0);
 }
 
-TEST(DxfTables, OtherTablesBetweenAreSkippedAndEndtabEndsec) {
+TEST_F(DxfTables, OtherTablesBetweenAreSkippedAndEndtabEndsec) {
     const std::string ltype = Table("LTYPE", Groups({{0, "LTYPE"}, {2, "DASHED"}, {70, "0"}, {3, "__ __"}}));
     const std::string style = Table("STYLE", Groups({{0, "STYLE"}, {2, "Standard"}, {3, "txt"}}));
     const std::string dims = Table("DIMSTYLE", Groups({{0, "DIMSTYLE"}, {2, "Mine"}, {41, "9"}}));
@@ -105,7 +110,6 @@ TEST(DxfTables, OtherTablesBetweenAreSkippedAndEndtabEndsec) {
     file += Section("TABLES", Table("LAYER", Layer("L1", "2")) + ltype + style + emptyLayers + dims);
     file += Section("ENTITIES", Groups({{0, "LINE"}, {8, "L1"}, {11, "1"}}));
     ASSERT_TRUE(Read("mixed.dxf", Dxf(file)));
-    auto& db = Drawing();
     EXPECT_EQ(db.layers.size(), 2u);
     ASSERT_NE(LayerNamed(L"L1"), nullptr);
     ASSERT_NE(db.FindDimStyle(L"Mine"), nullptr);
@@ -115,11 +119,10 @@ TEST(DxfTables, OtherTablesBetweenAreSkippedAndEndtabEndsec) {
     EXPECT_EQ(db.entities[0]->layer, LayerNamed(L"L1")->number);
 }
 
-TEST(DxfTables, WithoutTablesTheResetRecordsStay) {
+TEST_F(DxfTables, WithoutTablesTheResetRecordsStay) {
     std::string file = Section("HEADER", Groups({{9, "$ACADVER"}, {1, "AC1009"}}));
     file += Section("ENTITIES", Groups({{0, "CIRCLE"}, {8, "Nowhere"}, {40, "1"}}));
     ASSERT_TRUE(Read("noTables.dxf", Dxf(file)));
-    auto& db = Drawing();
     ASSERT_EQ(db.layers.size(), 1u);
     EXPECT_EQ(db.layers.at(0).name, L"0");
     EXPECT_EQ(db.dimStyles.size(), 1u);
@@ -127,7 +130,7 @@ TEST(DxfTables, WithoutTablesTheResetRecordsStay) {
     EXPECT_EQ(db.entities[0]->layer, 0);
 }
 
-TEST(DxfTables, NamesAreExactAndKeptWhole) {
+TEST_F(DxfTables, NamesAreExactAndKeptWhole) {
     const std::string longName(200, 'n');
     ASSERT_TRUE(Read("names.dxf", Dxf(Section("TABLES", Table("LAYER", Layer("walls", "1") + Layer("Walls", "2") +
                                                                            Layer(longName, "3") + Layer("caf\xE9", "4"))))));
@@ -137,7 +140,7 @@ TEST(DxfTables, NamesAreExactAndKeptWhole) {
     EXPECT_EQ(LayerNamed(L"caf\u00E9")->colorIndex, 4);
 }
 
-TEST(DxfTables, ManyEmptyTablesAndLayersDefinedBetweenEntitySections) {
+TEST_F(DxfTables, ManyEmptyTablesAndLayersDefinedBetweenEntitySections) {
     std::string tables;
     for (int i = 0; i < 3000; ++i) tables += Table(i % 2 ? "LAYER" : "VIEW", "");
     tables += Table("LAYER", Layer("Late", "4"));
@@ -145,7 +148,6 @@ TEST(DxfTables, ManyEmptyTablesAndLayersDefinedBetweenEntitySections) {
     file += Section("TABLES", tables);
     file += Section("ENTITIES", Groups({{0, "LINE"}, {8, "Late"}, {11, "1"}}));
     ASSERT_TRUE(Read("late.dxf", Dxf(file)));
-    auto& db = Drawing();
     ASSERT_EQ(db.entities.size(), 2u);
     EXPECT_EQ(db.entities[0]->layer, 0);  // not defined yet
     ASSERT_NE(LayerNamed(L"Late"), nullptr);

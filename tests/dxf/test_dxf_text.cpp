@@ -12,25 +12,27 @@
 
 using namespace dxftest;
 
-namespace {
+// Each test reads into a drawing of its own.
+class DxfText : public ::testing::Test {
+protected:
+    bool ReadEntities(const std::string& name, const std::string& entities) {
+        db.ResetDrawing(false, false);
+        const std::string file = Dxf(Section("ENTITIES", entities));
+        const auto path = WriteFile(name, file);
+        return ReadDxfFile(db, path.wstring());
+    }
 
-bool ReadEntities(const std::string& name, const std::string& entities) {
-    Drawing().ResetDrawing(false, false);
-    const std::string file = Dxf(Section("ENTITIES", entities));
-    const auto path = WriteFile(name, file);
-    return ReadDxfFile(path.wstring());
-}
+    template <class T>
+    std::shared_ptr<T> Only(uint32_t type) const {
+        const auto& list = db.entities;
+        if (list.size() != 1 || list[0]->type != type) return nullptr;
+        return std::static_pointer_cast<T>(list[0]);
+    }
 
-template <class T>
-std::shared_ptr<T> Only(uint32_t type) {
-    const auto& list = Drawing().entities;
-    if (list.size() != 1 || list[0]->type != type) return nullptr;
-    return std::static_pointer_cast<T>(list[0]);
-}
+    DrawingDatabase db;
+};
 
-}  // namespace
-
-TEST(DxfText, TextBecomesATextWithPlacementHeightAndRotation) {
+TEST_F(DxfText, TextBecomesATextWithPlacementHeightAndRotation) {
     ASSERT_TRUE(ReadEntities("text.dxf", Groups({{0, "TEXT"}, {8, "0"}, {62, "1"}, {10, "12.5"}, {20, "-3"},
                                                  {30, "0"}, {40, "2.5"}, {50, "30"}, {1, "Hello World"},
                                                  {72, "1"}, {41, "0.5"}})));
@@ -50,7 +52,7 @@ TEST(DxfText, TextBecomesATextWithPlacementHeightAndRotation) {
     EXPECT_GT(t->extents.maxY, 2.0);
 }
 
-TEST(DxfText, MTextIsCleanedPlacedAndAttached) {
+TEST_F(DxfText, MTextIsCleanedPlacedAndAttached) {
     ASSERT_TRUE(ReadEntities("mtext.dxf", Groups({{0, "MTEXT"}, {8, "0"}, {10, "1"}, {20, "2"}, {40, "3"},
                                                   {50, "45"}, {71, "5"}, {1, "{\\fArial|b1;Big} text\\P!"}})));
     auto m = Only<mmMText>(TypeCode::MText);
@@ -64,7 +66,7 @@ TEST(DxfText, MTextIsCleanedPlacedAndAttached) {
     EXPECT_GT(m->width, 10.0);
 }
 
-TEST(DxfText, MTextDirectionGivesTheRotationWhenGroup50IsMissing) {
+TEST_F(DxfText, MTextDirectionGivesTheRotationWhenGroup50IsMissing) {
     ASSERT_TRUE(ReadEntities("mtextdir.dxf", Groups({{0, "MTEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"},
                                                      {11, "0"}, {21, "1"}, {31, "0"}, {71, "7"}, {1, "Up"}})));
     auto m = Only<mmMText>(TypeCode::MText);
@@ -72,7 +74,7 @@ TEST(DxfText, MTextDirectionGivesTheRotationWhenGroup50IsMissing) {
     EXPECT_NEAR(m->rotation, 90.0, 1e-12);
 }
 
-TEST(DxfText, LongMTextJoinsItsChunksAndIsNotCut) {
+TEST_F(DxfText, LongMTextJoinsItsChunksAndIsNotCut) {
     const std::string a(250, 'a'), b(250, 'b'), c = "the end";
     ASSERT_TRUE(ReadEntities("longmtext.dxf", Groups({{0, "MTEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"},
                                                       {71, "1"}, {3, a}, {3, b}, {1, c}})));
@@ -86,7 +88,7 @@ TEST(DxfText, LongMTextJoinsItsChunksAndIsNotCut) {
     EXPECT_EQ(t->text, longText);
 }
 
-TEST(DxfText, FormattingCodesAreRemoved) {
+TEST_F(DxfText, FormattingCodesAreRemoved) {
     const struct {
         const char* in;
         const char* out;
@@ -114,7 +116,7 @@ TEST(DxfText, FormattingCodesAreRemoved) {
     EXPECT_EQ(RemoveMTextFormatting(many), std::string(50000, 'x'));
 }
 
-TEST(DxfText, Utf8TextsAreDecodedToTheCodePage) {
+TEST_F(DxfText, Utf8TextsAreDecodedToTheCodePage) {
     EXPECT_EQ(DxfTextTo8Bit("caf\xC3\xA9"), "caf\xE9");
     EXPECT_EQ(DxfTextTo8Bit("\xE2\x82\xAC 5"), "\x80 5");
     EXPECT_EQ(DxfTextTo8Bit("\xE4\xB8\xAD"), "?");
@@ -125,7 +127,7 @@ TEST(DxfText, Utf8TextsAreDecodedToTheCodePage) {
     EXPECT_EQ(DxfTextTo8Bit("\xC0\x80"), "\xC0\x80");  // overlong
 }
 
-TEST(DxfText, HostileTextValuesReadAndDraw) {
+TEST_F(DxfText, HostileTextValuesReadAndDraw) {
     std::string bytes;
     for (int i = 1; i < 256; ++i)
         if (i != '\n' && i != '\r') bytes.push_back(char(i));
@@ -136,8 +138,8 @@ TEST(DxfText, HostileTextValuesReadAndDraw) {
                                      {0, "MTEXT"}, {8, "0"}, {40, "0"}, {71, "42"}, {1, bytes},
                                      {0, "MTEXT"}, {8, "0"}, {40, "1"}, {71, "-3"}, {1, huge + "\\"},
                                      {0, "TEXT"}, {8, "0"}, {40, "1"}, {1, ""}})));
-    EXPECT_EQ(Drawing().entities.size(), 5u);
-    for (const EntityPtr& e : Drawing().entities) {
+    EXPECT_EQ(db.entities.size(), 5u);
+    for (const EntityPtr& e : db.entities) {
         const Extents x = e->GetExtents();
         EXPECT_FALSE(std::isnan(x.minX) || std::isnan(x.maxX) || std::isnan(x.minY) || std::isnan(x.maxY));
     }

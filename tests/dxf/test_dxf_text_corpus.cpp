@@ -2,6 +2,7 @@
 // get their texts.
 #include "drawing/DrawingDatabase.h"
 #include "dxf/DxfReader.h"
+#include "entities/DrawPass.h"
 #include "entities/mmMText.h"
 #include "entities/mmText.h"
 #include "render/Canvas.h"
@@ -74,17 +75,19 @@ TEST(DxfTextCorpus, FilesWithTextRecordsGetTheirTexts) {
     for (const auto& p : files) {
         if (!HoldsModelSpaceTexts(p)) continue;
         SCOPED_TRACE(p.filename().string());
-        Drawing().ResetDrawing(false, false);
-        if (!ReadDxfFile(p.wstring())) continue;  // binary files are refused
+        DrawingDatabase db;
+        db.ResetDrawing(false, false);
+        if (!ReadDxfFile(db, p.wstring())) continue;  // binary files are refused
         ++checked;
         TextCount n;
-        for (const EntityPtr& e : Drawing().entities) Count(e, n);
+        for (const EntityPtr& e : db.entities) Count(e, n);
         EXPECT_GT(n.withInk, 0u);
         // The measuring pass leaves every model-space text with finite extents.
         NullCanvas none;
-        for (const EntityPtr& e : Drawing().entities) {
+        DrawPass pass(db.blocks, db.glyphs);
+        for (const EntityPtr& e : db.entities) {
             if (e->type != TypeCode::Text && e->type != TypeCode::MText) continue;
-            e->Draw(none, Drawing().blocks, Drawing().glyphs, 0, 1.0f, prim::LineStrip, 0, 0);
+            e->Draw(none, pass, 1.0f, prim::LineStrip, 0, 0);
             const Extents x = e->GetExtents();
             EXPECT_TRUE(std::isfinite(x.minX) && std::isfinite(x.maxX) && std::isfinite(x.minY) &&
                         std::isfinite(x.maxY));
