@@ -3,6 +3,9 @@
 #include "drawing/DrawingColor.h"
 #include "entities/DrawPass.h"
 #include "entities/mmBlock.h"
+#include "entities/mmDimension.h"
+#include "entities/mmMText.h"
+#include "entities/mmText.h"
 #include "render/Canvas.h"
 #include "render/MeasuringCanvas.h"
 
@@ -20,6 +23,24 @@ void mmBlockRef::Scale(double fx, double fy, bool compose) {
 }
 
 void mmBlockRef::Rotate(double degrees, bool compose) { rotation = compose ? rotation + degrees : degrees; }
+
+namespace {
+
+// Work a text costs beyond the vertices it emits: laying out a character
+// walks its outline (some 40 points) in every pass, even where the text is
+// too small to draw more than its box.
+constexpr uint64_t kWorkPerCharacter = 32;
+
+uint64_t LayoutWork(const mmObject& e) {
+    switch (e.type) {
+    case TypeCode::Text: return kWorkPerCharacter * static_cast<const mmText&>(e).text.size();
+    case TypeCode::MText: return kWorkPerCharacter * static_cast<const mmMText&>(e).text.size();
+    case TypeCode::Dimension: return kWorkPerCharacter * static_cast<const mmDimension&>(e).dimText.text.size();
+    default: return 0;
+    }
+}
+
+}  // namespace
 
 bool mmBlockRef::DrawnInBlocks(const mmObject& e) {
     switch (e.type) {
@@ -73,7 +94,7 @@ void mmBlockRef::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, dou
     for (const EntityPtr& child : block->entities) {
         if (!pass.WorkLeft()) break;
         if (!child || !DrawnInBlocks(*child) || child->IsUnbounded()) continue;
-        ++pass.work;
+        pass.work += 1 + LayoutWork(*child);
         const DrawColor c = ChildDrawColor(child->rgb, background);
         target.Color(c.r, c.g, c.b);
         target.LineWidth(float(child->lineWidth));

@@ -9,8 +9,12 @@
  * GlobalSize, free it with GlobalFree. Elsewhere use the PlotvaneBlock*
  * functions below (they work on Windows as well).
  *
- * One conversion at a time: the library keeps its drawing in process-wide
- * state and is not reentrant. */
+ * Threads: every call of ReadDXF or ReadDWG works on a drawing, glyph cache,
+ * view and image of its own, so a host may convert several files at once on
+ * different threads (each call blocks its own thread until its image is
+ * done). The PlotvaneBlock* functions may be called on any thread, for
+ * different blocks at the same time. ShowPlugInOptions runs a modal dialog:
+ * call it from the host's window thread. GetPlugInInfo only copies constants. */
 #ifndef PLOTVANE_H
 #define PLOTVANE_H
 
