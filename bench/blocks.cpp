@@ -104,10 +104,11 @@ std::string Write(const char* name, void (*blocks)(std::FILE*), void (*entities)
 
 bool Run(const char* what, const std::string& path) {
     const auto t0 = std::chrono::steady_clock::now();
-    Drawing().ResetDrawing(false, false);
-    const bool read = ReadDxfFile(std::wstring(path.begin(), path.end()));
+    DrawingDatabase db;
+    db.ResetDrawing(false, false);
+    const bool read = ReadDxfFile(db, std::wstring(path.begin(), path.end()));
     const auto t1 = std::chrono::steady_clock::now();
-    auto bitmap = read ? RenderDrawing(0, 0, false) : nullptr;
+    auto bitmap = read ? RenderDrawing(db, 0, 0, false) : nullptr;
     const auto t2 = std::chrono::steady_clock::now();
     std::remove(path.c_str());
     const double readSeconds = std::chrono::duration<double>(t1 - t0).count();

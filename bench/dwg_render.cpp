@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
                                 R2004Section::ObjectMap, R2004Section::Objects})
                 ReadR2004Section(bytes.data(), bytes.size(), c, id, section);
         const auto t2 = Clock::now();
-        Drawing().ResetDrawing(true, false);
+        DrawingDatabase db;
+        db.ResetDrawing(true, false);
         DwgFile file;
         const int rc = ReadDwgBuffer(bytes.data(), bytes.size(), file);
         const auto t3 = Clock::now();
@@ -113,12 +114,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: read failed (release %d)\n", path.c_str(), file.release);
             return 1;
         }
-        ConvertDwgDrawing(file);
+        ConvertDwgDrawing(file, db);
         objects = file.objects.size();
         ReleaseDwgFile(file);
-        entities = Drawing().entities.size();
+        entities = db.entities.size();
         const auto t4 = Clock::now();
-        auto bmp = RenderDrawing(size, size, true);
+        auto bmp = RenderDrawing(db, size, size, true);
         const auto t5 = Clock::now();
         if (!bmp) {
             std::fprintf(stderr, "%s: no image\n", path.c_str());

@@ -167,14 +167,15 @@ void Run(long n, bool wideLines) {
     const double tGroups = TimeGroups(path, groups);
     const double tRecords = TimeRecords(path, records);
 
-    Drawing().ResetDrawing(false, false);
+    DrawingDatabase db;
+    db.ResetDrawing(false, false);
     const double t0 = Now();
-    const bool ok = ReadDxfFile(fs::path(path).wstring());
+    const bool ok = ReadDxfFile(db, fs::path(path).wstring());
     const double tRead = Now() - t0;
-    const size_t entities = Drawing().entities.size();
+    const size_t entities = db.entities.size();
 
     const double t1 = Now();
-    std::unique_ptr<Bitmap> bitmap = RenderDrawing(1460, 0, false);
+    std::unique_ptr<Bitmap> bitmap = RenderDrawing(db, 1460, 0, false);
     GlobalHandle dib = bitmap ? PackDib(*bitmap) : nullptr;
     const double tRender = Now() - t1;
     const int width = bitmap ? bitmap->width : 0, height = bitmap ? bitmap->height : 0;
@@ -197,7 +198,6 @@ void Run(long n, bool wideLines) {
         else std::printf("  plotvane to PNG      failed\n");
     }
     std::printf("  peak resident        %ld MB\n", PeakRssMb());
-    Drawing().ResetDrawing(false, false);
     std::fflush(stdout);
 }
 

@@ -36,7 +36,7 @@ long PeakRssKb() {
 int main(int argc, char** argv) {
     const long n = argc > 1 ? std::atol(argv[1]) : 100000;
     const int only = argc > 2 ? std::atoi(argv[2]) : -1;  // one kind only: 0 lines, 1 circles, 2 arcs, 3 polylines
-    DrawingDatabase& db = Drawing();
+    DrawingDatabase db;
     db.ResetDrawing(false, false);
 
     const double t0 = Now();
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
         db.AppendEntity(e);
     }
     const double t1 = Now();
-    auto bitmap = RenderDrawing(1460, 0, false);
+    auto bitmap = RenderDrawing(db, 1460, 0, false);
     const double t2 = Now();
     GlobalHandle dib = bitmap ? PackDib(*bitmap) : nullptr;
     const double t3 = Now();

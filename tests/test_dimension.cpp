@@ -1,7 +1,8 @@
-#include "drawing/DrawingDatabase.h"
+#include "entities/DrawPass.h"
 #include "entities/mmBlock.h"
 #include "entities/mmBlockRef.h"
 #include "entities/mmDimension.h"
+#include "render/GlyphCache.h"
 #include "render/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
@@ -9,18 +10,66 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
 using Op = RecordingCanvas::Op;
 
 const GlyphCache& Glyphs() {
-    static bool ready = false;
-    if (!ready) {
-        Drawing().ResetDrawing(false, false);
-        ready = true;
+    static const GlyphCache cache = [] {
+        GlyphCache c;
+        c.Rebuild();
+        return c;
+    }();
+    return cache;
+}
+
+// The transform stack of a recorded drawing replayed as OpenGL applies it
+// (each call multiplies the current matrix on the right).
+struct Affine {
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;  // x' = a x + c y + e, y' = b x + d y + f
+    void Translate(double x, double y) {
+        e += a * x + c * y;
+        f += b * x + d * y;
     }
-    return Drawing().glyphs;
+    void Rotate(double deg) {
+        const double r = deg * 3.141592653589793 / 180, cs = std::cos(r), sn = std::sin(r);
+        const Affine o = *this;
+        a = o.a * cs + o.c * sn;
+        b = o.b * cs + o.d * sn;
+        c = -o.a * sn + o.c * cs;
+        d = -o.b * sn + o.d * cs;
+    }
+    void Scale(double x, double y) {
+        a *= x;
+        b *= x;
+        c *= y;
+        d *= y;
+    }
+};
+
+// The vertices of the calls [from, to) in drawing coordinates.
+std::vector<std::pair<double, double>> PlacedVertices(const RecordingCanvas& rc, size_t from, size_t to) {
+    std::vector<std::pair<double, double>> out;
+    std::vector<Affine> stack(1);
+    for (size_t i = 0; i < rc.calls.size() && i < to; ++i) {
+        const RecordingCanvas::Call& call = rc.calls[i];
+        Affine& m = stack.back();
+        switch (call.op) {
+        case Op::PushMatrix: stack.push_back(m); break;
+        case Op::PopMatrix: if (stack.size() > 1) stack.pop_back(); break;
+        case Op::Translate: m.Translate(call.a, call.b); break;
+        case Op::Rotate: m.Rotate(call.a); break;
+        case Op::Scale: m.Scale(call.a, call.b); break;
+        case Op::Vertex:
+            if (i >= from) out.push_back({m.a * call.a + m.c * call.b + m.e, m.b * call.a + m.d * call.b + m.f});
+            break;
+        default: break;
+        }
+    }
+    return out;
 }
 
 struct Def {
@@ -130,7 +179,8 @@ TEST(Dimension, OrdinatesMeasureFromTheOrigin) {
     // Ordinates draw neither arrowheads nor the second extension line.
     RecordingCanvas c;
     BlockTable blocks;
-    y.Draw(c, blocks, Glyphs(), 0, 10, prim::LineStrip, 0, 0);
+    DrawPass pass(blocks, Glyphs());
+    y.Draw(c, pass, 10, prim::LineStrip, 0, 0);
     EXPECT_EQ(c.Count(Op::PointSize), 1u);  // only the first definition point
 }
 
@@ -158,14 +208,8 @@ TEST(Dimension, DegenerateDefinitionPoints) {
     EXPECT_FALSE(bad.Generate(Glyphs()));
 }
 
-TEST(Dimension, CopyAndBlockTransformKeepTheParts) {
+TEST(Dimension, BlockTransformKeepsTheParts) {
     mmDimension m = Make({1, 0, 0, 10, 0, 10, 5});
-    mmDimension c;
-    c.CopyFrom(m, Glyphs());
-    EXPECT_EQ(c.dimText.text, "10");
-    EXPECT_EQ(c.dimLine.vertices[1].y, 5);
-    EXPECT_EQ(c.vertices.size(), 5u);
-
     // In a block with base point (0, 5) inserted at (100, 0) and turned by 90 degrees.
     BlockTable blocks;
     auto block = std::make_shared<mmBlock>(L"D", 0, 0, 5);
@@ -177,11 +221,38 @@ TEST(Dimension, CopyAndBlockTransformKeepTheParts) {
     r.Scale(1, 1, false);
     r.Rotate(90, false);
     RecordingCanvas canvas;
-    r.Draw(canvas, blocks, Glyphs(), 0, 10, prim::LineStrip, 0, 0);
+    DrawPass pass(blocks, Glyphs());
+    r.Draw(canvas, pass, 10, prim::LineStrip, 0, 0);
     // The dimension line ran from (10, 0) to (0, 0) relative to the base point:
-    // turned, it runs from (0, 10) to (0, 0), placed at x = 100.
-    EXPECT_NEAR(r.extents.minX, 100 - 1.25, 1e-5);
-    EXPECT_NEAR(r.extents.maxY, 10, 1e-5);
+    // turned, it runs from (0, 10) to (0, 0), placed at x = 100. The extension
+    // lines ran from y = -4.375 to 1.25: turned, from x = 104.375 to 98.75.
+    const auto placed = PlacedVertices(canvas, 0, canvas.calls.size());
+    auto drawnAt = [&](double x, double y) {
+        for (const auto& v : placed)
+            if (std::fabs(v.first - x) < 1e-4 && std::fabs(v.second - y) < 1e-4) return true;
+        return false;
+    };
+    EXPECT_TRUE(drawnAt(100, 10));
+    EXPECT_TRUE(drawnAt(100, 0));
+    for (double y : {0.0, 10.0}) {
+        EXPECT_TRUE(drawnAt(104.375, y)) << y;
+        EXPECT_TRUE(drawnAt(98.75, y)) << y;
+    }
+    // The reference's extents are those of everything it drew, the text
+    // included: it stands above the dimension line, left of x = 100 once turned.
+    Extents box{1e30, 1e30, -1e30, -1e30};
+    for (const auto& v : placed) {
+        box.minX = std::min(box.minX, v.first);
+        box.minY = std::min(box.minY, v.second);
+        box.maxX = std::max(box.maxX, v.first);
+        box.maxY = std::max(box.maxY, v.second);
+    }
+    EXPECT_LT(box.minX, 100 - 0.625 - 2.5);
+    EXPECT_NEAR(box.maxY, 10, 1e-5);
+    EXPECT_NEAR(r.extents.minX, box.minX, 1e-4);
+    EXPECT_NEAR(r.extents.minY, box.minY, 1e-4);
+    EXPECT_NEAR(r.extents.maxX, box.maxX, 1e-4);
+    EXPECT_NEAR(r.extents.maxY, box.maxY, 1e-4);
 }
 
 TEST(BlockText, TextInAScaledInsertGrowsWithIt) {
@@ -203,7 +274,8 @@ TEST(BlockText, TextInAScaledInsertGrowsWithIt) {
         r.Scale(scale, scale, false);
         r.Rotate(90, false);
         RecordingCanvas canvas;
-        r.Draw(canvas, blocks, Glyphs(), 0, 10, prim::LineStrip, 0, 0);
+        DrawPass pass(blocks, Glyphs());
+        r.Draw(canvas, pass, 10, prim::LineStrip, 0, 0);
         // Turned upright: the text runs up the y axis.
         along[k++] = r.extents.maxY - r.extents.minY;
         EXPECT_LT(r.extents.maxX - r.extents.minX, 1.2 * scale + 0.2) << scale;
@@ -228,20 +300,19 @@ TEST(BlockText, DimensionTextInAScaledInsertGrowsAndTurnsWithIt) {
         r.Scale(sx, sy, false);
         r.Rotate(degrees, false);
         RecordingCanvas canvas;
-        r.Draw(canvas, blocks, Glyphs(), 0, 10, prim::LineStrip, 0, 0);
+        DrawPass pass(blocks, Glyphs());
+        r.Draw(canvas, pass, 10, prim::LineStrip, 0, 0);
         size_t last = 0, cover = 0;
         for (size_t i = 0; i < canvas.calls.size(); ++i) {
             if (canvas.calls[i].op == Op::Translate) last = i;
             if (canvas.calls[i].op == Op::ColorMask) cover = i;
         }
         Extents e{1e30, 1e30, -1e30, -1e30};
-        for (size_t i = last; i < cover; ++i) {
-            const auto& c = canvas.calls[i];
-            if (c.op != Op::Vertex) continue;
-            e.minX = std::min(e.minX, c.a);
-            e.minY = std::min(e.minY, c.b);
-            e.maxX = std::max(e.maxX, c.a);
-            e.maxY = std::max(e.maxY, c.b);
+        for (const auto& v : PlacedVertices(canvas, last, cover)) {
+            e.minX = std::min(e.minX, v.first);
+            e.minY = std::min(e.minY, v.second);
+            e.maxX = std::max(e.maxX, v.first);
+            e.maxY = std::max(e.maxY, v.second);
         }
         return e;
     };
@@ -254,9 +325,13 @@ TEST(BlockText, DimensionTextInAScaledInsertGrowsAndTurnsWithIt) {
     // Turned upright the text runs up the y axis, as large as unturned.
     EXPECT_NEAR(upright.maxY - upright.minY, 3 * w, 1e-3 * w);
     EXPECT_NEAR(upright.maxX - upright.minX, 3 * h, 1e-3 * h);
-    // A y scale alone sets the height, as for a plain text; a mirroring x
-    // scale changes nothing of the glyphs.
+    // The text is drawn under the reference's transform: a y scale alone
+    // stretches it to twice the height at the same width, and a mirroring x
+    // scale mirrors it at that size.
     const Extents tall = textSpan(1, 2, 0), mirrored = textSpan(-1, 2, 0);
     EXPECT_NEAR(tall.maxY - tall.minY, 2 * h, 1e-3 * h);
-    EXPECT_NEAR(mirrored.maxX - mirrored.minX, tall.maxX - tall.minX, 1e-3 * w);
+    EXPECT_NEAR(tall.maxX - tall.minX, w, 1e-3 * w);
+    EXPECT_NEAR(mirrored.maxX - mirrored.minX, w, 1e-3 * w);
+    EXPECT_NEAR(mirrored.maxY - mirrored.minY, 2 * h, 1e-3 * h);
+    EXPECT_NEAR(mirrored.maxX, -tall.minX, 1e-3 * w);
 }

@@ -1,4 +1,5 @@
 #include "entities/BulgeToArc.h"
+#include "entities/DrawPass.h"
 #include "entities/Vector3D.h"
 #include "entities/mmArc.h"
 #include "entities/mmCircle.h"
@@ -21,8 +22,9 @@ struct Emitted {
     RecordingCanvas canvas;
     BlockTable blocks;
     GlyphCache glyphs;
+    DrawPass pass{blocks, glyphs};
     void Draw(mmObject& o, float scale = 1, unsigned primitive = prim::LineStrip, double ox = 0, double oy = 0) {
-        o.Draw(canvas, blocks, glyphs, 0, scale, primitive, ox, oy);
+        o.Draw(canvas, pass, scale, primitive, ox, oy);
     }
 };
 
@@ -138,7 +140,7 @@ TEST(Polyline, TriangleFanEmitsVerticesOnlyForEveryClass) {
     }
 }
 
-TEST(Line, GripsAreStartMidEndAndCopyKeepsThem) {
+TEST(Line, GripsAreStartMidEndAndExtentsTheBox) {
     mmLine l;
     l.AddVertex(0, 0);
     EXPECT_EQ(l.GripCount(), 1);
@@ -150,17 +152,11 @@ TEST(Line, GripsAreStartMidEndAndCopyKeepsThem) {
     l.UpdateGrips();
     EXPECT_EQ(l.GripCount(), 3);
     l.UpdateExtents();
-    l.rgb = 0x123456;
-    l.number = 9;
-
-    mmLine copy;
-    copy.CopyFrom(l);
-    EXPECT_EQ(copy.rgb, 0x123456u);
-    EXPECT_EQ(copy.number, 9);
-    EXPECT_EQ(copy.VertexCount(), 2);
-    EXPECT_EQ(copy.GripCount(), 3);
-    EXPECT_EQ(copy.extents.maxX, 4);
-    EXPECT_EQ(copy.extents.maxY, 2);
+    EXPECT_EQ(l.VertexCount(), 2);
+    EXPECT_EQ(l.extents.minX, 0);
+    EXPECT_EQ(l.extents.minY, 0);
+    EXPECT_EQ(l.extents.maxX, 4);
+    EXPECT_EQ(l.extents.maxY, 2);
 }
 
 TEST(Line, DegenerateLineHasZeroSizeExtentsAndIsBounded) {
@@ -236,10 +232,6 @@ TEST(Point, WidePointIsARingAndModesDiffer) {
         EXPECT_EQ(e.canvas.Count(Op::Begin), 1u);
         EXPECT_EQ(e.canvas.Count(Op::Vertex), 124u);
     }
-    mmPointObj copy;
-    copy.CopyFrom(p);
-    EXPECT_EQ(copy.displayMode, 3);
-    EXPECT_EQ(copy.VertexCount(), 1);
 }
 
 TEST(Circle, ThinCircleStartsAtTopRunsClockwiseAndCloses) {
@@ -278,7 +270,7 @@ TEST(Circle, WideCircleIsQuadStripRing) {
     EXPECT_FLOAT_EQ(v[123].second, 9.25f);
 }
 
-TEST(Circle, GripsExtentsAndCopy) {
+TEST(Circle, GripsAndExtentsFollowTheRadius) {
     mmCircle c;
     c.AddVertex(1, 2);
     c.SetRadius(3);
@@ -291,10 +283,10 @@ TEST(Circle, GripsExtentsAndCopy) {
     EXPECT_EQ(c.extents.maxY, 5);
     c.SetRadius(1);
     EXPECT_EQ(c.GripCount(), 5);
-    mmCircle copy;
-    copy.CopyFrom(c);
-    EXPECT_EQ(copy.radius, 1);
-    EXPECT_EQ(copy.extents.maxX, 2);
+    EXPECT_EQ(c.radius, 1);
+    EXPECT_EQ(c.grips[1].x, 2);
+    EXPECT_EQ(c.extents.minX, 0);
+    EXPECT_EQ(c.extents.maxX, 2);
 }
 
 TEST(Arc, QuarterArcEmissionAndExtents) {
@@ -384,15 +376,4 @@ TEST(Arc, HostileAnglesFinish) {
             EXPECT_EQ(e.canvas.Count(Op::Vertex), 61u);
             EXPECT_EQ(a.GripCount(), 7);
         }
-}
-
-TEST(Arc, CopyTakesAnglesAndGrips) {
-    mmArc a = MakeArc(0, 0, 2, 30, 60);
-    mmArc b;
-    b.CopyFrom(a);
-    EXPECT_EQ(b.radius, 2);
-    EXPECT_EQ(b.startAngle, 30);
-    EXPECT_EQ(b.endAngle, 60);
-    EXPECT_EQ(b.GripCount(), 7);
-    EXPECT_DOUBLE_EQ(b.extents.maxX, a.extents.maxX);
 }

@@ -1,3 +1,4 @@
+#include "entities/DrawPass.h"
 #include "entities/mmArc.h"
 #include "entities/mmBlock.h"
 #include "entities/mmBlockRef.h"
@@ -9,6 +10,10 @@
 #include "render/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -45,23 +50,79 @@ struct Drawn {
     RecordingCanvas canvas;
     BlockTable blocks;
     GlyphCache glyphs;
+    DrawPass pass{blocks, glyphs};
     void Of(mmObject& o, float scale = 2) {
         canvas.calls.clear();
-        o.Draw(canvas, blocks, glyphs, 0, scale, prim::LineStrip, 0, 0);
+        o.Draw(canvas, pass, scale, prim::LineStrip, 0, 0);
     }
 };
+
+// The box of the vertices emitted inside fans of a recording, in drawing
+// coordinates: the transform stack is replayed as OpenGL applies it (each
+// call multiplies the current matrix on the right).
+Extents FanBox(const RecordingCanvas& rc) {
+    struct Affine {
+        double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;  // x' = a x + c y + e, y' = b x + d y + f
+    };
+    std::vector<Affine> stack(1);
+    Extents box{1e30, 1e30, -1e30, -1e30};
+    bool inFan = false;
+    for (const auto& call : rc.calls) {
+        Affine& m = stack.back();
+        switch (call.op) {
+        case Op::PushMatrix: stack.push_back(m); break;
+        case Op::PopMatrix: if (stack.size() > 1) stack.pop_back(); break;
+        case Op::Translate:
+            m.e += m.a * call.a + m.c * call.b;
+            m.f += m.b * call.a + m.d * call.b;
+            break;
+        case Op::Rotate: {
+            const double r = call.a * 3.141592653589793 / 180, cs = std::cos(r), sn = std::sin(r);
+            const Affine o = m;
+            m.a = o.a * cs + o.c * sn;
+            m.b = o.b * cs + o.d * sn;
+            m.c = -o.a * sn + o.c * cs;
+            m.d = -o.b * sn + o.d * cs;
+            break;
+        }
+        case Op::Scale:
+            m.a *= call.a;
+            m.b *= call.a;
+            m.c *= call.b;
+            m.d *= call.b;
+            break;
+        case Op::Begin: inFan = call.a == prim::TriangleFan; break;
+        case Op::Vertex:
+            if (inFan) {
+                const double x = m.a * call.a + m.c * call.b + m.e, y = m.b * call.a + m.d * call.b + m.f;
+                box = {std::min(box.minX, x), std::min(box.minY, y), std::max(box.maxX, x), std::max(box.maxY, y)};
+            }
+            break;
+        default: break;
+        }
+    }
+    return box;
+}
 
 }  // namespace
 
 TEST(Hatch, SquareIsAnchoredAtItsCentre) {
-    auto h = Square(0, 0, 10, 10);
-    EXPECT_EQ(h->vertices[0].x, 5);
-    EXPECT_EQ(h->vertices[0].y, 5);
-    EXPECT_EQ(h->extents.minX, 0);
-    EXPECT_EQ(h->extents.maxY, 10);
-    // Edges are relative to the anchor and numbered in order.
-    EXPECT_EQ(h->loops[0][0]->vertices[0].x, -5);
-    EXPECT_EQ(h->loops[0][3]->number, 3);
+    struct Case {
+        double x0, y0, x1, y1;
+    } cases[] = {{0, 0, 10, 10}, {2, 2, 6, 4}};
+    for (const Case& k : cases) {
+        auto h = Square(k.x0, k.y0, k.x1, k.y1);
+        ASSERT_EQ(h->vertices.size(), 1u);
+        EXPECT_EQ(h->vertices[0].x, (k.x0 + k.x1) / 2) << k.x0;
+        EXPECT_EQ(h->vertices[0].y, (k.y0 + k.y1) / 2) << k.x0;
+        EXPECT_EQ(h->extents.minX, k.x0) << k.x0;
+        EXPECT_EQ(h->extents.maxY, k.y1) << k.x0;
+        // Edges are relative to the anchor and numbered in order.
+        ASSERT_EQ(h->loops.size(), 1u);
+        ASSERT_EQ(h->loops[0].size(), 4u);
+        EXPECT_EQ(h->loops[0][0]->vertices[0].x, k.x0 - (k.x0 + k.x1) / 2) << k.x0;
+        EXPECT_EQ(h->loops[0][3]->number, 3) << k.x0;
+    }
 }
 
 TEST(Hatch, DrawsParityPassThenWidenedFillQuad) {
@@ -112,21 +173,6 @@ TEST(Hatch, RingHasTwoLoops) {
     EXPECT_EQ(d.canvas.Vertices().size(), 62u * 2 + 4);
 }
 
-TEST(Hatch, CopyKeepsAnchorAndRelativeEdges) {
-    auto h = Square(2, 2, 6, 4);
-    mmHatch c;
-    c.CopyFrom(*h);
-    EXPECT_EQ(c.vertices.size(), 1u);
-    EXPECT_EQ(c.vertices[0].x, 4);
-    EXPECT_EQ(c.vertices[0].y, 3);
-    ASSERT_EQ(c.loops.size(), 1u);
-    ASSERT_EQ(c.loops[0].size(), 4u);
-    EXPECT_NE(c.loops[0][0].get(), h->loops[0][0].get());
-    EXPECT_EQ(c.loops[0][0]->vertices[0].x, -2);
-    EXPECT_EQ(c.extents.minX, h->extents.minX);
-    EXPECT_EQ(c.extents.maxY, h->extents.maxY);
-}
-
 TEST(Hatch, SplineEdgeAddsItsCurveToTheFan) {
     auto h = std::make_shared<mmHatch>();
     h->AddLoop();
@@ -149,14 +195,14 @@ TEST(Hatch, SplineEdgeAddsItsCurveToTheFan) {
     const size_t curve = d.canvas.Vertices().size() - 2 - 4;
     EXPECT_GT(curve, 4u);
     EXPECT_EQ(d.canvas.Count(Op::Begin), 2u);  // the fan and the quad: the spline opens nothing
-    mmHatch copy;
-    copy.CopyFrom(*h);
-    ASSERT_EQ(copy.loops[0].size(), 2u);
+    ASSERT_EQ(h->loops.size(), 1u);
+    EXPECT_EQ(h->loops[0].size(), 2u);
 }
 
-TEST(Hatch, InsideATransformedInsertIsRebuilt) {
+TEST(Hatch, InsideATransformedInsertIsDrawnUnderItsTransform) {
     BlockTable blocks;
     GlyphCache glyphs;
+    DrawPass pass(blocks, glyphs);
     auto block = std::make_shared<mmBlock>(L"H", 0, 0, 0);
     block->AddEntity(Square(0, 0, 2, 1));
     blocks[0] = block;
@@ -166,12 +212,19 @@ TEST(Hatch, InsideATransformedInsertIsRebuilt) {
     r.Scale(2, 2, false);
     r.Rotate(90, false);
     RecordingCanvas canvas;
-    r.Draw(canvas, blocks, glyphs, 0, 1, prim::LineStrip, 0, 0);
+    r.Draw(canvas, pass, 1, prim::LineStrip, 0, 0);
     // (0,0)-(2,1) scaled by 2 and turned 90 degrees: x from -2 to 0, y from 0 to 4; then moved by 10.
-    EXPECT_NEAR(r.extents.minX, 8, 1e-9);
-    EXPECT_NEAR(r.extents.maxX, 10, 1e-9);
-    EXPECT_NEAR(r.extents.minY, 0, 1e-9);
-    EXPECT_NEAR(r.extents.maxY, 4, 1e-9);
+    const Extents fan = FanBox(canvas);
+    EXPECT_NEAR(fan.minX, 8, 1e-5);
+    EXPECT_NEAR(fan.maxX, 10, 1e-5);
+    EXPECT_NEAR(fan.minY, 0, 1e-5);
+    EXPECT_NEAR(fan.maxY, 4, 1e-5);
+    // The reference's extents are those of what it drew: the boundary and the
+    // cover quad around it, one pixel (one unit at scale 1) wider each way.
+    EXPECT_NEAR(r.extents.minX, 7, 1e-5);
+    EXPECT_NEAR(r.extents.maxX, 11, 1e-5);
+    EXPECT_NEAR(r.extents.minY, -1, 1e-5);
+    EXPECT_NEAR(r.extents.maxY, 5, 1e-5);
 }
 
 TEST(Hatch, DegenerateBoundariesAreHarmless) {

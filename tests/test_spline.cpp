@@ -1,3 +1,4 @@
+#include "entities/DrawPass.h"
 #include "entities/mmSpline.h"
 #include "render/GlyphCache.h"
 #include "render/RecordingCanvas.h"
@@ -52,9 +53,10 @@ struct Drawn {
     RecordingCanvas canvas;
     BlockTable blocks;
     GlyphCache glyphs;
+    DrawPass pass{blocks, glyphs};
     std::vector<std::pair<float, float>> Of(mmSpline& s, float scale = 100, unsigned primitive = prim::LineStrip) {
         canvas.calls.clear();
-        s.Draw(canvas, blocks, glyphs, 0, scale, primitive, 0, 0);
+        s.Draw(canvas, pass, scale, primitive, 0, 0);
         return canvas.Vertices();
     }
 };
@@ -234,14 +236,12 @@ TEST(SplineDraw, HighOrdersGetFewerPoints) {
     }
 }
 
-TEST(SplineCopy, KeepsControlsKnotsAndOrder) {
+TEST(SplineExtents, AreTheBoxOfTheFitPoints) {
     mmSpline s = ThreeFitPoints(3);
     ASSERT_TRUE(s.FitSpline());
     s.UpdateExtents();
-    mmSpline c;
-    c.CopyFrom(s);
-    EXPECT_EQ(c.controls, s.controls);
-    EXPECT_EQ(c.knots, s.knots);
-    EXPECT_EQ(c.order, 3);
-    EXPECT_EQ(c.extents.maxX, 2);
+    EXPECT_EQ(s.extents.minX, 0);
+    EXPECT_EQ(s.extents.minY, 0);
+    EXPECT_EQ(s.extents.maxX, 2);
+    EXPECT_EQ(s.extents.maxY, 1);
 }

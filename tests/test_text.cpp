@@ -1,5 +1,6 @@
 // Single- and multi-line texts: what they emit, where the ink lands, colours,
 // line breaks, attachments and hostile values.
+#include "entities/DrawPass.h"
 #include "entities/mmMText.h"
 #include "entities/mmText.h"
 #include "render/GlyphCache.h"
@@ -104,7 +105,8 @@ template <class T>
 Replay DrawOnce(T& t, float scale = 100.0f) {
     RecordingCanvas rc;
     BlockTable blocks;
-    t.Draw(rc, blocks, Glyphs(), 0, scale, prim::LineStrip, 0.0, 0.0);
+    DrawPass pass(blocks, Glyphs());
+    t.Draw(rc, pass, scale, prim::LineStrip, 0.0, 0.0);
     return Play(rc);
 }
 
@@ -167,7 +169,8 @@ TEST_F(Text, InsertionPointMovesTheInk) {
     // The origin handed to Draw is subtracted.
     RecordingCanvas rc;
     BlockTable blocks;
-    t.Draw(rc, blocks, Glyphs(), 0, 100.0f, prim::LineStrip, 100.0, 50.0);
+    DrawPass pass(blocks, Glyphs());
+    t.Draw(rc, pass, 100.0f, prim::LineStrip, 100.0, 50.0);
     EXPECT_NEAR(Play(rc).minX(prim::TriangleFan), 0.0, 1e-4);
 }
 
@@ -230,7 +233,8 @@ TEST_F(Text, FillGoesThroughTheStencilAndClearsIt) {
     mmText t = MakeText("O", 1);
     RecordingCanvas rc;
     BlockTable blocks;
-    t.Draw(rc, blocks, Glyphs(), 0, 10.0f, prim::LineStrip, 0, 0);
+    DrawPass pass(blocks, Glyphs());
+    t.Draw(rc, pass, 10.0f, prim::LineStrip, 0, 0);
     using Op = RecordingCanvas::Op;
     std::vector<RecordingCanvas::Call> stencilCalls;
     for (const auto& c : rc.calls)
@@ -354,13 +358,14 @@ TEST_F(Text, MultiLineMTextIsPlacedByItsWidestLineInEveryPass) {
         for (double rotation : {0.0, 30.0}) {
             mmMText m = MakeMText("WWW\\PA", 1, attachment, 10, 20, rotation);
             BlockTable blocks;
+            DrawPass pass(blocks, Glyphs());
             // Drawn straight after the layout, measured, then drawn again.
             RecordingCanvas first, second;
             NullCanvas measuring;
-            m.Draw(first, blocks, Glyphs(), 0, 100.0f, prim::LineStrip, 0, 0);
-            m.Draw(measuring, blocks, Glyphs(), 0, 100.0f, prim::LineStrip, 0, 0);
+            m.Draw(first, pass, 100.0f, prim::LineStrip, 0, 0);
+            m.Draw(measuring, pass, 100.0f, prim::LineStrip, 0, 0);
             const Extents measured = m.extents;
-            m.Draw(second, blocks, Glyphs(), 0, 100.0f, prim::LineStrip, 0, 0);
+            m.Draw(second, pass, 100.0f, prim::LineStrip, 0, 0);
             const std::string where = std::to_string(attachment) + " " + std::to_string(rotation);
             ASSERT_EQ(first.calls.size(), second.calls.size()) << where;
             for (size_t i = 0; i < first.calls.size(); ++i) {
@@ -401,29 +406,6 @@ TEST_F(Text, EmptyTextDrawsNothingAndMeasuresAsItsInsertionPoint) {
     EXPECT_NEAR(m.extents.maxY, 4 + 0.1 - 2.5, 1e-9);
 }
 
-TEST_F(Text, CopyKeepsStringHeightRotationAndWidth) {
-    mmText t = MakeText("Copy me", 3, 7, 8, 30);
-    t.rgb = 0x00FF00;
-    mmText c;
-    c.CopyFrom(t, Glyphs());
-    EXPECT_EQ(c.text, "Copy me");
-    EXPECT_EQ(c.height, 3);
-    EXPECT_EQ(c.rotation, 30);
-    EXPECT_NEAR(c.width, t.width, 1e-12);
-    EXPECT_EQ(c.rgb, 0x00FF00u);
-    EXPECT_EQ(c.InsertionX(), 7);
-    EXPECT_NEAR(c.extents.minX, t.extents.minX, 1e-12);
-
-    mmMText m = MakeMText("Two\\Plines", 2, 9, 1, 1, 10);
-    mmMText mc;
-    mc.CopyFrom(m, Glyphs());
-    EXPECT_EQ(mc.text, m.text);
-    EXPECT_EQ(mc.height, 2);
-    EXPECT_EQ(mc.rotation, 10);
-    EXPECT_EQ(mc.attachment, 9);
-    EXPECT_EQ(mc.InsertionY(), 1);
-}
-
 TEST_F(Text, LongTextsAreHeldWhole) {
     std::string s(300, 'x');
     s += "END";
@@ -462,16 +444,18 @@ TEST_F(Text, HostileValuesDrawWhatTheyCan) {
             // Long enough that recording would only test the recorder.
             NullCanvas nc;
             BlockTable blocks;
-            t.Draw(nc, blocks, Glyphs(), 0, 10.0f, prim::LineStrip, 0, 0);
-            m.Draw(nc, blocks, Glyphs(), 0, 10.0f, prim::LineStrip, 0, 0);
+            DrawPass pass(blocks, Glyphs());
+            t.Draw(nc, pass, 10.0f, prim::LineStrip, 0, 0);
+            m.Draw(nc, pass, 10.0f, prim::LineStrip, 0, 0);
             EXPECT_GT(t.extents.maxX, 1000.0);
             continue;
         }
-        for (int pass = 0; pass < 2; ++pass) {
+        for (int round = 0; round < 2; ++round) {
             RecordingCanvas rc;
             BlockTable blocks;
-            t.Draw(rc, blocks, Glyphs(), 0, 10.0f, prim::LineStrip, 0, 0);
-            m.Draw(rc, blocks, Glyphs(), 0, 10.0f, prim::LineStrip, 0, 0);
+            DrawPass pass(blocks, Glyphs());
+            t.Draw(rc, pass, 10.0f, prim::LineStrip, 0, 0);
+            m.Draw(rc, pass, 10.0f, prim::LineStrip, 0, 0);
             for (const auto& v : rc.Vertices()) {
                 ASSERT_TRUE(std::isfinite(v.first) && std::isfinite(v.second)) << k.height;
             }
@@ -487,8 +471,9 @@ TEST_F(Text, HostileValuesDrawWhatTheyCan) {
         mmMText mfar = MakeMText("far", 1, 5, 1e300, -1e300);
         RecordingCanvas rc;
         BlockTable blocks;
-        far.Draw(rc, blocks, Glyphs(), 0, 10.0f, prim::LineStrip, 0, 0);
-        mfar.Draw(rc, blocks, Glyphs(), 0, 10.0f, prim::LineStrip, 0, 0);
+        DrawPass pass(blocks, Glyphs());
+        far.Draw(rc, pass, 10.0f, prim::LineStrip, 0, 0);
+        mfar.Draw(rc, pass, 10.0f, prim::LineStrip, 0, 0);
         for (const auto& c : rc.calls)
             EXPECT_TRUE(std::isfinite(c.a) && std::isfinite(c.b) && std::isfinite(c.c));
     }
@@ -513,7 +498,8 @@ TEST_F(Text, NoFontDrawsNothing) {
     EXPECT_EQ(t.width, 0);
     RecordingCanvas rc;
     BlockTable blocks;
-    t.Draw(rc, blocks, none, 0, 10.0f, prim::LineStrip, 0, 0);
+    DrawPass pass(blocks, none);
+    t.Draw(rc, pass, 10.0f, prim::LineStrip, 0, 0);
     EXPECT_EQ(rc.Count(RecordingCanvas::Op::Begin), 1u);  // only the cover quad
 }
 
@@ -522,7 +508,8 @@ TEST_F(Text, TinyTextsAreDrawnAsGlyphBoxesWithTheSameExtents) {
     mmText t = MakeText("Ab c", 1, 3, 4, 30);
     RecordingCanvas rc;
     BlockTable blocks;
-    t.Draw(rc, blocks, Glyphs(), 0, 1.5f, prim::LineStrip, 0, 0);
+    DrawPass pass(blocks, Glyphs());
+    t.Draw(rc, pass, 1.5f, prim::LineStrip, 0, 0);
     const Extents small = t.extents;
     EXPECT_EQ(rc.Count(RecordingCanvas::Op::StencilFunc), 0u);
     EXPECT_EQ(rc.Count(RecordingCanvas::Op::Begin), 1u);
@@ -544,7 +531,7 @@ TEST_F(Text, TinyTextsAreDrawnAsGlyphBoxesWithTheSameExtents) {
         EXPECT_LE(p.second, small.maxY + px);
     }
     RecordingCanvas big;
-    t.Draw(big, blocks, Glyphs(), 0, 1000.0f, prim::LineStrip, 0, 0);
+    t.Draw(big, pass, 1000.0f, prim::LineStrip, 0, 0);
     EXPECT_NEAR(small.minX + 1 / 1.5, t.extents.minX + 1 / 1000.0, 1e-9);
     EXPECT_NEAR(small.maxY - 1 / 1.5, t.extents.maxY - 1 / 1000.0, 1e-9);
     EXPECT_GT(big.Count(RecordingCanvas::Op::StencilFunc), 0u);

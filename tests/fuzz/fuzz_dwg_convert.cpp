@@ -4,30 +4,39 @@
 #include "drawing/DrawingDatabase.h"
 #include "dwg/DwgConvert.h"
 #include "dwg/DwgFileReader.h"
-#include "entities/mmBlockRef.h"
 #include "render/Canvas.h"
+#include "render/GlyphCache.h"
 #include "render/Renderer.h"
 
 #include <cstddef>
 #include <cstdint>
 
+namespace {
+
+// The glyph outlines depend on the face only: built once for every input.
+const GlyphCache& Glyphs() {
+    static const GlyphCache cache = [] {
+        GlyphCache c;
+        c.Rebuild();
+        return c;
+    }();
+    return cache;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool glyphs = (Drawing().glyphs.Rebuild(), true);
-    (void)glyphs;
-    DrawingDatabase& db = Drawing();
-    // A reset without rebuilding the glyph outlines: they do not change.
-    db.dimStyles.clear();
-    db.blocks.clear();
-    db.layers.clear();
-    db.entities.clear();
-    db.entityCounter = db.layerCounter = db.dimStyleCounter = db.blockCounter = 0;
-    mmBlockRef::ResetDrawing();  // each input starts with whole copy and vertex budgets
+    // Each input gets a drawing of its own; the draw loop gives each pass its
+    // own nesting stack and work budget.
+    DrawingDatabase db;
+    db.ResetKeepingGlyphs(true, false);
+    db.glyphs = Glyphs();
     DwgFile file;
     if (ReadDwgBuffer(data, size, file) == 0) {
-        ConvertDwgDrawing(file);
+        ConvertDwgDrawing(file, db);
         ReleaseDwgFile(file);
         NullCanvas canvas;
-        DrawLoop(canvas, false);
+        DrawLoop(db, canvas, false);
     }
     return 0;
 }

@@ -5,11 +5,13 @@
 // loop without a context, the extents, the image size) and then through a
 // draw of every entity, as the final pass draws it, into a canvas that
 // swallows the calls, at the scale and origin the fitted view would give
-// them. Then the drawing is reset (keeping the glyph outlines).
+// them. Each input has a drawing of its own; the glyph outlines are built
+// once.
 #include "drawing/DrawingDatabase.h"
 #include "dxf/DxfReader.h"
-#include "entities/mmBlockRef.h"
+#include "entities/DrawPass.h"
 #include "render/Canvas.h"
+#include "render/GlyphCache.h"
 #include "render/Renderer.h"
 
 #include <unistd.h>
@@ -41,9 +43,18 @@ bool WriteInput(const uint8_t* data, size_t size) {
     return std::fclose(f) == 0 && ok;
 }
 
-void MeasureAndDraw() {
-    DrawingDatabase& db = Drawing();
-    const Extents framed = MeasureDrawing();
+// The glyph outlines depend on the face only: built once for every input.
+const GlyphCache& Glyphs() {
+    static const GlyphCache cache = [] {
+        GlyphCache c;
+        c.Rebuild();
+        return c;
+    }();
+    return cache;
+}
+
+void MeasureAndDraw(DrawingDatabase& db) {
+    const Extents framed = MeasureDrawing(db);
     const double x0 = framed.minX, y0 = framed.minY, x1 = framed.maxX, y1 = framed.maxY;
     int W = 0, H = 0;
     if (!ImageSize(0, 0, false, (y1 - y0) / (x1 - x0), W, H)) return;
@@ -51,28 +62,27 @@ void MeasureAndDraw() {
     // The final pass, every class included, at the scale and origin of the
     // fitted view.
     SinkCanvas sink;
-    const mmBlockRef::BlockIndex blockNames(db.blocks);
-    mmBlockRef::BeginPass();
+    DrawPass pass(db.blocks, db.glyphs);
     const double dx = std::fabs(x1 - x0), dy = std::fabs(y1 - y0);
     const double scale = dx > dy ? W / dx : H / dy;
     const double ox = (x0 + x1) / 2, oy = (y0 + y1) / 2;
     for (const EntityPtr& ptr : db.entities) {
         mmObject* e = ptr.get();
         if (!e || !e->visible || e->IsUnbounded()) continue;
-        e->Draw(sink, db.blocks, db.glyphs, 0, float(scale), prim::LineStrip, ox, oy);
+        e->Draw(sink, pass, float(scale), prim::LineStrip, ox, oy);
     }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool first = (Drawing().ResetDrawing(false, false), true);
-    (void)first;
     if (!WriteInput(data, size)) return 0;
+    DrawingDatabase db;
+    db.ResetKeepingGlyphs(false, false);
+    db.glyphs = Glyphs();
     const std::string& path = InputPath();
-    const bool read = ReadDxfFile(std::wstring(path.begin(), path.end()));
+    const bool read = ReadDxfFile(db, std::wstring(path.begin(), path.end()));
     std::remove(path.c_str());
-    if (read) MeasureAndDraw();
-    Drawing().ResetKeepingGlyphs(false, false);
+    if (read) MeasureAndDraw(db);
     return 0;
 }
