@@ -5,6 +5,7 @@
 #include "entities/mmBlock.h"
 #include "entities/mmDimension.h"
 #include "entities/mmMText.h"
+#include "entities/mmSpline.h"
 #include "entities/mmText.h"
 #include "render/Canvas.h"
 #include "render/MeasuringCanvas.h"
@@ -98,7 +99,13 @@ void mmBlockRef::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, dou
         const DrawColor c = ChildDrawColor(child->rgb, background);
         target.Color(c.r, c.g, c.b);
         target.LineWidth(float(child->lineWidth));
+        const uint64_t before = pass.work;
         child->Draw(target, pass, childScale, prim::LineStrip, 0, 0);
+        if (child->type == TypeCode::Spline) {
+            // Each point of a spline costs its order squared to evaluate.
+            const uint64_t order = uint64_t(std::max(1, static_cast<const mmSpline&>(*child).DrawOrder()));
+            pass.work += (pass.work - before) * (order * order - 1);
+        }
     }
     pass.active.pop_back();
     target.PopMatrix();

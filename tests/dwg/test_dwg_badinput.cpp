@@ -1,3 +1,4 @@
+#include "drawing/DrawingDatabase.h"
 #include "dwg/DwgFileReader.h"
 #include "dwg/DwgReader.h"
 #include "tests/dwg/DwgTestFiles.h"
@@ -126,7 +127,8 @@ TEST(DwgBadInput, HugeFilesAreRefusedFromTheirFirstBytes) {
             GTEST_SKIP() << "no sparse file of " << c.size << " bytes here: " << ec.message();
         }
         char message[64] = {};
-        EXPECT_FALSE(ReadDwgFile(path.wstring(), message, sizeof message));
+        DrawingDatabase drawing;
+        EXPECT_FALSE(ReadDwgFile(drawing, path.wstring(), message, sizeof message));
         EXPECT_STREQ(message, c.message);
         DwgFile file;
         EXPECT_EQ(ReadDwgFileData(path, file), -1);
