@@ -9,8 +9,7 @@ void MeasuringCanvas::Begin(unsigned primitive) {
 
 void MeasuringCanvas::Vertex(float x, float y) {
     ++work_;
-    const double wx = m_.a * x + m_.c * y + m_.tx;
-    const double wy = m_.b * x + m_.d * y + m_.ty;
+    const double wx = m_.X(x, y), wy = m_.Y(x, y);
     if (std::isfinite(wx) && std::isfinite(wy)) {
         bounds_.minX = std::min(bounds_.minX, wx);
         bounds_.minY = std::min(bounds_.minY, wy);
@@ -51,27 +50,17 @@ void MeasuringCanvas::PopMatrix() {
 }
 
 void MeasuringCanvas::Translate(float x, float y) {
-    m_.tx += m_.a * x + m_.c * y;
-    m_.ty += m_.b * x + m_.d * y;
+    m_.Translate(x, y);
     if (inner_) inner_->Translate(x, y);
 }
 
 void MeasuringCanvas::Rotate(float degrees) {
-    const double r = double(degrees) * 3.141592653589793 / 180.0;
-    const double cs = std::cos(r), sn = std::sin(r);
-    const Affine o = m_;
-    m_.a = o.a * cs + o.c * sn;
-    m_.b = o.b * cs + o.d * sn;
-    m_.c = -o.a * sn + o.c * cs;
-    m_.d = -o.b * sn + o.d * cs;
+    m_.Rotate(degrees);
     if (inner_) inner_->Rotate(degrees);
 }
 
 void MeasuringCanvas::Scale(float sx, float sy) {
-    m_.a *= sx;
-    m_.b *= sx;
-    m_.c *= sy;
-    m_.d *= sy;
+    m_.Scale(sx, sy);
     if (inner_) inner_->Scale(sx, sy);
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "entities/mmObject.h"
+#include "render/Affine2D.h"
 #include "render/Canvas.h"
 
 #include <cstdint>
@@ -39,13 +40,10 @@ public:
     bool Empty() const { return !any_; }
 
 private:
-    struct Affine {
-        double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;  // p' = [a c; b d] p + t
-    };
     Canvas* inner_;
     uint64_t& work_;
-    Affine m_;
-    std::vector<Affine> stack_;
+    Affine2D m_;
+    std::vector<Affine2D> stack_;
     Extents bounds_{kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
     bool any_ = false;
 };

@@ -11,6 +11,7 @@
 #include "entities/mmSpline.h"
 #include "entities/mmText.h"
 #include "entities/mmViewport.h"
+#include "render/Affine2D.h"
 #include "render/GlyphCache.h"
 #include "render/RecordingCanvas.h"
 #include "render/Renderer.h"
@@ -33,34 +34,22 @@ struct Pt {
 // Replays a recording's transforms onto its vertices: one primitive per
 // Begin/End pair, in absolute coordinates.
 std::vector<std::vector<Pt>> Primitives(const RecordingCanvas& c) {
-    struct Affine {
-        double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;  // p' = [a c; b d] p + t
-    };
     std::vector<std::vector<Pt>> out;
-    std::vector<Affine> stack{Affine{}};
+    std::vector<Affine2D> stack(1);
     bool open = false;
     for (const auto& call : c.calls) {
-        Affine& m = stack.back();
+        Affine2D& m = stack.back();
         switch (call.op) {
         case Op::PushMatrix: stack.push_back(stack.back()); break;
         case Op::PopMatrix: stack.pop_back(); break;
-        case Op::Translate:
-            m.tx += m.a * call.a + m.c * call.b;
-            m.ty += m.b * call.a + m.d * call.b;
-            break;
-        case Op::Rotate: {
-            const double r = call.a * 3.141592653589793 / 180, cs = std::cos(r), sn = std::sin(r);
-            const Affine o = m;
-            m.a = o.a * cs + o.c * sn, m.b = o.b * cs + o.d * sn;
-            m.c = o.c * cs - o.a * sn, m.d = o.d * cs - o.b * sn;
-            break;
-        }
-        case Op::Scale: m.a *= call.a, m.b *= call.a, m.c *= call.b, m.d *= call.b; break;
+        case Op::Translate: m.Translate(call.a, call.b); break;
+        case Op::Rotate: m.Rotate(call.a); break;
+        case Op::Scale: m.Scale(call.a, call.b); break;
         case Op::Begin: out.emplace_back(), open = true; break;
         case Op::End: open = false; break;
         case Op::Vertex:
             if (!open) out.emplace_back(), open = true;
-            out.back().push_back({m.a * call.a + m.c * call.b + m.tx, m.b * call.a + m.d * call.b + m.ty});
+            out.back().push_back({m.X(call.a, call.b), m.Y(call.a, call.b)});
             break;
         default: break;
         }

@@ -9,6 +9,8 @@
 #include "render/GlyphCache.h"
 #include "render/RecordingCanvas.h"
 
+#include "render/Affine2D.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,40 +63,21 @@ struct Drawn {
 // coordinates: the transform stack is replayed as OpenGL applies it (each
 // call multiplies the current matrix on the right).
 Extents FanBox(const RecordingCanvas& rc) {
-    struct Affine {
-        double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;  // x' = a x + c y + e, y' = b x + d y + f
-    };
-    std::vector<Affine> stack(1);
+    std::vector<Affine2D> stack(1);
     Extents box{1e30, 1e30, -1e30, -1e30};
     bool inFan = false;
     for (const auto& call : rc.calls) {
-        Affine& m = stack.back();
+        Affine2D& m = stack.back();
         switch (call.op) {
         case Op::PushMatrix: stack.push_back(m); break;
         case Op::PopMatrix: if (stack.size() > 1) stack.pop_back(); break;
-        case Op::Translate:
-            m.e += m.a * call.a + m.c * call.b;
-            m.f += m.b * call.a + m.d * call.b;
-            break;
-        case Op::Rotate: {
-            const double r = call.a * 3.141592653589793 / 180, cs = std::cos(r), sn = std::sin(r);
-            const Affine o = m;
-            m.a = o.a * cs + o.c * sn;
-            m.b = o.b * cs + o.d * sn;
-            m.c = -o.a * sn + o.c * cs;
-            m.d = -o.b * sn + o.d * cs;
-            break;
-        }
-        case Op::Scale:
-            m.a *= call.a;
-            m.b *= call.a;
-            m.c *= call.b;
-            m.d *= call.b;
-            break;
+        case Op::Translate: m.Translate(call.a, call.b); break;
+        case Op::Rotate: m.Rotate(call.a); break;
+        case Op::Scale: m.Scale(call.a, call.b); break;
         case Op::Begin: inFan = call.a == prim::TriangleFan; break;
         case Op::Vertex:
             if (inFan) {
-                const double x = m.a * call.a + m.c * call.b + m.e, y = m.b * call.a + m.d * call.b + m.f;
+                const double x = m.X(call.a, call.b), y = m.Y(call.a, call.b);
                 box = {std::min(box.minX, x), std::min(box.minY, y), std::max(box.maxX, x), std::max(box.maxY, y)};
             }
             break;

@@ -6,6 +6,8 @@
 #include "render/GlyphCache.h"
 #include "render/RecordingCanvas.h"
 
+#include "render/Affine2D.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -25,27 +27,7 @@ const GlyphCache& Glyphs() {
     return cache;
 }
 
-struct Affine {
-    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;  // x' = a x + c y + e, y' = b x + d y + f
-    void Translate(double x, double y) {
-        e += a * x + c * y;
-        f += b * x + d * y;
-    }
-    void Rotate(double deg) {
-        const double r = deg * 3.141592653589793 / 180, cs = std::cos(r), sn = std::sin(r);
-        const Affine o = *this;
-        a = o.a * cs + o.c * sn;
-        b = o.b * cs + o.d * sn;
-        c = -o.a * sn + o.c * cs;
-        d = -o.b * sn + o.d * cs;
-    }
-    void Scale(double x, double y) {
-        a *= x;
-        b *= x;
-        c *= y;
-        d *= y;
-    }
-};
+using Affine = Affine2D;
 
 struct Shape {
     unsigned primitive;
