@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -9,7 +10,10 @@ namespace {
 constexpr size_t kMaxSkipped = 32;
 }
 
-GlCanvas::GlCanvas() { skipped_.reserve(kMaxSkipped); }
+GlCanvas::GlCanvas() {
+    skipped_.reserve(kMaxSkipped);
+    kept_.reserve(kMaxKept);
+}
 
 GlCanvas::GlCanvas(int width, int height, float tx, float ty) : GlCanvas() {
     halfWidth_ = width * 0.5;
@@ -28,11 +32,60 @@ GlCanvas::Point GlCanvas::Make(float x, float y) const {
 
 bool GlCanvas::LayerUsable() const { return layer_ && !stencil_ && colorMask_ && !layer_->Spent(); }
 
-void GlCanvas::Interrupt() {
-    if (layer_ && layer_->Dirty()) layer_->FlushToGl();
+void GlCanvas::Interrupt(double x0, double y0, double x1, double y1) {
+    if (!layer_ || !layer_->Dirty()) return;
+    // What cannot be placed is taken as the whole image.
+    const double w = halfWidth_ * 2, h = halfHeight_ * 2;
+    if (!(x0 <= x1 && y0 <= y1)) {
+        x0 = y0 = 0;
+        x1 = w;
+        y1 = h;
+    }
+    auto clamp = [](double v, double hi) { return int(std::floor(v < -1 ? -1 : v > hi ? hi : v)); };
+    // The stencil test would also hold back (and change the stencil under) the uploaded pixels.
+    if (stencil_) glDisable(GL_STENCIL_TEST);
+    layer_->FlushToGl(clamp(x0, w), clamp(y0, h), clamp(x1, w), clamp(y1, h));
+    if (stencil_) glEnable(GL_STENCIL_TEST);
 }
 
-void GlCanvas::Flush() { Interrupt(); }
+void GlCanvas::InterruptAll() { Interrupt(1, 1, 0, 0); }
+
+void GlCanvas::Flush() { InterruptAll(); }
+
+void GlCanvas::MergeInto(uint8_t* bgr, size_t stride) {
+    if (layer_) layer_->MergeInto(bgr, stride);
+}
+
+void GlCanvas::Emit(const Point& p) {
+    if (!keep_) {
+        glVertex2f(p.x, p.y);
+        return;
+    }
+    if (kept_.size() == kMaxKept || !std::isfinite(p.wx) || !std::isfinite(p.wy)) {
+        Release();
+        glVertex2f(p.x, p.y);
+        return;
+    }
+    if (kept_.empty()) {
+        minX_ = maxX_ = p.wx;
+        minY_ = maxY_ = p.wy;
+    } else {
+        minX_ = std::min(minX_, p.wx);
+        maxX_ = std::max(maxX_, p.wx);
+        minY_ = std::min(minY_, p.wy);
+        maxY_ = std::max(maxY_, p.wy);
+    }
+    kept_.push_back(p);
+}
+
+void GlCanvas::Release() {
+    if (!keep_) return;
+    keep_ = false;
+    InterruptAll();
+    glBegin(GLenum(primitive_));
+    for (const Point& p : kept_) glVertex2f(p.x, p.y);
+    kept_.clear();
+}
 
 // Whether the segment from..to passes within the tolerance of every point
 // left out since `from`, and of `last_`.
@@ -63,9 +116,11 @@ void GlCanvas::Begin(unsigned primitive) {
         path_ = Path::Layer;
         return;
     }
-    Interrupt();
     path_ = primitive == prim::LineStrip ? Path::GlThinned : Path::Gl;
-    glBegin(GLenum(primitive));
+    // Only a primitive that writes colour can cover what the layer holds.
+    keep_ = colorMask_ && layer_ && layer_->Dirty();
+    kept_.clear();
+    if (!keep_) glBegin(GLenum(primitive));
 }
 
 void GlCanvas::LayerVertex(const Point& p) {
@@ -88,7 +143,10 @@ void GlCanvas::LayerVertex(const Point& p) {
 
 void GlCanvas::Vertex(float x, float y) {
     if (path_ == Path::Gl) {
-        glVertex2f(x, y);
+        if (keep_)
+            Emit(Make(x, y));
+        else
+            glVertex2f(x, y);
         return;
     }
     const Point q = Make(x, y);
@@ -98,7 +156,7 @@ void GlCanvas::Vertex(float x, float y) {
     }
     if (received_++ == 0) {
         anchor_ = q;
-        glVertex2f(q.x, q.y);
+        Emit(q);
         emitted_ = 1;
         return;
     }
@@ -109,7 +167,7 @@ void GlCanvas::Vertex(float x, float y) {
     if (skipped_.size() < kMaxSkipped && Covers(anchor_, q)) {
         skipped_.push_back(last_);
     } else {
-        glVertex2f(last_.x, last_.y);
+        Emit(last_);
         ++emitted_;
         anchor_ = last_;
         skipped_.clear();
@@ -139,16 +197,27 @@ void GlCanvas::End() {
                         far = &p;
                     }
                 }
-                glVertex2f(far->x, far->y);
+                Emit(*far);
             }
         }
-        glVertex2f(last_.x, last_.y);
+        Emit(last_);
     }
     path_ = Path::Gl;
+    if (keep_) {
+        // Lines and points reach half their width beyond their vertices; a
+        // pixel more covers rounding.
+        const double reach = 1.0 + 0.5 * std::max(double(lineWidth_), double(pointSize_));
+        keep_ = false;
+        if (!kept_.empty()) Interrupt(minX_ - reach, minY_ - reach, maxX_ + reach, maxY_ + reach);
+        glBegin(GLenum(primitive_));
+        for (const Point& p : kept_) glVertex2f(p.x, p.y);
+        kept_.clear();
+    }
     glEnd();
 }
 
 void GlCanvas::Color(float r, float g, float b) {
+    Release();
     r_ = r;
     g_ = g;
     b_ = b;
@@ -157,21 +226,25 @@ void GlCanvas::Color(float r, float g, float b) {
 }
 
 void GlCanvas::LineWidth(float width) {
+    Release();
     lineWidth_ = width;
     glLineWidth(width);
 }
 
 void GlCanvas::PointSize(float size) {
+    Release();
     pointSize_ = size;
     glPointSize(size);
 }
 
 void GlCanvas::PushMatrix() {
+    Release();
     stack_.push_back(m_);
     glPushMatrix();
 }
 
 void GlCanvas::PopMatrix() {
+    Release();
     if (!stack_.empty()) {
         m_ = stack_.back();
         stack_.pop_back();
@@ -180,12 +253,14 @@ void GlCanvas::PopMatrix() {
 }
 
 void GlCanvas::Translate(float x, float y) {
+    Release();
     m_.tx += m_.a * x + m_.c * y;
     m_.ty += m_.b * x + m_.d * y;
     glTranslatef(x, y, 0.0f);
 }
 
 void GlCanvas::Rotate(float degrees) {
+    Release();
     const double r = double(degrees) * 3.141592653589793 / 180.0;
     const double cs = std::cos(r), sn = std::sin(r);
     const Affine o = m_;
@@ -197,6 +272,7 @@ void GlCanvas::Rotate(float degrees) {
 }
 
 void GlCanvas::Scale(float sx, float sy) {
+    Release();
     m_.a *= sx;
     m_.b *= sx;
     m_.c *= sy;
@@ -204,10 +280,13 @@ void GlCanvas::Scale(float sx, float sy) {
     glScalef(sx, sy, 1.0f);
 }
 
-void GlCanvas::ClearStencil(int value) { glClearStencil(value); }
+void GlCanvas::ClearStencil(int value) {
+    Release();
+    glClearStencil(value);
+}
 
 void GlCanvas::EnableStencil(bool on) {
-    if (on) Interrupt();
+    Release();
     stencil_ = on;
     if (on)
         glEnable(GL_STENCIL_TEST);
@@ -216,11 +295,18 @@ void GlCanvas::EnableStencil(bool on) {
 }
 
 void GlCanvas::ColorMask(bool on) {
-    if (!on) Interrupt();
+    Release();
     colorMask_ = on;
     const GLboolean v = on ? GL_TRUE : GL_FALSE;
     glColorMask(v, v, v, v);
 }
 
-void GlCanvas::StencilFunc(unsigned func, int ref, unsigned mask) { glStencilFunc(GLenum(func), ref, mask); }
-void GlCanvas::StencilOp(unsigned op) { glStencilOp(GLenum(op), GLenum(op), GLenum(op)); }
+void GlCanvas::StencilFunc(unsigned func, int ref, unsigned mask) {
+    Release();
+    glStencilFunc(GLenum(func), ref, mask);
+}
+
+void GlCanvas::StencilOp(unsigned op) {
+    Release();
+    glStencilOp(GLenum(op), GLenum(op), GLenum(op));
+}
