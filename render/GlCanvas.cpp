@@ -107,6 +107,7 @@ bool GlCanvas::Covers(const Point& from, const Point& to) const {
 }
 
 void GlCanvas::Begin(unsigned primitive) {
+    Release();  // a primitive left open
     primitive_ = primitive;
     received_ = 0;
     emitted_ = 0;
