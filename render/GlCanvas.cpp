@@ -10,7 +10,10 @@ namespace {
 constexpr size_t kMaxSkipped = 32;
 }
 
-GlCanvas::GlCanvas() { skipped_.reserve(kMaxSkipped); }
+GlCanvas::GlCanvas() {
+    skipped_.reserve(kMaxSkipped);
+    kept_.reserve(kMaxKept);
+}
 
 GlCanvas::GlCanvas(int width, int height, float tx, float ty) : GlCanvas() {
     halfWidth_ = width * 0.5;
@@ -29,11 +32,65 @@ GlCanvas::Point GlCanvas::Make(float x, float y) const {
 
 bool GlCanvas::LayerUsable() const { return layer_ && !stencil_ && colorMask_ && !layer_->Spent(); }
 
-void GlCanvas::Interrupt() {
-    if (layer_ && layer_->Dirty()) layer_->FlushToGl();
+void GlCanvas::Interrupt(double x0, double y0, double x1, double y1) {
+    if (!layer_ || !layer_->Dirty()) return;
+    // What cannot be placed is taken as the whole image.
+    const double w = halfWidth_ * 2, h = halfHeight_ * 2;
+    if (!(x0 <= x1 && y0 <= y1)) {
+        x0 = y0 = 0;
+        x1 = w;
+        y1 = h;
+    }
+    auto clamp = [](double v, double hi) { return int(std::floor(v < -1 ? -1 : v > hi ? hi : v)); };
+    // The stencil test would also hold back (and change the stencil under) the uploaded pixels.
+    if (stencil_) glDisable(GL_STENCIL_TEST);
+    layer_->FlushToGl(clamp(x0, w), clamp(y0, h), clamp(x1, w), clamp(y1, h));
+    if (stencil_) glEnable(GL_STENCIL_TEST);
 }
 
-void GlCanvas::Flush() { Interrupt(); }
+void GlCanvas::InterruptAll() { Interrupt(1, 1, 0, 0); }
+
+void GlCanvas::Flush() { InterruptAll(); }
+
+void GlCanvas::MergeInto(uint8_t* bgr, size_t stride) {
+    if (layer_) layer_->MergeInto(bgr, stride);
+}
+
+void GlCanvas::Emit(const Point& p) {
+    if (!keep_) {
+        glVertex2f(p.x, p.y);
+        return;
+    }
+    if (kept_.size() == kMaxKept || !std::isfinite(p.wx) || !std::isfinite(p.wy)) {
+        Release();
+        glVertex2f(p.x, p.y);
+        return;
+    }
+    if (kept_.empty()) {
+        minX_ = maxX_ = p.wx;
+        minY_ = maxY_ = p.wy;
+    } else {
+        minX_ = std::min(minX_, p.wx);
+        maxX_ = std::max(maxX_, p.wx);
+        minY_ = std::min(minY_, p.wy);
+        maxY_ = std::max(maxY_, p.wy);
+    }
+    kept_.push_back(p);
+}
+
+void GlCanvas::Release() {
+    if (!keep_) return;
+    keep_ = false;
+    InterruptAll();
+    glBegin(GLenum(primitive_));
+    for (const Point& p : kept_) glVertex2f(p.x, p.y);
+    kept_.clear();
+}
+
+uint64_t GlCanvas::FillBudget() const {
+    const uint64_t image = uint64_t(2 * halfWidth_) * uint64_t(2 * halfHeight_);
+    return std::max(kMinFillPixels, kFillImageAreas * image);
+}
 
 void GlCanvas::Queued(uint64_t pixels, uint64_t vertices) {
     queuedPixels_ += pixels;
@@ -43,11 +100,6 @@ void GlCanvas::Queued(uint64_t pixels, uint64_t vertices) {
         queuedPixels_ = 0;
         queuedVertices_ = 0;
     }
-}
-
-uint64_t GlCanvas::FillBudget() const {
-    const uint64_t image = uint64_t(2 * halfWidth_) * uint64_t(2 * halfHeight_);
-    return std::max(kMinFillPixels, kFillImageAreas * image);
 }
 
 // Whether the segment from..to passes within the tolerance of every point
@@ -70,10 +122,12 @@ bool GlCanvas::Covers(const Point& from, const Point& to) const {
 }
 
 void GlCanvas::Begin(unsigned primitive) {
+    Release();  // a primitive left open
     primitive_ = primitive;
     received_ = 0;
     emitted_ = 0;
     skipped_.clear();
+    cover_ = false;
     if (stencil_ && fillRefused_) {
         // OpenGL's state was left as it was for a refused fill: its cover
         // is dropped and each of its loops is drawn as an outline, in the
@@ -87,27 +141,27 @@ void GlCanvas::Begin(unsigned primitive) {
             path_ = Path::Layer;
             return;
         }
-        Interrupt();
         path_ = Path::Gl;
-        glBegin(GL_LINE_LOOP);
+        keep_ = layer_ && layer_->Dirty();
+        kept_.clear();
+        if (!keep_) glBegin(GL_LINE_LOOP);
         return;
     }
     if (stencil_ && colorMask_) {
-        Interrupt();
-        path_ = Path::Cover;
+        cover_ = true;
         coverMinX_ = coverMinY_ = HUGE_VAL;
         coverMaxX_ = coverMaxY_ = -HUGE_VAL;
-        glBegin(GLenum(primitive));
-        return;
     }
     const bool line = primitive == prim::LineStrip || primitive == prim::Lines || primitive == prim::LineLoop;
     if (LayerUsable() && ((line && lineWidth_ == 1.0f) || (primitive == prim::Points && pointSize_ == 1.0f))) {
         path_ = Path::Layer;
         return;
     }
-    Interrupt();
     path_ = primitive == prim::LineStrip ? Path::GlThinned : Path::Gl;
-    glBegin(GLenum(primitive));
+    // Only a primitive that writes colour can cover what the layer holds.
+    keep_ = colorMask_ && layer_ && layer_->Dirty();
+    kept_.clear();
+    if (!keep_) glBegin(GLenum(primitive));
 }
 
 void GlCanvas::LayerVertex(const Point& p) {
@@ -131,26 +185,32 @@ void GlCanvas::LayerVertex(const Point& p) {
 void GlCanvas::Vertex(float x, float y) {
     if (path_ == Path::Gl) {
         ++received_;
-        glVertex2f(x, y);
+        if (cover_) {
+            const Point q = Make(x, y);
+            coverMinX_ = std::min(coverMinX_, q.wx);
+            coverMinY_ = std::min(coverMinY_, q.wy);
+            coverMaxX_ = std::max(coverMaxX_, q.wx);
+            coverMaxY_ = std::max(coverMaxY_, q.wy);
+            if (keep_)
+                Emit(q);
+            else
+                glVertex2f(x, y);
+        } else if (keep_) {
+            Emit(Make(x, y));
+        } else {
+            glVertex2f(x, y);
+        }
         return;
     }
     if (path_ == Path::Skip) return;
     const Point q = Make(x, y);
-    if (path_ == Path::Cover) {
-        coverMinX_ = std::min(coverMinX_, q.wx);
-        coverMinY_ = std::min(coverMinY_, q.wy);
-        coverMaxX_ = std::max(coverMaxX_, q.wx);
-        coverMaxY_ = std::max(coverMaxY_, q.wy);
-        glVertex2f(x, y);
-        return;
-    }
     if (path_ == Path::Layer) {
         LayerVertex(q);
         return;
     }
     if (received_++ == 0) {
         anchor_ = q;
-        glVertex2f(q.x, q.y);
+        Emit(q);
         emitted_ = 1;
         return;
     }
@@ -161,7 +221,7 @@ void GlCanvas::Vertex(float x, float y) {
     if (skipped_.size() < kMaxSkipped && Covers(anchor_, q)) {
         skipped_.push_back(last_);
     } else {
-        glVertex2f(last_.x, last_.y);
+        Emit(last_);
         ++emitted_;
         anchor_ = last_;
         skipped_.clear();
@@ -174,18 +234,16 @@ void GlCanvas::End() {
         path_ = Path::Gl;
         return;
     }
-    if (path_ == Path::Cover) {
-        glEnd();
-        path_ = Path::Gl;
+    if (cover_) {
+        cover_ = false;
         // The pixels of the cover's box on the image.
         const double w = std::min(coverMaxX_, 2 * halfWidth_) - std::max(coverMinX_, 0.0);
         const double h = std::min(coverMaxY_, 2 * halfHeight_) - std::max(coverMinY_, 0.0);
         const uint64_t pixels = w > 0 && h > 0 ? uint64_t(std::ceil(w) * std::ceil(h)) : 0;
         fillPixels_ += pixels;
-        Queued(2 * pixels, received_);
-        return;
+        Queued(2 * pixels, 0);
     }
-    if (path_ == Path::Gl || path_ == Path::GlThinned) Queued(0, received_);
+    if (path_ != Path::Layer) Queued(0, received_);
     if (path_ == Path::Layer) {
         if (primitive_ == prim::LineLoop && received_ > 1)
             layer_->Segment(anchor_.wx, anchor_.wy, first_.wx, first_.wy);
@@ -207,16 +265,27 @@ void GlCanvas::End() {
                         far = &p;
                     }
                 }
-                glVertex2f(far->x, far->y);
+                Emit(*far);
             }
         }
-        glVertex2f(last_.x, last_.y);
+        Emit(last_);
     }
     path_ = Path::Gl;
+    if (keep_) {
+        // Lines and points reach half their width beyond their vertices; a
+        // pixel more covers rounding.
+        const double reach = 1.0 + 0.5 * std::max(double(lineWidth_), double(pointSize_));
+        keep_ = false;
+        if (!kept_.empty()) Interrupt(minX_ - reach, minY_ - reach, maxX_ + reach, maxY_ + reach);
+        glBegin(GLenum(primitive_));
+        for (const Point& p : kept_) glVertex2f(p.x, p.y);
+        kept_.clear();
+    }
     glEnd();
 }
 
 void GlCanvas::Color(float r, float g, float b) {
+    Release();
     r_ = r;
     g_ = g;
     b_ = b;
@@ -225,21 +294,25 @@ void GlCanvas::Color(float r, float g, float b) {
 }
 
 void GlCanvas::LineWidth(float width) {
+    Release();
     lineWidth_ = width;
     glLineWidth(width);
 }
 
 void GlCanvas::PointSize(float size) {
+    Release();
     pointSize_ = size;
     glPointSize(size);
 }
 
 void GlCanvas::PushMatrix() {
+    Release();
     stack_.push_back(m_);
     glPushMatrix();
 }
 
 void GlCanvas::PopMatrix() {
+    Release();
     if (!stack_.empty()) {
         m_ = stack_.back();
         stack_.pop_back();
@@ -248,12 +321,14 @@ void GlCanvas::PopMatrix() {
 }
 
 void GlCanvas::Translate(float x, float y) {
+    Release();
     m_.tx += m_.a * x + m_.c * y;
     m_.ty += m_.b * x + m_.d * y;
     glTranslatef(x, y, 0.0f);
 }
 
 void GlCanvas::Rotate(float degrees) {
+    Release();
     const double r = double(degrees) * 3.141592653589793 / 180.0;
     const double cs = std::cos(r), sn = std::sin(r);
     const Affine o = m_;
@@ -265,6 +340,7 @@ void GlCanvas::Rotate(float degrees) {
 }
 
 void GlCanvas::Scale(float sx, float sy) {
+    Release();
     m_.a *= sx;
     m_.b *= sx;
     m_.c *= sy;
@@ -272,9 +348,13 @@ void GlCanvas::Scale(float sx, float sy) {
     glScalef(sx, sy, 1.0f);
 }
 
-void GlCanvas::ClearStencil(int value) { glClearStencil(value); }
+void GlCanvas::ClearStencil(int value) {
+    Release();
+    glClearStencil(value);
+}
 
 void GlCanvas::EnableStencil(bool on) {
+    Release();
     if (on && !stencil_) {
         fillRefused_ = fillPixels_ >= FillBudget();
         refusedFills_ += fillRefused_;
@@ -283,7 +363,6 @@ void GlCanvas::EnableStencil(bool on) {
     if (!on) fillRefused_ = false;
     stencil_ = on;
     if (refused) return;  // OpenGL's state stays as it is for a refused fill
-    if (on) Interrupt();
     if (on)
         glEnable(GL_STENCIL_TEST);
     else
@@ -291,17 +370,19 @@ void GlCanvas::EnableStencil(bool on) {
 }
 
 void GlCanvas::ColorMask(bool on) {
+    Release();
     colorMask_ = on;
     if (fillRefused_) return;
-    if (!on) Interrupt();
     const GLboolean v = on ? GL_TRUE : GL_FALSE;
     glColorMask(v, v, v, v);
 }
 
 void GlCanvas::StencilFunc(unsigned func, int ref, unsigned mask) {
+    Release();
     if (!fillRefused_) glStencilFunc(GLenum(func), ref, mask);
 }
 
 void GlCanvas::StencilOp(unsigned op) {
+    Release();
     if (!fillRefused_) glStencilOp(GLenum(op), GLenum(op), GLenum(op));
 }

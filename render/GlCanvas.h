@@ -1,8 +1,10 @@
 // The drawing interface forwarded to OpenGL 1.1. Use only while a context is current.
 //
 // Lines and points one pixel wide are drawn into a LineLayer of the canvas
-// (when it has one) and laid over the OpenGL image before anything else is
-// drawn; everything else goes to OpenGL as it comes. Without a layer, thin
+// (when it has one); everything else goes to OpenGL. A primitive that writes
+// colour while the layer holds pixels is kept until its End: the layer first
+// hands OpenGL its pixels under the primitive's window-space bounds, then the
+// primitive is drawn, so the order of drawing is kept. Without a layer, thin
 // line strips are thinned on their way to OpenGL: a vertex is left out when
 // the line drawn without it stays within a quarter of a pixel of it, so the
 // many sub-pixel segments of small circles and arcs cost no rasterizer time.
@@ -12,6 +14,7 @@
 #include "render/LineLayer.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -43,9 +46,14 @@ public:
     void StencilFunc(unsigned func, int ref, unsigned mask) override;
     void StencilOp(unsigned op) override;
 
-    // Lays what the line layer holds over the OpenGL image. The renderer calls
-    // it once the draw loop is done.
+    // Lays what the line layer holds over the OpenGL image.
     void Flush();
+    // Lays what the line layer holds over the image read back from OpenGL
+    // once the draw loop is done (bottom-up 24-bit BGR rows, `stride` bytes
+    // each): the same pixels as Flush and a read-back after it.
+    void MergeInto(uint8_t* bgr, size_t stride);
+    // The line layer, nullptr when the canvas has none.
+    const LineLayer* Layer() const { return layer_.get(); }
 
     // Pixels the stencil fills (hatches, text glyphs) of one canvas may
     // cover, counted by the box of each fill's cover on the image: the larger
@@ -66,8 +74,12 @@ public:
 
     // Largest distance in pixels by which thinning may move the drawn line.
     static constexpr double kTolerance = 0.25;
-    // Images above this many pixels get no line layer (it needs 4 bytes a pixel).
-    static constexpr long long kMaxLayerPixels = 32LL * 1024 * 1024;
+    // Images above this many pixels get no line layer (it needs 4 bytes a
+    // pixel, touched only in the tiles drawn in: 256 MB at most).
+    static constexpr long long kMaxLayerPixels = 64LL * 1024 * 1024;
+    // Vertices of one primitive kept for its bounds; a longer primitive hands
+    // OpenGL the whole layer and streams on.
+    static constexpr size_t kMaxKept = 4096;
 
 private:
     struct Affine {
@@ -77,14 +89,18 @@ private:
         float x, y;     // as emitted
         double wx, wy;  // in window pixels
     };
-    enum class Path { Gl, GlThinned, Layer, Cover, Skip };
+    enum class Path { Gl, GlThinned, Layer, Skip };
 
     Point Make(float x, float y) const;
     bool Covers(const Point& from, const Point& to) const;
     bool LayerUsable() const;
     void LayerVertex(const Point& p);
-    void Interrupt();  // OpenGL is about to draw: lay the layer over first
-    void Queued(uint64_t pixels, uint64_t vertices);  // flushes OpenGL when much is queued
+    // OpenGL is about to draw into columns x0..x1, rows y0..y1 (window
+    // pixels, inclusive): lay the layer's pixels there over first.
+    void Interrupt(double x0, double y0, double x1, double y1);
+    void InterruptAll();
+    void Emit(const Point& p);  // a vertex on its way to OpenGL
+    void Release();             // stop keeping: the whole layer goes over, the kept vertices follow
 
     std::unique_ptr<LineLayer> layer_;
     double halfWidth_ = 0, halfHeight_ = 0;
@@ -92,9 +108,11 @@ private:
     Affine m_;
 
     bool stencil_ = false, colorMask_ = true;
+    void Queued(uint64_t pixels, uint64_t vertices);  // flushes OpenGL when much is queued
     // The fill under way (between enabling and disabling the stencil) was
     // refused: its loops become outlines and its cover is dropped.
     bool fillRefused_ = false;
+    bool cover_ = false;  // the primitive is the cover of a fill: its box is counted
     uint64_t fillPixels_ = 0;
     size_t refusedFills_ = 0;
     uint64_t queuedPixels_ = 0, queuedVertices_ = 0;
@@ -104,6 +122,9 @@ private:
 
     Path path_ = Path::Gl;
     unsigned primitive_ = 0;
+    bool keep_ = false;        // vertices are kept until End; glBegin is not called yet
+    std::vector<Point> kept_;  // and their bounds in window pixels:
+    double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
     size_t received_ = 0;  // vertices of the primitive so far
     size_t emitted_ = 0;   // of them passed on (thinned strips)
     Point anchor_{};       // the last vertex passed on / the previous vertex

@@ -9,22 +9,27 @@
 
 bool LineLayer::Init(int width, int height) {
     if (width <= 0 || height <= 0) return false;
-    tilesPerRow_ = (size_t(width) + 15) / 16;
+    const size_t columns = (size_t(width) + kTileSide - 1) / kTileSide, rows = (size_t(height) + kTileSide - 1) / kTileSide;
+    const size_t tiles = columns * rows;
+    if (tiles > size_t(UINT32_MAX) / kTilePixels) return false;  // offsets are 32 bits
+    pixels_.reset(static_cast<uint32_t*>(std::calloc(tiles * kTilePixels, sizeof(uint32_t))));
+    if (!pixels_) return false;
     try {
-        pixels_.assign(tilesPerRow_ * ((size_t(height) + 15) / 16) * 256, 0);
+        boxes_.assign(tiles, Box());
         rowOffset_.resize(size_t(height));
         columnOffset_.resize(size_t(width));
     } catch (const std::bad_alloc&) {
+        pixels_.reset();
         return false;
     }
-    for (int y = 0; y < height; ++y) rowOffset_[size_t(y)] = uint32_t(size_t(y >> 4) * tilesPerRow_ * 256 + size_t(y & 15) * 16);
-    for (int x = 0; x < width; ++x) columnOffset_[size_t(x)] = uint32_t(size_t(x >> 4) * 256 + size_t(x & 15));
+    for (int y = 0; y < height; ++y)
+        rowOffset_[size_t(y)] = uint32_t(size_t(y / kTileSide) * columns * kTilePixels + size_t(y % kTileSide) * kTileSide);
+    for (int x = 0; x < width; ++x)
+        columnOffset_[size_t(x)] = uint32_t(size_t(x / kTileSide) * kTilePixels + size_t(x % kTileSide));
     width_ = width;
     height_ = height;
-    bottom_ = height;
-    top_ = -1;
-    left_ = width;
-    right_ = -1;
+    tilesPerRow_ = int(columns);
+    tileRows_ = int(rows);
     return true;
 }
 
@@ -38,32 +43,39 @@ uint32_t Unorm(float c) {
 
 void LineLayer::SetColor(float r, float g, float b) {
     const uint8_t bytes[4] = {uint8_t(Unorm(r)), uint8_t(Unorm(g)), uint8_t(Unorm(b)), 255};
-    uint32_t c;
-    std::memcpy(&c, bytes, 4);
-    if (c != color_) {
-        color_ = c;
-        colorIndex_ = -1;
-    }
+    std::memcpy(&color_, bytes, 4);
 }
 
-uint8_t LineLayer::ColorIndex() {
-    if (colorIndex_ < 0) {
-        for (int k = 1; k < tableSize_; ++k)
-            if (table_[k] == color_) colorIndex_ = k;
-        if (colorIndex_ < 0) {
-            if (tableSize_ == 256) FlushToGl();  // the table is full: empty the layer
-            table_[tableSize_] = color_;
-            colorIndex_ = tableSize_++;
+void LineLayer::Touch(size_t a, size_t b) {
+    const size_t t = a / kTilePixels;
+    const unsigned la = unsigned(a % kTilePixels), lb = unsigned(b % kTilePixels);
+    const uint8_t ax = uint8_t(la % kTileSide), ay = uint8_t(la / kTileSide);
+    const uint8_t bx = uint8_t(lb % kTileSide), by = uint8_t(lb / kTileSide);
+    Box& box = boxes_[t];
+    if (box.Empty()) {
+        ++dirtyTiles_;
+        const int tx = int(t % size_t(tilesPerRow_)), ty = int(t / size_t(tilesPerRow_));
+        if (dirtyTiles_ == 1) {
+            left_ = right_ = tx;
+            bottom_ = top_ = ty;
+        } else {
+            left_ = std::min(left_, tx);
+            right_ = std::max(right_, tx);
+            bottom_ = std::min(bottom_, ty);
+            top_ = std::max(top_, ty);
         }
     }
-    return uint8_t(colorIndex_);
+    box.x0 = std::min({box.x0, ax, bx});
+    box.x1 = std::max({box.x1, ax, bx});
+    box.y0 = std::min({box.y0, ay, by});
+    box.y1 = std::max({box.y1, ay, by});
 }
 
 void LineLayer::Point(double x, double y) {
     if (!(x >= 0 && y >= 0 && x < width_ && y < height_)) return;
-    const int i = int(x), j = int(y);
-    pixels_[Offset(i, j)] = ColorIndex();
-    Touch(i, i, j, j);
+    const size_t off = Offset(int(x), int(y));
+    pixels_.get()[off] = color_;
+    Touch(off, off);
 }
 
 void LineLayer::Segment(double x0, double y0, double x1, double y1) {
@@ -99,85 +111,133 @@ void LineLayer::Segment(double x0, double y0, double x1, double y1) {
     }
     if (first > last) return;
 
-    uint8_t* const base = pixels_.data();
-    const uint8_t color = ColorIndex();
+    uint32_t* const base = pixels_.get();
+    const uint32_t color = color_;
     const int i0 = int(first), i1 = int(last);
     // The minor coordinate in 32.32 fixed point, stepped along the major axis.
     const double scale = 4294967296.0;
     int64_t fb = int64_t(std::floor((b0 + (i0 + 0.5 - a0) * slope) * scale));
     const int64_t step = int64_t(std::llround(slope * scale));
-    const int jFirst = int(fb >> 32);
-    if (xMajor) {
-        int jLast = jFirst;
-        for (int i = i0; i <= i1; ++i, fb += step) {
-            const int j = int(fb >> 32);
-            if (unsigned(j) < unsigned(limitB)) base[Offset(i, j)] = color;
-            jLast = j;
+    // Both coordinates move monotonically along the walk, so the pixels it
+    // leaves in one tile are spanned by the first and the last of them.
+    const size_t none = SIZE_MAX;
+    size_t runFirst = none, runLast = none;
+    for (int i = i0; i <= i1; ++i, fb += step) {
+        const int j = int(fb >> 32);
+        if (unsigned(j) >= unsigned(limitB)) continue;
+        const size_t off = xMajor ? Offset(i, j) : Offset(j, i);
+        base[off] = color;
+        if (runFirst == none) {
+            runFirst = off;
+        } else if (off / kTilePixels != runLast / kTilePixels) {
+            Touch(runFirst, runLast);
+            runFirst = off;
         }
-        const int lo = std::max(0, std::min(jFirst, jLast)), hi = std::min(limitB - 1, std::max(jFirst, jLast));
-        if (lo <= hi) Touch(i0, i1, lo, hi);
-    } else {
-        int jLast = jFirst;
-        for (int i = i0; i <= i1; ++i, fb += step) {
-            const int j = int(fb >> 32);
-            if (unsigned(j) < unsigned(limitB)) base[Offset(j, i)] = color;
-            jLast = j;
+        runLast = off;
+    }
+    if (runFirst != none) Touch(runFirst, runLast);
+}
+
+void LineLayer::FlushToGl(int x0, int y0, int x1, int y1) {
+    if (!Dirty()) return;
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, width_ - 1);
+    y1 = std::min(y1, height_ - 1);
+    if (x0 > x1 || y0 > y1) return;
+    const int tx0 = std::max(x0 / kTileSide, left_), tx1 = std::min(x1 / kTileSide, right_);
+    const int ty0 = std::max(y0 / kTileSide, bottom_), ty1 = std::min(y1 / kTileSide, top_);
+    bool started = false;
+    for (int ty = ty0; ty <= ty1; ++ty) {
+        for (int tx = tx0; tx <= tx1; ++tx) {
+            const size_t t = size_t(ty) * size_t(tilesPerRow_) + size_t(tx);
+            Box& box = boxes_[t];
+            if (box.Empty()) continue;
+            // The part of the tile's box inside the rectangle, in tile coordinates.
+            const int ox = tx * kTileSide, oy = ty * kTileSide;
+            const int bx0 = std::max(int(box.x0), x0 - ox), bx1 = std::min(int(box.x1), x1 - ox);
+            const int by0 = std::max(int(box.y0), y0 - oy), by1 = std::min(int(box.y1), y1 - oy);
+            if (bx0 > bx1 || by0 > by1) continue;
+            if (!started) {
+                started = true;
+                glMatrixMode(GL_PROJECTION);
+                glPushMatrix();
+                glLoadIdentity();
+                glMatrixMode(GL_MODELVIEW);
+                glPushMatrix();
+                glLoadIdentity();
+                glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+                glPixelStorei(GL_UNPACK_ROW_LENGTH, kTileSide);
+                glEnable(GL_ALPHA_TEST);
+                glAlphaFunc(GL_GREATER, 0.5f);
+            }
+            uint32_t* const tile = pixels_.get() + t * kTilePixels;
+            const int columns = bx1 - bx0 + 1, rows = by1 - by0 + 1;
+            glRasterPos2d(2.0 * (ox + bx0) / width_ - 1.0, 2.0 * (oy + by0) / height_ - 1.0);
+            glDrawPixels(columns, rows, GL_RGBA, GL_UNSIGNED_BYTE, tile + by0 * kTileSide + bx0);
+            uploaded_ += double(columns) * rows;
+            sinceFinish_ += double(columns) * rows;
+            for (int y = by0; y <= by1; ++y) std::memset(tile + y * kTileSide + bx0, 0, size_t(columns) * 4);
+
+            // What is left of the box: nothing, or the box less the full rows or columns taken.
+            const bool allColumns = bx0 == box.x0 && bx1 == box.x1, allRows = by0 == box.y0 && by1 == box.y1;
+            if (allColumns && allRows) {
+                box = Box();
+                --dirtyTiles_;
+            } else if (allColumns && by0 == box.y0) {
+                box.y0 = uint8_t(by1 + 1);
+            } else if (allColumns && by1 == box.y1) {
+                box.y1 = uint8_t(by0 - 1);
+            } else if (allRows && bx0 == box.x0) {
+                box.x0 = uint8_t(bx1 + 1);
+            } else if (allRows && bx1 == box.x1) {
+                box.x1 = uint8_t(bx0 - 1);
+            }
         }
-        const int lo = std::max(0, std::min(jFirst, jLast)), hi = std::min(limitB - 1, std::max(jFirst, jLast));
-        if (lo <= hi) Touch(lo, hi, i0, i1);
+    }
+    if (started) {
+        glDisable(GL_ALPHA_TEST);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPopMatrix();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+    }
+    if (dirtyTiles_ == 0) {
+        bottom_ = left_ = 0;
+        top_ = right_ = -1;
+    }
+    if (sinceFinish_ > kUploadPixelsPerFinish) {
+        glFinish();
+        sinceFinish_ = 0;
     }
 }
 
-void LineLayer::FlushToGl() {
-    if (!Dirty()) return;
-    const int rows = top_ - bottom_ + 1, columns = right_ - left_ + 1;
-    const size_t area = size_t(rows) * size_t(columns);
-    uploaded_ += double(area);
-    if (expanded_.size() < area) {
-        try {
-            expanded_.resize(area);
-        } catch (const std::bad_alloc&) {
-            expanded_.clear();
+void LineLayer::MergeInto(uint8_t* bgr, size_t stride) {
+    for (int ty = bottom_; ty <= top_; ++ty) {
+        for (int tx = left_; tx <= right_; ++tx) {
+            const size_t t = size_t(ty) * size_t(tilesPerRow_) + size_t(tx);
+            Box& box = boxes_[t];
+            if (box.Empty()) continue;
+            uint32_t* const tile = pixels_.get() + t * kTilePixels;
+            const int ox = tx * kTileSide, oy = ty * kTileSide;
+            for (int y = box.y0; y <= box.y1; ++y) {
+                uint32_t* row = tile + y * kTileSide;
+                uint8_t* out = bgr + size_t(oy + y) * stride + size_t(ox) * 3;
+                for (int x = box.x0; x <= box.x1; ++x) {
+                    uint8_t c[4];
+                    std::memcpy(c, row + x, 4);
+                    if (c[3] == 0) continue;
+                    out[size_t(x) * 3] = c[2];
+                    out[size_t(x) * 3 + 1] = c[1];
+                    out[size_t(x) * 3 + 2] = c[0];
+                }
+                std::memset(row + box.x0, 0, size_t(box.x1 - box.x0 + 1) * 4);
+            }
+            box = Box();
         }
     }
-    const bool upload = expanded_.size() >= area;
-    for (int y = bottom_; upload && y <= top_; ++y) {
-        uint32_t* out = expanded_.data() + size_t(y - bottom_) * size_t(columns);
-        for (int x = left_; x <= right_; ++x) {
-            const uint8_t v = pixels_[Offset(x, y)];
-            out[x - left_] = v ? table_[v] : 0u;
-        }
-    }
-
-    if (upload) {
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
-        glRasterPos2d(2.0 * left_ / width_ - 1.0, 2.0 * bottom_ / height_ - 1.0);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(GL_GREATER, 0.5f);
-        glDrawPixels(columns, rows, GL_RGBA, GL_UNSIGNED_BYTE, expanded_.data());
-        glDisable(GL_ALPHA_TEST);
-        glPopMatrix();
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-    }
-
-    // Empty the tiles that were drawn in.
-    for (size_t ty = size_t(bottom_ >> 4); ty <= size_t(top_ >> 4); ++ty) {
-        uint8_t* row = pixels_.data() + ty * tilesPerRow_ * 256;
-        std::memset(row + size_t(left_ >> 4) * 256, 0, (size_t(right_ >> 4) - size_t(left_ >> 4) + 1) * 256);
-    }
-    bottom_ = height_;
-    top_ = -1;
-    left_ = width_;
-    right_ = -1;
-    tableSize_ = 1;
-    colorIndex_ = -1;
+    dirtyTiles_ = 0;
+    bottom_ = left_ = 0;
+    top_ = right_ = -1;
 }

@@ -4,18 +4,33 @@
 // thin line than the line itself needs; the canvas therefore draws lines and
 // points of width 1 here, by the same rule OpenGL uses for them (a pixel is
 // drawn where the segment crosses the centre line of its column or row, the
-// end point left open so that strips do not draw their joints twice), and
-// lays the layer over the context's image whenever anything else is about to
-// be drawn, so the order of drawing is kept.
+// end point left open so that strips do not draw their joints twice).
+//
+// A pixel holds the RGBA colour last drawn into it (alpha 0: nothing drawn)
+// and replaces the OpenGL pixel under it wherever the layer drew. The image
+// is kept in 64 x 64 tiles, each with the box of its pixels drawn in. Before
+// OpenGL draws anything, the canvas hands over the pixels under what is about
+// to be drawn (FlushToGl with that rectangle), so the order of drawing is
+// kept; the rest stays here, and what is left at the end is laid over the
+// image read back from OpenGL (MergeInto), with the same result as an upload.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 class LineLayer {
 public:
-    // width x height pixels; false when the memory is not there.
+    static constexpr int kTileSide = 64;
+    // Pixels uploaded to OpenGL without a glFinish in between. The driver keeps
+    // a copy of every upload until its drawing is done; this bounds what it keeps.
+    static constexpr double kUploadPixelsPerFinish = 8.0 * 1024 * 1024;
+
+    // width x height pixels; false when the memory is not there. The pixel
+    // memory is zero-filled lazily by the system, so pages of tiles never
+    // drawn in are not touched.
     bool Init(int width, int height);
 
     void SetColor(float r, float g, float b);
@@ -23,37 +38,48 @@ public:
     void Segment(double x0, double y0, double x1, double y1);
     void Point(double x, double y);
 
-    bool Dirty() const { return top_ >= bottom_; }
+    bool Dirty() const { return dirtyTiles_ > 0; }
+    size_t DirtyTiles() const { return dirtyTiles_; }
+    // Pixels uploaded to OpenGL so far.
+    double Uploaded() const { return uploaded_; }
     // True once the uploads of this layer have added up to many whole images
-    // (thin lines and fills taking turns all over the drawing): from then on
-    // the canvas draws straight through OpenGL.
+    // (thin lines and large fills taking turns all over the drawing): from
+    // then on the canvas draws straight through OpenGL.
     bool Spent() const { return uploaded_ > 64 * double(width_) * double(height_); }
-    // Draws what the layer holds over the current OpenGL colour buffer and
-    // empties it.
-    void FlushToGl();
+
+    // Draws the pixels the layer holds inside columns x0..x1 and rows y0..y1
+    // (inclusive, clamped to the image) over the current OpenGL colour buffer
+    // and takes them out of the layer. The stencil test must be off.
+    void FlushToGl(int x0, int y0, int x1, int y1);
+    void FlushToGl() { FlushToGl(0, 0, width_ - 1, height_ - 1); }
+    // Writes every pixel the layer holds into bottom-up rows of 24-bit BGR,
+    // `stride` bytes each (an image read back from OpenGL), and empties it.
+    void MergeInto(uint8_t* bgr, size_t stride);
 
 private:
-    // Pixels hold an index into the colour table (0: nothing drawn) and are
-    // stored in 16 x 16 tiles, so that a steep line stays in few memory pages.
-    size_t Offset(int x, int y) const { return rowOffset_[size_t(y)] + columnOffset_[size_t(x)]; }
-    uint8_t ColorIndex();
+    static constexpr int kTilePixels = kTileSide * kTileSide;
+    // The box of a tile's drawn pixels, in the tile's own coordinates; empty when x0 > x1.
+    struct Box {
+        uint8_t x0 = kTileSide, x1 = 0, y0 = kTileSide, y1 = 0;
+        bool Empty() const { return x0 > x1; }
+    };
+    struct Free {
+        void operator()(uint32_t* p) const { std::free(p); }
+    };
+
+    size_t Offset(int x, int y) const { return size_t(rowOffset_[size_t(y)]) + columnOffset_[size_t(x)]; }
+    // Adds the pixels at offsets a and b of one tile (and the box they span) to the tile's box.
+    void Touch(size_t a, size_t b);
 
     int width_ = 0, height_ = 0;
-    size_t tilesPerRow_ = 0;
-    std::vector<uint8_t> pixels_;
-    std::vector<uint32_t> rowOffset_, columnOffset_;  // the tiled offset of a row's and a column's first byte
-    std::vector<uint32_t> expanded_;  // RGBA rows for the upload
-    uint32_t table_[256] = {0};       // RGBA bytes in memory order; entry 0 unused
-    int tableSize_ = 1;
-    uint32_t color_ = 0xFF000000u;
-    int colorIndex_ = -1;  // index of color_ in the table, -1: not entered yet
-    double uploaded_ = 0;  // pixels uploaded so far
-    // The box drawn in: rows bottom_..top_, columns left_..right_ (empty when top_ < bottom_).
-    int bottom_ = 1, top_ = 0, left_ = 1, right_ = 0;
-    void Touch(int x0, int x1, int y0, int y1) {
-        if (x0 < left_) left_ = x0;
-        if (x1 > right_) right_ = x1;
-        if (y0 < bottom_) bottom_ = y0;
-        if (y1 > top_) top_ = y1;
-    }
+    int tilesPerRow_ = 0, tileRows_ = 0;
+    std::unique_ptr<uint32_t, Free> pixels_;  // tile after tile, rows of 64 pixels in each
+    std::vector<Box> boxes_;
+    std::vector<uint32_t> rowOffset_, columnOffset_;  // the tiled offset of a row's and a column's first pixel
+    size_t dirtyTiles_ = 0;
+    // Tiles bottom_..top_, left_..right_ hold every dirty tile (may be larger).
+    int bottom_ = 0, top_ = -1, left_ = 0, right_ = -1;
+    uint32_t color_ = 0xFF000000u;  // RGBA bytes in memory order
+    double uploaded_ = 0;           // pixels uploaded so far
+    double sinceFinish_ = 0;        // of them, since the last glFinish
 };

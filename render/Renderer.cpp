@@ -69,6 +69,15 @@ bool DrawsOnlyGeometry(const mmObject& e) {
     }
 }
 
+// The finished image: what OpenGL drew, read back, with what the canvas's
+// line layer still holds laid over it.
+bool ReadBack(OffscreenContext& context, GlCanvas& canvas, Bitmap& bitmap) {
+    glFlush();
+    if (!context.ReadBgr24(bitmap.bits.data(), bitmap.Stride())) return false;
+    canvas.MergeInto(bitmap.bits.data(), bitmap.Stride());
+    return true;
+}
+
 std::unique_ptr<Bitmap> RenderImage(DrawingDatabase& db, int W, int H, const Box& box) {
     ViewTransform& view = db.view;
     view.width = W;
@@ -142,10 +151,8 @@ std::unique_ptr<Bitmap> RenderImage(DrawingDatabase& db, int W, int H, const Box
 
     view.setupOnly = false;
     DrawLoop(db, gl, true);
-    gl.Flush();
-    glFlush();
 
-    const bool read = context->ReadBgr24(bitmap->bits.data(), bitmap->Stride());
+    const bool read = ReadBack(*context, gl, *bitmap);
     context.reset();
     if (!read) return nullptr;
     return bitmap;

@@ -1,16 +1,22 @@
 // Thin lines drawn in memory must land on the pixels OpenGL would draw, and
 // keep their order against what OpenGL draws.
 #include "drawing/DrawingDatabase.h"
+#include "entities/DrawPass.h"
 #include "entities/mmLine.h"
+#include "entities/mmText.h"
 #include "platform/OffscreenContext.h"
 #include "render/GlCanvas.h"
+#include "render/GlyphCache.h"
 #include "render/LineLayer.h"
 #include "render/Renderer.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -92,6 +98,167 @@ TEST(LineLayer, MatchesOpenGLLines) {
     ASSERT_GT(inkGl, 10000);
     // Rounding at exact pixel boundaries may differ; the lines may not.
     EXPECT_LT(double(differ) / double(inkGl), 0.01) << differ << " of " << inkGl;
+}
+
+namespace {
+
+// A scene drawn through a GlCanvas over a W x H image whose canvas
+// coordinates are window pixels, read back as the renderer does: with the
+// layer, what it still holds is merged into the read-back image.
+struct LayerRun {
+    std::vector<uint8_t> pixels;
+    double uploaded = 0;   // pixels the layer uploaded to OpenGL
+    size_t heldTiles = 0;  // tiles still in the layer before the merge
+};
+
+LayerRun DrawScene(int w, int h, bool layer, const std::function<void(Canvas&)>& scene) {
+    LayerRun run;
+    auto c = OffscreenContext::Create(w, h);
+    EXPECT_TRUE(c);
+    if (!c) return run;
+    PixelSpace(w, h);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    std::unique_ptr<GlCanvas> canvas(layer ? new GlCanvas(w, h, -0.5f * w, -0.5f * h) : new GlCanvas);
+    EXPECT_EQ(layer, canvas->Layer() != nullptr);
+    scene(*canvas);
+    if (const LineLayer* l = canvas->Layer()) {
+        run.uploaded = l->Uploaded();
+        run.heldTiles = l->DirtyTiles();
+    }
+    run.pixels = Read(*c);
+    canvas->MergeInto(run.pixels.data(), (size_t(w) * 3 + 3) & ~size_t(3));
+    return run;
+}
+
+// An even-odd fill of rectangles (a hole where two overlap) as hatches draw
+// it: fans into the stencil with no colour, then the cover quad.
+void Fill(Canvas& c, const std::vector<std::array<float, 4>>& rects, float r, float g, float b) {
+    c.ClearStencil(0);
+    c.EnableStencil(true);
+    c.ColorMask(false);
+    c.StencilFunc(stencil::Never, 0, 1);
+    c.StencilOp(stencil::Invert);
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const auto& q : rects) {
+        c.Begin(prim::TriangleFan);
+        c.Vertex(q[0], q[1]);
+        c.Vertex(q[2], q[1]);
+        c.Vertex(q[2], q[3]);
+        c.Vertex(q[0], q[3]);
+        c.End();
+        x0 = std::min(x0, q[0]), y0 = std::min(y0, q[1]), x1 = std::max(x1, q[2]), y1 = std::max(y1, q[3]);
+    }
+    c.ColorMask(true);
+    c.StencilFunc(stencil::Equal, 1, 1);
+    c.StencilOp(stencil::Zero);
+    c.Color(r, g, b);
+    c.Begin(prim::Quads);
+    c.Vertex(x0 - 1, y0 - 1);
+    c.Vertex(x1 + 1, y0 - 1);
+    c.Vertex(x1 + 1, y1 + 1);
+    c.Vertex(x0 - 1, y1 + 1);
+    c.End();
+    c.EnableStencil(false);
+}
+
+void Segment(Canvas& c, unsigned primitive, float x0, float y0, float x1, float y1) {
+    c.Begin(primitive);
+    c.Vertex(x0, y0);
+    c.Vertex(x1, y1);
+    c.End();
+}
+
+long CountColor(const std::vector<uint8_t>& px, int r, int g, int b) {
+    long n = 0;
+    for (size_t i = 0; i + 2 < px.size(); i += 3) n += px[i] == b && px[i + 1] == g && px[i + 2] == r;
+    return n;
+}
+
+}  // namespace
+
+// Thin lines are axis-parallel here: at other slopes the layer and OpenGL may
+// round a pixel differently (see MatchesOpenGLLines), which is not what this
+// compares. The text's outline is 2 pixels wide for the same reason; its
+// fill goes through the stencil as in any drawing.
+TEST(GlCanvas, LayerGivesThePixelsOfOpenGLAroundFillsAndTexts) {
+    const int W = 300, H = 200;
+    GlyphCache glyphs;
+    glyphs.Rebuild();
+    const BlockTable blocks;
+    mmText text("Plotvane", glyphs);
+    text.rgb = 0xFF0000;  // blue (the value is BGR)
+    text.SetInsertionPoint(40, 150);
+    text.SetHeight(30, glyphs);
+    text.UpdateGrips();
+    text.Layout(glyphs);
+
+    const auto scene = [&](Canvas& c) {
+        c.LineWidth(1);
+        c.PointSize(1);
+        for (int k = 0; k < 15; ++k) {  // under the fill
+            c.Color(k % 2 ? 1.0f : 0.0f, 0.2f, 0.6f);
+            Segment(c, k % 3 ? prim::Lines : prim::LineStrip, 0, 20.3f + 12 * k, 300, 20.3f + 12 * k);
+        }
+        Fill(c, {{60, 50, 240, 150}, {120, 80, 180, 120}}, 0.6f, 1.0f, 0.2f);
+        c.Color(1, 0, 0);
+        for (int k = 0; k < 14; ++k) Segment(c, prim::Lines, 30.3f + 20 * k, 0, 30.3f + 20 * k, 200);  // over it
+        c.Color(0, 0, 1);
+        c.LineWidth(3);
+        Segment(c, prim::LineStrip, 10, 10, 290, 190);  // wide, through OpenGL
+        c.LineWidth(1);
+        c.Color(0, 0.6f, 0);
+        Segment(c, prim::LineStrip, 0, 100.3f, 300, 100.3f);
+        c.Begin(prim::Points);
+        c.Vertex(150.5f, 60.5f);
+        c.Vertex(20.5f, 190.5f);
+        c.End();
+        c.PointSize(5);
+        c.Color(1, 0, 1);
+        c.Begin(prim::Points);
+        c.Vertex(150.5f, 100.5f);  // a large point over the green line
+        c.End();
+        c.PointSize(1);
+        if (glyphs.FontFound()) {
+            c.LineWidth(2);
+            DrawPass pass(blocks, glyphs);
+            text.Draw(c, pass, 1.0f, prim::LineStrip, 0, 0);
+            c.LineWidth(1);
+            c.Color(0, 0, 0);
+            Segment(c, prim::Lines, 0, 160.3f, 300, 160.3f);  // over the text
+        }
+    };
+    const LayerRun gl = DrawScene(W, H, false, scene), layered = DrawScene(W, H, true, scene);
+    ASSERT_EQ(gl.pixels.size(), layered.pixels.size());
+    long differ = 0;
+    for (size_t i = 0; i < gl.pixels.size(); i += 3)
+        differ += gl.pixels[i] != layered.pixels[i] || gl.pixels[i + 1] != layered.pixels[i + 1] ||
+                  gl.pixels[i + 2] != layered.pixels[i + 2];
+    EXPECT_EQ(differ, 0);
+    // The scene did draw: fill, lines over it, and tiles handed over and held back.
+    EXPECT_GT(CountColor(gl.pixels, 153, 255, 51), 10000);
+    EXPECT_GT(CountColor(gl.pixels, 255, 0, 0), 2000);
+    if (glyphs.FontFound()) {
+        EXPECT_GT(CountColor(gl.pixels, 0, 0, 255), 2500);  // the wide line and the text
+    }
+    EXPECT_GT(layered.uploaded, 0);
+    EXPECT_GT(layered.heldTiles, 0u);
+}
+
+TEST(GlCanvas, TilesAwayFromFillsStayInTheLayerUntilTheMerge) {
+    const int W = 300, H = 200;
+    const auto scene = [](Canvas& c) {
+        c.LineWidth(1);
+        c.Color(0, 0, 0);
+        for (int k = 0; k < 8; ++k) Segment(c, prim::Lines, 5, 5.3f + 6 * k, 100, 5.3f + 6 * k);
+        Fill(c, {{200, 140, 290, 195}}, 1, 0, 0);
+        Segment(c, prim::Lines, 5.3f, 5, 5.3f, 50);
+    };
+    const LayerRun gl = DrawScene(W, H, false, scene), layered = DrawScene(W, H, true, scene);
+    EXPECT_EQ(layered.uploaded, 0);
+    EXPECT_GT(layered.heldTiles, 0u);
+    EXPECT_EQ(gl.pixels, layered.pixels);
+    EXPECT_GT(CountColor(layered.pixels, 0, 0, 0), 8 * 90);
+    EXPECT_GT(CountColor(layered.pixels, 255, 0, 0), 80 * 50);
 }
 
 TEST(LineLayer, KeepsTheDrawingOrderAgainstOpenGL) {
