@@ -234,16 +234,15 @@ void GlCanvas::End() {
         path_ = Path::Gl;
         return;
     }
+    uint64_t pixels = 0;
     if (cover_) {
         cover_ = false;
         // The pixels of the cover's box on the image.
         const double w = std::min(coverMaxX_, 2 * halfWidth_) - std::max(coverMinX_, 0.0);
         const double h = std::min(coverMaxY_, 2 * halfHeight_) - std::max(coverMinY_, 0.0);
-        const uint64_t pixels = w > 0 && h > 0 ? uint64_t(std::ceil(w) * std::ceil(h)) : 0;
+        pixels = w > 0 && h > 0 ? uint64_t(std::ceil(w) * std::ceil(h)) : 0;
         fillPixels_ += pixels;
-        Queued(2 * pixels, 0);
     }
-    if (path_ != Path::Layer) Queued(0, received_);
     if (path_ == Path::Layer) {
         if (primitive_ == prim::LineLoop && received_ > 1)
             layer_->Segment(anchor_.wx, anchor_.wy, first_.wx, first_.wy);
@@ -282,6 +281,7 @@ void GlCanvas::End() {
         kept_.clear();
     }
     glEnd();
+    Queued(2 * pixels, received_);  // after glEnd: a flush may not come inside a primitive
 }
 
 void GlCanvas::Color(float r, float g, float b) {

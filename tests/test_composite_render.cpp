@@ -123,3 +123,42 @@ TEST(CompositeRender, LaterHatchPaintsOverTheEarlier) {
     EXPECT_EQ(At(*bmp, px(12), py(12)), (Rgb{0, 0, 255}));
     EXPECT_EQ(At(*bmp, px(12), py(2)), kWhite);
 }
+
+TEST(CompositeRender, FillsPastThePixelBudgetDrawTheirOutlines) {
+    // A thousand overlapping squares fill the image far beyond the canvas's
+    // fill budget (and past the work after which OpenGL is flushed); the
+    // square drawn after them only shows its outline, over the earlier fills.
+    DrawingDatabase db;
+    db.ResetDrawing(false, false);
+    auto square = [&db](double x0, double x1, uint32_t rgb) {
+        auto h = std::make_shared<mmHatch>();
+        h->rgb = rgb;
+        h->background = db.backgroundValue;
+        h->AddLoop();
+        const double p[5][2] = {{x0, x0}, {x1, x0}, {x1, x1}, {x0, x1}, {x0, x0}};
+        for (int i = 0; i < 4; ++i) {
+            auto l = std::make_shared<mmLine>();
+            l->AddVertex(p[i][0], p[i][1]);
+            l->AddVertex(p[i + 1][0], p[i + 1][1]);
+            l->UpdateExtents();
+            h->AddEdge(l, 0);
+        }
+        h->FinishBoundary();
+        return h;
+    };
+    const int w = 400, area = w * w;
+    const int fills = int(128LL * 1024 * 1024 / (area * 81 / 100)) + 50;  // each covers about 0.8 of the image
+    for (int i = 0; i < fills; ++i) db.AppendEntity(square(0, 100, 0x0000FF));  // red
+    db.AppendEntity(square(10, 90, 0xFF0000));                                // blue, past the budget
+    auto bmp = RenderDrawing(db, w, 0, false);
+    ASSERT_TRUE(bmp);
+    const double s = w / 110.0;  // extents 100 plus the margins
+    auto px = [&](double x) { return int((x + 5) * s); };
+    auto py = [&](double y) { return bmp->height - 1 - int((y + 5) * s); };
+    EXPECT_EQ(At(*bmp, px(50), py(50)), kRed);  // the late square's inside is not filled
+    EXPECT_EQ(At(*bmp, px(5), py(5)), kRed);
+    int blue = 0;  // its outline is drawn
+    for (int x = 0; x < bmp->width; ++x) blue += At(*bmp, x, py(50)) == (Rgb{0, 0, 255});
+    EXPECT_GE(blue, 2);
+    EXPECT_LE(blue, 6);
+}
