@@ -136,7 +136,25 @@ TextRun RunText(const std::string& text, const GlyphCache& glyphs, const TextFra
         const GlyphRecord* g = PlacedGlyph(glyphs, c);
         if (!g) continue;
         double bx0 = 1e300, by0 = 1e300, bx1 = -1e300, by1 = -1e300;  // unrotated box
+        // A text too small for its outlines takes each glyph's box instead of
+        // walking its points: when drawing, and when measuring an unrotated
+        // text (where the box gives the same frame).
+        const bool quick = f.boxes && g->hasInk && (boxes || (!drawing && sn == 0 && cs > 0));
+        if (quick) {
+            const double xa = s * g->inkMinX - ox + dx, xb = s * g->inkMaxX - ox + dx;
+            const double ya = s * g->inkMinY - oy + dy, yb = s * g->inkMaxY - oy + dy;
+            bx0 = std::min(xa, xb);
+            bx1 = std::max(xa, xb);
+            by0 = std::min(ya, yb);
+            by1 = std::max(ya, yb);
+            for (const double* q : {&bx0, &bx1})
+                for (const double* r : {&by0, &by1}) {
+                    const double px = cs * *q - sn * *r - dx + ox, py = sn * *q + cs * *r - dy + oy;
+                    Widen(run.frame, px + penX, py + penY);
+                }
+        }
         for (const std::vector<GlyphPoint>& contour : g->contours) {
+            if (quick) break;
             const bool strip = drawing && !boxes;
             if (strip) canvas->Begin(primitive);
             double lastX = 0, lastY = 0;

@@ -1,5 +1,6 @@
 #include "entities/mmArc.h"
 
+#include "entities/CurveSegments.h"
 #include "entities/mmPolyline.h"
 #include "render/Canvas.h"
 
@@ -41,8 +42,9 @@ void mmArc::Draw(Canvas& canvas, DrawPass&, float scale, unsigned primitive,
             canvas.LineWidth(1.0f);
             canvas.Begin(primitive);
         }
-        for (int i = 0; i <= 60; ++i) {
-            float a = float(i) * sweep / 60.0f + a0;
+        const int n = CurveSegments(radius, scale, sweep, 60);
+        for (int i = 0; i <= n; ++i) {
+            float a = float(i) * sweep / float(n) + a0;
             canvas.Vertex(std::cos(a) * r + cx, std::sin(a) * r + cy);
         }
         if (ownPrimitive) canvas.End();
@@ -53,8 +55,9 @@ void mmArc::Draw(Canvas& canvas, DrawPass&, float scale, unsigned primitive,
     const float outer = float(r + h);
     const float inner = float(r - h);
     canvas.Begin(prim::QuadStrip);
-    for (int i = 0; i <= 60; ++i) {
-        float a = float(i) * sweep / 60.0f + a0;
+    const int n = CurveSegments(outer, scale, sweep, 60);
+    for (int i = 0; i <= n; ++i) {
+        float a = float(i) * sweep / float(n) + a0;
         float c = std::cos(a), s = std::sin(a);
         canvas.Vertex(c * outer + cx, s * outer + cy);
         canvas.Vertex(c * inner + cx, s * inner + cy);

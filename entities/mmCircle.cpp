@@ -1,5 +1,6 @@
 #include "entities/mmCircle.h"
 
+#include "entities/CurveSegments.h"
 #include "entities/mmArc.h"
 #include "entities/mmPolyline.h"
 #include "render/Canvas.h"
@@ -25,6 +26,16 @@ const CircleTable& Table() {
     return table;
 }
 
+// Steps through the 60 of the table a circle is drawn with: the fewest of
+// the counts that divide 60 that still keep the curve within its tolerance
+// (4 for a dot).
+int TableStride(double radius, float scale) {
+    const int needed = CurveSegments(radius, scale, 6.283185307179586, 60);
+    for (int count : {4, 5, 6, 10, 12, 15, 20, 30})
+        if (count >= needed) return 60 / count;
+    return 1;
+}
+
 }  // namespace
 
 void mmCircle::Emit(Canvas& canvas, double centerX, double centerY, double radius, uint32_t lineWidth,
@@ -40,7 +51,8 @@ void mmCircle::Emit(Canvas& canvas, double centerX, double centerY, double radiu
             canvas.LineWidth(1.0f);
             canvas.Begin(primitive);
         }
-        for (int i = 0; i <= 60; ++i) canvas.Vertex(t.sine[i] * r + cx, t.cosine[i] * r + cy);
+        const int stride = TableStride(radius, scale);
+        for (int i = 0; i <= 60; i += stride) canvas.Vertex(t.sine[i] * r + cx, t.cosine[i] * r + cy);
         canvas.Vertex(cx, cy + r);
         if (ownPrimitive) canvas.End();
         return;
@@ -50,7 +62,8 @@ void mmCircle::Emit(Canvas& canvas, double centerX, double centerY, double radiu
     const float outer = float(r + h);
     const float inner = float(r - h);
     canvas.Begin(prim::QuadStrip);
-    for (int i = 0; i <= 60; ++i) {
+    const int stride = TableStride(outer, scale);
+    for (int i = 0; i <= 60; i += stride) {
         canvas.Vertex(t.sine[i] * outer + cx, t.cosine[i] * outer + cy);
         canvas.Vertex(t.sine[i] * inner + cx, t.cosine[i] * inner + cy);
     }

@@ -3,6 +3,7 @@
 #include "platform/GlyphSource.h"
 #include "render/Cp1252.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -62,6 +63,17 @@ bool GlyphCache::BuildGlyph(GlyphSource& source, unsigned code, GlyphRecord& rec
         if (!ok) {
             record = GlyphRecord{};
             return false;
+        }
+        for (const GlyphPoint& p : pts) {
+            if (!record.hasInk) {
+                record.inkMinX = record.inkMaxX = p.x;
+                record.inkMinY = record.inkMaxY = p.y;
+                record.hasInk = true;
+            }
+            record.inkMinX = std::min(record.inkMinX, p.x);
+            record.inkMinY = std::min(record.inkMinY, p.y);
+            record.inkMaxX = std::max(record.inkMaxX, p.x);
+            record.inkMaxY = std::max(record.inkMaxY, p.y);
         }
         record.contours.push_back(std::move(pts));
     }

@@ -20,6 +20,10 @@ struct GlyphRecord {
     double originX = 0;
     double zero2 = 0;
     double zero3 = 0;
+    // The box of the contours' points (when there are any): what a text too
+    // small to show its outlines draws of the glyph.
+    bool hasInk = false;
+    double inkMinX = 0, inkMinY = 0, inkMaxX = 0, inkMaxY = 0;
 };
 
 class GlyphCache {

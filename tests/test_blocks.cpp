@@ -125,8 +125,9 @@ TEST(BlockRef, CircleBecomesAnEllipseUnderAnUnevenScale) {
     auto prims = s.Draw(r);
     ASSERT_EQ(prims.size(), 1u);
     EXPECT_NEAR(prims[0][0].y, 2, 1e-5);  // the outline starts at the top
-    EXPECT_NEAR(r.extents.maxX, 3, 1e-5);
-    EXPECT_NEAR(r.extents.minY, -2, 1e-5);
+    // Within the quarter pixel its chords may lie inside the curve.
+    EXPECT_NEAR(r.extents.maxX, 3, 0.025);
+    EXPECT_NEAR(r.extents.minY, -2, 0.025);
 }
 
 TEST(BlockRef, BlockEntitiesAreDrawnUnderTheTransformNotCopied) {
@@ -442,8 +443,8 @@ TEST(BlockRef, BudgetCountsTheWorkDone) {
     auto rings = s.Block(L"Rings");
     for (int i = 0; i < 1000; ++i) {
         auto c = std::make_shared<mmCircle>();
-        c->AddVertex(i, 0);
-        c->SetRadius(0.5);
+        c->AddVertex(i * 100, 0);
+        c->SetRadius(50);  // 50 pixels at the scale drawn: many vertices each
         rings->AddEntity(c);
     }
     for (const wchar_t* name : {L"Heavy", L"Rings"}) {
@@ -490,7 +491,7 @@ TEST(BlockRef, RepeatedDrawsEmitTheSameCalls) {
         mmBlockRef r = Insert(L"Out", 5, 5, 1.5, 1.5, 45);
         s.canvas.calls.clear();
         DrawPass pass(s.blocks, s.glyphs);
-        r.Draw(s.canvas, pass, 10, prim::LineStrip, 0, 0);
+        r.Draw(s.canvas, pass, 100, prim::LineStrip, 0, 0);
         return std::make_pair(s.canvas.calls, r.extents);
     };
     const auto a = first();

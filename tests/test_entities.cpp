@@ -129,10 +129,10 @@ TEST(Polyline, TriangleFanEmitsVerticesOnlyForEveryClass) {
     struct Case {
         mmObject* o;
         size_t vertices;
-    } cases[] = {{&p, 2}, {&pt, 62}, {&c, 62}, {&a, 61}};
+    } cases[] = {{&p, 2}, {&pt, 6}, {&c, 62}, {&a, 61}};  // a point: a half-pixel diamond
     for (const Case& k : cases) {
         Emitted e;
-        e.Draw(*k.o, 2, prim::TriangleFan);
+        e.Draw(*k.o, 1e5f, prim::TriangleFan);  // curves of the most segments
         EXPECT_EQ(e.canvas.Count(Op::Begin), 0u) << k.o->type;
         EXPECT_EQ(e.canvas.Count(Op::End), 0u) << k.o->type;
         EXPECT_EQ(e.canvas.Count(Op::LineWidth), 0u) << k.o->type;
@@ -196,15 +196,17 @@ TEST(Point, DotAndHalfPixelCircle) {
     EXPECT_EQ(c[2].a, 9);
     EXPECT_EQ(c[2].b, 18);
     EXPECT_EQ(c[3].op, Op::End);
-    // Circle of radius 0.125 around the point: first vertex is the top.
+    // Circle of radius 0.125 around the point (half a pixel): first vertex
+    // is the top, and so small a circle is a diamond.
     auto v = e.canvas.Vertices();
-    ASSERT_EQ(v.size(), 1u + 62u);
+    ASSERT_EQ(v.size(), 1u + 6u);
     EXPECT_FLOAT_EQ(v[1].first, 9);
     EXPECT_FLOAT_EQ(v[1].second, 18.125f);
-    EXPECT_FLOAT_EQ(v[16].first, 9.125f);  // 90 degrees clockwise from the top
+    EXPECT_FLOAT_EQ(v[2].first, 9.125f);  // 90 degrees clockwise from the top
 }
 
 TEST(Point, WidePointIsARingAndModesDiffer) {
+    size_t ringVertices = 0;
     mmPointObj p;
     p.AddVertex(0, 0);
     p.lineWidth = 3;
@@ -213,11 +215,16 @@ TEST(Point, WidePointIsARingAndModesDiffer) {
         e.Draw(p, 1);
         EXPECT_EQ(e.canvas.Count(Op::Begin), 2u);
         EXPECT_EQ(e.canvas.calls.back().op, Op::End);
-        // dot + 124 ring vertices; ring from radius -1 to 2 pixels
-        EXPECT_EQ(e.canvas.Count(Op::Vertex), 1u + 124u);
+        // A dot and a ring from radius -1 to 2 pixels, closed; a ring that
+        // small takes far fewer than the 60 segments of a large circle.
         auto v = e.canvas.Vertices();
+        ASSERT_GE(v.size(), 1u + 2 * 5u + 2);
+        EXPECT_LT(v.size(), 1u + 124u);
         EXPECT_FLOAT_EQ(v[1].second, 2.0f);
         EXPECT_FLOAT_EQ(v[2].second, -1.0f);
+        EXPECT_FLOAT_EQ(v[v.size() - 2].second, 2.0f);
+        EXPECT_FLOAT_EQ(v.back().second, -1.0f);
+        ringVertices = v.size() - 1;
     }
     p.displayMode = 2;
     {
@@ -230,7 +237,7 @@ TEST(Point, WidePointIsARingAndModesDiffer) {
         Emitted e;
         e.Draw(p, 1);
         EXPECT_EQ(e.canvas.Count(Op::Begin), 1u);
-        EXPECT_EQ(e.canvas.Count(Op::Vertex), 124u);
+        EXPECT_EQ(e.canvas.Count(Op::Vertex), ringVertices);
     }
 }
 
@@ -239,7 +246,7 @@ TEST(Circle, ThinCircleStartsAtTopRunsClockwiseAndCloses) {
     c.AddVertex(0, 0);
     c.SetRadius(10);
     Emitted e;
-    e.Draw(c);
+    e.Draw(c, 100);  // 1000 pixels: the most segments
     EXPECT_EQ(e.canvas.calls[0].op, Op::LineWidth);
     EXPECT_EQ(e.canvas.calls[0].a, 1.0);
     auto v = e.canvas.Vertices();
@@ -257,17 +264,17 @@ TEST(Circle, WideCircleIsQuadStripRing) {
     mmCircle c;
     c.AddVertex(0, 0);
     c.lineWidth = 3;
-    c.SetRadius(10);
+    c.SetRadius(1000);
     Emitted e;
     e.Draw(c, 2);
     EXPECT_EQ(e.canvas.calls[0].op, Op::Begin);
     EXPECT_EQ(e.canvas.calls[0].a, prim::QuadStrip);
     auto v = e.canvas.Vertices();
     ASSERT_EQ(v.size(), 124u);
-    EXPECT_FLOAT_EQ(v[0].second, 10.75f);
-    EXPECT_FLOAT_EQ(v[1].second, 9.25f);
-    EXPECT_FLOAT_EQ(v[122].second, 10.75f);
-    EXPECT_FLOAT_EQ(v[123].second, 9.25f);
+    EXPECT_FLOAT_EQ(v[0].second, 1000.75f);
+    EXPECT_FLOAT_EQ(v[1].second, 999.25f);
+    EXPECT_FLOAT_EQ(v[122].second, 1000.75f);
+    EXPECT_FLOAT_EQ(v[123].second, 999.25f);
 }
 
 TEST(Circle, GripsAndExtentsFollowTheRadius) {
@@ -292,7 +299,7 @@ TEST(Circle, GripsAndExtentsFollowTheRadius) {
 TEST(Arc, QuarterArcEmissionAndExtents) {
     mmArc a = MakeArc(1, 1, 2, 0, 90);
     Emitted e;
-    e.Draw(a);
+    e.Draw(a, 10000);  // large enough for the most segments
     auto v = e.canvas.Vertices();
     ASSERT_EQ(v.size(), 61u);
     EXPECT_FLOAT_EQ(v[0].first, 3);
@@ -339,7 +346,7 @@ TEST(Arc, SweepsAsDrawn) {
     for (const Case& c : cases) {
         mmArc a = MakeArc(0, 0, 1, c.start, c.end);
         Emitted e;
-        e.Draw(a);
+        e.Draw(a, 1e6f);  // large enough for the most segments
         auto v = e.canvas.Vertices();
         ASSERT_EQ(v.size(), 61u);
         EXPECT_NEAR(v[0].first, c.firstX, 1e-5) << c.start;
@@ -354,15 +361,15 @@ TEST(Arc, SweepsAsDrawn) {
 }
 
 TEST(Arc, WideArcRingHasNoClosingPair) {
-    mmArc a = MakeArc(0, 0, 10, 0, 180);
+    mmArc a = MakeArc(0, 0, 1000, 0, 180);
     a.lineWidth = 3;
     Emitted e;
     e.Draw(a, 2);
     EXPECT_EQ(e.canvas.calls[0].a, prim::QuadStrip);
     auto v = e.canvas.Vertices();
     ASSERT_EQ(v.size(), 122u);
-    EXPECT_FLOAT_EQ(v[0].first, 10.75f);
-    EXPECT_FLOAT_EQ(v[1].first, 9.25f);
+    EXPECT_FLOAT_EQ(v[0].first, 1000.75f);
+    EXPECT_FLOAT_EQ(v[1].first, 999.25f);
 }
 
 TEST(Arc, HostileAnglesFinish) {
@@ -373,7 +380,46 @@ TEST(Arc, HostileAnglesFinish) {
             mmArc a = MakeArc(0, 0, 1, s, t);
             Emitted e;
             e.Draw(a);
-            EXPECT_EQ(e.canvas.Count(Op::Vertex), 61u);
+            EXPECT_GE(e.canvas.Count(Op::Vertex), 2u);
+            EXPECT_LE(e.canvas.Count(Op::Vertex), 61u);
             EXPECT_EQ(a.GripCount(), 7);
         }
+}
+
+TEST(Curve, SegmentsFollowTheRadiusInPixels) {
+    // Circles and arcs of every size on the image: their chords stay within
+    // a quarter pixel of the curve, a dot takes a handful of points, a large
+    // circle the most (60).
+    struct Case {
+        double radiusPixels;
+        bool arc;
+    } cases[] = {{0.2, false}, {1, false}, {3, false}, {10, false}, {40, false}, {1000, false},
+                 {0.2, true},  {2, true},  {25, true},  {400, true}, {5000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radiusPixels);
+        const double scale = 4;
+        const double r = c.radiusPixels / scale;
+        Emitted e;
+        if (c.arc) {
+            mmArc a = MakeArc(0, 0, r, 10, 200);
+            e.Draw(a, float(scale));
+        } else {
+            mmCircle circle;
+            circle.AddVertex(0, 0);
+            circle.SetRadius(r);
+            e.Draw(circle, float(scale));
+        }
+        const auto v = e.canvas.Vertices();
+        ASSERT_GE(v.size(), 2u);
+        if (c.radiusPixels >= 1000) {  // at the most segments
+            EXPECT_GE(v.size(), 61u);
+            continue;
+        }
+        for (size_t i = 0; i + 1 < v.size(); ++i) {
+            const double mx = (v[i].first + v[i + 1].first) / 2, my = (v[i].second + v[i + 1].second) / 2;
+            EXPECT_LE((r - std::hypot(mx, my)) * scale, 0.25 + 1e-4) << i;
+        }
+        if (c.radiusPixels <= 1) EXPECT_LE(v.size(), 8u);
+        EXPECT_LT(v.size(), 61u);
+    }
 }

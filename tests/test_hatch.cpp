@@ -151,7 +151,7 @@ TEST(Hatch, RingHasTwoLoops) {
     EXPECT_EQ(h->extents.minX, -10);
     EXPECT_EQ(h->extents.maxX, 10);
     Drawn d;
-    d.Of(*h);
+    d.Of(*h, 1000);  // large enough for circles of the most segments
     EXPECT_EQ(d.canvas.Count(Op::Begin), 3u);  // two fans and the quad
     EXPECT_EQ(d.canvas.Vertices().size(), 62u * 2 + 4);
 }

@@ -512,9 +512,25 @@ TEST_F(Text, TinyTextsAreDrawnAsGlyphBoxesWithTheSameExtents) {
         EXPECT_GE(p.second, small.minY - px);
         EXPECT_LE(p.second, small.maxY + px);
     }
+    // Drawn as boxes, the turned text measures by its turned glyph boxes:
+    // around the full outlines, and not much larger.
     RecordingCanvas big;
     t.Draw(big, pass, 1000.0f, prim::LineStrip, 0, 0);
-    EXPECT_NEAR(small.minX + 1 / 1.5, t.extents.minX + 1 / 1000.0, 1e-9);
-    EXPECT_NEAR(small.maxY - 1 / 1.5, t.extents.maxY - 1 / 1000.0, 1e-9);
+    const Extents full = t.extents;
     EXPECT_GT(big.Count(RecordingCanvas::Op::StencilFunc), 0u);
+    const double in = 1 / 1.5 - 1 / 1000.0;  // the two margins
+    EXPECT_LE(small.minX + in, full.minX + 1e-9);
+    EXPECT_LE(small.minY + in, full.minY + 1e-9);
+    EXPECT_GE(small.maxX - in, full.maxX - 1e-9);
+    EXPECT_GE(small.maxY - in, full.maxY - 1e-9);
+    EXPECT_LT(small.maxX - small.minX, full.maxX - full.minX + 2 * in + 0.5);
+    EXPECT_LT(small.maxY - small.minY, full.maxY - full.minY + 2 * in + 0.5);
+    // Unturned, the boxes measure exactly as the outlines do.
+    mmText flat = MakeText("Ab c", 1, 3, 4, 0);
+    flat.Draw(rc, pass, 1000.0f, prim::LineStrip, 0, 0);
+    const Extents flatFull = flat.extents;
+    NullCanvas none;
+    flat.Draw(none, pass, 1.5f, prim::LineStrip, 0, 0);
+    EXPECT_NEAR(flat.extents.minX + 1 / 1.5, flatFull.minX + 1 / 1000.0, 1e-9);
+    EXPECT_NEAR(flat.extents.maxY - 1 / 1.5, flatFull.maxY - 1 / 1000.0, 1e-9);
 }
