@@ -235,10 +235,14 @@ void SoftenedColor(double r, double g, double b, double value, double out[3]) {
 
 TextRun DrawTextBoxes(Canvas& canvas, const std::string& text, const GlyphCache& glyphs,
                       const TextFrame& frame, const double outline[3], const double fill[3]) {
-    canvas.Begin(prim::Quads);
+    // Two primitives, each of one colour: a colour change inside a
+    // primitive would make the canvas hand over everything it holds.
     canvas.Color(float(outline[0]), float(outline[1]), float(outline[2]));
+    canvas.Begin(prim::Quads);
     RunText(text, glyphs, frame, &canvas, TextEmit::Outline);
+    canvas.End();
     canvas.Color(float(fill[0]), float(fill[1]), float(fill[2]));
+    canvas.Begin(prim::Quads);
     const TextRun run = RunText(text, glyphs, frame, &canvas, TextEmit::Fill);
     canvas.End();
     return run;

@@ -494,11 +494,13 @@ TEST_F(Text, TinyTextsAreDrawnAsGlyphBoxesWithTheSameExtents) {
     t.Draw(rc, pass, 1.5f, prim::LineStrip, 0, 0);
     const Extents small = t.extents;
     EXPECT_EQ(rc.Count(RecordingCanvas::Op::StencilFunc), 0u);
-    EXPECT_EQ(rc.Count(RecordingCanvas::Op::Begin), 1u);
+    EXPECT_EQ(rc.Count(RecordingCanvas::Op::Begin), 2u);
     const Replay r = Play(rc);
-    ASSERT_EQ(r.shapes.size(), 1u);
+    ASSERT_EQ(r.shapes.size(), 2u);  // the outline boxes, then the fill boxes
     EXPECT_EQ(r.shapes[0].primitive, prim::Quads);
-    EXPECT_EQ(r.shapes[0].points.size(), 2u * 3u * 4u);  // three glyphs, outline and fill
+    EXPECT_EQ(r.shapes[1].primitive, prim::Quads);
+    EXPECT_EQ(r.shapes[0].points.size(), 3u * 4u);  // three glyphs
+    EXPECT_EQ(r.shapes[1].points.size(), 3u * 4u);
     ASSERT_EQ(r.colors.size(), 2u);
     EXPECT_NEAR(r.colors[0][0], 0.5, 1e-6);  // outline grey, then black
     EXPECT_NEAR(r.colors[1][0], 0.0, 1e-6);
@@ -506,12 +508,13 @@ TEST_F(Text, TinyTextsAreDrawnAsGlyphBoxesWithTheSameExtents) {
     // within a pixel of the drawn extents, which are those of the full
     // outlines widened by one pixel.
     const double px = 1 / 1.5;
-    for (const auto& p : r.shapes[0].points) {
-        EXPECT_GE(p.first, small.minX - px);
-        EXPECT_LE(p.first, small.maxX + px);
-        EXPECT_GE(p.second, small.minY - px);
-        EXPECT_LE(p.second, small.maxY + px);
-    }
+    for (const auto& shape : r.shapes)
+        for (const auto& p : shape.points) {
+            EXPECT_GE(p.first, small.minX - px);
+            EXPECT_LE(p.first, small.maxX + px);
+            EXPECT_GE(p.second, small.minY - px);
+            EXPECT_LE(p.second, small.maxY + px);
+        }
     // Drawn as boxes, the turned text measures by its turned glyph boxes:
     // around the full outlines, and not much larger.
     RecordingCanvas big;
