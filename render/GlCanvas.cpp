@@ -153,7 +153,11 @@ void GlCanvas::Begin(unsigned primitive) {
         coverMaxX_ = coverMaxY_ = -HUGE_VAL;
     }
     const bool line = primitive == prim::LineStrip || primitive == prim::Lines || primitive == prim::LineLoop;
-    if (LayerUsable() && ((line && lineWidth_ == 1.0f) || (primitive == prim::Points && pointSize_ == 1.0f))) {
+    // Quads outside a fill are the glyph boxes of texts too small for their
+    // outlines: a few pixels each, filled in the layer rather than handed
+    // to OpenGL one by one.
+    if (LayerUsable() && ((line && lineWidth_ == 1.0f) || (primitive == prim::Points && pointSize_ == 1.0f) ||
+                          primitive == prim::Quads)) {
         path_ = Path::Layer;
         return;
     }
@@ -173,6 +177,13 @@ void GlCanvas::LayerVertex(const Point& p) {
     case prim::Lines:
         if (n % 2 == 1) layer_->Segment(anchor_.wx, anchor_.wy, p.wx, p.wy);
         break;
+    case prim::Quads:
+        quad_[n % 4] = p;
+        if (n % 4 == 3) {
+            layer_->Triangle(quad_[0].wx, quad_[0].wy, quad_[1].wx, quad_[1].wy, quad_[2].wx, quad_[2].wy);
+            layer_->Triangle(quad_[0].wx, quad_[0].wy, quad_[2].wx, quad_[2].wy, quad_[3].wx, quad_[3].wy);
+        }
+        return;
     default:  // strips and loops
         if (n == 0)
             first_ = p;

@@ -130,5 +130,6 @@ private:
     Point anchor_{};       // the last vertex passed on / the previous vertex
     Point last_{};         // the newest vertex, not passed on yet
     Point first_{};        // first vertex of a line loop
+    Point quad_[4]{};      // the corners of a quad so far
     std::vector<Point> skipped_;  // left out between the anchor and last_
 };

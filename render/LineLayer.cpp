@@ -78,6 +78,60 @@ void LineLayer::Point(double x, double y) {
     Touch(off, off);
 }
 
+void LineLayer::Triangle(double ax, double ay, double bx, double by, double cx, double cy) {
+    const double v[6] = {ax, ay, bx, by, cx, cy};
+    for (double c : v)
+        if (!std::isfinite(c) || std::fabs(c) > 1e7) return;
+    // Fixed point, 8 bits below the pixel.
+    int64_t p[6];
+    for (int i = 0; i < 6; ++i) p[i] = int64_t(std::llround(v[i] * 256.0));
+    int64_t area = (p[2] - p[0]) * (p[5] - p[1]) - (p[3] - p[1]) * (p[4] - p[0]);
+    if (area == 0) return;
+    if (area < 0) {  // counterclockwise from here on
+        std::swap(p[2], p[4]);
+        std::swap(p[3], p[5]);
+    }
+    const int64_t minX = std::min({p[0], p[2], p[4]}), maxX = std::max({p[0], p[2], p[4]});
+    const int64_t minY = std::min({p[1], p[3], p[5]}), maxY = std::max({p[1], p[3], p[5]});
+    // Pixel centres sit at (i + 0.5, j + 0.5): 128 in the fixed point.
+    const int x0 = int(std::max<int64_t>(0, (minX - 128 + 255) >> 8));
+    const int x1 = int(std::min<int64_t>(width_ - 1, (maxX - 128) >> 8));
+    const int y0 = int(std::max<int64_t>(0, (minY - 128 + 255) >> 8));
+    const int y1 = int(std::min<int64_t>(height_ - 1, (maxY - 128) >> 8));
+    if (x0 > x1 || y0 > y1) return;
+    struct Edge {
+        int64_t a, b, c;  // a x + b y + c >= 0 inside (counterclockwise)
+        bool inclusive;   // a centre on the edge belongs to this triangle
+    } edges[3];
+    for (int e = 0; e < 3; ++e) {
+        const int64_t sx = p[2 * e], sy = p[2 * e + 1], tx = p[(2 * e + 2) % 6], ty = p[(2 * e + 3) % 6];
+        Edge& E = edges[e];
+        E.a = -(ty - sy);
+        E.b = tx - sx;
+        E.c = -(E.a * sx + E.b * sy);
+        // Left edges (going down) and top edges (horizontal, going left) own their centres.
+        E.inclusive = (ty < sy) || (ty == sy && tx < sx);
+    }
+    for (int j = y0; j <= y1; ++j) {
+        const int64_t y = int64_t(j) * 256 + 128;
+        for (int i = x0; i <= x1; ++i) {
+            const int64_t x = int64_t(i) * 256 + 128;
+            bool inside = true;
+            for (const Edge& E : edges) {
+                const int64_t w = E.a * x + E.b * y + E.c;
+                if (w < 0 || (w == 0 && !E.inclusive)) {
+                    inside = false;
+                    break;
+                }
+            }
+            if (!inside) continue;
+            const size_t off = Offset(i, j);
+            pixels_.get()[off] = color_;
+            Touch(off, off);
+        }
+    }
+}
+
 void LineLayer::Segment(double x0, double y0, double x1, double y1) {
     if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
     const double dx = x1 - x0, dy = y1 - y0;

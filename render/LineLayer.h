@@ -37,6 +37,10 @@ public:
     // Window coordinates in pixels, origin at the bottom left.
     void Segment(double x0, double y0, double x1, double y1);
     void Point(double x, double y);
+    // A filled triangle: the pixels whose centres it covers, as OpenGL fills
+    // polygons (corners snapped to 1/256 pixel; a centre on an edge belongs
+    // to the triangle on the edge's left or top side only).
+    void Triangle(double ax, double ay, double bx, double by, double cx, double cy);
 
     bool Dirty() const { return dirtyTiles_ > 0; }
     size_t DirtyTiles() const { return dirtyTiles_; }

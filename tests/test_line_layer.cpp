@@ -358,3 +358,33 @@ TEST(GlCanvas, ThinnedStripsKeepTheirPixels) {
     EXPECT_EQ(strays, 0);
     EXPECT_NEAR(double(inkThinned), double(inkExact), 0.1 * double(inkExact));
 }
+
+TEST(GlCanvas, SmallQuadsFilledInTheLayerMatchOpenGL) {
+    // Glyph boxes of tiny texts: small quads, turned at many angles and set
+    // at arbitrary fractions of a pixel, filled in the layer and by OpenGL.
+    const int w = 160, h = 120;
+    auto scene = [](Canvas& c) {
+        c.Color(0.2f, 0.3f, 0.9f);
+        c.Begin(prim::Quads);
+        for (int i = 0; i < 300; ++i) {
+            const double cx = 5 + (i * 37 % 150) + 0.137 * (i % 7), cy = 5 + (i * 53 % 110) + 0.291 * (i % 5);
+            const double a = i * 0.37, s = 0.6 + (i % 9) * 0.45, cs = std::cos(a) * s, sn = std::sin(a) * s;
+            const double corners[4][2] = {{-1, -0.6}, {1, -0.6}, {1, 0.6}, {-1, 0.6}};
+            for (const auto& q : corners) c.Vertex(float(cx + cs * q[0] - sn * q[1]), float(cy + sn * q[0] + cs * q[1]));
+        }
+        c.End();
+    };
+    const LayerRun gl = DrawScene(w, h, false, scene);
+    const LayerRun layer = DrawScene(w, h, true, scene);
+    ASSERT_EQ(gl.pixels.size(), layer.pixels.size());
+    EXPECT_EQ(layer.uploaded, 0);  // nothing went through OpenGL
+    long ink = 0, differ = 0;
+    for (size_t i = 0; i + 2 < gl.pixels.size(); i += 3) {
+        const bool a = gl.pixels[i] != 255, b = layer.pixels[i] != 255;
+        ink += a;
+        differ += a != b;
+    }
+    ASSERT_GT(ink, 500);
+    // Only centres that fall exactly on an edge may be decided otherwise.
+    EXPECT_LT(double(differ) / double(ink), 0.01) << differ << " of " << ink;
+}
