@@ -24,5 +24,13 @@ for cfg in release asan; do
   echo "== $cfg: tests"
   ctest --test-dir "$dir" -j"$jobs" --output-on-failure || status=1
 done
+# Conversions on several threads, under ThreadSanitizer. The off-screen GL
+# driver is not instrumented: its reports are suppressed (scripts/tsan.supp).
+echo "== tsan: configure and build"
+cmake -S . -B build-test-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLOTVANE_TSAN=ON -DPLOTVANE_BENCH=OFF >/dev/null
+cmake --build build-test-tsan -j"$jobs" --target plotvane_tests >/dev/null
+echo "== tsan: tests"
+TSAN_OPTIONS="halt_on_error=1 detect_deadlocks=0 suppressions=$(pwd)/scripts/tsan.supp" \
+  ctest --test-dir build-test-tsan -R '^Threads\.' --output-on-failure || status=1
 bash scripts/test-windows.sh build-test-release/plotvane || status=1
 exit $status
