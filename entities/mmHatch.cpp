@@ -58,28 +58,6 @@ void mmHatch::FinishBoundary() {
     UpdateExtents();
 }
 
-void mmHatch::ScaleBoundary(double fx, double fy) {
-    const double ax = AnchorX(), ay = AnchorY();
-    for (Loop& loop : loops)
-        for (EntityPtr& edge : loop) {
-            TranslateEntity(*edge, ax, ay);
-            ScaleEntity(*edge, fx, fy);
-        }
-    if (!vertices.empty()) vertices[0] = Vertex2{0, 0};
-    FinishBoundary();
-}
-
-void mmHatch::RotateBoundary(double degrees) {
-    const double ax = AnchorX(), ay = AnchorY();
-    for (Loop& loop : loops)
-        for (EntityPtr& edge : loop) {
-            TranslateEntity(*edge, ax, ay);
-            RotateEntity(*edge, degrees);
-        }
-    if (!vertices.empty()) vertices[0] = Vertex2{0, 0};
-    FinishBoundary();
-}
-
 void mmHatch::Draw(Canvas& canvas, DrawPass& pass, float scale,
                    unsigned, double originX, double originY) {
     canvas.ClearStencil(0);

@@ -29,10 +29,6 @@ public:
     // relative to it. Also the rebuild after the edges were made absolute.
     void FinishBoundary();
 
-    // Transforms used by block references: the edges are made absolute,
-    // transformed, the anchor goes to (0, 0) and the boundary is rebuilt.
-    void ScaleBoundary(double fx, double fy);
-    void RotateBoundary(double degrees);
 
     double AnchorX() const { return vertices.empty() ? 0 : vertices[0].x; }
     double AnchorY() const { return vertices.empty() ? 0 : vertices[0].y; }
