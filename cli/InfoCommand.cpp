@@ -18,7 +18,8 @@
 namespace {
 
 const char* const kReleaseNames[] = {"", "R13 (AC1012)", "R14 (AC1014)", "R2000 (AC1015)", "R2004 (AC1018)",
-                                     "R2007 (AC1021)", "R2010 (AC1024)", "R2013 or later"};
+                                     "R2007 (AC1021)", "R2010 (AC1024)", "R2013 (AC1027)",
+                                     "R2018 (AC1032)"};
 
 // 8-bit names of the file, shown as they are.
 std::string Narrow(const std::wstring& w) {
@@ -162,6 +163,10 @@ int InfoDwg(const std::string& path, const std::wstring& wide, std::FILE* out) {
                      mismatched ? "not all matched" : "all matched");
     else if (file.release == kDwgR2004)
         std::fprintf(out, "checksums: none (R2004 files carry no checksums the reader compares)\n");
+    else if (file.release >= kDwgR2010)
+        std::fprintf(out, "checksums: %llu object CRCs compared, %llu mismatched (dropped)\n",
+                     static_cast<unsigned long long>(file.objectCrcsCompared),
+                     static_cast<unsigned long long>(file.objectCrcMismatches));
     if (const char* message = DwgReadMessage(file.release, result)) {
         std::fprintf(out, "%s\n", message);
         return 1;

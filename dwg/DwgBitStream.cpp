@@ -1,5 +1,7 @@
 #include "dwg/DwgBitStream.h"
 
+#include "render/Cp1252.h"
+
 #include <array>
 #include <cstring>
 
@@ -226,6 +228,7 @@ DwgHandle DwgBitStream::ReadH() {
 }
 
 std::string DwgBitStream::ReadT() {
+    if (release >= kDwgR2007) return strings ? strings->ReadTU() : std::string();
     const uint32_t length = ReadBS();
     std::string text;
     if (!CanHold(length, 8)) {
@@ -237,6 +240,68 @@ std::string DwgBitStream::ReadT() {
     text.resize(length);
     for (uint32_t i = 0; i < length; ++i) text[i] = static_cast<char>(ReadRC());
     return text;
+}
+
+std::string DwgBitStream::ReadTU() {
+    const uint32_t units = ReadBS();
+    std::string text;
+    if (!CanHold(units, 16)) {
+        overrun_ = true;
+        SetPosition(size);
+        return text;
+    }
+    text.reserve(units);
+    for (uint32_t i = 0; i < units; ++i) {
+        uint32_t c = ReadRS();
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units) {
+            // A surrogate pair is one character, outside the code page.
+            const uint32_t low = ReadRS();
+            ++i;
+            if (low >= 0xDC00 && low < 0xE000) c = 0x10000;
+            else c = 0xFFFD;
+        }
+        if (c == 0 && i + 1 == units) break;  // a closing zero unit
+        text.push_back(static_cast<char>(UnicodeToCp1252(c)));
+    }
+    return text;
+}
+
+uint8_t DwgBitStream::Read3B() {
+    uint8_t v = 0;
+    for (int i = 0; i < 3; ++i) {
+        v = static_cast<uint8_t>(v << 1);
+        if (!ReadB()) break;
+        v |= 1;
+    }
+    return v;
+}
+
+uint64_t DwgBitStream::ReadBLL() {
+    const uint8_t length = Read3B();
+    uint64_t v = 0;
+    for (uint8_t i = 0; i < length; ++i) v |= uint64_t(ReadRC()) << (8 * i);
+    return v;
+}
+
+uint32_t DwgBitStream::ReadObjectType() {
+    switch (ReadBB()) {
+    case 0: return ReadRC();
+    case 1: return uint32_t(ReadRC()) + 0x1F0;
+    default: return ReadRS();
+    }
+}
+
+uint32_t DwgBitStream::ReadUnsignedMC() {
+    uint32_t result = 0;
+    unsigned shift = 0;
+    for (int i = 0; i < 5; ++i) {
+        const uint32_t b = ReadRC();
+        result |= (b & 0x7F) << shift;
+        if (!(b & 0x80)) return result;
+        shift += 7;
+    }
+    overrun_ = true;  // longer than any 32-bit size
+    return 0;
 }
 
 DwgColor DwgBitStream::ReadCMC() {
@@ -254,6 +319,16 @@ DwgColor DwgBitStream::ReadCMC() {
 void DwgBitStream::SetPosition(uint32_t byte) {
     byteIndex = byte;
     bitIndex = 0;
+    clamped_ = false;
+}
+
+void DwgBitStream::SetBitPosition(uint64_t bit) {
+    if (bit >= uint64_t(size) * 8) {
+        SetPosition(size);
+        return;
+    }
+    byteIndex = static_cast<uint32_t>(bit / 8);
+    bitIndex = static_cast<uint8_t>(bit % 8);
     clamped_ = false;
 }
 

@@ -13,9 +13,10 @@ enum DwgRelease : int32_t {
     kDwgR14 = 2,    // "AC1014"
     kDwgR2000 = 3,  // "AC1015"
     kDwgR2004 = 4,  // "AC1018"
-    kDwgR2007 = 5,  // "AC1021", refused
-    kDwgR2010 = 6,  // "AC1024", refused
-    kDwgR2013 = 7,  // "------", refused
+    kDwgR2007 = 5,  // "AC1021", refused (its own container)
+    kDwgR2010 = 6,  // "AC1024"
+    kDwgR2013 = 7,  // "AC1027"
+    kDwgR2018 = 8,  // "AC1032"
 };
 
 // The value of one H field as read.
@@ -86,11 +87,26 @@ public:
     int32_t ReadMC();
     uint32_t ReadMS();
     DwgHandle ReadH();
+    // A text: from R2007 on a TU read from the string stream (empty when
+    // the object has none), before that the bytes of a T.
     std::string ReadT();
+    // A TU at the cursor: BS count of UTF-16 units, then the units, as
+    // Windows-1252 ('?' for characters the code page lacks).
+    std::string ReadTU();
     DwgColor ReadCMC();
+    // R2010 and later: the bit triplet (0 to 7), a BLL (a 3B byte count,
+    // then that many bytes, least significant first), the object type (bit
+    // pair, then a byte, a byte plus 0x1F0 or a short) and the unsigned MC
+    // of the handle stream size.
+    uint8_t Read3B();
+    uint64_t ReadBLL();
+    uint32_t ReadObjectType();
+    uint32_t ReadUnsignedMC();
 
     // Positioning.
     void SetPosition(uint32_t byte);
+    void SetBitPosition(uint64_t bit);
+    uint64_t BitPosition() const { return uint64_t(byteIndex) * 8 + bitIndex; }
     void SkipBytes(uint32_t count);
     void Align();
 
@@ -112,6 +128,15 @@ public:
     // unbounded. An item takes only a few bits of a stream but many bytes
     // once decoded, so a file is held to a number of them linear in its size.
     uint64_t* itemBudget = nullptr;
+
+    // From R2007 on an object (and the header and class sections) keeps its
+    // texts and its references in streams of their own; null when the
+    // stream is this one's data (before R2007) or absent (no texts).
+    DwgBitStream* strings = nullptr;
+    DwgBitStream* handles = nullptr;
+    // The stream the references are read from.
+    DwgBitStream& HandleStream() { return handles ? *handles : *this; }
+    const DwgBitStream& HandleStream() const { return handles ? *handles : *this; }
     // Takes `count` items from the budget: false, and nothing taken, when
     // fewer are left.
     bool TakeItems(uint64_t count) const {

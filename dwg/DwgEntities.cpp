@@ -12,6 +12,8 @@ constexpr uint64_t kBitsH = 8;
 
 bool R2000Plus(const DwgBitStream& s) { return s.release >= kDwgR2000; }
 bool R2004Plus(const DwgBitStream& s) { return s.release >= kDwgR2004; }
+bool R2007Plus(const DwgBitStream& s) { return s.release >= kDwgR2007; }
+bool R2010Plus(const DwgBitStream& s) { return s.release >= kDwgR2010; }
 
 void Read3(DwgBitStream& s, DwgPoint3& p) { s.Read3BD(p.x, p.y, p.z); }
 void ReadBE(DwgBitStream& s, DwgPoint3& p) { s.ReadBE(p.x, p.y, p.z); }
@@ -29,7 +31,7 @@ bool Fits(const DwgBitStream& s, uint64_t count, uint64_t bitsEach) {
 // when the object cannot hold that many.
 bool ReadOwnedRefs(const DwgBitStream& s, const DwgRefReader& ref, uint32_t& count,
                    std::vector<DwgHandleRef*>& owned) {
-    if (!Fits(s, count, kBitsH)) {
+    if (!Fits(s.HandleStream(), count, kBitsH)) {
         count = 0;
         return false;
     }
@@ -81,9 +83,14 @@ void DecodeTextRefs(const DwgRefReader& ref, DwgTextData& d) { d.style = ref(); 
 
 bool DecodeAttribFields(DwgBitStream& s, DwgAttribData& d) {
     DecodeTextFields(s, d);
+    if (R2010Plus(s)) s.ReadRC();  // version
+    // From R2018 an attribute may be multi-line (type 2 or 4): its embedded
+    // text object is not read, the single-line text above stands for it.
+    if (s.release >= kDwgR2018 && s.ReadRC() > 1) return false;
     d.tag = s.ReadT();
     d.fieldLength = s.ReadBS();
     d.flags = s.ReadRC();
+    if (R2007Plus(s)) s.ReadB();  // lock position
     return true;
 }
 
@@ -154,6 +161,7 @@ bool DecodeVertex2DFields(DwgBitStream& s, DwgVertexData& d) {
         d.endWidth = s.ReadBD();
     }
     d.bulge = s.ReadBD();
+    if (R2010Plus(s)) s.ReadBL();  // vertex id
     d.tangentDirection = s.ReadBD();
     return true;
 }
@@ -233,6 +241,7 @@ bool DecodeLineFields(DwgBitStream& s, DwgLineData& d) {
 }
 
 bool DecodeDimensionFields(DwgBitStream& s, DwgDimensionData& d, uint32_t type) {
+    if (R2010Plus(s)) s.ReadRC();  // version
     Read3(s, d.extrusion);
     Read2RD(s, d.textMidpoint);
     d.elevation = s.ReadBD();
@@ -247,6 +256,11 @@ bool DecodeDimensionFields(DwgBitStream& s, DwgDimensionData& d, uint32_t type) 
         d.lineSpacingStyle = s.ReadBS();
         d.lineSpacingFactor = s.ReadBD();
         d.actualMeasurement = s.ReadBD();
+    }
+    if (R2007Plus(s)) {
+        s.ReadB();
+        s.ReadB();  // flip arrows
+        s.ReadB();
     }
     Read2RD(s, d.point12);
     switch (type) {
@@ -325,6 +339,10 @@ bool DecodeEllipseFields(DwgBitStream& s, DwgEllipseData& d) {
 bool DecodeSplineFields(DwgBitStream& s, DwgSplineData& d) {
     d.scenario = s.ReadBS();
     if (d.scenario != 1 && d.scenario != 2) std::fprintf(stderr, "Error: unknown scenario %d\n", d.scenario);
+    if (s.release >= kDwgR2013) {
+        s.ReadBL();  // spline flags
+        s.ReadBL();  // knot parameter
+    }
     d.degree = s.ReadBS();
     if (d.scenario == 2) {
         d.fitTolerance = s.ReadBD();
@@ -369,6 +387,7 @@ bool DecodeMTextFields(DwgBitStream& s, DwgMTextData& d) {
     Read3(s, d.extrusion);
     Read3(s, d.xDirection);
     d.rectWidth = s.ReadBD();
+    if (R2007Plus(s)) s.ReadBD();  // rectangle height
     d.textHeight = s.ReadBD();
     d.attachment = s.ReadBS();
     d.drawingDirection = s.ReadBS();
@@ -430,14 +449,16 @@ bool DecodeLwPolylineFields(DwgBitStream& s, DwgLwPolylineData& d) {
     if (d.flags & 1) Read3(s, d.normal);
     d.pointCount = s.ReadBL();
     if (d.flags & 16) d.bulgeCount = s.ReadBL();
+    uint32_t idCount = 0;
+    if (R2010Plus(s) && (d.flags & 1024)) idCount = s.ReadBL();
     if (d.flags & 32) d.widthCount = s.ReadBL();
     // R2000 and later store every point after the first as two DD (at least
     // two bits each); earlier releases as two RD.
     const uint64_t pointBits = R2000Plus(s) ? 4 : 2 * kBitsRD;
     const uint64_t need = uint64_t(d.pointCount) * pointBits + uint64_t(d.bulgeCount) * kBitsBD +
-                          uint64_t(d.widthCount) * 2 * kBitsBD;
+                          uint64_t(idCount) * 2 + uint64_t(d.widthCount) * 2 * kBitsBD;
     if (s.Overrun() || need > s.RemainingBits() ||
-        !s.TakeItems(uint64_t(d.pointCount) + d.bulgeCount + d.widthCount)) {
+        !s.TakeItems(uint64_t(d.pointCount) + d.bulgeCount + idCount + d.widthCount)) {
         d.pointCount = d.bulgeCount = d.widthCount = 0;
         return false;
     }
@@ -457,6 +478,7 @@ bool DecodeLwPolylineFields(DwgBitStream& s, DwgLwPolylineData& d) {
     }
     d.bulges.resize(d.bulgeCount);
     for (double& b : d.bulges) b = s.ReadBD();
+    for (uint32_t i = 0; i < idCount; ++i) s.ReadBL();  // vertex ids
     d.widths.resize(d.widthCount);
     for (DwgPoint2& w : d.widths) {
         w.x = s.ReadBD();
@@ -505,6 +527,17 @@ bool DecodeHatchEdge(DwgBitStream& s, DwgHatchEdge& e) {
             p.x = s.ReadRD();
             p.y = s.ReadRD();
             p.weight = e.rational ? s.ReadBD() : 0.0;
+        }
+        if (R2010Plus(s)) {
+            const uint32_t fits = s.ReadBL();
+            if (!Fits(s, fits, 2 * kBitsRD)) return false;
+            for (uint32_t i = 0; i < fits; ++i) {
+                s.ReadRD();
+                s.ReadRD();
+            }
+            if (fits > 0) {  // start and end tangents
+                for (int i = 0; i < 4; ++i) s.ReadRD();
+            }
         }
         break;
     }

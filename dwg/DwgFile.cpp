@@ -14,7 +14,8 @@ DwgClass ReadDwgClassRecord(DwgBitStream& stream) {
     return c;
 }
 
-DwgHandleRef* ReadDwgHandleRef(DwgBitStream& stream, const DwgObject* referencing, DwgFile& file) {
+DwgHandleRef* ReadDwgHandleRef(DwgBitStream& data, const DwgObject* referencing, DwgFile& file) {
+    DwgBitStream& stream = data.HandleStream();
     // Past the budget the object is refused; its few single references
     // are still kept, so that the caller has one to hold.
     if (file.references.size() >= file.maxReferences) stream.MarkOverrun();
@@ -26,8 +27,9 @@ DwgHandleRef* ReadDwgHandleRef(DwgBitStream& stream, const DwgObject* referencin
     return file.references.back().get();
 }
 
-void ReadDwgHandleRefs(DwgBitStream& stream, uint32_t count, const DwgObject* referencing,
+void ReadDwgHandleRefs(DwgBitStream& data, uint32_t count, const DwgObject* referencing,
                        DwgFile& file, std::vector<DwgHandleRef*>& out) {
+    DwgBitStream& stream = data.HandleStream();
     // Every handle takes at least one byte.
     if (!stream.CanHold(count, 8) || file.references.size() > file.maxReferences ||
         count > file.maxReferences - file.references.size()) {

@@ -66,6 +66,11 @@ struct DwgEntityCommon {
     uint8_t plotStyleFlags = 0;
     uint32_t invisibility = 0;
     uint8_t lineWeight = 0;
+    // R2007 and later.
+    uint16_t colorFlags = 0;  // high bits of the entity colour: 0x8000 RGB, 0x4000 book, 0x2000 alpha
+    uint8_t materialFlags = 0, shadowFlags = 0;
+    uint8_t visualStyles = 0;  // R2010: 1 full, 2 face, 4 edge visual style handle present
+    uint8_t hasDataStore = 0;  // R2013
     DwgHandleRef* owner = nullptr;
     std::vector<DwgHandleRef*> reactors;
     DwgHandleRef* extensionDictionary = nullptr;
@@ -87,6 +92,7 @@ struct DwgObjectCommon {
     std::vector<uint8_t> extendedData;
     uint32_t reactorCount = 0;
     uint8_t noExtensionDictionary = 0;
+    uint8_t hasDataStore = 0;  // R2013
 };
 
 enum DwgObjectKind : uint32_t {
@@ -148,6 +154,14 @@ struct DwgFile {
     // Bytes of the object buffer claimed by decoded objects: objects of a
     // sound file do not overlap, so this never exceeds that buffer.
     uint64_t objectBytes = 0;
+
+    // Maintenance release byte of the file header (R2004 container), which
+    // decides some fields of the R2010 and R2013 header and classes.
+    uint8_t maintenanceRelease = 0;
+    // Objects whose CRC the decoder compared (R2010 and later), and how
+    // many of them did not match (those are dropped).
+    uint64_t objectCrcsCompared = 0;
+    uint64_t objectCrcMismatches = 0;
 
     // Most objects and references the decoders keep, and most object bytes
     // they decode. Every object of a file takes at least four of its bytes

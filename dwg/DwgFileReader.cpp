@@ -162,10 +162,10 @@ int ReadDwgR13Sections(DwgBitStream& s, DwgFile& file) {
 
 int32_t DwgReleaseOfVersion(const uint8_t* data, size_t size) {
     static const char* const kVersions[] = {"AC1012", "AC1014", "AC1015", "AC1018",
-                                            "AC1021", "AC1024", "------"};
+                                            "AC1021", "AC1024", "AC1027", "AC1032"};
     char version[7] = {};
     std::memcpy(version, data, size < 6 ? size : 6);
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 8; ++i)
         if (std::strcmp(version, kVersions[i]) == 0) return i + 1;
     return kDwgUnknown;
 }
@@ -180,7 +180,10 @@ int DwgRecognizeRelease(DwgBitStream& s, DwgFile& file) {
     case kDwgR13:
     case kDwgR14:
     case kDwgR2000: return ReadDwgR13Sections(s, file);
-    case kDwgR2004: return ReadDwgR2004Container(s, file);
+    case kDwgR2004:
+    case kDwgR2010:
+    case kDwgR2013:
+    case kDwgR2018: return ReadDwgR2004Container(s, file);
     default: return -1;
     }
 }
@@ -214,7 +217,7 @@ int ReadDwgFileData(const std::filesystem::path& path, DwgFile& file) {
     in.read(reinterpret_cast<char*>(version), head);
     if (in.gcount() != head) return -1;
     file.release = DwgReleaseOfVersion(version, size_t(head));
-    if (file.release < kDwgR13 || file.release > kDwgR2004) return -1;
+    if (file.release < kDwgR13 || file.release == kDwgR2007) return -1;
     if (static_cast<uint64_t>(length) > kMaxDwgFileBytes) return -1;
 
     std::vector<uint8_t> buffer(static_cast<size_t>(length));

@@ -22,6 +22,14 @@ struct HeaderReader {
         return ref;
     }
     void H(int n) { for (int i = 0; i < n; ++i) H(); }
+    // A reference that stays in the data stream when the header keeps its
+    // references apart (HANDSEED).
+    void DataH() {
+        DwgBitStream* handles = s.handles;
+        s.handles = nullptr;
+        H();
+        s.handles = handles;
+    }
 };
 
 }  // namespace
@@ -36,6 +44,10 @@ void DecodeDwgHeaderVariables(DwgBitStream& s, DwgFile& file) {
     const bool r2000on = rel >= kDwgR2000;
     const bool r2004on = rel >= kDwgR2004;
     const bool before2004 = rel < kDwgR2004;
+    const bool r2007on = rel >= kDwgR2007;
+    const bool r2010on = rel >= kDwgR2010;
+
+    if (rel >= kDwgR2013) s.ReadBLL();  // REQUIRED VERSIONS
 
     r.BD(4); r.T(4); r.BL(2);                                   // 1
     if (r13r14) r.BS(1);                                        // 2
@@ -63,11 +75,14 @@ void DecodeDwgHeaderVariables(DwgBitStream& s, DwgFile& file) {
     r.BS(1);
     if (r13r14) r.BS(1);
     if (r2004on) r.BL(4);                                       // 7
-    r.BS(19); r.BD(21); r.T(1);                                 // 8
+    r.BS(19); r.BD(21);                                         // 8
+    if (!r2007on) r.T(1);
     r.BL(4);                                                    // 9
     if (r2004on) r.BL(3);
     r.BL(4);
-    r.CMC(1); r.H(6);                                           // 10
+    r.CMC(1); r.DataH(); r.H(3);                                // 10
+    if (r2007on) r.H(1);
+    r.H(2);
     if (r2000on) r.BD(1);                                       // 11
     r.BD(9); r.RD(4); r.BD(10); r.H(1);                         // 12
     if (r2000on) { r.H(1); r.BS(1); r.H(1); r.BD(18); }         // 13
@@ -81,9 +96,14 @@ void DecodeDwgHeaderVariables(DwgBitStream& s, DwgFile& file) {
     r.BD(8);                                                    // 19
     if (r13r14) r.T(5);                                         // 20
     if (r2000on) { r.BD(1); r.B(1); r.BS(1); r.B(4); }          // 21
+    if (r2007on) { r.BD(2); r.BS(1); r.CMC(1); }
     r.CMC(3);                                                   // 22
     if (r2000on) { r.BS(11); r.B(2); r.BS(4); r.B(1); r.BS(1); } // 23
-    if (r2000on) { r.H(5); r.BS(2); }                           // 24
+    if (r2007on) { r.BS(1); r.B(1); }
+    if (r2010on) { r.B(1); r.BD(1); r.T(1); r.BD(1); r.T(1); }
+    if (r2000on) r.H(5);                                        // 24
+    if (r2007on) r.H(3);
+    if (r2000on) r.BS(2);
     for (int i = 0; i < 9; ++i) file.header.tableControls[i] = r.H();  // 25
     if (before2004) r.H(1);                                     // 26
     r.H(3);                                                     // 27

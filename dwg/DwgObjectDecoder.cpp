@@ -3,6 +3,7 @@
 #include "dwg/DwgEntityDecoders.h"
 #include "dwg/DwgTableObjects.h"
 
+
 namespace {
 
 constexpr uint32_t kMaxExtendedDataBlock = 10210;
@@ -50,12 +51,56 @@ uint32_t DwgTypeForClassName(const std::string& dxfName) {
     return 0;
 }
 
+namespace {
+
+// A fuzzing build goes on past object CRC mismatches, so that mutated data
+// reaches the decoders behind them.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr bool kObjectCrcMismatchDrops = false;
+#else
+constexpr bool kObjectCrcMismatchDrops = true;
+#endif
+
+}  // namespace
+
+bool LocateDwgStringStream(const uint8_t* buffer, uint32_t endByte, uint64_t dataBegin,
+                           uint64_t handlesBegin, DwgObjectStreams& out) {
+    if (handlesBegin <= dataBegin) return false;
+    DwgBitStream b(buffer, endByte);
+    const uint64_t flagAt = handlesBegin - 1;
+    b.SetBitPosition(flagAt);
+    out.hasStrings = b.ReadB() != 0;
+    out.dataEnd = flagAt;
+    if (!out.hasStrings) return !b.Overrun();
+    if (flagAt < dataBegin + 16) return false;
+    uint64_t z = flagAt - 16;
+    b.SetBitPosition(z);
+    uint64_t bits = b.ReadRS();
+    if (bits & 0x8000) {
+        if (z < dataBegin + 16) return false;
+        z -= 16;
+        b.SetBitPosition(z);
+        const uint64_t high = b.ReadRS();
+        bits = (bits & 0x7FFF) | (high << 15);
+    }
+    if (b.Overrun() || bits > z - dataBegin) return false;
+    out.stringsBegin = z - bits;
+    out.stringsEnd = z;
+    out.dataEnd = out.stringsBegin;
+    return true;
+}
+
 int DecodeDwgObject(DwgFile& file, const DwgBitStream& stream, uint32_t offset) {
     if (offset >= stream.size) return -1;
     if (file.objects.size() >= file.maxObjects || file.references.size() >= file.maxReferences) return -1;
-    DwgBitStream head(stream.buffer, stream.size, stream.release);
+    const int32_t release = stream.release;
+    const bool split = release >= kDwgR2010;  // R2007 has its own container
+    DwgBitStream head(stream.buffer, stream.size, release);
     head.SetPosition(offset);
     const uint32_t size = head.ReadMS();
+    // From R2010 on the size of the handle stream in bits follows; the size
+    // counts the bytes after it.
+    const uint32_t handleBits = split ? head.ReadUnsignedMC() : 0;
     if (head.Overrun()) return -1;
     const uint32_t dataStart = head.byteIndex;
     const uint64_t end = static_cast<uint64_t>(dataStart) + size;
@@ -65,6 +110,23 @@ int DecodeDwgObject(DwgFile& file, const DwgBitStream& stream, uint32_t offset) 
     file.objectBytes += (dataStart - offset) + static_cast<uint64_t>(size) + 2;
     if (file.objectBytes > stream.size || file.objectBytes > file.maxObjectBytes) return -1;
 
+    DwgObjectStreams layout;
+    if (split) {
+        if (handleBits > uint64_t(size) * 8) return -1;
+        if (end + 2 > stream.size) return -1;
+        const uint16_t stored = static_cast<uint16_t>(stream.buffer[end] | (stream.buffer[end + 1] << 8));
+        const uint16_t computed = DwgCrc16(stream.buffer + offset, static_cast<size_t>(end - offset));
+        ++file.objectCrcsCompared;
+        if (stored != computed) {
+            ++file.objectCrcMismatches;
+            if (kObjectCrcMismatchDrops) return -1;
+        }
+        const uint64_t handlesBegin = end * 8 - handleBits;
+        if (!LocateDwgStringStream(stream.buffer, static_cast<uint32_t>(end), uint64_t(dataStart) * 8,
+                                   handlesBegin, layout))
+            return -1;
+    }
+
     auto owned = std::make_unique<DwgObject>();
     DwgObject& object = *owned;
     object.index = static_cast<uint32_t>(file.objects.size());
@@ -72,10 +134,25 @@ int DecodeDwgObject(DwgFile& file, const DwgBitStream& stream, uint32_t offset) 
     object.size = size;
     file.objects.push_back(std::move(owned));
 
-    DwgBitStream s(stream.buffer, static_cast<uint32_t>(end), stream.release);
+    DwgBitStream s(stream.buffer, static_cast<uint32_t>(end), release);
     s.itemBudget = &file.itemsLeft;
     s.SetPosition(dataStart);
-    object.type = s.ReadBS();
+    DwgBitStream strings(stream.buffer, static_cast<uint32_t>(end), release);
+    DwgBitStream handles(stream.buffer, static_cast<uint32_t>(end), release);
+    if (split) {
+        // The data may not read into the texts, nor the texts into the flag.
+        s.size = static_cast<uint32_t>((layout.dataEnd + 7) / 8);
+        strings.size = static_cast<uint32_t>((layout.stringsEnd + 7) / 8);
+        strings.SetBitPosition(layout.stringsBegin);
+        strings.itemBudget = s.itemBudget;
+        handles.SetBitPosition(end * 8 - handleBits);
+        handles.itemBudget = s.itemBudget;
+        s.strings = layout.hasStrings ? &strings : nullptr;
+        s.handles = &handles;
+        object.type = s.ReadObjectType();
+    } else {
+        object.type = s.ReadBS();
+    }
 
     DwgTypeDecoder decoder = FindDwgTypeDecoder(object.type);
     if (!decoder) {
@@ -88,12 +165,16 @@ int DecodeDwgObject(DwgFile& file, const DwgBitStream& stream, uint32_t offset) 
     }
     if (decoder) {
         decoder(s, object);
-        if (s.Overrun()) return -1;
+        // A table record or other non-graphical object of R2010 or later
+        // whose fields run past its data keeps its name and references,
+        // which come from streams of their own.
+        const bool dataOnly = split && object.kind == kDwgNonGraphical;
+        if ((s.Overrun() && !dataOnly) || strings.Overrun() || handles.Overrun()) return -1;
     } else {
         // Every object starts with its own handle (after the bit size from
-        // R2000 on); an undecoded object keeps it too, so that references to
-        // it resolve and null references do not land on it.
-        if (s.release >= kDwgR2000) s.ReadRL();
+        // R2000 to R2007); an undecoded object keeps it too, so that
+        // references to it resolve and null references do not land on it.
+        if (s.release >= kDwgR2000 && !split) s.ReadRL();
         const DwgHandle handle = s.ReadH();
         if (!s.Overrun()) object.handle = handle;
         object.raw.assign(stream.buffer + dataStart, stream.buffer + end);
@@ -104,7 +185,7 @@ int DecodeDwgObject(DwgFile& file, const DwgBitStream& stream, uint32_t offset) 
 int ReadDwgEntityCommon(DwgBitStream& s, DwgEntityCommon& c) {
     DwgObject& object = *c.object;
     const int32_t release = s.release;
-    if (release >= kDwgR2000) c.bitSize = s.ReadRL();
+    if (release >= kDwgR2000 && release <= kDwgR2007) c.bitSize = s.ReadRL();
     object.handle = s.ReadH();
     const int xdata = ReadExtendedData(s, c.extendedDataLength, c.extendedDataApplication, c.extendedData);
     if (xdata != 0) {
@@ -116,7 +197,12 @@ int ReadDwgEntityCommon(DwgBitStream& s, DwgEntityCommon& c) {
     }
     c.graphicPresent = s.ReadB();
     if (c.graphicPresent) {
-        c.graphicSize = s.ReadRL();
+        const uint64_t graphicSize = release >= kDwgR2010 ? s.ReadBLL() : s.ReadRL();
+        if (!s.CanHold(graphicSize, 8)) {
+            s.MarkOverrun();
+            return -1;
+        }
+        c.graphicSize = static_cast<uint32_t>(graphicSize);
         if (!s.CanHold(c.graphicSize, 8)) {
             s.MarkOverrun();
             return -1;
@@ -132,9 +218,29 @@ int ReadDwgEntityCommon(DwgBitStream& s, DwgEntityCommon& c) {
     c.entityMode = s.ReadBB();
     c.reactorCount = s.ReadBL();
     if (release >= kDwgR2004) c.noExtensionDictionary = s.ReadB();
+    if (release >= kDwgR2013) c.hasDataStore = s.ReadB();
     if (release <= kDwgR14) c.lineTypeByLayer = s.ReadB();
-    c.noLinks = s.ReadB();
-    if (release < kDwgR2004) {
+    // From R2007 on no links to neighbouring entities are stored, nor a
+    // bit saying so.
+    c.noLinks = release >= kDwgR2007 ? 1 : s.ReadB();
+    if (release >= kDwgR2007) {
+        // The colour number, its high bits flags: an RGB value (BL) and a
+        // transparency (BL) may follow; a colour book colour is referenced
+        // from the handle stream.
+        const uint16_t number = s.ReadBS();
+        c.colorFlags = number & 0xE000;
+        c.color.value = number & 0x1FFF;
+        if (number & 0x8000) {
+            const uint32_t rgb = s.ReadBL();
+            switch (rgb >> 24) {
+            case 0xC0: c.color.value = 0; break;
+            case 0xC1: c.color.value = 256; break;
+            case 0xC3: c.color.value = rgb & 0xFF; break;
+            default: c.color.value = rgb & 0xFFFFFF; break;
+            }
+        }
+        if (number & 0x2000) s.ReadBL();
+    } else if (release < kDwgR2004) {
         c.color.value = s.ReadBS();
     } else {
         // A colour the stream leaves unassigned counts as by layer.
@@ -158,6 +264,13 @@ int ReadDwgEntityCommon(DwgBitStream& s, DwgEntityCommon& c) {
         c.lineTypeFlags = s.ReadBB();
         c.plotStyleFlags = s.ReadBB();
     }
+    if (release >= kDwgR2007) {
+        c.materialFlags = s.ReadBB();
+        c.shadowFlags = s.ReadRC();
+    }
+    if (release >= kDwgR2010) {
+        for (int i = 0; i < 3; ++i) c.visualStyles |= static_cast<uint8_t>(s.ReadB() << i);
+    }
     c.invisibility = s.ReadBS();
     if (release >= kDwgR2000) c.lineWeight = s.ReadRC();
     return s.Overrun() ? -1 : 0;
@@ -166,7 +279,7 @@ int ReadDwgEntityCommon(DwgBitStream& s, DwgEntityCommon& c) {
 int ReadDwgObjectCommon(DwgBitStream& s, DwgObjectCommon& c) {
     DwgObject& object = *c.object;
     const int32_t release = s.release;
-    if (release >= kDwgR2000) c.bitSize = s.ReadRL();
+    if (release >= kDwgR2000 && release <= kDwgR2007) c.bitSize = s.ReadRL();
     object.handle = s.ReadH();
     const int xdata = ReadExtendedData(s, c.extendedDataLength, c.extendedDataApplication, c.extendedData);
     if (xdata < 0) return -1;
@@ -177,6 +290,7 @@ int ReadDwgObjectCommon(DwgBitStream& s, DwgObjectCommon& c) {
     if (release <= kDwgR14) c.bitSize = s.ReadRL();
     c.reactorCount = s.ReadBL();
     if (release >= kDwgR2004) c.noExtensionDictionary = s.ReadB();
+    if (release >= kDwgR2013) c.hasDataStore = s.ReadB();
     return s.Overrun() ? -1 : 0;
 }
 
@@ -201,7 +315,11 @@ void ReadDwgEntityHandleData(DwgBitStream& s, DwgObject& object) {
         c.previousEntity = ReadDwgHandleRef(s, &object, file);
         c.nextEntity = ReadDwgHandleRef(s, &object, file);
     }
+    if (release >= kDwgR2007 && (c.colorFlags & 0x4000)) ReadDwgHandleRef(s, &object, file);  // colour book
     c.layer = ReadDwgHandleRef(s, &object, file);
     if (c.lineTypeFlags == 3) c.lineType = ReadDwgHandleRef(s, &object, file);
+    if (release >= kDwgR2007 && c.materialFlags == 3) ReadDwgHandleRef(s, &object, file);
     if (c.plotStyleFlags == 3) c.plotStyle = ReadDwgHandleRef(s, &object, file);
+    for (int i = 0; i < 3; ++i)
+        if (c.visualStyles & (1 << i)) ReadDwgHandleRef(s, &object, file);
 }

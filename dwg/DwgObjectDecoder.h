@@ -26,6 +26,24 @@ uint32_t DwgTypeForClassName(const std::string& dxfName);
 // object does not fit in the buffer or its fields run past its size.
 int DecodeDwgObject(DwgFile& file, const DwgBitStream& stream, uint32_t offset);
 
+// The three streams of an R2007 or later object (or header or class
+// section): the data (fields), the strings (texts) and the handles
+// (references), each a bit range of its bytes.
+struct DwgObjectStreams {
+    uint64_t dataEnd = 0;  // first bit after the data fields
+    uint64_t stringsBegin = 0, stringsEnd = 0;
+    bool hasStrings = false;
+};
+
+// Locates the string stream, which ends right before the bit that says
+// whether it is present: a 16-bit size in bits precedes that flag, and a
+// size with its high bit set takes 15 more bits from the 16 before it.
+// `dataBegin` is the first bit of the data and `handlesBegin` the first of
+// the handle stream, both inside buffer[0, endByte). False when the sizes
+// do not fit between the two.
+bool LocateDwgStringStream(const uint8_t* buffer, uint32_t endByte, uint64_t dataBegin,
+                           uint64_t handlesBegin, DwgObjectStreams& out);
+
 // Common data; 0, or -1 when the object's decoding must stop.
 int ReadDwgEntityCommon(DwgBitStream& stream, DwgEntityCommon& common);
 int ReadDwgObjectCommon(DwgBitStream& stream, DwgObjectCommon& common);

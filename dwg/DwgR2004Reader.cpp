@@ -4,6 +4,7 @@
 #include "dwg/DwgObjectDecoder.h"
 #include "dwg/DwgR2004.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -13,14 +14,47 @@ DwgBitStream SectionStream(const std::vector<uint8_t>& bytes, int32_t release) {
     return DwgBitStream(bytes.empty() ? &kEmpty : bytes.data(), uint32_t(bytes.size()), release);
 }
 
+// From R2010 on the header and class sections keep their texts and
+// references apart, as objects do: after the section's size (and, from
+// maintenance release 4 and in R2018, a second RL) an RL gives the bits of
+// data counted from that RL's first byte, where the handles start; the
+// texts end right before. The size counts the bytes from that RL on.
+// Sets up `s` (at the data), `strings` and `handles`; false when the sizes
+// do not fit in the section.
+bool SplitSection(const std::vector<uint8_t>& bytes, uint32_t size, DwgFile& file,
+                  DwgBitStream& s, DwgBitStream& strings, DwgBitStream& handles) {
+    if (file.release >= kDwgR2018 || file.maintenanceRelease > 3) s.ReadRL();
+    const uint64_t origin = uint64_t(s.byteIndex) * 8;
+    const uint64_t sectionEnd = std::min<uint64_t>(uint64_t(s.byteIndex) + size, bytes.size());
+    const uint64_t bits = s.ReadRL();
+    if (s.Overrun() || origin + bits > sectionEnd * 8) return false;
+    DwgObjectStreams layout;
+    const uint64_t handlesBegin = origin + bits;
+    if (!LocateDwgStringStream(bytes.data(), uint32_t(sectionEnd), s.BitPosition(), handlesBegin, layout))
+        return false;
+    s.size = uint32_t((layout.dataEnd + 7) / 8);
+    strings.size = uint32_t((layout.stringsEnd + 7) / 8);
+    strings.SetBitPosition(layout.stringsBegin);
+    handles.size = uint32_t(sectionEnd);
+    handles.SetBitPosition(handlesBegin);
+    s.strings = layout.hasStrings ? &strings : nullptr;
+    s.handles = &handles;
+    return true;
+}
+
 void ReadClasses(const std::vector<uint8_t>& bytes, DwgFile& file) {
     const int64_t at = DwgFindSentinel(bytes.data(), bytes.size(), kDwgSentinelClasses);
     if (at < 0) return;
     DwgBitStream s = SectionStream(bytes, file.release);
+    DwgBitStream strings = s, handles = s;
     s.SetPosition(uint32_t(at) + 16);
     const uint32_t size = s.ReadRL();
     uint64_t end = uint64_t(s.byteIndex) + size;
     if (end > bytes.size()) end = bytes.size();
+    if (file.release >= kDwgR2010) {
+        if (!SplitSection(bytes, size, file, s, strings, handles)) return;
+        end = s.size;
+    }
     s.ReadBS();  // the highest class number
     s.ReadRC();
     s.ReadRC();
@@ -37,8 +71,10 @@ void ReadHeader(const std::vector<uint8_t>& bytes, DwgFile& file) {
     const int64_t at = DwgFindSentinel(bytes.data(), bytes.size(), kDwgSentinelHeader);
     if (at < 0) return;
     DwgBitStream s = SectionStream(bytes, file.release);
+    DwgBitStream strings = s, handles = s;
     s.SetPosition(uint32_t(at) + 16);
-    s.SkipBytes(4);
+    const uint32_t size = s.ReadRL();
+    if (file.release >= kDwgR2010 && !SplitSection(bytes, size, file, s, strings, handles)) return;
     DecodeDwgHeaderVariables(s, file);
 }
 
@@ -78,6 +114,7 @@ int ReadDwgR2004Container(DwgBitStream& stream, DwgFile& file) {
     R2004Container c;
     if (ReadR2004Container(stream.buffer, stream.size, c) != 0) return -1;
     file.codePage = c.codePage;
+    if (stream.size > 0x0B) file.maintenanceRelease = stream.buffer[0x0B];
     file.locators.clear();
     file.locators.reserve(c.pages.size());
     for (const R2004Page& p : c.pages) file.locators.push_back({p.number, p.address, p.size});

@@ -11,8 +11,6 @@
 const char* DwgReadMessage(int32_t release, int result) {
     switch (release) {
     case kDwgR2007: return "DWG file version R2007 is not supported at this moment!";
-    case kDwgR2010: return "DWG file version R2010 is not supported at this moment!";
-    case kDwgR2013: return "DWG file version R2013 is not supported at this moment!";
     case kDwgUnknown: return "DWG file versions <R13 are not supported at this moment!";
     default: return result != 0 ? "Error reading DWG file!" : nullptr;
     }

@@ -103,6 +103,11 @@ void DecodeDwgBlockRecord(DwgBitStream& s, DwgObject& object) {
         d->preview.resize(d->previewSize);
         for (uint32_t i = 0; i < d->previewSize; ++i) d->preview[i] = s.ReadRC();
     }
+    if (release >= kDwgR2007) {
+        s.ReadBS();  // insert units
+        s.ReadB();   // explodable
+        s.ReadRC();  // block scaling
+    }
     DwgFile& file = *object.file;
     ReadEntryReferences(s, object, *d);
     d->nullReference = ReadDwgRef(s, object);
@@ -136,6 +141,7 @@ void DecodeDwgLayer(DwgBitStream& s, DwgObject& object) {
     ReadEntryReferences(s, object, *d);
     d->xrefBlock = ReadDwgRef(s, object);
     if (release >= kDwgR2000) d->plotStyle = ReadDwgRef(s, object);
+    if (release >= kDwgR2007) ReadDwgRef(s, object);  // material
     d->lineType = ReadDwgRef(s, object);
 }
 
@@ -162,10 +168,17 @@ void DecodeDwgDimStyle(DwgBitStream& s, DwgObject& object) {
     } else {
         SkipT(s, 2);
         ReadDimensionDistances(s, *d);
+        if (release >= kDwgR2007) {
+            s.ReadBD();
+            s.ReadBD();
+            s.ReadBS();
+            s.ReadCMC();
+        }
         s.ReadB();
         Skip(s, 5, &DwgBitStream::ReadB);
         d->DIMTAD = s.ReadBS();
         SkipBS(s, 2);
+        if (release >= kDwgR2007) s.ReadBS();  // DIMARCSYM
         ReadTextDistances(s, *d);
         s.ReadBD();
         s.ReadB();
@@ -178,10 +191,19 @@ void DecodeDwgDimStyle(DwgBitStream& s, DwgObject& object) {
         Skip(s, 2, &DwgBitStream::ReadB);
         SkipBS(s, 2 + 2);
         s.ReadB();
-        SkipBS(s, 1 + 2);
+        SkipBS(s, 1);  // DIMATFIT
+        if (release >= kDwgR2007) s.ReadB();
+        if (release >= kDwgR2010) {
+            s.ReadB();
+            s.ReadBD();
+            s.ReadT();
+            s.ReadBD();
+            s.ReadT();
+        }
+        SkipBS(s, 2);
     }
     s.ReadB();
     ReadEntryReferences(s, object, *d);
-    const int others = release >= kDwgR2000 ? 6 : 2;
+    const int others = release >= kDwgR2007 ? 9 : release >= kDwgR2000 ? 6 : 2;
     for (int i = 0; i < others; ++i) d->others.push_back(ReadDwgRef(s, object));
 }

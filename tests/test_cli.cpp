@@ -103,7 +103,7 @@ TEST_F(CliTest, FailuresPrintTheLibrarysMessage) {
     const fs::path dwg = dir_ / "new.dwg";
     std::ofstream(dwg, std::ios::binary) << "AC1024 and the rest";
     EXPECT_NE(Run("'" + dwg.string() + "'", out, err), 0);
-    EXPECT_NE(err.find("DWG file version R2010 is not supported at this moment!"), std::string::npos) << err;
+    EXPECT_NE(err.find("Error reading DWG file!"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(dir_ / "new.png"));
 
     EXPECT_NE(Run("'" + kSample + "' -o '" + (dir_ / "x.jpg").string() + "'", out, err), 0);

@@ -56,8 +56,10 @@ TEST_F(DriverTest, DwgReleasesByTheirFirstBytes) {
         const char* message;
     } cases[] = {
         {"AC1021 rest of file", "DWG file version R2007 is not supported at this moment!"},
-        {"AC1024\x00\x00\x00", "DWG file version R2010 is not supported at this moment!"},
-        {"------ and more", "DWG file version R2013 is not supported at this moment!"},
+        {"AC1024\x00\x00\x00", "Error reading DWG file!"},
+        {"AC1027 and more", "Error reading DWG file!"},
+        {"AC1032 and more", "Error reading DWG file!"},
+        {"------ and more", "DWG file versions <R13 are not supported at this moment!"},
         {"AC1009 an R12 file", "DWG file versions <R13 are not supported at this moment!"},
         {"0\nSECTION\n2\nHEADER\n", "DWG file versions <R13 are not supported at this moment!"},
         {"AC10", "DWG file versions <R13 are not supported at this moment!"},  // shorter than six bytes
@@ -85,9 +87,9 @@ TEST_F(DriverTest, LongAndNonAsciiPathsAreHeld) {
     // More than 255 characters: the whole path reaches the reader.
     fs::path deep;
     for (int i = 0; i < 6; ++i) deep /= std::string(60, char('a' + i));
-    const std::string longPath = Write(deep / "drawing.dwg", "AC1024");
+    const std::string longPath = Write(deep / "drawing.dwg", "AC1021");
     ASSERT_GT(longPath.size(), 300u);
-    EXPECT_EQ(Convert(longPath, true), "DWG file version R2010 is not supported at this moment!");
+    EXPECT_EQ(Convert(longPath, true), "DWG file version R2007 is not supported at this moment!");
 
     const std::string accented = Write("pl\xc3\xa4n \xe2\x82\xac.dwg", "AC1021");
     EXPECT_EQ(Convert(accented, true), "DWG file version R2007 is not supported at this moment!");

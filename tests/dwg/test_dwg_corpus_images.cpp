@@ -37,6 +37,8 @@ bool Readable(const std::string& v) {
     return v == "AC1012" || v == "AC1014" || v == "AC1015" || v == "AC1018";
 }
 
+bool LaterRelease(const std::string& v) { return v == "AC1024" || v == "AC1027" || v == "AC1032"; }
+
 // Pixels that differ from the white background.
 size_t Ink(const Bitmap& b) {
     size_t n = 0;
@@ -70,19 +72,40 @@ TEST(DwgCorpusImages, ReadableReleasesConvertToAnImageWithInk) {
     EXPECT_GE(converted, 30);
 }
 
+// R2010 to R2018 drawings all read; not all of them draw yet (some model
+// spaces are not found), so this holds the share that does.
+TEST(DwgCorpusImages, LaterReleasesReadAndMostDrawInk) {
+    const auto files = CorpusFiles();
+    if (files.empty()) GTEST_SKIP() << "corpus not present";
+    int read = 0, inked = 0;
+    for (const auto& f : files) {
+        if (!LaterRelease(Version(f))) continue;
+        SCOPED_TRACE(f.filename().string());
+        DrawingDatabase drawing;
+        drawing.ResetDrawing(true, false);
+        char message[256] = {};
+        ASSERT_TRUE(ReadDwgFile(drawing, f.wstring(), message, sizeof message)) << message;
+        ++read;
+        auto bmp = RenderDrawing(drawing, 400, 400, true);
+        ASSERT_TRUE(bmp);
+        if (Ink(*bmp) > 100u) ++inked;
+    }
+    if (read == 0) GTEST_SKIP() << "no R2010 to R2018 drawing in the corpus";
+    EXPECT_GE(2 * inked, read);
+}
+
 TEST(DwgCorpusImages, OtherFilesAreRefusedWithTheirMessage) {
     const auto files = CorpusFiles();
     if (files.empty()) GTEST_SKIP() << "corpus not present";
     for (const auto& f : files) {
         const std::string v = Version(f);
-        if (Readable(v)) continue;
+        if (Readable(v) || LaterRelease(v)) continue;
         SCOPED_TRACE(f.filename().string());
         DrawingDatabase drawing;
         drawing.ResetDrawing(true, false);
         char message[256] = {};
         EXPECT_FALSE(ReadDwgFile(drawing, f.wstring(), message, sizeof message));
         const char* expected = v == "AC1021" ? "DWG file version R2007 is not supported at this moment!"
-                               : v == "AC1024" ? "DWG file version R2010 is not supported at this moment!"
                                : "DWG file versions <R13 are not supported at this moment!";
         EXPECT_STREQ(message, expected);
     }

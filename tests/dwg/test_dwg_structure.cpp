@@ -80,7 +80,7 @@ TEST(DwgStructure, ReleaseRecognition) {
     struct Case { const char* start; int32_t release; };
     const Case cases[] = {
         {"AC1009", kDwgUnknown}, {"AC1021", kDwgR2007}, {"AC1024", kDwgR2010},
-        {"------", kDwgR2013},   {"AC1018", kDwgR2004}, {"AC101", kDwgUnknown},
+        {"AC1027", kDwgR2013},   {"AC1032", kDwgR2018},   {"------", kDwgUnknown},   {"AC1018", kDwgR2004}, {"AC101", kDwgUnknown},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes(c.start, c.start + std::strlen(c.start));
@@ -94,8 +94,11 @@ TEST(DwgStructure, ReleaseRecognition) {
 TEST(DwgStructure, EntryMessagesFollowTheRelease) {
     EXPECT_STREQ(DwgReadMessage(kDwgUnknown, -1), "DWG file versions <R13 are not supported at this moment!");
     EXPECT_STREQ(DwgReadMessage(kDwgR2007, -1), "DWG file version R2007 is not supported at this moment!");
-    EXPECT_STREQ(DwgReadMessage(kDwgR2010, -1), "DWG file version R2010 is not supported at this moment!");
-    EXPECT_STREQ(DwgReadMessage(kDwgR2013, -1), "DWG file version R2013 is not supported at this moment!");
+    // R2010, R2013 and R2018 read: only a damaged file has a message.
+    for (int32_t release : {kDwgR2010, kDwgR2013, kDwgR2018}) {
+        EXPECT_STREQ(DwgReadMessage(release, -1), "Error reading DWG file!");
+        EXPECT_EQ(DwgReadMessage(release, 0), nullptr);
+    }
     EXPECT_STREQ(DwgReadMessage(kDwgR2000, -1), "Error reading DWG file!");
     EXPECT_STREQ(DwgReadMessage(kDwgR2004, -1), "Error reading DWG file!");
     EXPECT_EQ(DwgReadMessage(kDwgR14, 0), nullptr);
