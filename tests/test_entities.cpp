@@ -419,7 +419,9 @@ TEST(Curve, SegmentsFollowTheRadiusInPixels) {
             const double mx = (v[i].first + v[i + 1].first) / 2, my = (v[i].second + v[i + 1].second) / 2;
             EXPECT_LE((r - std::hypot(mx, my)) * scale, 0.25 + 1e-4) << i;
         }
-        if (c.radiusPixels <= 1) EXPECT_LE(v.size(), 8u);
+        if (c.radiusPixels <= 1) {
+            EXPECT_LE(v.size(), 8u);
+        }
         EXPECT_LT(v.size(), 61u);
     }
 }
