@@ -101,8 +101,9 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        const int code = app.exit(e);
-        return Finish(code == 0 ? kExitOk : kExitUsage);
+        if (e.get_exit_code() == 0) return Finish(app.exit(e));  // --help, --version
+        std::fprintf(stderr, "plotvane: %s\nRun with --help for more information.\n", e.what());
+        return Finish(kExitUsage);
     }
     auto usage = [&](const char* text) {
         std::fprintf(stderr, "plotvane: %s\nRun with --help for more information.\n", text);
