@@ -1,25 +1,47 @@
 #include "cli/ImageFile.h"
 
+#include "platform/PathText.h"
+
 #include <png.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 namespace {
 
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// Bottom-up 24-bit BGR rows, from a Bitmap or a packed DIB.
+struct Rows {
+    int width = 0, height = 0;
+    size_t stride = 0;
+    const uint8_t* bottomUp = nullptr;
+    const uint8_t* PixelFromTop(int x, int y) const {
+        return bottomUp + size_t(height - 1 - y) * stride + size_t(x) * 3;
+    }
+};
+
+bool RowsOf(const Bitmap& b, Rows& r, std::string& error) {
+    if (b.width <= 0 || b.height <= 0 || b.bitsPerPixel != 24) {
+        error = "bitmap has no pixels";
+        return false;
+    }
+    if (b.bits.size() / b.Stride() < size_t(b.height)) {
+        error = "bitmap is shorter than its size says";
+        return false;
+    }
+    r = {b.width, b.height, b.Stride(), b.bits.data()};
+    return true;
+}
+
 uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
-struct DibView {
-    int width = 0, height = 0;
-    size_t stride = 0;
-    const uint8_t* rows = nullptr;  // bottom-up
-};
-
-bool Inspect(const uint8_t* dib, size_t size, DibView& v, std::string& error) {
+bool RowsOfDib(const uint8_t* dib, size_t size, Rows& r, std::string& error) {
     if (!dib || size < 40 || Get32(dib) != 40 || Get16(dib + 14) != 24 || Get32(dib + 16) != 0) {
         error = "not a 24-bit packed bitmap";
         return false;
@@ -29,31 +51,15 @@ bool Inspect(const uint8_t* dib, size_t size, DibView& v, std::string& error) {
         error = "bitmap has no pixels";
         return false;
     }
-    v.width = w;
-    v.height = h;
-    v.stride = (size_t(w) * 3 + 3) & ~size_t(3);
-    if ((size - 40) / v.stride < size_t(h)) {
+    r = {w, h, (size_t(w) * 3 + 3) & ~size_t(3), dib + 40};
+    if ((size - 40) / r.stride < size_t(h)) {
         error = "bitmap is shorter than its header says";
         return false;
     }
-    v.rows = dib + 40;
     return true;
 }
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-
-}  // namespace
-
-bool WritePng(const std::string& path, const uint8_t* dib, size_t size, std::string& error) {
-    DibView v;
-    if (!Inspect(dib, size, v, error)) return false;
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        error = std::strerror(errno);
-        return false;
-    }
+bool WritePng(std::FILE* out, const Rows& b, const Rgb* key, std::string& error) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
@@ -61,9 +67,25 @@ bool WritePng(const std::string& path, const uint8_t* dib, size_t size, std::str
         error = "out of memory";
         return false;
     }
-    std::vector<png_bytep> rows(size_t(v.height));
-    for (int y = 0; y < v.height; ++y)
-        rows[size_t(y)] = const_cast<png_bytep>(v.rows + size_t(v.height - 1 - y) * v.stride);
+    std::vector<png_bytep> rows(size_t(b.height));
+    std::vector<uint8_t> rgba;
+    if (key) {
+        // BGRA rows, top-down, alpha 0 on the key colour.
+        rgba.resize(size_t(b.width) * 4 * size_t(b.height));
+        for (int y = 0; y < b.height; ++y) {
+            uint8_t* d = rgba.data() + size_t(y) * size_t(b.width) * 4;
+            for (int x = 0; x < b.width; ++x) {
+                const uint8_t* s = b.PixelFromTop(x, y);
+                d[4 * x] = s[0];
+                d[4 * x + 1] = s[1];
+                d[4 * x + 2] = s[2];
+                d[4 * x + 3] = s[0] == key->b && s[1] == key->g && s[2] == key->r ? 0 : 255;
+            }
+            rows[size_t(y)] = d;
+        }
+    } else {
+        for (int y = 0; y < b.height; ++y) rows[size_t(y)] = const_cast<png_bytep>(b.PixelFromTop(0, y));
+    }
     // libpng reports its errors by longjmp; nothing with a destructor is
     // created between here and the end of the writing.
     if (setjmp(png_jmpbuf(png))) {
@@ -71,9 +93,10 @@ bool WritePng(const std::string& path, const uint8_t* dib, size_t size, std::str
         error = "PNG encoding failed";
         return false;
     }
-    png_init_io(png, file.get());
-    png_set_IHDR(png, info, png_uint_32(v.width), png_uint_32(v.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_init_io(png, out);
+    png_set_IHDR(png, info, png_uint_32(b.width), png_uint_32(b.height), 8,
+                 key ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     // Line drawings on a plain background: the fastest setting compresses them well.
     png_set_compression_level(png, 1);
     png_set_filter(png, 0, PNG_FILTER_NONE | PNG_FILTER_UP);
@@ -82,34 +105,86 @@ bool WritePng(const std::string& path, const uint8_t* dib, size_t size, std::str
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
+    return true;
+}
+
+bool WriteBmp(std::FILE* out, const Rows& b, std::string& error) {
+    const size_t pixels = b.stride * size_t(b.height);
+    const uint64_t total = 14 + 40 + uint64_t(pixels);
+    if (total > 0xFFFFFFFFu) {
+        error = "image too large for a BMP file";
+        return false;
+    }
+    uint8_t header[54] = {'B', 'M'};
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) header[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    put32(2, uint32_t(total));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(b.width));
+    put32(22, uint32_t(b.height));
+    header[26] = 1;
+    header[28] = 24;
+    put32(34, uint32_t(pixels));
+    if (std::fwrite(header, 1, 54, out) != 54 || std::fwrite(b.bottomUp, 1, pixels, out) != pixels) {
         error = std::strerror(errno);
         return false;
     }
     return true;
 }
 
-bool WriteBmp(const std::string& path, const uint8_t* dib, size_t size, std::string& error) {
-    DibView v;
-    if (!Inspect(dib, size, v, error)) return false;
-    const size_t pixels = v.stride * size_t(v.height);
-    const uint64_t total = 14 + 40 + uint64_t(pixels);
-    if (total > 0xFFFFFFFFu) {
-        error = "image too large for a BMP file";
-        return false;
-    }
-    uint8_t header[14] = {'B', 'M'};
-    for (int i = 0; i < 4; ++i) header[2 + i] = uint8_t(total >> (8 * i));
-    header[10] = 54;  // pixel data offset
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        error = std::strerror(errno);
-        return false;
-    }
-    if (std::fwrite(header, 1, 14, file.get()) != 14 || std::fwrite(dib, 1, 40, file.get()) != 40 ||
-        std::fwrite(v.rows, 1, pixels, file.get()) != pixels || std::fflush(file.get()) != 0) {
+bool WriteRows(std::FILE* out, const Rows& image, ImageFormat format, const Rgb* transparent, std::string& error) {
+    const bool ok = format == ImageFormat::Bmp ? WriteBmp(out, image, error) : WritePng(out, image, transparent, error);
+    if (!ok) return false;
+    if (std::fflush(out) != 0 || std::ferror(out)) {
         error = std::strerror(errno);
         return false;
     }
     return true;
+}
+
+bool WriteRowsFile(const std::string& path, const Rows& image, ImageFormat format, const Rgb* transparent,
+                   std::string& error) {
+    std::wstring wide;
+    if (!PathToWide(path, wide)) {
+        error = "the name is not text in the system's encoding";
+        return false;
+    }
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(NativePath(wide).c_str(), "wb"));
+    if (!file) {
+        error = std::strerror(errno);
+        return false;
+    }
+    if (!WriteRows(file.get(), image, format, transparent, error)) return false;
+    std::FILE* f = file.release();
+    if (std::fclose(f) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WriteImage(std::FILE* out, const Bitmap& image, ImageFormat format, const Rgb* transparent,
+                std::string& error) {
+    Rows rows;
+    return RowsOf(image, rows, error) && WriteRows(out, rows, format, transparent, error);
+}
+
+bool WriteImageFile(const std::string& path, const Bitmap& image, ImageFormat format, const Rgb* transparent,
+                    std::string& error) {
+    Rows rows;
+    return RowsOf(image, rows, error) && WriteRowsFile(path, rows, format, transparent, error);
+}
+
+bool WritePng(const std::string& path, const uint8_t* dib, size_t size, std::string& error) {
+    Rows rows;
+    return RowsOfDib(dib, size, rows, error) && WriteRowsFile(path, rows, ImageFormat::Png, nullptr, error);
+}
+
+bool WriteBmp(const std::string& path, const uint8_t* dib, size_t size, std::string& error) {
+    Rows rows;
+    return RowsOfDib(dib, size, rows, error) && WriteRowsFile(path, rows, ImageFormat::Bmp, nullptr, error);
 }

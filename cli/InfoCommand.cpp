@@ -1,19 +1,27 @@
 #include "cli/InfoCommand.h"
 
 #include "cli/Convert.h"
+#include "cli/DxfHeader.h"
+#include "cli/InputKind.h"
+#include "cli/JsonText.h"
 #include "drawing/DrawingDatabase.h"
 #include "dwg/DwgConvert.h"
 #include "dwg/DwgFileReader.h"
 #include "dwg/DwgReader.h"
 #include "dwg/DwgTableObjects.h"
+#include "dxf/DxfEntityRecords.h"
 #include "dxf/DxfReader.h"
 #include "entities/mmBlock.h"
 #include "platform/PathText.h"
+#include "plugin/ConversionDriver.h"
+#include "render/Renderer.h"
 
 #include <cstdint>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,48 +54,129 @@ const char* EntityTypeName(uint32_t code) {
     }
 }
 
+// What --info reports, gathered once and printed as text or as JSON.
+struct InfoFacts {
+    std::string file, format, release;
+    bool read = false;
+    std::string failure;               // why the drawing was not read
+    std::vector<std::string> notes;    // text-only lines after the release (checksums)
+    std::string countsName = "entities";
+    size_t total = 0;
+    std::string totalNote;             // text after the total ("(3 kept undecoded), 9 classes")
+    std::map<std::string, size_t> counts;
+    struct Layer {
+        std::string name;
+        int colour = 7;
+        bool hasRgb = false;
+        uint32_t rgb = 0;
+        bool frozen = false, locked = false;
+    };
+    std::vector<Layer> layers;
+    struct DimStyle {
+        std::string name;
+        double textHeight = 0, arrowSize = 0;
+    };
+    bool hasDimStyles = false;
+    std::vector<DimStyle> dimStyles;
+    struct Block {
+        std::string name;
+        size_t entities = 0;
+        bool anonymous = false, xref = false;
+    };
+    std::vector<Block> blocks;
+    bool hasExtents = false;
+    Extents extents{0, 0, 0, 0};
+    std::string units = "unknown";
+    std::map<std::string, size_t> notDrawn;
+};
+
 void PrintCounts(std::FILE* out, const std::map<std::string, size_t>& counts) {
     for (const auto& [name, count] : counts) std::fprintf(out, "  %-24s %zu\n", name.c_str(), count);
 }
 
-// The release from the $ACADVER header variable, or "unknown".
-std::string DxfRelease(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    for (int lines = 0; lines < 200000 && std::getline(in, line); ++lines) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-        if (line != "$ACADVER") continue;
-        std::string code, value;
-        if (std::getline(in, code) && std::getline(in, value)) {
-            while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) value.pop_back();
-            return value;
-        }
-        break;
+// The extents of what the drawing draws (entities shown, measured as the
+// renderer measures them), without the image's margin.
+void MeasureExtents(DrawingDatabase& db, InfoFacts& f) {
+    MeasureDrawing(db);
+    Extents u{kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
+    bool any = false;
+    for (const EntityPtr& e : db.entities) {
+        if (!e || !e->visible || e->type == TypeCode::Viewport) continue;
+        const Extents x = e->GetExtents(0, 0);
+        if (!(x.maxX >= x.minX && x.maxY >= x.minY)) continue;
+        u.minX = std::min(u.minX, x.minX);
+        u.minY = std::min(u.minY, x.minY);
+        u.maxX = std::max(u.maxX, x.maxX);
+        u.maxY = std::max(u.maxY, x.maxY);
+        any = true;
     }
-    return "unknown (no $ACADVER)";
+    f.hasExtents = any;
+    if (any) f.extents = u;
 }
 
-int InfoDxf(const std::string& path, const std::wstring& wide, std::FILE* out) {
+// The entity records of a text DXF file's ENTITIES and BLOCKS sections
+// that no reader draws, by name.
+void DxfKindsNotDrawn(const std::string& path, std::map<std::string, size_t>& notDrawn) {
+    std::wstring wide;
+    if (!PathToWide(path, wide)) return;
+    std::ifstream in(NativePath(wide), std::ios::binary);
+    std::string code, value, section;
+    bool sectionName = false;
+    auto trim = [](std::string& t) {
+        while (!t.empty() && (t.back() == '\r' || t.back() == ' ' || t.back() == '\t')) t.pop_back();
+        size_t i = 0;
+        while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+        t.erase(0, i);
+    };
+    static const std::set<std::string> kStructure = {"SECTION", "ENDSEC", "BLOCK", "ENDBLK", "SEQEND", "VERTEX",
+                                                     "ATTRIB", "EOF"};
+    while (std::getline(in, code) && std::getline(in, value)) {
+        trim(code);
+        trim(value);
+        if (sectionName) {
+            sectionName = false;
+            if (code == "2") section = value;
+        }
+        if (code != "0") continue;
+        if (value == "SECTION") {
+            sectionName = true;
+            continue;
+        }
+        if (value == "ENDSEC") section.clear();
+        if ((section != "ENTITIES" && section != "BLOCKS") || kStructure.count(value)) continue;
+        if (DxfKindOfName(value.c_str(), int32_t(value.size())) == DxfKind::None && notDrawn.size() < 1000)
+            ++notDrawn[value];
+    }
+}
+
+void InfoDxf(const std::string& path, const std::wstring& wide, InfoFacts& f) {
+    f.format = "DXF";
     DrawingDatabase db;
     db.ResetDrawing(false, false);
     if (!ReadDxfFile(db, wide)) {
-        std::fprintf(out, "file: %s\nformat: DXF\nthe file could not be read as DXF\n", path.c_str());
-        return 1;
+        f.failure = "the file could not be read as DXF";
+        return;
     }
-    std::fprintf(out, "file: %s\nformat: DXF\nrelease: %s\n", path.c_str(), DxfRelease(path).c_str());
-    std::map<std::string, size_t> counts;
-    for (const EntityPtr& e : db.entities) ++counts[EntityTypeName(e->type)];
-    std::fprintf(out, "entities: %zu\n", db.entities.size());
-    PrintCounts(out, counts);
-    std::fprintf(out, "layers: %zu\n", db.layers.size());
-    for (const auto& [number, layer] : db.layers)
-        std::fprintf(out, "  %-24s colour %d (RGB %u,%u,%u)%s\n", Narrow(layer.name).c_str(), layer.colorIndex,
-                     layer.rgb & 0xFF, (layer.rgb >> 8) & 0xFF, (layer.rgb >> 16) & 0xFF,
-                     layer.shown ? "" : ", frozen");
-    std::fprintf(out, "blocks: %zu\n", db.blocks.size());
+    f.read = true;
+    const DxfHeaderFacts header = ReadDxfHeaderFacts(path);
+    f.release = header.release.empty() ? "unknown (no $ACADVER)" : header.release;
+    f.units = header.insUnits < 0 ? "unitless" : UnitsName(header.insUnits);
+    for (const EntityPtr& e : db.entities) ++f.counts[EntityTypeName(e->type)];
+    f.total = db.entities.size();
+    for (const auto& [number, layer] : db.layers) {
+        InfoFacts::Layer l;
+        l.name = Narrow(layer.name);
+        l.colour = layer.colorIndex;
+        l.hasRgb = true;
+        l.rgb = layer.rgb;
+        l.frozen = !layer.shown;
+        l.locked = !layer.unlocked;
+        f.layers.push_back(l);
+    }
     for (const auto& [number, block] : db.blocks)
-        if (block) std::fprintf(out, "  %-24s %zu entities\n", Narrow(block->name).c_str(), block->entities.size());
-    return 0;
+        if (block) f.blocks.push_back({Narrow(block->name), block->entities.size(), false, false});
+    MeasureExtents(db, f);
+    DxfKindsNotDrawn(path, f.notDrawn);
 }
 
 // Entities are the fixed entity types and the class-based types whose
@@ -141,63 +230,171 @@ std::vector<const Record*> TableEntries(const DwgHandleRef* controlRef) {
     return records;
 }
 
-int InfoDwg(const std::string& path, const std::wstring& wide, std::FILE* out) {
+void InfoDwg(const std::string& path, const std::wstring& wide, InfoFacts& f) {
+    f.format = "DWG";
     DwgFile file;
     // The decoder's own diagnostics go to standard output, like a conversion's.
     const int result = ReadDwgFileData(NativePath(wide), file);
-    std::fprintf(out, "file: %s\nformat: DWG\n", path.c_str());
-    if (file.release == kDwgUnknown) {
-        std::fprintf(out, "release: not recognised\n");
-    } else {
-        std::fprintf(out, "release: %s\n", kReleaseNames[file.release]);
-    }
+    f.release = file.release == kDwgUnknown ? "not recognised" : kReleaseNames[file.release];
     size_t mismatched = 0;
     for (const DwgChecksum& c : file.checksums) {
         if (c.Matches()) continue;
         ++mismatched;
-        std::fprintf(out, "checksum mismatch: %s%s (stored %04x, computed %04x)\n",
-                     c.section == "header" ? "" : "section ", c.section.c_str(), c.stored, c.computed);
+        char line[160];
+        std::snprintf(line, sizeof line, "checksum mismatch: %s%s (stored %04x, computed %04x)",
+                      c.section == "header" ? "" : "section ", c.section.c_str(), c.stored, c.computed);
+        f.notes.push_back(line);
     }
     if (file.release >= kDwgR13 && file.release <= kDwgR2000)
-        std::fprintf(out, "checksums: %zu compared, %s\n", file.checksums.size(),
-                     mismatched ? "not all matched" : "all matched");
+        f.notes.push_back("checksums: " + std::to_string(file.checksums.size()) + " compared, " +
+                          (mismatched ? "not all matched" : "all matched"));
     else if (file.release == kDwgR2004)
-        std::fprintf(out, "checksums: none (R2004 files carry no checksums the reader compares)\n");
+        f.notes.push_back("checksums: none (R2004 files carry no checksums the reader compares)");
     else if (file.release >= kDwgR2010)
-        std::fprintf(out, "checksums: %llu object CRCs compared, %llu mismatched (dropped)\n",
-                     static_cast<unsigned long long>(file.objectCrcsCompared),
-                     static_cast<unsigned long long>(file.objectCrcMismatches));
+        f.notes.push_back("checksums: " + std::to_string(file.objectCrcsCompared) + " object CRCs compared, " +
+                          std::to_string(file.objectCrcMismatches) + " mismatched (dropped)");
     if (const char* message = DwgReadMessage(file.release, result)) {
-        std::fprintf(out, "%s\n", message);
-        return 1;
+        f.failure = message;
+        return;
     }
+    f.read = true;
 
-    std::map<std::string, size_t> counts;
+    f.countsName = "objects";
     size_t undecoded = 0;
     for (const auto& o : file.objects) {
-        ++counts[ObjectTypeName(file, *o)];
+        ++f.counts[ObjectTypeName(file, *o)];
         undecoded += o->kind == kDwgRaw;
+        if (o->kind == kDwgRaw && IsEntity(file, *o) && f.notDrawn.size() < 1000) ++f.notDrawn[ObjectTypeName(file, *o)];
     }
-    std::fprintf(out, "objects: %zu (%zu kept undecoded), %zu classes\n", file.objects.size(), undecoded,
-                 file.classes.size());
-    PrintCounts(out, counts);
+    f.total = file.objects.size();
+    f.totalNote = " (" + std::to_string(undecoded) + " kept undecoded), " + std::to_string(file.classes.size()) + " classes";
 
-    const auto layers = TableEntries<DwgLayer, DwgTableControl>(file.header.LayerControl());
-    std::fprintf(out, "layers: %zu\n", layers.size());
-    for (const DwgLayer* l : layers)
-        std::fprintf(out, "  %-24s colour %u%s%s\n", l->name.c_str(), l->color.value, l->frozen ? ", frozen" : "",
-                     l->locked ? ", locked" : "");
-    const auto styles = TableEntries<DwgDimStyle, DwgTableControl>(file.header.DimStyleControl());
-    std::fprintf(out, "dimension styles: %zu\n", styles.size());
-    for (const DwgDimStyle* d : styles)
-        std::fprintf(out, "  %-24s text height %g, arrow size %g\n", d->name.c_str(), d->DIMTXT, d->DIMASZ);
-    const auto blocks = TableEntries<DwgBlockRecord, DwgBlockControl>(file.header.BlockControl());
-    std::fprintf(out, "blocks: %zu\n", blocks.size());
+    for (const DwgLayer* l : TableEntries<DwgLayer, DwgTableControl>(file.header.LayerControl())) {
+        InfoFacts::Layer layer;
+        layer.name = l->name;
+        layer.colour = int(l->color.value);
+        layer.frozen = l->frozen;
+        layer.locked = l->locked;
+        f.layers.push_back(layer);
+    }
+    f.hasDimStyles = true;
+    for (const DwgDimStyle* d : TableEntries<DwgDimStyle, DwgTableControl>(file.header.DimStyleControl()))
+        f.dimStyles.push_back({d->name, d->DIMTXT, d->DIMASZ});
     size_t walkSteps = DwgWalkBudget(file);
-    for (const DwgBlockRecord* b : blocks)
-        std::fprintf(out, "  %-24s %zu entities%s%s\n", b->name.c_str(), BlockEntityCount(file, *b, walkSteps),
-                     b->anonymous ? ", anonymous" : "", b->isXref ? ", external reference" : "");
-    return 0;
+    for (const DwgBlockRecord* b : TableEntries<DwgBlockRecord, DwgBlockControl>(file.header.BlockControl()))
+        f.blocks.push_back({b->name, BlockEntityCount(file, *b, walkSteps), b->anonymous != 0, b->isXref != 0});
+
+    // The extents come from the drawing a conversion reads.
+    DrawingDatabase db;
+    db.ResetDrawing(true, false);
+    char message[kMessageCapacity] = {0};
+    if (ReadDwgFile(db, wide, message, sizeof message)) MeasureExtents(db, f);
+}
+
+void PrintText(const InfoFacts& f, std::FILE* out) {
+    std::fprintf(out, "file: %s\n", f.file.c_str());
+    if (!f.format.empty()) std::fprintf(out, "format: %s\n", f.format.c_str());
+    if (f.format == "DXF" && !f.read) {
+        std::fprintf(out, "%s\n", f.failure.c_str());
+        return;
+    }
+    if (!f.release.empty()) std::fprintf(out, "release: %s\n", f.release.c_str());
+    for (const std::string& n : f.notes) std::fprintf(out, "%s\n", n.c_str());
+    if (!f.read) {
+        std::fprintf(out, "%s\n", f.failure.c_str());
+        return;
+    }
+    if (f.hasExtents)
+        std::fprintf(out, "extents: %g,%g to %g,%g\n", f.extents.minX, f.extents.minY, f.extents.maxX, f.extents.maxY);
+    else
+        std::fprintf(out, "extents: none (nothing to draw)\n");
+    std::fprintf(out, "units: %s\n", f.units.c_str());
+    std::fprintf(out, "not drawn: %s\n", f.notDrawn.empty() ? "nothing" : "");
+    PrintCounts(out, f.notDrawn);
+    std::fprintf(out, "%s: %zu%s\n", f.countsName.c_str(), f.total, f.totalNote.c_str());
+    PrintCounts(out, f.counts);
+    std::fprintf(out, "layers: %zu\n", f.layers.size());
+    for (const InfoFacts::Layer& l : f.layers) {
+        if (l.hasRgb)
+            std::fprintf(out, "  %-24s colour %d (RGB %u,%u,%u)%s%s\n", l.name.c_str(), l.colour, l.rgb & 0xFF,
+                         (l.rgb >> 8) & 0xFF, (l.rgb >> 16) & 0xFF, l.frozen ? ", frozen" : "", l.locked ? ", locked" : "");
+        else
+            std::fprintf(out, "  %-24s colour %d%s%s\n", l.name.c_str(), l.colour, l.frozen ? ", frozen" : "",
+                         l.locked ? ", locked" : "");
+    }
+    if (f.hasDimStyles) {
+        std::fprintf(out, "dimension styles: %zu\n", f.dimStyles.size());
+        for (const InfoFacts::DimStyle& d : f.dimStyles)
+            std::fprintf(out, "  %-24s text height %g, arrow size %g\n", d.name.c_str(), d.textHeight, d.arrowSize);
+    }
+    std::fprintf(out, "blocks: %zu\n", f.blocks.size());
+    for (const InfoFacts::Block& b : f.blocks)
+        std::fprintf(out, "  %-24s %zu entities%s%s\n", b.name.c_str(), b.entities, b.anonymous ? ", anonymous" : "",
+                     b.xref ? ", external reference" : "");
+}
+
+void PrintJson(const InfoFacts& f, std::FILE* out) {
+    std::string j = "{\n  \"file\": " + JsonString(f.file);
+    j += ",\n  \"format\": " + (f.format.empty() ? std::string("null") : JsonString(f.format));
+    j += ",\n  \"read\": " + std::string(f.read ? "true" : "false");
+    if (!f.read) j += ",\n  \"error\": " + JsonString(f.failure);
+    j += ",\n  \"release\": " + (f.release.empty() ? std::string("null") : JsonString(f.release));
+    if (f.read) {
+        j += ",\n  \"" + f.countsName + "\": " + std::to_string(f.total);
+        j += ",\n  \"counts\": {";
+        const char* sep = "";
+        for (const auto& [name, count] : f.counts) {
+            j += sep + std::string("\n    ") + JsonString(name) + ": " + std::to_string(count);
+            sep = ",";
+        }
+        j += f.counts.empty() ? "}" : "\n  }";
+        j += ",\n  \"layers\": [";
+        sep = "";
+        for (const InfoFacts::Layer& l : f.layers) {
+            j += sep + std::string("\n    {\"name\": ") + JsonString(l.name) + ", \"colour\": " + std::to_string(l.colour);
+            if (l.hasRgb) {
+                char rgb[16];
+                std::snprintf(rgb, sizeof rgb, "#%02x%02x%02x", l.rgb & 0xFF, (l.rgb >> 8) & 0xFF, (l.rgb >> 16) & 0xFF);
+                j += ", \"rgb\": \"" + std::string(rgb) + "\"";
+            }
+            j += std::string(", \"frozen\": ") + (l.frozen ? "true" : "false") + ", \"locked\": " + (l.locked ? "true" : "false") + "}";
+            sep = ",";
+        }
+        j += f.layers.empty() ? "]" : "\n  ]";
+        j += ",\n  \"blocks\": [";
+        sep = "";
+        for (const InfoFacts::Block& b : f.blocks) {
+            j += sep + std::string("\n    {\"name\": ") + JsonString(b.name) + ", \"entities\": " + std::to_string(b.entities) +
+                 ", \"anonymous\": " + (b.anonymous ? "true" : "false") + ", \"external\": " + (b.xref ? "true" : "false") + "}";
+            sep = ",";
+        }
+        j += f.blocks.empty() ? "]" : "\n  ]";
+        if (f.hasDimStyles) {
+            j += ",\n  \"dimension_styles\": [";
+            sep = "";
+            for (const InfoFacts::DimStyle& d : f.dimStyles) {
+                j += sep + std::string("\n    {\"name\": ") + JsonString(d.name) + ", \"text_height\": " +
+                     JsonNumber(d.textHeight) + ", \"arrow_size\": " + JsonNumber(d.arrowSize) + "}";
+                sep = ",";
+            }
+            j += f.dimStyles.empty() ? "]" : "\n  ]";
+        }
+        if (f.hasExtents)
+            j += ",\n  \"extents\": {\"min\": [" + JsonNumber(f.extents.minX) + ", " + JsonNumber(f.extents.minY) +
+                 "], \"max\": [" + JsonNumber(f.extents.maxX) + ", " + JsonNumber(f.extents.maxY) + "]}";
+        else
+            j += ",\n  \"extents\": null";
+        j += ",\n  \"units\": " + JsonString(f.units);
+        j += ",\n  \"not_drawn\": {";
+        sep = "";
+        for (const auto& [name, count] : f.notDrawn) {
+            j += sep + std::string("\n    ") + JsonString(name) + ": " + std::to_string(count);
+            sep = ",";
+        }
+        j += f.notDrawn.empty() ? "}" : "\n  }";
+    }
+    j += "\n}\n";
+    std::fputs(j.c_str(), out);
 }
 
 }  // namespace
@@ -219,11 +416,28 @@ const char* DwgTypeName(uint32_t type) {
     return type < sizeof kNames / sizeof kNames[0] ? kNames[type] : "";
 }
 
-int RunInfo(const std::string& path, std::FILE* out) {
+int RunInfo(const std::string& path, std::FILE* out, bool json) {
+    InfoFacts f;
+    f.file = path;
     std::wstring wide;
+    const InputKind kind = InspectInput(path);
     if (!PathToWide(path, wide)) {
-        std::fprintf(out, "file: %s\nthe path is not text in the system's encoding\n", path.c_str());
-        return 1;
+        f.failure = "the path is not text in the system's encoding";
+    } else if (kind.kind == InputKind::Missing) {
+        f.failure = "no such file";
+    } else if (kind.kind == InputKind::Folder) {
+        f.failure = "is a folder";
+    } else if (kind.kind == InputKind::Unreadable) {
+        f.failure = "cannot be read: " + kind.reason;
+    } else if (kind.kind == InputKind::Other && LowerExtension(path) != ".dwg") {
+        f.failure = "not a DXF or DWG file: it looks like " + kind.looksLike;
+    } else if (kind.kind == InputKind::Dwg || kind.kind == InputKind::Other) {
+        InfoDwg(path, wide, f);
+    } else {
+        InfoDxf(path, wide, f);
     }
-    return LooksLikeDwg(path) ? InfoDwg(path, wide, out) : InfoDxf(path, wide, out);
+    if (json) PrintJson(f, out);
+    else if (f.format.empty()) std::fprintf(out, "file: %s\n%s\n", path.c_str(), f.failure.c_str());
+    else PrintText(f, out);
+    return f.read ? 0 : 1;
 }

@@ -10,7 +10,9 @@
 // the layers with their colours, the blocks with their entity counts and,
 // for DWG, whether every checksum matched. Returns the exit code: 0 when
 // the drawing was read, 1 when it was not.
-int RunInfo(const std::string& path, std::FILE* out = stdout);
+// With json, the same facts (and the extents, units and kinds not drawn)
+// as one JSON object.
+int RunInfo(const std::string& path, std::FILE* out = stdout, bool json = false);
 
 // The name of a DWG object type number ("LINE", "LAYER", ...), or "" when
 // the number is not one of the fixed types.

@@ -10,6 +10,7 @@
 #include "render/Renderer.h"
 
 #include <cstring>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -23,6 +24,28 @@ void WriteMessage(char* buffer, size_t capacity, const char* text) {
 
 }  // namespace
 
+bool DwgByContent(const std::wstring& path, bool dwgByName) {
+    char head[32] = {0};
+    std::ifstream file(NativePath(path), std::ios::binary);
+    if (!file) return dwgByName;
+    file.read(head, sizeof head);
+    const size_t n = size_t(file.gcount());
+    if (n >= 6 && (std::memcmp(head, "AC1", 3) == 0 || std::memcmp(head, "AC2", 3) == 0)) return true;
+    if (n >= 18 && std::memcmp(head, "AutoCAD Binary DXF", 18) == 0) return false;
+    // A text DXF starts with a group code: optional blanks (and a UTF-8
+    // byte order mark), digits, then the end of the line.
+    size_t i = 0;
+    if (n >= 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0) i = 3;
+    while (i < n && (head[i] == ' ' || head[i] == '\t')) ++i;
+    const size_t digits = i;
+    while (i < n && head[i] >= '0' && head[i] <= '9') ++i;
+    if (i > digits && i - digits <= 4) {
+        while (i < n && (head[i] == ' ' || head[i] == '\t')) ++i;
+        if (i < n && (head[i] == '\r' || head[i] == '\n')) return false;
+    }
+    return dwgByName;
+}
+
 GlobalHandle ConvertDrawing(const char* path, char* buffer, size_t capacity, bool dwg, bool showNotice,
                             bool* noFont) {
     char scratch[kMessageCapacity] = {0};
@@ -33,16 +56,20 @@ GlobalHandle ConvertDrawing(const char* path, char* buffer, size_t capacity, boo
 
     if (showNotice) ShowDailyNoticeIfDue();
     const ConversionOptions options = ParseOptions(buffer);
-    DrawingDatabase drawing;
-    drawing.ResetDrawing(dwg, options.blackBackground);
-    if (noFont)
-        *noFont = drawing.glyphs.Size() == GlyphCache::kRecordCount && !drawing.glyphs.FontFound();
-
     // The whole path is converted, however long: a path of more than 255
     // characters is held, not cut. A path that is no text in the system's
     // encoding becomes empty, which no reader opens.
     std::wstring widePath;
     if (path) PathToWide(path, widePath);
+    // The reader follows the file's content; the caller's choice (the
+    // file's name) decides only when the content names neither kind.
+    const bool byName = dwg;
+    dwg = DwgByContent(widePath, byName);
+
+    DrawingDatabase drawing;
+    drawing.ResetDrawing(dwg, options.blackBackground);
+    if (noFont)
+        *noFont = drawing.glyphs.Size() == GlyphCache::kRecordCount && !drawing.glyphs.FontFound();
 
     buffer[0] = 0;
     const bool read = dwg ? ReadDwgFile(drawing, widePath, buffer, capacity) : ReadDxfFile(drawing, widePath);

@@ -5,13 +5,20 @@
 #include "platform/GlobalMemory.h"
 
 #include <cstddef>
+#include <string>
+
+// Whether the file is read as DWG: true when its first bytes are a DWG
+// release string, false when they start a text or binary DXF file, and
+// dwgByName (the caller's choice) otherwise or when it cannot be opened.
+bool DwgByContent(const std::wstring& path, bool dwgByName);
 
 // Room the messages need in the caller's buffer, terminating zero included.
 constexpr size_t kMessageCapacity = 64;
 
 // path: the file's 8-bit path (any length); buffer: the option string on
 // entry, an empty text on success or the message on failure (it must hold
-// `capacity` bytes, at least kMessageCapacity). dwg selects the DWG reader.
+// `capacity` bytes, at least kMessageCapacity). dwg selects the DWG reader when the
+// content names neither kind (DwgByContent).
 // showNotice: run the daily notice first (the plug-in does, the command does not).
 // Returns the packed DIB, owned by the caller, or nullptr.
 //

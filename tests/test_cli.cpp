@@ -97,7 +97,10 @@ TEST_F(CliTest, OpensAndDescribesANameThatIsNoUtf8) {
 
 TEST_F(CliTest, FailuresPrintTheLibrarysMessage) {
     std::string out, err;
-    EXPECT_NE(Run("'" + (dir_ / "missing.dxf").string() + "'", out, err), 0);
+    // A cut-short DXF file gets the reader's message.
+    const fs::path cut = dir_ / "cut.dxf";
+    std::ofstream(cut, std::ios::binary) << "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n";
+    EXPECT_EQ(Run("'" + cut.string() + "'", out, err), 8);
     EXPECT_NE(err.find("Error reading DXF file!"), std::string::npos) << err;
 
     const fs::path dwg = dir_ / "new.dwg";

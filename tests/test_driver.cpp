@@ -61,7 +61,8 @@ TEST_F(DriverTest, DwgReleasesByTheirFirstBytes) {
         {"AC1032 and more", "Error reading DWG file!"},
         {"------ and more", "DWG file versions <R13 are not supported at this moment!"},
         {"AC1009 an R12 file", "DWG file versions <R13 are not supported at this moment!"},
-        {"0\nSECTION\n2\nHEADER\n", "DWG file versions <R13 are not supported at this moment!"},
+        // DXF content goes to the DXF reader, whatever the name (this one is cut short).
+        {"0\nSECTION\n2\nHEADER\n", "Error reading DXF file!"},
         {"AC10", "DWG file versions <R13 are not supported at this moment!"},  // shorter than six bytes
         {"", "DWG file versions <R13 are not supported at this moment!"},
         {"AC1012", "Error reading DWG file!"},

@@ -244,8 +244,10 @@ int main(int argc, char** argv) {
     }
     if (readDwg) {
         char b[256] = "";
-        HGLOBAL nothing = readDwg(sample.c_str(), b);  // a DXF is no DWG
-        Check(nothing == nullptr && b[0] != 0, std::string("DXF given to ReadDWG refused: \"") + b + "\"");
+        // A DXF file given to ReadDWG converts by its content, as through ReadDXF.
+        Image byContent = TakeDib(readDwg(sample.c_str(), b));
+        Check(byContent.ok && b[0] == 0, std::string("DXF given to ReadDWG converts: \"") + b + "\"");
+        if (byContent.ok) Check(Inked(byContent, 0xFFFFFF) > 100, "DXF given to ReadDWG: inked");
         if (!corpus.empty()) {
             const std::string dwg = corpus + "\\..\\dwg\\";
             std::string later = dwg + "iyatt_test_r2018.dwg";

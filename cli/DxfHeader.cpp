@@ -1,0 +1,65 @@
+#include "cli/DxfHeader.h"
+
+#include "platform/PathText.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+void Trim(std::string& s) {
+    while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t')) s.pop_back();
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    s.erase(0, i);
+}
+
+const struct {
+    const char* name;
+    double mm;
+} kUnits[] = {
+    {"unitless", 0},          {"inches", 25.4},         {"feet", 304.8},          {"miles", 1609344.0},
+    {"millimeters", 1},       {"centimeters", 10},      {"meters", 1000},         {"kilometers", 1000000},
+    {"microinches", 25.4e-6}, {"mils", 0.0254},         {"yards", 914.4},         {"angstroms", 1e-7},
+    {"nanometers", 1e-6},     {"microns", 1e-3},        {"decimeters", 100},      {"decameters", 10000},
+    {"hectometers", 100000},  {"gigameters", 1e12},     {"astronomical units", 1.495978707e14},
+    {"light years", 9.4607e18}, {"parsecs", 3.0857e19},
+};
+
+}  // namespace
+
+DxfHeaderFacts ReadDxfHeaderFacts(const std::string& path) {
+    DxfHeaderFacts facts;
+    std::wstring wide;
+    if (!PathToWide(path, wide)) return facts;
+    std::ifstream in(NativePath(wide), std::ios::binary);
+    std::string line;
+    // The header comes first; its variables are found in its first lines or not at all.
+    for (int lines = 0; lines < 200000 && std::getline(in, line); ++lines) {
+        Trim(line);
+        if (line == "ENDSEC") break;
+        if (line != "$ACADVER" && line != "$INSUNITS") continue;
+        std::string code, value;
+        if (!std::getline(in, code) || !std::getline(in, value)) break;
+        lines += 2;
+        Trim(value);
+        if (line == "$ACADVER") {
+            facts.release = value;
+        } else {
+            char* end = nullptr;
+            const long v = std::strtol(value.c_str(), &end, 10);
+            facts.insUnits = end != value.c_str() && v >= 0 && v < 1000 ? int(v) : -1;
+        }
+    }
+    return facts;
+}
+
+const char* UnitsName(int code) {
+    if (code < 0 || size_t(code) >= sizeof kUnits / sizeof kUnits[0]) return "unitless";
+    return kUnits[code].name;
+}
+
+double MillimetresPerUnit(int code) {
+    if (code < 0 || size_t(code) >= sizeof kUnits / sizeof kUnits[0]) return 0;
+    return kUnits[code].mm;
+}

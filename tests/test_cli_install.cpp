@@ -1,0 +1,131 @@
+// What `cmake --install` and the .deb put on a system, and the manual page
+// against the command's own --help.
+#ifdef PV_CLI_FILE
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The command lives at the top of its build tree.
+const fs::path kBuildDir = fs::path(PV_CLI_FILE).parent_path();
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int Shell(const std::string& command, const fs::path& log) {
+    const int status = std::system((command + " >'" + log.string() + "' 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class InstallTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("plotvane_install_" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    // The files a system needs, below an installed prefix.
+    void ExpectInstalled(const fs::path& prefix) {
+        for (const char* file : {"bin/plotvane", "lib/libplotvane.so", "include/plotvane.h", "lib/pkgconfig/plotvane.pc",
+                                 "share/man/man1/plotvane.1", "share/thumbnailers/plotvane.thumbnailer",
+                                 "share/mime/packages/plotvane.xml"})
+            EXPECT_TRUE(fs::is_regular_file(prefix / file)) << prefix / file;
+        EXPECT_NE(Slurp(prefix / "share/thumbnailers/plotvane.thumbnailer").find("Exec=plotvane --thumbnail %s %i %o"),
+                  std::string::npos);
+        EXPECT_TRUE((fs::status(prefix / "bin/plotvane").permissions() & fs::perms::owner_exec) != fs::perms::none);
+    }
+    fs::path dir_;
+};
+
+std::set<std::string> LongOptions(const std::string& text) {
+    std::set<std::string> options;
+    const std::regex option(R"(--[a-z][a-z-]*[a-z])");
+    for (std::sregex_iterator it(text.begin(), text.end(), option), end; it != end; ++it) options.insert(it->str());
+    return options;
+}
+
+}  // namespace
+
+TEST_F(InstallTest, InstallIntoAPrefixHoldsTheFilesAndAWorkingCommand) {
+    if (!fs::exists(kBuildDir / "cmake_install.cmake")) GTEST_SKIP() << "no install script in " << kBuildDir;
+    const fs::path prefix = dir_ / "prefix";
+    ASSERT_EQ(Shell("cmake --install '" + kBuildDir.string() + "' --prefix '" + prefix.string() + "'", dir_ / "log"), 0)
+        << Slurp(dir_ / "log");
+    ExpectInstalled(prefix);
+    // The installed command converts, and pkg-config finds the library where it is.
+    ASSERT_EQ(Shell("'" + (prefix / "bin/plotvane").string() + "' '" PV_SOURCE_DIR "/examples/sample.dxf' -o '" +
+                        (dir_ / "s.png").string() + "' --width 64",
+                    dir_ / "log"),
+              0)
+        << Slurp(dir_ / "log");
+    EXPECT_GT(fs::file_size(dir_ / "s.png"), 0u);
+    if (Shell("pkg-config --version", dir_ / "log") == 0) {
+        ASSERT_EQ(Shell("PKG_CONFIG_PATH='" + (prefix / "lib/pkgconfig").string() + "' pkg-config --libs --cflags plotvane",
+                        dir_ / "flags"),
+                  0);
+        const std::string flags = Slurp(dir_ / "flags");
+        EXPECT_NE(flags.find("-lplotvane"), std::string::npos) << flags;
+        EXPECT_NE(flags.find(prefix.string()), std::string::npos) << flags;
+    }
+}
+
+TEST_F(InstallTest, DebPackageHoldsTheFiles) {
+    if (!fs::exists(kBuildDir / "CPackConfig.cmake")) GTEST_SKIP() << "no CPack configuration";
+    if (Shell("dpkg-deb --version", dir_ / "log") != 0) GTEST_SKIP() << "no dpkg-deb";
+    ASSERT_EQ(Shell("cd '" + dir_.string() + "' && cpack --config '" + (kBuildDir / "CPackConfig.cmake").string() +
+                        "' -B '" + (dir_ / "deb").string() + "'",
+                    dir_ / "log"),
+              0)
+        << Slurp(dir_ / "log");
+    fs::path deb;
+    for (const auto& e : fs::directory_iterator(dir_ / "deb"))
+        if (e.path().extension() == ".deb") deb = e.path();
+    ASSERT_FALSE(deb.empty());
+    ASSERT_EQ(Shell("dpkg -x '" + deb.string() + "' '" + (dir_ / "root").string() + "'", dir_ / "log"), 0)
+        << Slurp(dir_ / "log");
+    ExpectInstalled(dir_ / "root/usr");
+    ASSERT_EQ(Shell("dpkg-deb -f '" + deb.string() + "' Package Version Depends", dir_ / "fields"), 0);
+    const std::string fields = Slurp(dir_ / "fields");
+    EXPECT_NE(fields.find("Package: plotvane"), std::string::npos) << fields;
+    EXPECT_NE(fields.find("libosmesa6"), std::string::npos) << fields;
+}
+
+// Every option of --help is in the manual page and the page names no other,
+// and both list the same exit statuses.
+TEST(ManualPage, AgreesWithHelp) {
+    const fs::path dir = fs::temp_directory_path() / ("plotvane_man_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    ASSERT_EQ(Shell("'" PV_CLI_FILE "' --help", dir / "help"), 0);
+    const std::string help = Slurp(dir / "help");
+    fs::remove_all(dir);
+    std::string page = Slurp(PV_SOURCE_DIR "/packaging/plotvane.1");
+    ASSERT_FALSE(page.empty());
+    // roff writes a minus as "\-".
+    for (size_t at; (at = page.find("\\-")) != std::string::npos;) page.replace(at, 2, "-");
+    EXPECT_EQ(LongOptions(page), LongOptions(help));
+
+    const std::regex helpStatus(R"(\n  (\d+) +([^\n]+))"), pageStatus(R"(\.TP\n\.B (\d+)\n([^\n]+))");
+    std::set<std::string> inHelp, inPage;
+    for (std::sregex_iterator it(help.begin(), help.end(), helpStatus), end; it != end; ++it)
+        inHelp.insert((*it)[1].str() + " " + (*it)[2].str());
+    for (std::sregex_iterator it(page.begin(), page.end(), pageStatus), end; it != end; ++it)
+        inPage.insert((*it)[1].str() + " " + (*it)[2].str());
+    EXPECT_GE(inHelp.size(), 10u);
+    EXPECT_EQ(inPage, inHelp);
+}
+#endif
