@@ -1,6 +1,7 @@
 // A canvas that records every call, for tests of what an entity emits.
 #pragma once
 
+#include "render/Affine2D.h"
 #include "render/Canvas.h"
 
 #include <string>
@@ -43,6 +44,36 @@ public:
         for (const Call& c : calls)
             if (c.op == Op::Vertex) v.emplace_back(float(c.a), float(c.b));
         return v;
+    }
+    // Each vertex where it lands in the coordinates the recording started
+    // from (the transform stack replayed as OpenGL applies it), with the
+    // index of its call and the primitive it was emitted into.
+    struct Placed {
+        double x, y;
+        size_t call;
+        unsigned primitive;
+    };
+    std::vector<Placed> PlacedVertices() const {
+        std::vector<Placed> out;
+        std::vector<Affine2D> stack(1);
+        unsigned primitive = 0;
+        for (size_t i = 0; i < calls.size(); ++i) {
+            const Call& c = calls[i];
+            Affine2D& m = stack.back();
+            switch (c.op) {
+            case Op::PushMatrix: stack.push_back(m); break;
+            case Op::PopMatrix:
+                if (stack.size() > 1) stack.pop_back();
+                break;
+            case Op::Translate: m.Translate(c.a, c.b); break;
+            case Op::Rotate: m.Rotate(c.a); break;
+            case Op::Scale: m.Scale(c.a, c.b); break;
+            case Op::Begin: primitive = unsigned(c.a); break;
+            case Op::Vertex: out.push_back({m.X(c.a, c.b), m.Y(c.a, c.b), i, primitive}); break;
+            default: break;
+            }
+        }
+        return out;
     }
     size_t Count(Op op) const {
         size_t n = 0;

@@ -40,6 +40,24 @@ std::shared_ptr<mmHatch> Ring(const DrawingDatabase& db, double cx, double cy, u
     return h;
 }
 
+// A solid hatch of one square loop of lines.
+std::shared_ptr<mmHatch> Square(const DrawingDatabase& db, double x0, double y0, double x1, double y1, uint32_t rgb) {
+    auto h = std::make_shared<mmHatch>();
+    h->rgb = rgb;
+    h->background = db.backgroundValue;
+    h->AddLoop();
+    const double p[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    for (int i = 0; i < 4; ++i) {
+        auto l = std::make_shared<mmLine>();
+        l->AddVertex(p[i][0], p[i][1]);
+        l->AddVertex(p[i + 1][0], p[i + 1][1]);
+        l->UpdateExtents();
+        h->AddEdge(l, 0);
+    }
+    h->FinishBoundary();
+    return h;
+}
+
 const Rgb kWhite{255, 255, 255};
 const Rgb kRed{255, 0, 0};
 
@@ -95,24 +113,8 @@ TEST(CompositeRender, InsertedRingsLandWhereTheInsertsPutThem) {
 TEST(CompositeRender, LaterHatchPaintsOverTheEarlier) {
     DrawingDatabase db;
     db.ResetDrawing(false, false);
-    auto square = [&db](double x0, double y0, double x1, double y1, uint32_t rgb) {
-        auto h = std::make_shared<mmHatch>();
-        h->rgb = rgb;
-        h->background = db.backgroundValue;
-        h->AddLoop();
-        const double p[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
-        for (int i = 0; i < 4; ++i) {
-            auto l = std::make_shared<mmLine>();
-            l->AddVertex(p[i][0], p[i][1]);
-            l->AddVertex(p[i + 1][0], p[i + 1][1]);
-            l->UpdateExtents();
-            h->AddEdge(l, 0);
-        }
-        h->FinishBoundary();
-        return h;
-    };
-    db.AppendEntity(square(0, 0, 10, 10, 0x0000FF));   // red
-    db.AppendEntity(square(5, 5, 15, 15, 0xFF0000));   // blue, over it
+    db.AppendEntity(Square(db, 0, 0, 10, 10, 0x0000FF));   // red
+    db.AppendEntity(Square(db, 5, 5, 15, 15, 0xFF0000));   // blue, over it
     auto bmp = RenderDrawing(db, 0, 0, false);
     ASSERT_TRUE(bmp);
     const double s = 1460.0 / 16.5;  // extents 15 plus the margins
@@ -130,26 +132,10 @@ TEST(CompositeRender, FillsPastThePixelBudgetDrawTheirOutlines) {
     // square drawn after them only shows its outline, over the earlier fills.
     DrawingDatabase db;
     db.ResetDrawing(false, false);
-    auto square = [&db](double x0, double x1, uint32_t rgb) {
-        auto h = std::make_shared<mmHatch>();
-        h->rgb = rgb;
-        h->background = db.backgroundValue;
-        h->AddLoop();
-        const double p[5][2] = {{x0, x0}, {x1, x0}, {x1, x1}, {x0, x1}, {x0, x0}};
-        for (int i = 0; i < 4; ++i) {
-            auto l = std::make_shared<mmLine>();
-            l->AddVertex(p[i][0], p[i][1]);
-            l->AddVertex(p[i + 1][0], p[i + 1][1]);
-            l->UpdateExtents();
-            h->AddEdge(l, 0);
-        }
-        h->FinishBoundary();
-        return h;
-    };
     const int w = 400, area = w * w;
     const int fills = int(128LL * 1024 * 1024 / (area * 81 / 100)) + 50;  // each covers about 0.8 of the image
-    for (int i = 0; i < fills; ++i) db.AppendEntity(square(0, 100, 0x0000FF));  // red
-    db.AppendEntity(square(10, 90, 0xFF0000));                                // blue, past the budget
+    for (int i = 0; i < fills; ++i) db.AppendEntity(Square(db, 0, 0, 100, 100, 0x0000FF));  // red
+    db.AppendEntity(Square(db, 10, 10, 90, 90, 0xFF0000));  // blue, past the budget
     auto bmp = RenderDrawing(db, w, 0, false);
     ASSERT_TRUE(bmp);
     const double s = w / 110.0;  // extents 100 plus the margins

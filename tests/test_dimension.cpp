@@ -28,27 +28,11 @@ const GlyphCache& Glyphs() {
     return cache;
 }
 
-using Affine = Affine2D;
-
 // The vertices of the calls [from, to) in drawing coordinates.
 std::vector<std::pair<double, double>> PlacedVertices(const RecordingCanvas& rc, size_t from, size_t to) {
     std::vector<std::pair<double, double>> out;
-    std::vector<Affine> stack(1);
-    for (size_t i = 0; i < rc.calls.size() && i < to; ++i) {
-        const RecordingCanvas::Call& call = rc.calls[i];
-        Affine& m = stack.back();
-        switch (call.op) {
-        case Op::PushMatrix: stack.push_back(m); break;
-        case Op::PopMatrix: if (stack.size() > 1) stack.pop_back(); break;
-        case Op::Translate: m.Translate(call.a, call.b); break;
-        case Op::Rotate: m.Rotate(call.a); break;
-        case Op::Scale: m.Scale(call.a, call.b); break;
-        case Op::Vertex:
-            if (i >= from) out.push_back({m.a * call.a + m.c * call.b + m.e, m.b * call.a + m.d * call.b + m.f});
-            break;
-        default: break;
-        }
-    }
+    for (const RecordingCanvas::Placed& p : rc.PlacedVertices())
+        if (p.call >= from && p.call < to) out.push_back({p.x, p.y});
     return out;
 }
 

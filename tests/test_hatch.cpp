@@ -60,30 +60,12 @@ struct Drawn {
 };
 
 // The box of the vertices emitted inside fans of a recording, in drawing
-// coordinates: the transform stack is replayed as OpenGL applies it (each
-// call multiplies the current matrix on the right).
+// coordinates.
 Extents FanBox(const RecordingCanvas& rc) {
-    std::vector<Affine2D> stack(1);
     Extents box{1e30, 1e30, -1e30, -1e30};
-    bool inFan = false;
-    for (const auto& call : rc.calls) {
-        Affine2D& m = stack.back();
-        switch (call.op) {
-        case Op::PushMatrix: stack.push_back(m); break;
-        case Op::PopMatrix: if (stack.size() > 1) stack.pop_back(); break;
-        case Op::Translate: m.Translate(call.a, call.b); break;
-        case Op::Rotate: m.Rotate(call.a); break;
-        case Op::Scale: m.Scale(call.a, call.b); break;
-        case Op::Begin: inFan = call.a == prim::TriangleFan; break;
-        case Op::Vertex:
-            if (inFan) {
-                const double x = m.X(call.a, call.b), y = m.Y(call.a, call.b);
-                box = {std::min(box.minX, x), std::min(box.minY, y), std::max(box.maxX, x), std::max(box.maxY, y)};
-            }
-            break;
-        default: break;
-        }
-    }
+    for (const RecordingCanvas::Placed& p : rc.PlacedVertices())
+        if (p.primitive == prim::TriangleFan)
+            box = {std::min(box.minX, p.x), std::min(box.minY, p.y), std::max(box.maxX, p.x), std::max(box.maxY, p.y)};
     return box;
 }
 
