@@ -5,7 +5,6 @@
 #include "render/GlyphCache.h"
 #include "render/RecordingCanvas.h"
 
-#include "render/Affine2D.h"
 
 #include <gtest/gtest.h>
 

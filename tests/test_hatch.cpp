@@ -9,7 +9,6 @@
 #include "render/GlyphCache.h"
 #include "render/RecordingCanvas.h"
 
-#include "render/Affine2D.h"
 
 #include <gtest/gtest.h>
 
