@@ -22,7 +22,6 @@ T* As(mmObject& e, uint32_t code) {
 }
 
 void FinishEntity(mmObject& e) {
-    e.UpdateGrips();
     e.UpdateExtents();
 }
 
@@ -34,7 +33,6 @@ void TranslateEntity(mmObject& e, double dx, double dy) {
         return;
     }
     for (Vertex2& v : e.vertices) v = Vertex2{v.x + dx, v.y + dy};
-    for (Vertex2& g : e.grips) g = Vertex2{g.x + dx, g.y + dy};
     if (auto* spline = As<mmSpline>(e, TypeCode::Spline)) spline->TransformControls(1, 0, 0, 1, dx, dy);
 }
 
@@ -71,14 +69,12 @@ void ScaleEntity(mmObject& e, double fx, double fy, const GlyphCache* glyphs) {
         text->height *= std::fabs(fy);
         if (glyphs) {
             text->SetHeight(text->height, *glyphs);
-            text->UpdateGrips();
             text->Layout(*glyphs);
         }
     } else if (auto* mtext = As<mmMText>(e, TypeCode::MText)) {
         mtext->height *= std::fabs(fy);
         if (glyphs) {
             mtext->SetText(mtext->text, *glyphs);
-            mtext->UpdateGrips();
             mtext->Layout(*glyphs);
         }
     }
@@ -106,11 +102,9 @@ void RotateEntity(mmObject& e, double degrees, const GlyphCache* glyphs) {
         spline->TransformControls(c, -s, s, c, 0, 0);
     } else if (auto* text = As<mmText>(e, TypeCode::Text)) {
         text->rotation += degrees;
-        text->UpdateGrips();
         if (glyphs) text->Layout(*glyphs);
     } else if (auto* mtext = As<mmMText>(e, TypeCode::MText)) {
         mtext->rotation += degrees;
-        mtext->UpdateGrips();
         if (glyphs) mtext->Layout(*glyphs);
     }
     FinishEntity(e);

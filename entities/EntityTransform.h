@@ -1,14 +1,14 @@
 // Moving, scaling and rotating an entity in place, class by class, as block
-// references and hatches need it. Each call ends with UpdateGrips and
-// UpdateExtents of the entity.
+// references and hatches need it. Each call ends with UpdateExtents of the
+// entity.
 #pragma once
 
 #include "entities/mmObject.h"
 
 class GlyphCache;
 
-// Adds (dx, dy) to every vertex and grip, and to the control points of a
-// spline. Grips and extents are left to the caller.
+// Adds (dx, dy) to every vertex, and to the control points of a spline.
+// Extents are left to the caller.
 void TranslateEntity(mmObject& e, double dx, double dy);
 
 // Every vertex (x, y) becomes (fx·x, fy·y). Circles and arcs take radius
