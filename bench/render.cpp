@@ -69,7 +69,6 @@ int main(int argc, char** argv) {
             a->radius = size(rng);
             a->startAngle = angle(rng);
             a->endAngle = angle(rng);
-            a->UpdateGrips();
             a->UpdateExtents();
             e = a;
             break;
@@ -78,13 +77,11 @@ int main(int argc, char** argv) {
             auto p = std::make_shared<mmPolyline>();
             for (int k = 0; k < 4; ++k) p->AddVertex(x + size(rng), y + size(rng));
             p->AddVertex(p->vertices[0].x, p->vertices[0].y);
-            p->UpdateGrips();
             p->UpdateExtents();
             e = p;
         }
         }
         e->rgb = 0xFFFFFF;
-        e->number = int32_t(i);
         db.AppendEntity(e);
     }
     const double t1 = Now();

@@ -47,7 +47,7 @@ void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
 }
 
 void DrawingDatabase::AppendEntity(const EntityPtr& entity) {
-    if (!entity || entity->number < 0) return;
+    if (!entity) return;
     entities.push_back(entity);
 }
 

@@ -138,17 +138,12 @@ mmObject Prototype(const DwgConversion& cv, const DwgObject& object) {
         p.colorIndex = int32_t(c.color.value);
         p.rgb = EntityRgb(c.color.value, *r);
         p.visible = r->shown;
-        p.lineWeight = -1;
         p.lineWidth = r->lineWidth;
     }
-    p.number = db.entityCounter;
-    p.selected = p.selected2 = p.selected3 = 0;
-    p.background = db.backgroundValue;
     return p;
 }
 
 void Finish(mmObject& e) {
-    e.UpdateGrips();
     e.UpdateExtents();
 }
 
@@ -234,6 +229,7 @@ EntityPtr MakeLwPolyline(const DwgLwPolylineData& d, const mmObject& proto) {
     auto e = std::make_shared<mmPolyline>();
     e->CopyCommonProperties(proto);
     const bool m = (d.flags & 1) && d.normal.z == -1.0;
+    e->vertices.reserve(d.points.size() + ((d.flags & 512) && !d.points.empty() ? 1 : 0));
     for (const DwgPoint2& p : d.points) e->AddVertex(MirrorX(p.x, m), p.y);
     if ((d.flags & 512) && !d.points.empty())
         e->AddVertex(MirrorX(d.points[0].x, m), d.points[0].y);
@@ -272,7 +268,6 @@ EntityPtr MakeText(const DwgTextData& d, const mmObject& proto, const GlyphCache
     e->SetInsertionPoint(d.insertion.x, d.insertion.y);
     e->SetHeight(d.height, glyphs);
     e->rotation = Degrees(d.rotation);
-    e->UpdateGrips();
     e->Layout(glyphs);
     return e;
 }
@@ -312,7 +307,6 @@ EntityPtr MakeMText(const DwgMTextData& d, const mmObject& proto, const GlyphCac
     e->rotation = Degrees(std::atan2(d.xDirection.y, d.xDirection.x));
     e->attachment = int16_t(d.attachment);
     if (e->vertices.empty()) e->SetInsertionPoint(0, 0);
-    e->UpdateGrips();
     e->Layout(glyphs);
     return e;
 }
@@ -351,7 +345,6 @@ EntityPtr EdgeArc(double cx, double cy, double r, double startDeg, double endDeg
     e->SetStartAngle(startDeg);
     e->SetEndAngle(endDeg);
     Finish(*e);
-    e->selected = e->selected2 = e->selected3 = 0;
     return e;
 }
 
@@ -391,7 +384,6 @@ EntityPtr MakeHatch(const DwgHatchData& d, const mmObject& proto) {
                                                                 Degrees(ed.startAngle), Degrees(ed.endAngle))) {
                         arc->CopyCommonProperties(proto);
                         arc->lineWidth = 1;
-                        arc->selected = arc->selected2 = arc->selected3 = 0;
                         h->AddEdge(arc, k);
                     }
                     break;
@@ -402,7 +394,6 @@ EntityPtr MakeHatch(const DwgHatchData& d, const mmObject& proto) {
                     s->order = mmSpline::OrderOfDegree(ed.degree);
                     FillSplineControls(*s, ed.controlPoints, ed.knots);
                     Finish(*s);
-                    s->selected = s->selected2 = s->selected3 = 0;
                     h->AddEdge(s, k);
                     break;
                 }

@@ -59,11 +59,7 @@ void ResolveProperties(const DrawingDatabase& db, const DxfEntityHeader& header,
     else if (uint32_t(index) >= 256) p.rgb = uint32_t(index);  // a direct RGB value
     else p.rgb = PaletteRgb(index);
     p.visible = shown;
-    p.lineWeight = -1;
     p.lineWidth = width;
-    p.number = db.entityCounter;
-    p.selected = p.selected2 = p.selected3 = 0;
-    p.background = db.backgroundValue;
 }
 
 void ReadEntities(DxfReader& reader, const DxfDestination& destination) {

@@ -18,8 +18,6 @@
 
 namespace {
 
-void ClearSelection(mmObject& e) { e.selected = e.selected2 = e.selected3 = 0; }
-
 // Control points (as vertices too) and knots of a spline; the order from the
 // degree when the file gives one.
 void FillSpline(mmSpline& s, const std::vector<float>& controls, const std::vector<float>& knots, int degree) {
@@ -46,7 +44,6 @@ EntityPtr ConvertDxfSpline(const DxfEntityRecord& record, const mmObject& proper
     } else {
         FillSpline(*s, r.controlPoints, r.knots, r.degree);
     }
-    s->UpdateGrips();
     s->UpdateExtents();
     return s;
 }
@@ -59,7 +56,6 @@ EntityPtr ConvertDxfInsert(const DxfEntityRecord& record, const mmObject& proper
     ref->SetBlockName(WidenDxfText(r.blockName));
     ref->Scale(r.xScale, r.yScale, false);
     ref->Rotate(r.rotation, false);
-    ref->UpdateGrips();
     return ref;
 }
 
@@ -76,7 +72,6 @@ EntityPtr ConvertDxfHatch(const DxfEntityRecord& record, const mmObject& propert
                 auto line = std::make_shared<mmPolyline>();
                 line->AddVertex(e.startX, e.startY);
                 line->AddVertex(e.endX, e.endY);
-                line->UpdateGrips();
                 line->UpdateExtents();
                 edge = line;
             } else if (e.type == DxfEdgeType::Arc && !e.counterclockwise) {
@@ -88,15 +83,12 @@ EntityPtr ConvertDxfHatch(const DxfEntityRecord& record, const mmObject& propert
                 arc->SetRadius(e.radius);
                 arc->SetStartAngle(e.startAngle);
                 arc->SetEndAngle(e.endAngle);
-                ClearSelection(*arc);
                 edge = arc;
             } else if (e.type == DxfEdgeType::Spline) {
                 auto spline = std::make_shared<mmSpline>();
                 spline->lineWidth = 1;
                 FillSpline(*spline, e.controlPoints, e.knots, e.degree);
-                spline->UpdateGrips();
                 spline->UpdateExtents();
-                ClearSelection(*spline);
                 edge = spline;
             }
             if (!edge) continue;
@@ -146,7 +138,6 @@ EntityPtr ConvertDxfDimension(const DxfEntityRecord& record, const mmObject& pro
     dim->SetUpText(r.text, 0, glyphs);
 
     if (!dim->Generate(glyphs)) return nullptr;
-    dim->UpdateGrips();
     dim->UpdateExtents();
     return dim;
 }
@@ -162,7 +153,6 @@ EntityPtr ConvertDxfViewport(const DxfEntityRecord& record, const mmObject& prop
     vp->colorIndex = 7;
     vp->visible = 1;
     vp->lineWidth = 1;
-    vp->lineWeight = -1;
     const double x0 = r.center.x - r.width * 0.5, y0 = r.center.y - r.height * 0.5;
     vp->AddVertex(x0, y0);
     vp->AddVertex(x0 + r.width, y0);

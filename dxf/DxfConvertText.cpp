@@ -117,7 +117,6 @@ EntityPtr ConvertDxfText(const DxfEntityRecord& rec, const mmObject& properties,
     t->SetInsertionPoint(r.insertion.x, r.insertion.y);
     t->SetHeight(r.height, glyphs);
     t->rotation = r.rotation;
-    t->UpdateGrips();
     t->Layout(glyphs);
     return t;
 }

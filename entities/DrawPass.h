@@ -39,6 +39,9 @@ public:
 
     const BlockTable& blocks;
     const GlyphCache& glyphs;
+    // The drawing's background value (1 white, 0 black): the colour rules
+    // of texts and of the entities inside blocks depend on it.
+    double background = 1.0;
     // Blocks being drawn by the references above the current one, outermost first.
     std::vector<const mmBlock*> active;
     // Work done inside references so far in this pass.

@@ -19,6 +19,5 @@ void TranslateEntity(mmObject& e, double dx, double dy) {
         return;
     }
     for (Vertex2& v : e.vertices) v = Vertex2{v.x + dx, v.y + dy};
-    for (Vertex2& g : e.grips) g = Vertex2{g.x + dx, g.y + dy};
     if (auto* spline = As<mmSpline>(e, TypeCode::Spline)) spline->TransformControls(1, 0, 0, 1, dx, dy);
 }

@@ -4,6 +4,6 @@
 
 #include "entities/mmObject.h"
 
-// Adds (dx, dy) to every vertex and grip, and to the control points of a
-// spline. Grips and extents are left to the caller.
+// Adds (dx, dy) to every vertex, and to the control points of a
+// spline. Extents are left to the caller.
 void TranslateEntity(mmObject& e, double dx, double dy);

@@ -22,7 +22,6 @@ EntityPtr ClockwiseArcEdge(double centerX, double centerY, double radius, double
         const double a = high - sweep * i / 60;
         line->AddVertex(centerX + radius * std::cos(a), centerY + radius * std::sin(a));
     }
-    line->UpdateGrips();
     line->UpdateExtents();
     return line;
 }

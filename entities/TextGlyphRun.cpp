@@ -295,19 +295,12 @@ void SetTextInsertion(mmObject& text, double x, double y) {
         text.vertices.push_back(v);
     else
         text.vertices[0] = v;
-    if (text.grips.empty())
-        text.grips.push_back(v);
-    else
-        text.grips[0] = v;
 }
 
 void CopyTextPlacement(mmObject& target, const mmObject& source) {
     if (target.vertices.empty()) {
         target.vertices = source.vertices;
-        target.grips = source.grips;
     } else if (target.vertices.size() <= source.vertices.size()) {
         for (size_t i = 0; i < target.vertices.size(); ++i) target.vertices[i] = source.vertices[i];
-        for (size_t i = 0; i < target.grips.size() && i < source.grips.size(); ++i)
-            target.grips[i] = source.grips[i];
     }
 }

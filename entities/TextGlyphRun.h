@@ -104,11 +104,11 @@ TextRun DrawTextPasses(Canvas& canvas, const std::string& text, const GlyphCache
 // as doubles.
 void TextFillColor(uint32_t rgb, double background, double out[3]);
 
-// Places a text's insertion point: vertex 0 and grip 0.
+// Places a text's insertion point: vertex 0.
 void SetTextInsertion(mmObject& text, double x, double y);
 
-// The placement a text copy takes from its source: the whole vertex and grip
-// arrays into an empty target, else as many as the target holds.
+// The placement a text copy takes from its source: the whole vertex
+// array into an empty target, else as many as the target holds.
 void CopyTextPlacement(mmObject& target, const mmObject& source);
 
 bool AllFinite(const Extents& e);

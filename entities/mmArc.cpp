@@ -65,8 +65,14 @@ void mmArc::Draw(Canvas& canvas, DrawPass&, float scale, unsigned primitive,
     canvas.End();
 }
 
-void mmArc::UpdateGrips() {
-    if (vertices.empty()) return;
+void mmArc::UpdateExtents() {
+    Extents e{kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
+    if (vertices.empty()) {
+        extents = e;
+        return;
+    }
+    // The end points take the angles as given, brought into [0, 2 pi) unless
+    // below -10000 radians or not finite (then 0).
     double a0 = startAngle * kPi / 180;
     double a1 = endAngle * kPi / 180;
     if (a0 < -10000 || !std::isfinite(a0)) a0 = 0;
@@ -74,22 +80,7 @@ void mmArc::UpdateGrips() {
     while (a0 < 0) a0 += kTwoPi;
     while (a1 < 0) a1 += kTwoPi;
     const double cx = vertices[0].x, cy = vertices[0].y, r = radius;
-    const Vertex2 points[7] = {{cx, cy},
-                               {cx + r, cy},
-                               {cx, cy + r},
-                               {cx - r, cy},
-                               {cx, cy - r},
-                               {cx + r * std::cos(a0), cy + r * std::sin(a0)},
-                               {cx + r * std::cos(a1), cy + r * std::sin(a1)}};
-    grips.assign(points, points + 7);
-}
-
-void mmArc::UpdateExtents() {
-    Extents e{kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
-    if (grips.size() < 7) {
-        extents = e;
-        return;
-    }
+    const Vertex2 quadrant[4] = {{cx + r, cy}, {cx, cy + r}, {cx - r, cy}, {cx, cy - r}};
     double s = startAngle, en = endAngle;
     if (!(s >= -360 && s <= 360)) s = 0;
     if (!(en >= -360 && en <= 360)) en = 0;
@@ -103,27 +94,24 @@ void mmArc::UpdateExtents() {
         e.maxX = std::max(e.maxX, p.x);
         e.maxY = std::max(e.maxY, p.y);
     };
-    take(grips[5]);
-    take(grips[6]);
+    take({cx + r * std::cos(a0), cy + r * std::sin(a0)});
+    take({cx + r * std::cos(a1), cy + r * std::sin(a1)});
     const int q = s < 90 ? 0 : s < 180 ? 1 : s < 270 ? 2 : 3;
-    for (int k = q + 1, taken = 0; taken < 4 && 90.0 * k <= en; ++k, ++taken) take(grips[1 + k % 4]);
+    for (int k = q + 1, taken = 0; taken < 4 && 90.0 * k <= en; ++k, ++taken) take(quadrant[k % 4]);
     extents = e;
 }
 
 void mmArc::SetRadius(double r) {
     radius = r;
-    UpdateGrips();
     UpdateExtents();
 }
 
 void mmArc::SetStartAngle(double degrees) {
     startAngle = degrees;
-    UpdateGrips();
     UpdateExtents();
 }
 
 void mmArc::SetEndAngle(double degrees) {
     endAngle = degrees;
-    UpdateGrips();
     UpdateExtents();
 }

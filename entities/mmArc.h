@@ -10,9 +10,8 @@ public:
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
               unsigned primitive, double originX, double originY) override;
-    // Grips: centre, the points at 0, 90, 180, 270 degrees, the start and the end point.
-    void UpdateGrips() override;
-    // From the grips: UpdateGrips must run first.
+    // The box of the end points and of the quadrant points (0, 90, 180, 270
+    // degrees) the sweep passes.
     void UpdateExtents() override;
 
     void SetRadius(double r);

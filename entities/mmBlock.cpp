@@ -8,6 +8,5 @@ mmBlock::mmBlock(const std::wstring& n, uint32_t num, double bx, double by)
 void mmBlock::AddEntity(const EntityPtr& e) {
     if (!e) return;
     TranslateEntity(*e, -baseX, -baseY);
-    e->number = int32_t(entityCounter++);
     entities.push_back(e);
 }

@@ -12,11 +12,10 @@ public:
     // The name is held in full and compared exactly by the references.
     mmBlock(const std::wstring& name, uint32_t number, double baseX, double baseY);
 
-    // Moves the entity by minus the base point (vertices, grips, and the
-    // control points of a spline), numbers it and appends it.
+    // Moves the entity by minus the base point (vertices and the
+    // control points of a spline) and appends it.
     void AddEntity(const EntityPtr& entity);
 
-    uint32_t entityCounter = 0;
     uint32_t number = 0;
     std::wstring name;
     std::vector<EntityPtr> entities;

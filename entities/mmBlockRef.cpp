@@ -96,7 +96,7 @@ void mmBlockRef::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, dou
         if (!pass.WorkLeft()) break;
         if (!child || !DrawnInBlocks(*child) || child->IsUnbounded()) continue;
         pass.work += 1 + LayoutWork(*child);
-        const DrawColor c = ChildDrawColor(child->rgb, background);
+        const DrawColor c = ChildDrawColor(child->rgb, pass.background);
         target.Color(c.r, c.g, c.b);
         target.LineWidth(float(child->lineWidth));
         const uint64_t before = pass.work;

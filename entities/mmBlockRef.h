@@ -19,7 +19,6 @@ public:
     // above, or once the pass's work budget is spent.
     void Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned primitive, double originX,
               double originY) override;
-    void UpdateGrips() override { GenericUpdateGrips(); }
 
     void SetBlockName(const std::wstring& name) { blockName = name; }
     // Stores (or, with compose, multiplies in) the scale.

@@ -78,13 +78,6 @@ void mmCircle::Draw(Canvas& canvas, DrawPass&, float scale, unsigned primitive,
     Emit(canvas, vertices[0].x, vertices[0].y, radius, lineWidth, scale, primitive, originX, originY);
 }
 
-void mmCircle::UpdateGrips() {
-    if (vertices.empty()) return;
-    const double cx = vertices[0].x, cy = vertices[0].y, r = radius;
-    const Vertex2 points[5] = {{cx, cy}, {cx + r, cy}, {cx, cy + r}, {cx - r, cy}, {cx, cy - r}};
-    grips.assign(points, points + 5);
-}
-
 void mmCircle::UpdateExtents() {
     if (vertices.empty()) {
         extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
@@ -96,6 +89,5 @@ void mmCircle::UpdateExtents() {
 
 void mmCircle::SetRadius(double r) {
     radius = r;
-    UpdateGrips();
     UpdateExtents();
 }

@@ -9,8 +9,6 @@ public:
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
               unsigned primitive, double originX, double originY) override;
-    // Grips: centre, then the points at 0, 90, 180 and 270 degrees.
-    void UpdateGrips() override;
     void UpdateExtents() override;
 
     void SetRadius(double r);

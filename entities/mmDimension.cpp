@@ -34,7 +34,6 @@ constexpr double kDeg = 3.141592653589793 / 180;
 
 void SetPoints(mmObject& part, std::initializer_list<Vertex2> points) {
     part.vertices.assign(points.begin(), points.end());
-    part.UpdateGrips();
     part.UpdateExtents();
 }
 
@@ -146,7 +145,6 @@ bool mmDimension::Generate(const GlyphCache& glyphs) {
                                   S.y + v.y / 2 - u.y * float(W) / 2 + std::fabs(dir.y) * g);
         dimText.rotation = a;
     }
-    dimText.UpdateGrips();
     dimText.Layout(glyphs);
 
     // Arrowheads or ticks.
@@ -199,12 +197,6 @@ void mmDimension::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned pri
     for (mmObject* part : DrawnParts()) part->Draw(canvas, pass, scale, primitive, originX, originY);
 }
 
-bool mmDimension::HitTest(double px, double py, double tolerance) {
-    for (mmObject* part : DrawnParts())
-        if (part->HitTest(px, py, tolerance)) return true;
-    return false;
-}
-
 void mmDimension::UpdateExtents() {
     Extents e{kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
     for (const Vertex2* p : {&extOrigin1, &extOrigin2, &extLineEnd2, &extLineEnd1}) {
@@ -231,7 +223,6 @@ void mmDimension::TransformPoints(double a, double b, double c, double d, double
     for (mmObject* part : std::initializer_list<mmObject*>{&dimText, &arrow1, &arrow2, &extLine1, &extLine2,
                                                           &dimLine, &leaderTail, &defPoint1, &defPoint2}) {
         for (Vertex2& v : part->vertices) map(v);
-        part->UpdateGrips();
         part->UpdateExtents();
     }
     // The measurement text grows and turns like any text of the block.
@@ -239,10 +230,8 @@ void mmDimension::TransformPoints(double a, double b, double c, double d, double
     if (heightFactor != 1) dimText.height *= heightFactor;
     if (glyphs) {
         dimText.SetHeight(dimText.height, *glyphs);
-        dimText.UpdateGrips();
         dimText.Layout(*glyphs);
     }
-    UpdateGrips();
     UpdateExtents();
 }
 
@@ -255,6 +244,5 @@ void mmDimension::SetUpText(const std::string& s, double rotationDegrees, const 
         dimText.ApplyTextColor(PaletteRgb(int32_t(textColorIndex)), int32_t(textColorIndex));
     else
         dimText.ApplyTextColor(rgb, colorIndex);
-    dimText.UpdateGrips();
     dimText.Layout(glyphs);
 }

@@ -13,8 +13,6 @@ public:
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
               unsigned primitive, double originX, double originY) override;
-    bool HitTest(double px, double py, double tolerance) override;
-    void UpdateGrips() override { GenericUpdateGrips(); }
     // Box of the two extension line origins and the two extension line ends.
     void UpdateExtents() override;
     // Also gives the text the same colour.

@@ -22,7 +22,6 @@ mmHatch::mmHatch() {
 
 void mmHatch::AddEdge(const EntityPtr& edge, size_t loop) {
     if (!edge || loop >= loops.size()) return;
-    edge->number = int32_t(edgeCounter++);
     loops[loop].push_back(edge);
 }
 
@@ -48,11 +47,9 @@ void mmHatch::FinishBoundary() {
         vertices.push_back(anchor);
     else
         vertices[0] = anchor;
-    UpdateGrips();
     for (Loop& loop : loops)
         for (EntityPtr& edge : loop) {
             TranslateEntity(*edge, -anchor.x, -anchor.y);
-            edge->UpdateGrips();
             edge->UpdateExtents();
         }
     UpdateExtents();
@@ -91,17 +88,4 @@ void mmHatch::Draw(Canvas& canvas, DrawPass& pass, float scale,
     canvas.Vertex(float(e.minX - m), float(e.maxY + m));
     canvas.End();
     canvas.EnableStencil(false);
-}
-
-bool mmHatch::HitTest(double px, double py, double tolerance) {
-    for (Loop& loop : loops)
-        for (EntityPtr& edge : loop)
-            if (edge->HitTest(px - AnchorX(), py - AnchorY(), tolerance)) return true;
-    return false;
-}
-
-void mmHatch::SetSelected(uint8_t flag) {
-    selected = flag;
-    for (Loop& loop : loops)
-        for (EntityPtr& edge : loop) edge->SetSelected(flag);
 }

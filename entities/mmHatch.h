@@ -15,9 +15,6 @@ public:
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
               unsigned primitive, double originX, double originY) override;
-    bool HitTest(double px, double py, double tolerance) override;
-    void SetSelected(uint8_t flag) override;
-    void UpdateGrips() override { GenericUpdateGrips(); }
     // Union of the edges' extents, offset by the anchor.
     void UpdateExtents() override;
 
@@ -34,5 +31,4 @@ public:
     double AnchorY() const { return vertices.empty() ? 0 : vertices[0].y; }
 
     std::vector<Loop> loops;
-    uint32_t edgeCounter = 0;
 };

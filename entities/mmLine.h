@@ -9,8 +9,6 @@ public:
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
               unsigned primitive, double originX, double originY) override;
-    // Grips: start, midpoint, end.
-    void UpdateGrips() override;
     void UpdateExtents() override { GenericUpdateExtents(); }
 
 };

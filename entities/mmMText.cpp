@@ -94,10 +94,10 @@ void mmMText::Draw(Canvas& canvas, DrawPass& pass, float scale,
     }
 
     double c[3];
-    TextFillColor(rgb, background, c);
+    TextFillColor(rgb, pass.background, c);
     // Outline in the softened colour: a fixed light or dark grey value.
     double soft[3];
-    SoftenedColor(c[0], c[1], c[2], std::fabs(background - 0.25), soft);
+    SoftenedColor(c[0], c[1], c[2], std::fabs(pass.background - 0.25), soft);
 
     // To the insertion point, moved by the attachment offsets.
     canvas.PushMatrix();

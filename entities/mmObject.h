@@ -6,17 +6,14 @@
 #include <memory>
 #include <vector>
 
+#include "entities/VertexList.h"
+
 class Canvas;
 class DrawPass;
 class GlyphCache;
 class mmBlock;
 
 using BlockTable = std::map<int32_t, std::shared_ptr<mmBlock>>;
-
-struct Vertex2 {
-    double x = 0, y = 0;
-    uint8_t flag1 = 0, flag2 = 0;
-};
 
 struct Extents {
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
@@ -55,11 +52,7 @@ public:
     // "vertices only, into the fan the caller has opened". The pass gives the
     // blocks, the glyphs and the budgets of the drawing pass.
     virtual void Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned primitive, double originX, double originY);
-    virtual bool HitTest(double px, double py, double tolerance);
-    virtual void SetSelected(uint8_t flag);
-    virtual void UpdateGrips();
     virtual void UpdateExtents();
-    virtual void Slot5();
     virtual void SetColor(uint32_t rgb, int32_t colorIndex);
 
     void AddVertex(const Vertex2& v);
@@ -67,8 +60,6 @@ public:
     void CopyCommonProperties(const mmObject& src);
     Extents GetExtents(double dx = 0, double dy = 0) const;
 
-    // Generic forms used by most subclasses.
-    void GenericUpdateGrips();
     void GenericUpdateExtents();  // bounding box of the vertices
 
     bool IsUnbounded() const {
@@ -76,25 +67,19 @@ public:
                extents.maxY - extents.minY > kUnboundedSize;
     }
     int32_t VertexCount() const { return int32_t(vertices.size()); }
-    int32_t GripCount() const { return int32_t(grips.size()); }
 
     // Common properties (copied by CopyCommonProperties). Defaults make an
     // entity that no reader filled draw white-on-white as black, width 1.
-    int32_t number = 0;
-    uint8_t selected = 0;
-    uint8_t selected2 = 0;
-    uint8_t visible = 1;
+    // The background an entity is drawn against is the drawing's: the draw
+    // pass carries it (DrawPass::background).
     int32_t layer = 0;
     uint32_t rgb = 0xFFFFFF;
     int32_t colorIndex = 7;
     uint32_t lineWidth = 1;
-    int32_t lineWeight = -1;
-    uint8_t selected3 = 0;
-    double background = 1.0;
-
     uint32_t type = TypeCode::Object;
-    std::vector<Vertex2> vertices;
-    std::vector<Vertex2> grips;
+    uint8_t visible = 1;
+
+    VertexList vertices;
     Extents extents;
 };
 

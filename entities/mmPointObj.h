@@ -9,7 +9,6 @@ public:
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
               unsigned primitive, double originX, double originY) override;
-    void UpdateGrips() override { GenericUpdateGrips(); }
     void UpdateExtents() override { GenericUpdateExtents(); }
 
 

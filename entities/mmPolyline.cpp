@@ -9,10 +9,9 @@ void DrawVertexChain(const mmObject& o, Canvas& canvas, unsigned primitive, doub
     if (ownPrimitive) canvas.End();
 }
 
-void CopyVerticesAndGrips(mmObject& dst, const mmObject& src) {
+void CopyVertices(mmObject& dst, const mmObject& src) {
     dst.CopyCommonProperties(src);
-    dst.vertices.insert(dst.vertices.end(), src.vertices.begin(), src.vertices.end());
-    dst.grips.insert(dst.grips.end(), src.grips.begin(), src.grips.end());
+    dst.vertices.append(src.vertices.begin(), src.vertices.end());
 }
 
 void mmPolyline::Draw(Canvas& canvas, DrawPass&, float, unsigned primitive,

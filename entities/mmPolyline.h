@@ -9,7 +9,6 @@ public:
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
               unsigned primitive, double originX, double originY) override;
-    void UpdateGrips() override { GenericUpdateGrips(); }
     void UpdateExtents() override { GenericUpdateExtents(); }
 
 };
@@ -18,5 +17,5 @@ public:
 // primitive unless it is prim::TriangleFan. Shared by lines and polylines.
 void DrawVertexChain(const mmObject& o, Canvas& canvas, unsigned primitive, double originX, double originY);
 
-// Copies the common properties, every vertex and every grip of src into dst.
-void CopyVerticesAndGrips(mmObject& dst, const mmObject& src);
+// Copies the common properties and appends every vertex of src to dst.
+void CopyVertices(mmObject& dst, const mmObject& src);

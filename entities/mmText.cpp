@@ -82,11 +82,11 @@ void mmText::Draw(Canvas& canvas, DrawPass& pass, float scale,
     }
 
     double c[3];
-    TextFillColor(rgb, background, c);
+    TextFillColor(rgb, pass.background, c);
     // Outline in the softened colour.
     double soft[3];
     const double v = std::fmax(c[0], std::fmax(c[1], c[2]));
-    SoftenedColor(c[0], c[1], c[2], (v + background) / 2, soft);
+    SoftenedColor(c[0], c[1], c[2], (v + pass.background) / 2, soft);
 
     canvas.PushMatrix();
     canvas.Translate(ClampToFloat(insX - originX), ClampToFloat(insY - originY));

@@ -13,7 +13,6 @@ public:
     mmText(const std::string& text, const GlyphCache& glyphs);
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned primitive, double originX, double originY) override;
-    void UpdateGrips() override { GenericUpdateGrips(); }
     void UpdateExtents() override {}  // set by Layout and by Draw
 
     // Slot 7: width and extents from the glyphs.

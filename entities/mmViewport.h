@@ -10,7 +10,5 @@ public:
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
               unsigned primitive, double originX, double originY) override;
     // True when the point lies within tolerance of the closed outline.
-    bool HitTest(double px, double py, double tolerance) override;
-    void UpdateGrips() override { GenericUpdateGrips(); }
     void UpdateExtents() override { GenericUpdateExtents(); }
 };

@@ -186,11 +186,12 @@ void DrawLoop(DrawingDatabase& db, Canvas& canvas, bool glCurrent) {
 
     if (!view.setupOnly) {
         DrawPass pass(db.blocks, db.glyphs);
+        pass.background = db.backgroundValue;
         for (const EntityPtr& ptr : db.entities) {
             mmObject* e = ptr.get();
             if (!e || Skipped(*e)) continue;
             if (!glCurrent && DrawsOnlyGeometry(*e)) continue;
-            const DrawColor c = EntityDrawColor(e->rgb, e->background);
+            const DrawColor c = EntityDrawColor(e->rgb, db.backgroundValue);
             if (e->visible) {
                 canvas.Color(c.r, c.g, c.b);
                 canvas.LineWidth(float(e->lineWidth));

@@ -61,7 +61,6 @@ std::shared_ptr<mmLine> Line(double x0, double y0, double x1, double y1) {
     auto l = std::make_shared<mmLine>();
     l->AddVertex(x0, y0);
     l->AddVertex(x1, y1);
-    l->UpdateGrips();
     l->UpdateExtents();
     return l;
 }
@@ -89,7 +88,6 @@ mmBlockRef Insert(const std::wstring& name, double x, double y, double sx = 1, d
     r.SetBlockName(name);
     r.Scale(sx, sy, false);
     r.Rotate(rot, false);
-    r.UpdateGrips();
     return r;
 }
 
@@ -234,7 +232,6 @@ TEST(BlockRef, WhiteChildIsDrawnBlackOnWhite) {
     l->rgb = 0xFFFFFF;
     s.Block(L"W")->AddEntity(l);
     mmBlockRef r = Insert(L"W", 0, 0);
-    r.background = 1.0;
     s.Draw(r);
     bool black = false;
     for (const auto& c : s.canvas.calls)

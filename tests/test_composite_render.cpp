@@ -31,7 +31,6 @@ EntityPtr Circle(double cx, double cy, double r) {
 std::shared_ptr<mmHatch> Ring(const DrawingDatabase& db, double cx, double cy, uint32_t rgb) {
     auto h = std::make_shared<mmHatch>();
     h->rgb = rgb;
-    h->background = db.backgroundValue;
     h->AddLoop();
     h->AddEdge(Circle(cx, cy, 10), 0);
     h->AddLoop();
@@ -44,7 +43,6 @@ std::shared_ptr<mmHatch> Ring(const DrawingDatabase& db, double cx, double cy, u
 std::shared_ptr<mmHatch> Square(const DrawingDatabase& db, double x0, double y0, double x1, double y1, uint32_t rgb) {
     auto h = std::make_shared<mmHatch>();
     h->rgb = rgb;
-    h->background = db.backgroundValue;
     h->AddLoop();
     const double p[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
     for (int i = 0; i < 4; ++i) {
@@ -89,11 +87,9 @@ TEST(CompositeRender, InsertedRingsLandWhereTheInsertsPutThem) {
     db.AddBlock(block);
     for (double x : {0.0, 40.0}) {
         auto r = std::make_shared<mmBlockRef>();
-        r->background = db.backgroundValue;
         r->AddVertex(x, 0);
         r->SetBlockName(L"RING");
         r->Scale(x == 0 ? 1 : 2, x == 0 ? 1 : 2, false);
-        r->UpdateGrips();
         db.AppendEntity(r);
     }
     auto bmp = RenderDrawing(db, 0, 0, false);

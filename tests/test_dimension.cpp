@@ -60,10 +60,8 @@ mmDimension Make(const Def& d, double arrowSize = 1, int arrowKind = 0) {
     m.dimText.SetText("0.0", Glyphs());
     m.dimText.SetInsertionPoint(0, 0);
     m.dimText.SetHeight(2.5, Glyphs());
-    m.dimText.UpdateGrips();
     m.dimText.Layout(Glyphs());
     EXPECT_TRUE(m.Generate(Glyphs()));
-    m.UpdateGrips();
     m.UpdateExtents();
     return m;
 }
@@ -224,7 +222,6 @@ TEST(BlockText, TextInAScaledInsertGrowsWithIt) {
     auto text = std::make_shared<mmText>("AB", Glyphs());
     text->SetInsertionPoint(0, 0);
     text->SetHeight(1, Glyphs());
-    text->UpdateGrips();
     text->Layout(Glyphs());
     block->AddEntity(text);
     blocks[0] = block;

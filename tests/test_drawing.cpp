@@ -103,16 +103,12 @@ TEST(Database, ResetForDwgIsEmptyAndClearsThePreviousDrawing) {
     EXPECT_EQ(db.view.panX, 0.0f);
 }
 
-TEST(Database, AppendSkipsNegativeNumbers) {
+TEST(Database, AppendSkipsNull) {
     DrawingDatabase db;
     db.ResetDrawing(false, false);
-    auto hidden = std::make_shared<mmLine>();
-    hidden->number = -1;
-    db.AppendEntity(hidden);
     db.AppendEntity(nullptr);
     EXPECT_TRUE(db.entities.empty());
     auto kept = std::make_shared<mmLine>();
-    kept->number = 5;
     db.AppendEntity(kept);
     ASSERT_EQ(db.entities.size(), 1u);
     EXPECT_EQ(db.entities[0], kept);

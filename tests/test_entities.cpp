@@ -34,7 +34,6 @@ mmArc MakeArc(double cx, double cy, double r, double start, double end) {
     a.radius = r;
     a.startAngle = start;
     a.endAngle = end;
-    a.UpdateGrips();
     a.UpdateExtents();
     return a;
 }
@@ -79,11 +78,9 @@ TEST(BulgeToArc, QuarterBulgeGivesSmallerSweep) {
     EXPECT_NEAR(a.endAngle, 90, 1e-3);
 }
 
-TEST(Polyline, GripsFollowVerticesAndOneVertexStripShowsNothing) {
+TEST(Polyline, OneVertexStripShowsNothing) {
     mmPolyline p;
     p.AddVertex(3, 4);
-    EXPECT_EQ(p.GripCount(), 1);
-    p.UpdateGrips();
     p.UpdateExtents();
     EXPECT_EQ(p.extents.minX, 3);
     EXPECT_EQ(p.extents.maxY, 4);
@@ -100,10 +97,8 @@ TEST(Polyline, ClosedRectangleIsOneStripRelativeToOrigin) {
     mmPolyline p;
     const double pts[5][2] = {{0, 0}, {4, 0}, {4, 2}, {0, 2}, {0, 0}};
     for (auto& v : pts) p.AddVertex(v[0], v[1]);
-    p.UpdateGrips();
     p.UpdateExtents();
     EXPECT_EQ(p.VertexCount(), 5);
-    EXPECT_EQ(p.GripCount(), 5);
     Emitted e;
     e.Draw(p, 1, prim::LineStrip, 1, 1);
     EXPECT_EQ(e.canvas.Count(Op::Begin), 1u);
@@ -140,17 +135,10 @@ TEST(Polyline, TriangleFanEmitsVerticesOnlyForEveryClass) {
     }
 }
 
-TEST(Line, GripsAreStartMidEndAndExtentsTheBox) {
+TEST(Line, ExtentsAreTheBox) {
     mmLine l;
     l.AddVertex(0, 0);
-    EXPECT_EQ(l.GripCount(), 1);
     l.AddVertex(4, 2);
-    ASSERT_EQ(l.GripCount(), 3);
-    EXPECT_EQ(l.grips[1].x, 2);
-    EXPECT_EQ(l.grips[1].y, 1);
-    EXPECT_EQ(l.grips[2].x, 4);
-    l.UpdateGrips();
-    EXPECT_EQ(l.GripCount(), 3);
     l.UpdateExtents();
     EXPECT_EQ(l.VertexCount(), 2);
     EXPECT_EQ(l.extents.minX, 0);
@@ -164,11 +152,6 @@ TEST(Line, DegenerateLineHasZeroSizeExtentsAndIsBounded) {
     l.AddVertex(7, 7);
     l.AddVertex(7, 7);
     l.UpdateExtents();
-    ASSERT_EQ(l.GripCount(), 3);
-    for (const Vertex2& g : l.grips) {
-        EXPECT_EQ(g.x, 7);
-        EXPECT_EQ(g.y, 7);
-    }
     EXPECT_EQ(l.extents.minX, l.extents.maxX);
     EXPECT_FALSE(l.IsUnbounded());
 }
@@ -277,21 +260,16 @@ TEST(Circle, WideCircleIsQuadStripRing) {
     EXPECT_FLOAT_EQ(v[123].second, 999.25f);
 }
 
-TEST(Circle, GripsAndExtentsFollowTheRadius) {
+TEST(Circle, ExtentsFollowTheRadius) {
     mmCircle c;
     c.AddVertex(1, 2);
     c.SetRadius(3);
-    ASSERT_EQ(c.GripCount(), 5);
-    EXPECT_EQ(c.grips[1].x, 4);
-    EXPECT_EQ(c.grips[2].y, 5);
-    EXPECT_EQ(c.grips[3].x, -2);
-    EXPECT_EQ(c.grips[4].y, -1);
     EXPECT_EQ(c.extents.minX, -2);
+    EXPECT_EQ(c.extents.minY, -1);
+    EXPECT_EQ(c.extents.maxX, 4);
     EXPECT_EQ(c.extents.maxY, 5);
     c.SetRadius(1);
-    EXPECT_EQ(c.GripCount(), 5);
     EXPECT_EQ(c.radius, 1);
-    EXPECT_EQ(c.grips[1].x, 2);
     EXPECT_EQ(c.extents.minX, 0);
     EXPECT_EQ(c.extents.maxX, 2);
 }
@@ -382,7 +360,6 @@ TEST(Arc, HostileAnglesFinish) {
             e.Draw(a);
             EXPECT_GE(e.canvas.Count(Op::Vertex), 2u);
             EXPECT_LE(e.canvas.Count(Op::Vertex), 61u);
-            EXPECT_EQ(a.GripCount(), 7);
         }
 }
 

@@ -15,12 +15,11 @@ TEST(EntityBase, NewEntityHasZeroExtentsAndNoGeometry) {
     EXPECT_EQ(o.extents.maxX, kEmptyMax);
 }
 
-TEST(EntityBase, AddVertexGrowsVerticesAndGripsTogether) {
+TEST(EntityBase, AddVertexGrowsVertices) {
     mmObject o;
     o.AddVertex(1, 2);
     o.AddVertex(3, 4);
     EXPECT_EQ(o.VertexCount(), 2);
-    EXPECT_EQ(o.GripCount(), 2);
     o.GenericUpdateExtents();
     EXPECT_DOUBLE_EQ(o.extents.minX, 1);
     EXPECT_DOUBLE_EQ(o.extents.maxY, 4);

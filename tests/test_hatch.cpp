@@ -24,7 +24,6 @@ EntityPtr Segment(double x0, double y0, double x1, double y1) {
     auto p = std::make_shared<mmPolyline>();
     p->AddVertex(x0, y0);
     p->AddVertex(x1, y1);
-    p->UpdateGrips();
     p->UpdateExtents();
     return p;
 }
@@ -81,11 +80,10 @@ TEST(Hatch, SquareIsAnchoredAtItsCentre) {
         EXPECT_EQ(h->vertices[0].y, (k.y0 + k.y1) / 2) << k.x0;
         EXPECT_EQ(h->extents.minX, k.x0) << k.x0;
         EXPECT_EQ(h->extents.maxY, k.y1) << k.x0;
-        // Edges are relative to the anchor and numbered in order.
+        // Edges are relative to the anchor.
         ASSERT_EQ(h->loops.size(), 1u);
         ASSERT_EQ(h->loops[0].size(), 4u);
         EXPECT_EQ(h->loops[0][0]->vertices[0].x, k.x0 - (k.x0 + k.x1) / 2) << k.x0;
-        EXPECT_EQ(h->loops[0][3]->number, 3) << k.x0;
     }
 }
 
@@ -147,7 +145,6 @@ TEST(Hatch, SplineEdgeAddsItsCurveToTheFan) {
         sp->AddControlPoint(p[0], p[1]);
     }
     for (float k : {0, 0, 0, 0, 1, 1, 1, 1}) sp->AddKnot(k);
-    sp->UpdateGrips();
     sp->UpdateExtents();
     h->AddEdge(sp, 0);
     h->AddEdge(Segment(4, 0, 0, 0), 0);

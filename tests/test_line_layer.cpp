@@ -189,7 +189,6 @@ TEST(GlCanvas, LayerGivesThePixelsOfOpenGLAroundFillsAndTexts) {
     text.rgb = 0xFF0000;  // blue (the value is BGR)
     text.SetInsertionPoint(40, 150);
     text.SetHeight(30, glyphs);
-    text.UpdateGrips();
     text.Layout(glyphs);
 
     const auto scene = [&](Canvas& c) {

@@ -16,10 +16,8 @@ std::shared_ptr<mmPolyline> Rectangle(const DrawingDatabase& db, double x0, doub
                                       uint32_t rgb = 0xFFFFFF) {
     auto p = std::make_shared<mmPolyline>();
     p->rgb = rgb;
-    p->background = db.backgroundValue;
     const double pts[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
     for (auto& v : pts) p->AddVertex(v[0], v[1]);
-    p->UpdateGrips();
     p->UpdateExtents();
     return p;
 }
@@ -28,7 +26,6 @@ std::shared_ptr<mmLine> Line(const DrawingDatabase& db, double x0, double y0, do
                              uint32_t rgb = 0xFFFFFF) {
     auto l = std::make_shared<mmLine>();
     l->rgb = rgb;
-    l->background = db.backgroundValue;
     l->AddVertex(x0, y0);
     l->AddVertex(x1, y1);
     l->UpdateExtents();

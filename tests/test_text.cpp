@@ -84,10 +84,11 @@ Replay Play(const RecordingCanvas& rc) {
 }
 
 template <class T>
-Replay DrawOnce(T& t, float scale = 100.0f) {
+Replay DrawOnce(T& t, float scale = 100.0f, double background = 1.0) {
     RecordingCanvas rc;
     BlockTable blocks;
     DrawPass pass(blocks, Glyphs());
+    pass.background = background;
     t.Draw(rc, pass, scale, prim::LineStrip, 0.0, 0.0);
     return Play(rc);
 }
@@ -97,7 +98,6 @@ mmText MakeText(const std::string& s, double height, double x = 0, double y = 0,
     t.SetInsertionPoint(x, y);
     t.SetHeight(height, Glyphs());
     t.rotation = rotation;
-    t.UpdateGrips();
     t.Layout(Glyphs());
     return t;
 }
@@ -195,11 +195,9 @@ TEST_F(Text, OutlineIsTheSoftenedColourAndFillTheColour) {
     for (const ColorCase& k : cases) {
         mmText t = MakeText("A", 1);
         t.rgb = k.rgb;
-        t.background = k.background;
         mmMText m = MakeMText("A", 1, 7);
         m.rgb = k.rgb;
-        m.background = k.background;
-        const Replay rt = DrawOnce(t), rm = DrawOnce(m);
+        const Replay rt = DrawOnce(t, 100.0f, k.background), rm = DrawOnce(m, 100.0f, k.background);
         ASSERT_EQ(rt.colors.size(), 2u);
         ASSERT_EQ(rm.colors.size(), 2u);
         for (int i = 0; i < 3; ++i) {

@@ -25,11 +25,8 @@ std::shared_ptr<mmText> AddText(DrawingDatabase& db, const std::string& s, doubl
                                 uint32_t rgb) {
     auto t = std::make_shared<mmText>(s, db.glyphs);
     t->rgb = rgb;
-    t->background = db.backgroundValue;
-    t->number = db.entityCounter;
     t->SetInsertionPoint(x, y);
     t->SetHeight(height, db.glyphs);
-    t->UpdateGrips();
     t->Layout(db.glyphs);
     db.AppendEntity(t);
     ++db.entityCounter;
@@ -90,8 +87,6 @@ TEST(TextRender, WhiteTextOnBlackAndRedMTextKeepTheirColours) {
     AddText(db, "I", 100, 0, 0, 0xFFFFFF);
     auto m = std::make_shared<mmMText>("I", db.glyphs);
     m->rgb = 0x0000FF;  // red
-    m->background = db.backgroundValue;
-    m->number = db.entityCounter++;
     m->SetInsertionPoint(60, 0);
     m->height = 100;
     m->SetText(m->text, db.glyphs);

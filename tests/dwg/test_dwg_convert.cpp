@@ -236,14 +236,12 @@ TEST(DwgConvert, LineInModelSpaceTakesItsLayersColour) {
     ASSERT_EQ(db.entities.size(), 3u);
     auto* line = dynamic_cast<mmLine*>(db.entities[0].get());
     ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->number, 0);
     EXPECT_EQ(line->rgb, 0x0000FFu);
     EXPECT_EQ(line->lineWidth, 1u);
     ASSERT_EQ(line->vertices.size(), 2u);
     EXPECT_EQ(line->vertices[1].x, 10);
     EXPECT_EQ(line->vertices[1].y, 5);
     EXPECT_EQ(db.entities[1]->rgb, 0u);
-    EXPECT_EQ(db.entities[1]->number, 1);
     EXPECT_EQ(db.entities[2]->rgb, PaletteRgb(3));
     // The layer and the fallback dimension style.
     ASSERT_EQ(db.layers.size(), 1u);

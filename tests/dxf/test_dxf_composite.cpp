@@ -74,7 +74,6 @@ TEST_F(DxfBlocks, OrdinaryBlocksAreStoredAnonymousOnesAreNot) {
     ASSERT_EQ(table.size(), 3u);
     auto it = table.begin();
     EXPECT_EQ(it->second->name, L"Door");
-    EXPECT_EQ(it->second->number, 0u);
     ASSERT_EQ(it->second->entities.size(), 1u);
     EXPECT_EQ(it->second->entities[0]->vertices[0].x, 1);  // moved by minus the base point
     EXPECT_EQ(it->second->entities[0]->vertices[0].y, 0);
@@ -84,7 +83,6 @@ TEST_F(DxfBlocks, OrdinaryBlocksAreStoredAnonymousOnesAreNot) {
     ++it;
     EXPECT_EQ(it->second->name, L"Window");
     EXPECT_EQ(it->second->entities.size(), 2u);
-    EXPECT_EQ(it->second->entities[1]->number, 1);
     // Entities read into blocks do not advance the model-space counter.
     EXPECT_EQ(db.entityCounter, 1);
     ASSERT_EQ(db.entities.size(), 1u);

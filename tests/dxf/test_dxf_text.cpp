@@ -44,7 +44,6 @@ TEST_F(DxfText, TextBecomesATextWithPlacementHeightAndRotation) {
     EXPECT_EQ(t->height, 2.5);
     EXPECT_EQ(t->rotation, 30);
     EXPECT_EQ(t->rgb, 0x0000FFu);  // colour index 1, red
-    EXPECT_EQ(t->GripCount(), 1);
     // Laid out, turned by 30 degrees about the insertion point: the top of the
     // "H" reaches left of it by height x sin 30.
     EXPECT_GT(t->width, 10.0);
