@@ -72,11 +72,13 @@ public:
     // entity that no reader filled draw white-on-white as black, width 1.
     // The background an entity is drawn against is the drawing's: the draw
     // pass carries it (DrawPass::background).
+    // Packed into 16 bytes: with the vertices and the extents a simple entity
+    // stays within its allocation class (see DEVELOPERS.md, entity memory).
     int32_t layer = 0;
     uint32_t rgb = 0xFFFFFF;
-    int32_t colorIndex = 7;
-    uint32_t lineWidth = 1;
-    uint32_t type = TypeCode::Object;
+    int16_t colorIndex = 7;    // 0..256, negative for a layer that is off
+    uint16_t lineWidth = 1;    // pixels
+    uint16_t type = TypeCode::Object;
     uint8_t visible = 1;
 
     VertexList vertices;
