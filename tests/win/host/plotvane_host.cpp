@@ -253,8 +253,17 @@ int main(int argc, char** argv) {
             std::string later = dwg + "iyatt_test_r2018.dwg";
             if (GetFileAttributesA(later.c_str()) != INVALID_FILE_ATTRIBUTES) {
                 char m[256] = "w=200;";
-                HGLOBAL none = readDwg(later.c_str(), m);
-                Check(none == nullptr && m[0] != 0, std::string("R2018 DWG refused: \"") + m + "\"");
+                Image img = TakeDib(readDwg(later.c_str(), m));
+                Check(img.ok && m[0] == 0, std::string("R2018 DWG converts: \"") + m + "\"");
+                if (img.ok) Check(Inked(img, 0xFFFFFF) > 100, "R2018 DWG: inked");
+            }
+            // R2007 keeps its own container, which is not read: refused, naming its release.
+            std::string r2007 = dwg + "tt_finish_r2007.dwg";
+            if (GetFileAttributesA(r2007.c_str()) != INVALID_FILE_ATTRIBUTES) {
+                char m[256] = "w=200;";
+                HGLOBAL none = readDwg(r2007.c_str(), m);
+                Check(none == nullptr && std::strstr(m, "R2007") != nullptr,
+                      std::string("R2007 DWG refused: \"") + m + "\"");
             }
             std::string r2000 = dwg + "lzx_dc_9_d_indoor_r2000.dwg";
             if (GetFileAttributesA(r2000.c_str()) != INVALID_FILE_ATTRIBUTES) {
