@@ -5,6 +5,7 @@
 // answers as if cancelled.
 #pragma once
 
+#include <functional>
 #include <string>
 
 struct OptionsFields {
@@ -16,9 +17,16 @@ struct OptionsFields {
 
 enum class DialogResult { Ok, Cancel, Failed };
 
-// Options dialog (template 102) showing `fields`; on Ok `fields` holds what
-// the controls held when OK was pressed (texts cut to 9 characters).
-DialogResult RunOptionsDialog(void* parentWindow, OptionsFields& fields);
+// Called with what the controls hold when OK is pressed (texts cut to 9
+// characters). An empty answer closes the dialog; any other text is shown to
+// the user and the dialog stays open, so that OK can be tried again or the
+// dialog cancelled.
+using OptionsCommit = std::function<std::wstring(const OptionsFields&)>;
+
+// Options dialog (template 102) showing `fields`, centred on `parentWindow`
+// (on the screen without one). Ok once `commit` has accepted what the
+// controls held; `fields` then holds it.
+DialogResult RunOptionsDialog(void* parentWindow, OptionsFields& fields, const OptionsCommit& commit);
 
 // Notice dialog (template 101), system-modal, without parent; returns when it
 // has been closed. Failed when it could not be shown at all.

@@ -36,13 +36,16 @@ OptionsFields LoadPluginOptions(const std::wstring& iniFile) {
     return fields;
 }
 
-void SavePluginOptions(const std::wstring& iniFile, const OptionsFields& fields) {
-    if (iniFile.empty()) return;
-    // A failed write is not reported: the host shows no message for it.
-    IniWriteString(iniFile, kSection, L"DXF_W", fields.width.substr(0, kSettingTextMax));
-    IniWriteString(iniFile, kSection, L"DXF_H", fields.height.substr(0, kSettingTextMax));
-    IniWriteString(iniFile, kSection, L"DXF_Ratio", fields.ratio ? L"1" : L"0");
-    IniWriteString(iniFile, kSection, L"DXF_BlackBackground", fields.blackBackground ? L"1" : L"0");
+bool SavePluginOptions(const std::wstring& iniFile, const OptionsFields& fields) {
+    if (iniFile.empty()) return true;
+    return IniWriteString(iniFile, kSection, L"DXF_W", fields.width.substr(0, kSettingTextMax)) &&
+           IniWriteString(iniFile, kSection, L"DXF_H", fields.height.substr(0, kSettingTextMax)) &&
+           IniWriteString(iniFile, kSection, L"DXF_Ratio", fields.ratio ? L"1" : L"0") &&
+           IniWriteString(iniFile, kSection, L"DXF_BlackBackground", fields.blackBackground ? L"1" : L"0");
+}
+
+std::wstring SaveFailedMessage(const std::wstring& iniFile) {
+    return L"The settings could not be saved to " + iniFile + L".";
 }
 
 int ShowPluginOptions(void* parentWindow, const char* iniPath) {
@@ -50,10 +53,11 @@ int ShowPluginOptions(void* parentWindow, const char* iniPath) {
     if (!iniPath || !SystemToWide(iniPath, file)) file.clear();
 
     OptionsFields edited = LoadPluginOptions(file);
-    if (RunOptionsDialog(parentWindow, edited) == DialogResult::Ok) {
-        edited.width = edited.width.substr(0, kSettingTextMax);
-        edited.height = edited.height.substr(0, kSettingTextMax);
-        SavePluginOptions(file, edited);
-    }
+    RunOptionsDialog(parentWindow, edited, [&file](const OptionsFields& pressed) {
+        OptionsFields cut = pressed;
+        cut.width = cut.width.substr(0, kSettingTextMax);
+        cut.height = cut.height.substr(0, kSettingTextMax);
+        return SavePluginOptions(file, cut) ? std::wstring() : SaveFailedMessage(file);
+    });
     return 0;
 }

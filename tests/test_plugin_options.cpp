@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -126,6 +129,94 @@ TEST_F(PluginOptionsTest, NoPathShowsDefaultsAndWritesNothing) {
     ScriptNextOptionsDialog(answer);
     EXPECT_EQ(ShowPluginOptions(nullptr, ""), 0);
     EXPECT_FALSE(IniExists());
+}
+
+// Every way the INI file cannot be written makes OK show the message and keep
+// the dialog open; the scripted user then cancels, and nothing is written.
+TEST_F(PluginOptionsTest, UnwritableIniKeepsTheDialogOpenWithItsMessage) {
+    const std::string blocker = dir_ + "/plain_file";
+    const std::string folderAsIni = dir_ + "/folder.ini";
+    const std::string readOnly = dir_ + "/read_only.ini";
+    std::ofstream(blocker) << "not a folder\n";
+    ASSERT_EQ(mkdir(folderAsIni.c_str(), 0755), 0);
+    std::ofstream(readOnly) << "[Plugins]\nDXF_W=5\n";
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+
+    struct Case {
+        const char* what;
+        std::string path;
+    };
+    std::vector<Case> cases = {{"in a missing folder", dir_ + "/missing/i_view64.ini"},
+                               {"below a regular file", blocker + "/i_view64.ini"},
+                               {"a folder", folderAsIni}};
+    // A read-only mode does not stop root; the case holds for other users.
+    if (geteuid() != 0) cases.push_back({"a read-only file", readOnly});
+
+    for (const Case& c : cases) {
+        ResetHeadlessDialogs();
+        HeadlessOptionsAnswer ok;
+        ok.ok = true;
+        ok.fields = {L"2000", L"600", true, false};
+        ScriptNextOptionsDialog(std::vector<HeadlessOptionsAnswer>{ok, ok, HeadlessOptionsAnswer{}});
+        EXPECT_EQ(ShowPluginOptions(nullptr, c.path.c_str()), 0) << c.what;
+        const HeadlessDialogLog& log = HeadlessDialogs();
+        EXPECT_EQ(log.optionsRuns, 1) << c.what;
+        // Both OK presses were answered with the message; Cancel then closed it.
+        EXPECT_EQ(log.okPresses, 2) << c.what;
+        const std::wstring expected =
+            L"The settings could not be saved to " + std::wstring(c.path.begin(), c.path.end()) + L".";
+        ASSERT_EQ(log.messages.size(), 2u) << c.what;
+        EXPECT_EQ(log.messages[0], expected) << c.what;
+        EXPECT_EQ(log.messages[1], expected) << c.what;
+    }
+    // Nothing was written anywhere, and no temporary file was left behind.
+    EXPECT_NE(access((dir_ + "/missing").c_str(), F_OK), 0);
+    EXPECT_EQ(rmdir(folderAsIni.c_str()), 0);  // still an empty folder
+    std::ifstream in(readOnly);
+    std::stringstream ro;
+    ro << in.rdbuf();
+    if (geteuid() != 0) {
+        EXPECT_EQ(ro.str(), "[Plugins]\nDXF_W=5\n");
+    }
+    EXPECT_NE(access((blocker + ".pvtmp").c_str(), F_OK), 0);
+    EXPECT_NE(access((folderAsIni + ".pvtmp").c_str(), F_OK), 0);
+    EXPECT_NE(access((readOnly + ".pvtmp").c_str(), F_OK), 0);
+    std::remove(blocker.c_str());
+    std::remove(readOnly.c_str());
+}
+
+// The dialog stays open after the failed OK, so OK can succeed once the
+// folder is there.
+TEST_F(PluginOptionsTest, OkAgainSavesOnceTheFolderExists) {
+    const std::string folder = dir_ + "/later";
+    const std::string ini = folder + "/i_view64.ini";
+    HeadlessOptionsAnswer first;
+    first.ok = true;
+    first.fields = {L"640", L"480", false, true};
+    HeadlessOptionsAnswer second = first;
+    second.before = [&] { mkdir(folder.c_str(), 0755); };
+    ScriptNextOptionsDialog(std::vector<HeadlessOptionsAnswer>{first, second});
+    ShowPluginOptions(nullptr, ini.c_str());
+    EXPECT_EQ(HeadlessDialogs().okPresses, 2);
+    ASSERT_EQ(HeadlessDialogs().messages.size(), 1u);
+    EXPECT_NE(HeadlessDialogs().messages[0].find(L"could not be saved"), std::wstring::npos);
+    std::ifstream in(ini, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_EQ(ss.str(), "[Plugins]\nDXF_W=640\nDXF_H=480\nDXF_Ratio=0\nDXF_BlackBackground=1\n");
+    std::remove(ini.c_str());
+    rmdir(folder.c_str());
+}
+
+TEST_F(PluginOptionsTest, WritableIniShowsNoMessage) {
+    HeadlessOptionsAnswer answer;
+    answer.ok = true;
+    answer.fields = {L"1", L"2", false, false};
+    ScriptNextOptionsDialog(answer);
+    ShowPluginOptions(nullptr, ini_.c_str());
+    EXPECT_EQ(HeadlessDialogs().okPresses, 1);
+    EXPECT_TRUE(HeadlessDialogs().messages.empty());
+    EXPECT_TRUE(IniExists());
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include "platform/SystemText.h"
 #include "plugin/IniText.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +60,9 @@ bool IniWriteString(const std::wstring& file, const std::wstring& section, const
     std::string path, sec, k, v, text;
     if (!Narrow(file, path) || !Narrow(section, sec) || !Narrow(key, k) || !Narrow(value, v)) return false;
     if (path.empty() || ReadWhole(path, text) == Load::TooLarge) return false;
+    // The file is replaced by a rename, which a read-only file would not
+    // stop: an existing file must be writable itself, as on Windows.
+    if (access(path.c_str(), W_OK) != 0 && errno != ENOENT) return false;
     std::string updated = ini::SetString(text, sec, k, v);
     // Written beside the file and renamed over it, so a failed write never
     // leaves half a file behind.

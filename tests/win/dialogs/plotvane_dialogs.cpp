@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -140,6 +141,37 @@ int LinkColoured(HWND wnd) {
     return n;
 }
 
+// The texts of a window's static controls (a message box's text among them).
+std::string StaticTexts(HWND wnd) {
+    std::string all;
+    EnumChildWindows(
+        wnd,
+        [](HWND child, LPARAM out) -> BOOL {
+            char cls[32] = {}, text[1024] = {};
+            GetClassNameA(child, cls, sizeof cls);
+            if (lstrcmpiA(cls, "Static") == 0 && GetWindowTextA(child, text, sizeof text) > 0)
+                *reinterpret_cast<std::string*>(out) += text;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&all));
+    return all;
+}
+
+// Waits up to `ms` for a visible dialog titled `caption`.
+HWND WaitForDialog(const wchar_t* caption, int ms) {
+    for (int waited = 0; waited < ms; waited += 20) {
+        HWND w = FindWindowW(L"#32770", caption);
+        if (w && IsWindowVisible(w)) return w;
+        Sleep(20);
+    }
+    return nullptr;
+}
+
+bool IsDirectory(const std::string& path) {
+    const DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 DWORD StoredDay(bool& present) {
     DWORD value = 0, size = sizeof value;
     present = RegGetValueW(HKEY_CURRENT_USER, L"SOFTWARE\\Plotvane", L"DDCValue", RRF_RT_REG_DWORD, nullptr, &value,
@@ -249,7 +281,72 @@ int main(int argc, char** argv) {
               "12-character width written back cut to 9");
     }
 
-    // 5. The daily notice: shown on the first conversion of the day, not on the second.
+    // 5. The dialog opens centred on the window handed to it.
+    {
+        HWND viewer = CreateWindowExW(0, L"STATIC", L"viewer", WS_POPUP | WS_VISIBLE, 40, 60, 800, 560, nullptr,
+                                      nullptr, nullptr, nullptr);
+        Check(viewer != nullptr, "a parent window is made");
+        RECT dlgRect{}, viewerRect{};
+        GetWindowRect(viewer, &viewerRect);
+        bool seen = WithDialog(optionsCaption, [&] { options(viewer, ini.c_str()); },
+                               [&](HWND dlg) {
+                                   GetWindowRect(dlg, &dlgRect);
+                                   Press(dlg, IDCANCEL);
+                               });
+        const long dx = (dlgRect.left + dlgRect.right) - (viewerRect.left + viewerRect.right);
+        const long dy = (dlgRect.top + dlgRect.bottom) - (viewerRect.top + viewerRect.bottom);
+        Check(seen && dlgRect.right > dlgRect.left && std::labs(dx) <= 2 && std::labs(dy) <= 2,
+              "options dialog centred on its parent (centre off by " + std::to_string(dx / 2) + ", " +
+                  std::to_string(dy / 2) + " pixels)");
+        if (viewer) DestroyWindow(viewer);
+    }
+
+    // 6. An INI file that cannot be written: OK shows the message and the
+    // dialog stays open with what was typed; Cancel then closes it.
+    {
+        const std::string missing = std::string(temp) + "pv_dialogs_no_such_folder\\i_view64.ini";
+        const std::string folder = std::string(temp) + "pv_dialogs_folder.ini";
+        CreateDirectoryA(folder.c_str(), nullptr);
+        const wchar_t* failedCaption = L"Plotvane PlugIn Options - settings not saved";
+        struct Case {
+            const char* what;
+            std::string path;
+        } cases[] = {{"INI in a missing folder", missing}, {"INI path naming a folder", folder}};
+        bool first = true;
+        for (const Case& c : cases) {
+            std::string message, widthAfter;
+            bool stayed = false, closed = false;
+            bool seen = WithDialog(optionsCaption, [&] { options(nullptr, c.path.c_str()); },
+                                   [&](HWND dlg) {
+                                       SetDlgItemTextA(dlg, 1002, "2000");
+                                       Press(dlg, IDOK);
+                                       HWND box = WaitForDialog(failedCaption, 5000);
+                                       if (!box) return;
+                                       Sleep(300);  // let it paint
+                                       message = StaticTexts(box);
+                                       if (first) Check(Screenshot(box, shots + "\\options_not_saved.bmp"), "message screenshot");
+                                       PostMessageW(box, WM_COMMAND, IDOK, 0);
+                                       for (int i = 0; i < 250 && IsWindow(box); ++i) Sleep(20);
+                                       Sleep(100);
+                                       stayed = IsWindow(dlg) && IsWindowVisible(dlg);
+                                       widthAfter = Text(dlg, 1002);
+                                       Press(dlg, IDCANCEL);
+                                       for (int i = 0; i < 250 && IsWindow(dlg); ++i) Sleep(20);
+                                       closed = !IsWindow(dlg);
+                                   });
+            first = false;
+            const std::string what = c.what;
+            Check(seen, what + ": options dialog shows");
+            Check(message == "The settings could not be saved to " + c.path + ".", what + ": OK says \"" + message + "\"");
+            Check(stayed && widthAfter == "2000", what + ": the dialog stays open with the typed width");
+            Check(closed, what + ": Cancel then closes it");
+        }
+        Check(GetFileAttributesA((std::string(temp) + "pv_dialogs_no_such_folder").c_str()) == INVALID_FILE_ATTRIBUTES,
+              "nothing made for the missing folder");
+        Check(IsDirectory(folder) && RemoveDirectoryA(folder.c_str()), "the folder is left an empty folder");
+    }
+
+    // 7. The daily notice: shown on the first conversion of the day, not on the second.
     {
         RegDeleteKeyW(HKEY_CURRENT_USER, L"SOFTWARE\\Plotvane");
         SYSTEMTIME now{};

@@ -6,6 +6,8 @@
 //
 // The reference is the Linux build's BMP of the sample at 640 x 480 on
 // white; the Wine image must match it within the stated tolerance.
+#include "tests/dwg/DwgFixture.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -88,6 +90,52 @@ size_t Inked(const Image& img, uint32_t background) {
     for (int y = 0; y < img.header.biHeight; ++y)
         for (int x = 0; x < img.header.biWidth; ++x) n += img.Pixel(x, y) != background;
     return n;
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return (std::fclose(f) == 0) && ok;
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::string out;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return out;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    std::fclose(f);
+    return out;
+}
+
+bool SameImage(const Image& a, const Image& b) {
+    return a.ok && b.ok && std::memcmp(&a.header, &b.header, sizeof a.header) == 0 && a.bits == b.bits;
+}
+
+// DWG bytes saved under a .dxf name convert through ReadDXF to the image
+// ReadDWG makes of the same bytes under a .dwg name.
+void CheckDwgNamedDxf(ReadFn readDxf, ReadFn readDwg, const std::string& name, const std::string& bytes,
+                      const char* options, bool inked) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string asDxf = std::string(temp) + "pv_host_dwg_named.dxf", asDwg = std::string(temp) + "pv_host_dwg.dwg";
+    if (!WriteBytes(asDxf, bytes) || !WriteBytes(asDwg, bytes)) {
+        Check(false, name + ": temporary files written");
+        return;
+    }
+    char m1[256], m2[256];
+    std::strcpy(m1, options);
+    std::strcpy(m2, options);
+    Image byDxf = TakeDib(readDxf(asDxf.c_str(), m1));
+    Image byDwg = TakeDib(readDwg(asDwg.c_str(), m2));
+    CheckHeader(byDxf, name + " as .dxf through ReadDXF", 0, 0);
+    Check(m1[0] == 0, name + " as .dxf: message buffer emptied (\"" + std::string(m1) + "\")");
+    Check(SameImage(byDxf, byDwg), name + " as .dxf: the image ReadDWG makes of it as .dwg");
+    if (inked && byDxf.ok) Check(Inked(byDxf, 0xFFFFFF) > 100, name + " as .dxf: inked");
+    DeleteFileA(asDxf.c_str());
+    DeleteFileA(asDwg.c_str());
 }
 
 bool WriteBmp(const std::string& path, const Image& img) {
@@ -248,13 +296,27 @@ int main(int argc, char** argv) {
         Image byContent = TakeDib(readDwg(sample.c_str(), b));
         Check(byContent.ok && b[0] == 0, std::string("DXF given to ReadDWG converts: \"") + b + "\"");
         if (byContent.ok) Check(Inked(byContent, 0xFFFFFF) > 100, "DXF given to ReadDWG: inked");
+        if (readDxf) {
+            // A small R2000 file built here, and a drawing of the corpus when present.
+            dwgtest::DwgFixture fx;
+            const std::vector<uint8_t> built = fx.Build();
+            CheckDwgNamedDxf(readDxf, readDwg, "built R2000 DWG", std::string(built.begin(), built.end()), "w=320;h=240;",
+                             false);
+            if (!corpus.empty()) {
+                const std::string r2000 = corpus + "\\..\\dwg\\lzx_dc_9_d_indoor_r2000.dwg";
+                const std::string bytes = ReadBytes(r2000);
+                if (!bytes.empty()) CheckDwgNamedDxf(readDxf, readDwg, "R2000 corpus DWG", bytes, "w=400;", true);
+            }
+        }
         if (!corpus.empty()) {
             const std::string dwg = corpus + "\\..\\dwg\\";
             std::string later = dwg + "iyatt_test_r2018.dwg";
             if (GetFileAttributesA(later.c_str()) != INVALID_FILE_ATTRIBUTES) {
+                // Read since the later releases are: it converts as through the command.
                 char m[256] = "w=200;";
                 Image img = TakeDib(readDwg(later.c_str(), m));
-                Check(img.ok && m[0] == 0, std::string("R2018 DWG converts: \"") + m + "\"");
+                CheckHeader(img, "R2018 DWG [w=200;]", 200, 0);
+                Check(m[0] == 0, std::string("R2018 DWG: message buffer emptied (\"") + m + "\")");
                 if (img.ok) Check(Inked(img, 0xFFFFFF) > 100, "R2018 DWG: inked");
             }
             // R2007 keeps its own container, which is not read: refused, naming its release.
