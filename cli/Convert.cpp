@@ -54,7 +54,7 @@ int RunConvert(const ConvertArgs& args) {
     const std::string output = OutputPath(args);
     const std::string ext = LowerExtension(output);
     if (ext != ".png" && ext != ".bmp") {
-        std::fprintf(stderr, "plotvane: %s: the output must end in .png or .bmp\n", output.c_str());
+        std::fprintf(stderr, "plotvane: %s: the output must end in .png, .bmp, .svg or .pdf\n", output.c_str());
         return 2;
     }
 

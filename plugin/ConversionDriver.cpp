@@ -34,7 +34,23 @@ GlobalHandle ConvertDrawing(const char* path, char* buffer, size_t capacity, boo
     if (showNotice) ShowDailyNoticeIfDue();
     const ConversionOptions options = ParseOptions(buffer);
     DrawingDatabase drawing;
-    drawing.ResetDrawing(dwg, options.blackBackground);
+    if (!ReadDrawingFile(drawing, path, dwg, options.blackBackground, buffer, capacity, noFont)) return nullptr;
+
+    std::unique_ptr<Bitmap> bitmap = RenderDrawing(drawing, options.width, options.height, options.keepRatio);
+    if (!bitmap) {
+        WriteMessage(buffer, capacity,
+                     dwg ? "Error generating image from DWG file!" : "Error generating image from DXF file!");
+        return nullptr;
+    }
+    GlobalHandle dib = PackDib(*bitmap);
+    bitmap.reset();
+    buffer[0] = 0;
+    return dib;
+}
+
+bool ReadDrawingFile(DrawingDatabase& drawing, const char* path, bool dwg, bool blackBackground, char* buffer,
+                     size_t capacity, bool* noFont) {
+    drawing.ResetDrawing(dwg, blackBackground);
     if (noFont)
         *noFont = drawing.glyphs.Size() == GlyphCache::kRecordCount && !drawing.glyphs.FontFound();
 
@@ -51,17 +67,7 @@ GlobalHandle ConvertDrawing(const char* path, char* buffer, size_t capacity, boo
             WriteMessage(buffer, capacity, "Error reading DXF file!");
         else if (buffer[0] == 0)
             WriteMessage(buffer, capacity, "Error reading DWG file!");
-        return nullptr;
+        return false;
     }
-
-    std::unique_ptr<Bitmap> bitmap = RenderDrawing(drawing, options.width, options.height, options.keepRatio);
-    if (!bitmap) {
-        WriteMessage(buffer, capacity,
-                     dwg ? "Error generating image from DWG file!" : "Error generating image from DXF file!");
-        return nullptr;
-    }
-    GlobalHandle dib = PackDib(*bitmap);
-    bitmap.reset();
-    buffer[0] = 0;
-    return dib;
+    return true;
 }

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+class DrawingDatabase;
+
 // Room the messages need in the caller's buffer, terminating zero included.
 constexpr size_t kMessageCapacity = 64;
 
@@ -21,3 +23,10 @@ constexpr size_t kMessageCapacity = 64;
 // for want of a font face.
 GlobalHandle ConvertDrawing(const char* path, char* buffer, size_t capacity, bool dwg, bool showNotice,
                             bool* noFont = nullptr);
+
+// The reading step of a conversion: resets the drawing (background from
+// blackBackground) and reads the file into it. False with the message in
+// `buffer` (`capacity` bytes, at least kMessageCapacity) on failure; noFont
+// as for ConvertDrawing.
+bool ReadDrawingFile(DrawingDatabase& drawing, const char* path, bool dwg, bool blackBackground, char* buffer,
+                     size_t capacity, bool* noFont = nullptr);
