@@ -24,22 +24,58 @@ void CairoShapeWriter::Background(const ShapeColor& c) {
     cairo_paint(cr_);
 }
 
-void CairoShapeWriter::Move(const ShapePoint& p) { cairo_move_to(cr_, Round(p.x + dx_), Round(dy_ - p.y)); }
-void CairoShapeWriter::Line(const ShapePoint& p) { cairo_line_to(cr_, Round(p.x + dx_), Round(dy_ - p.y)); }
 
 void CairoShapeWriter::AddPolylines(const ShapePoint* points, const size_t* ends, size_t count, bool closed) {
     size_t from = 0;
     for (size_t i = 0; i < count; ++i) {
         const size_t to = ends[i];
-        if (to > from) {
-            Move(points[from]);
-            if (to - from == 1)
-                Line(points[from]);  // a lone point: a dot as long as the pen is wide
-            for (size_t k = from + 1; k < to; ++k) Line(points[k]);
-            if (closed) cairo_close_path(cr_);
-        }
+        if (to > from) AddPolyline(points + from, to - from, closed);
         from = to;
     }
+}
+
+// A point is left out when the line drawn without it passes within
+// kTolerance of it (and of the points left out before it): the many short
+// segments of small curves cost file size, not shape.
+void CairoShapeWriter::AddPolyline(const ShapePoint* p, size_t n, bool closed) {
+    auto page = [&](const ShapePoint& q) { return ShapePoint{Round(q.x + dx_), Round(dy_ - q.y)}; };
+    ShapePoint anchor = page(p[0]);
+    cairo_move_to(cr_, anchor.x, anchor.y);
+    if (n == 1) {
+        cairo_line_to(cr_, anchor.x, anchor.y);  // a lone point: a dot as long as the pen is wide
+        if (closed) cairo_close_path(cr_);
+        return;
+    }
+    skipped_.clear();
+    ShapePoint last = page(p[1]);
+    auto covers = [&](const ShapePoint& to) {
+        const double dx = to.x - anchor.x, dy = to.y - anchor.y, len2 = dx * dx + dy * dy;
+        auto near = [&](const ShapePoint& q) {
+            const double px = q.x - anchor.x, py = q.y - anchor.y;
+            double t = len2 > 0 ? (px * dx + py * dy) / len2 : 0;
+            t = t < 0 ? 0 : t > 1 ? 1 : t;
+            const double ex = px - t * dx, ey = py - t * dy;
+            return ex * ex + ey * ey <= kTolerance * kTolerance;
+        };
+        if (!near(last)) return false;
+        for (const ShapePoint& q : skipped_)
+            if (!near(q)) return false;
+        return true;
+    };
+    for (size_t k = 2; k < n; ++k) {
+        const ShapePoint q = page(p[k]);
+        if (q.x == last.x && q.y == last.y) continue;
+        if (skipped_.size() < kMaxSkipped && covers(q)) {
+            skipped_.push_back(last);
+        } else {
+            cairo_line_to(cr_, last.x, last.y);
+            anchor = last;
+            skipped_.clear();
+        }
+        last = q;
+    }
+    cairo_line_to(cr_, last.x, last.y);
+    if (closed) cairo_close_path(cr_);
 }
 
 void CairoShapeWriter::Flush() {
