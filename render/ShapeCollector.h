@@ -15,8 +15,10 @@
 //   of their pieces, one filled shape per primitive.
 //
 // Work is counted: one unit per vertex received and kShapeWork per shape
-// handed on. Past the budget (kMaxWork) nothing more is handed on and Exceeded() tells,
-// so a drawing cannot make a vector file of unbounded size.
+// handed on. Past the budget nothing more is handed on and Exceeded() tells,
+// so a drawing cannot make a vector file of unbounded size. The budget of a
+// drawing (WorkBudget) grows with its entities: a drawing's file stays
+// linear in the drawing, however far its block references fan out.
 #pragma once
 
 #include "render/Affine2D.h"
@@ -30,8 +32,8 @@ class ShapeCollector final : public Canvas {
 public:
     // A width x height window whose model-view matrix starts as a translation
     // by (tx, ty) about its centre.
-    // maxWork: the budget (kMaxWork unless a caller needs less).
-    ShapeCollector(ShapeSink& sink, int width, int height, float tx, float ty, uint64_t maxWork = kMaxWork);
+    // maxWork: the budget.
+    ShapeCollector(ShapeSink& sink, int width, int height, float tx, float ty, uint64_t maxWork);
 
     void Begin(unsigned primitive) override;
     void Vertex(float x, float y) override;
@@ -50,8 +52,13 @@ public:
     void StencilFunc(unsigned func, int ref, unsigned mask) override;
     void StencilOp(unsigned op) override;
 
-    static constexpr uint64_t kMaxWork = 32ULL * 1024 * 1024;
-    static constexpr uint64_t kShapeWork = 8;
+    // The budget of a drawing of `entities` entities: kMinWork and
+    // kWorkPerEntity for each (the 100,000-entity mixed drawing spends 2.7
+    // million, the corpus drawings a few hundred thousand at most).
+    static constexpr uint64_t kMinWork = 8ULL * 1024 * 1024;
+    static constexpr uint64_t kWorkPerEntity = 256;
+    static uint64_t WorkBudget(size_t entities) { return kMinWork + kWorkPerEntity * uint64_t(entities); }
+    static constexpr uint64_t kShapeWork = 16;
     // Coordinates are held within this many pixels of the origin (what a
     // vector backend's fixed-point paths can hold).
     static constexpr double kMaxCoordinate = 4.0e6;

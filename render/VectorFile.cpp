@@ -16,8 +16,6 @@
 #include <cstdio>
 #include <memory>
 
-static_assert(VectorOptions{}.maxWork == ShapeCollector::kMaxWork, "one budget");
-
 namespace {
 
 constexpr double kPointsPerMillimetre = 72.0 / 25.4;
@@ -135,7 +133,8 @@ bool WriteVectorFile(DrawingDatabase& db, const std::string& path, VectorFormat 
         std::unique_ptr<cairo_t, ContextCloser> cr(cairo_create(surface.get()));
         CairoShapeWriter writer(cr.get(), pageW, pageH, W, H);
         writer.Background({db.backgroundRed, db.backgroundGreen, db.backgroundBlue});
-        ShapeCollector collector(writer, W, H, 0.0f, ViewShiftY(), o.maxWork);
+        const uint64_t budget = o.maxWork ? o.maxWork : ShapeCollector::WorkBudget(db.entities.size());
+        ShapeCollector collector(writer, W, H, 0.0f, ViewShiftY(), budget);
         DrawLoop(db, collector, true);
         writer.Finish();
         cr.reset();

@@ -24,8 +24,9 @@ struct VectorOptions {
     // 72 / 25.4 points a millimetre. Without a page, the page is the
     // drawing's frame at that scale.
     double scale = 0;
-    // The work budget of the shapes written (ShapeCollector::kMaxWork).
-    uint64_t maxWork = 32ULL * 1024 * 1024;
+    // The work budget of the shapes written; 0: the drawing's
+    // (ShapeCollector::WorkBudget of its entities).
+    uint64_t maxWork = 0;
 };
 
 // The paper size in points; false for PageSize::None.
@@ -40,6 +41,6 @@ double PointsPerUnit(const DrawingDatabase& drawing, double scale);
 // over it only when the whole file was written: a failed conversion leaves
 // no file (and an earlier file of that name as it was). False with the
 // reason in `error` on failure, including a drawing whose shapes pass the
-// work budget (ShapeCollector::kMaxWork).
+// work budget.
 bool WriteVectorFile(DrawingDatabase& drawing, const std::string& path, VectorFormat format,
                      const VectorOptions& options, std::string& error);

@@ -132,7 +132,7 @@ bool HavePdftoppm() { return std::system("command -v pdftoppm >/dev/null 2>&1") 
 
 TEST(ShapeCollector, StencilLoopsAndTheirCoverBecomeOneEvenOddFill) {
     KeepingSink sink;
-    ShapeCollector c(sink, 200, 100, 0.0f, 0.5f);
+    ShapeCollector c(sink, 200, 100, 0.0f, 0.5f, ShapeCollector::kMinWork);
     c.Translate(10, 0);
     c.Color(1, 0, 0);
     c.ClearStencil(0);
@@ -169,7 +169,7 @@ TEST(ShapeCollector, StencilLoopsAndTheirCoverBecomeOneEvenOddFill) {
 
 TEST(ShapeCollector, ColouredPiecesAreCounterclockwiseUnionsAndLinesStrokes) {
     KeepingSink sink;
-    ShapeCollector c(sink, 100, 100, 0.0f, 0.0f);
+    ShapeCollector c(sink, 100, 100, 0.0f, 0.0f, ShapeCollector::kMinWork);
     c.LineWidth(3);
     c.Begin(prim::QuadStrip);  // a band whose quads run clockwise
     c.Vertex(0, 1);
