@@ -39,13 +39,9 @@ void CairoShapeWriter::AddPolylines(const ShapePoint* points, const size_t* ends
 // segments of small curves cost file size, not shape.
 void CairoShapeWriter::AddPolyline(const ShapePoint* p, size_t n, bool closed) {
     auto page = [&](const ShapePoint& q) { return ShapePoint{Round(q.x + dx_), Round(dy_ - q.y)}; };
+    if (n < 2) return;  // draws nothing, as on OpenGL
     ShapePoint anchor = page(p[0]);
     cairo_move_to(cr_, anchor.x, anchor.y);
-    if (n == 1) {
-        cairo_line_to(cr_, anchor.x, anchor.y);  // a lone point: a dot as long as the pen is wide
-        if (closed) cairo_close_path(cr_);
-        return;
-    }
     skipped_.clear();
     ShapePoint last = page(p[1]);
     auto covers = [&](const ShapePoint& to) {
