@@ -3,6 +3,7 @@
 #include "cli/ExitCode.h"
 #include "cli/InfoCommand.h"
 #include "cli/StandardStreams.h"
+#include "cli/VectorOutput.h"
 
 #include <CLI/CLI.hpp>
 
@@ -56,7 +57,8 @@ int Finish(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Renders CAD drawings (DXF, and DWG R13 to R2004) to PNG or BMP images.", "plotvane"};
+    CLI::App app{"Renders CAD drawings (DXF, and DWG R13 to R2018) to PNG or BMP images, or to SVG or PDF.",
+                 "plotvane"};
     app.set_version_flag("--version", std::string("plotvane ") + PLOTVANE_VERSION);
     app.footer(std::string("An INPUT or OUTPUT of - is standard input or output.\n") +
                "--info exits 0 when the drawing was read and 1 when it was not.\n\n" + ExitCodeHelp());
@@ -66,7 +68,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> inputs;
     app.add_option("INPUT", inputs, "drawings (DXF or DWG, told by their content), folders with --recursive, or -");
     app.add_option("-o,--output", batch.output,
-                   "the image to write (.png or .bmp, - for standard output) or, ending in /, a folder for the images; "
+                   "the image to write (.png or .bmp, - for standard output; .svg or .pdf as vectors) or, ending in /, "
+                   "a folder for the images; "
                    "default: beside each input, with .png");
     app.add_option("--output-dir", batch.outputDir, "write the images into this folder, under their inputs' names");
     app.add_flag("-r,--recursive", batch.recursive, "convert the DXF and DWG files in the folders given, and below");
@@ -87,7 +90,11 @@ int main(int argc, char** argv) {
     app.add_option("--dpi", s.dpi, "size the image from the drawing's units at this resolution (see --scale)")
         ->check(CLI::Range(1.0, 100000.0));
     std::string scale;
-    app.add_option("--scale", scale, "with --dpi: the drawing's scale, 1:N (default 1:1)");
+    app.add_option("--scale", scale,
+                   "with --dpi, or with .svg or .pdf: the drawing's scale, 1:N (one drawing unit, in the drawing's "
+                   "units and millimetres when it has none, is 1/N of its length on paper)");
+    VectorArgs vector;
+    AddVectorOptions(app, vector);
     bool info = false, json = false, thumbnail = false;
     app.add_flag("--info", info,
                  "print what the drawing holds (release, objects, layers, blocks, extents, units, checksums); no image");
@@ -117,7 +124,7 @@ int main(int argc, char** argv) {
     if (!scale.empty()) {
         s.scaleDenominator = ScaleDenominator(scale);
         if (s.scaleDenominator <= 0) return usage("--scale: give it as 1:N");
-        if (s.dpi <= 0) return usage("--scale needs --dpi");
+        if (s.dpi <= 0 && !IsVectorOutput(batch.output)) return usage("--scale needs --dpi (or an .svg or .pdf output)");
     }
     s.layers = SplitList(layers);
     s.hideLayers = SplitList(hidden);
@@ -148,6 +155,10 @@ int main(int argc, char** argv) {
         batch.format = ImageFormat::Png;
     }
     if (inputs.empty()) return usage("INPUT is required");
+    if (IsVectorOutput(batch.output)) {
+        if (inputs.size() != 1 || inputs[0] == "-") return usage("an .svg or .pdf output takes one INPUT file");
+        return Finish(RunVectorConvert(inputs[0], batch.output, s, vector));
+    }
     batch.inputs = inputs;
 
     // With an image on standard output, anything else the process prints

@@ -43,6 +43,7 @@ void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
     const float c = blackBackground ? 0.0f : 1.0f;
     backgroundRed = backgroundGreen = backgroundBlue = c;
     backgroundValue = c;
+    insUnits = 0;
     view.Reset();
 }
 

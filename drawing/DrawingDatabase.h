@@ -76,6 +76,8 @@ public:
 
     float backgroundRed = 1, backgroundGreen = 1, backgroundBlue = 1;
     double backgroundValue = 1.0;
+    // The length unit ($INSUNITS code, DrawingUnits.h); 0 when the file names none.
+    int32_t insUnits = 0;
 
     GlyphCache glyphs;
     ViewTransform view;

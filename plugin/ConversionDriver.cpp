@@ -56,6 +56,25 @@ GlobalHandle ConvertDrawing(const char* path, char* buffer, size_t capacity, boo
 
     if (showNotice) ShowDailyNoticeIfDue();
     const ConversionOptions options = ParseOptions(buffer);
+    DrawingDatabase drawing;
+    bool readAsDwg = dwg;
+    if (!ReadDrawingFile(drawing, path, dwg, options.blackBackground, buffer, capacity, noFont, &readAsDwg))
+        return nullptr;
+
+    std::unique_ptr<Bitmap> bitmap = RenderDrawing(drawing, options.width, options.height, options.keepRatio);
+    if (!bitmap) {
+        WriteMessage(buffer, capacity,
+                     readAsDwg ? "Error generating image from DWG file!" : "Error generating image from DXF file!");
+        return nullptr;
+    }
+    GlobalHandle dib = PackDib(*bitmap);
+    bitmap.reset();
+    buffer[0] = 0;
+    return dib;
+}
+
+bool ReadDrawingFile(DrawingDatabase& drawing, const char* path, bool dwg, bool blackBackground, char* buffer,
+                     size_t capacity, bool* noFont, bool* readAsDwg) {
     // The whole path is converted, however long: a path of more than 255
     // characters is held, not cut. A path that is no text in the system's
     // encoding becomes empty, which no reader opens.
@@ -63,11 +82,10 @@ GlobalHandle ConvertDrawing(const char* path, char* buffer, size_t capacity, boo
     if (path) PathToWide(path, widePath);
     // The reader follows the file's content; the caller's choice (the
     // file's name) decides only when the content names neither kind.
-    const bool byName = dwg;
-    dwg = DwgByContent(widePath, byName);
+    dwg = DwgByContent(widePath, dwg);
+    if (readAsDwg) *readAsDwg = dwg;
 
-    DrawingDatabase drawing;
-    drawing.ResetDrawing(dwg, options.blackBackground);
+    drawing.ResetDrawing(dwg, blackBackground);
     if (noFont)
         *noFont = drawing.glyphs.Size() == GlyphCache::kRecordCount && !drawing.glyphs.FontFound();
 
@@ -78,17 +96,7 @@ GlobalHandle ConvertDrawing(const char* path, char* buffer, size_t capacity, boo
             WriteMessage(buffer, capacity, "Error reading DXF file!");
         else if (buffer[0] == 0)
             WriteMessage(buffer, capacity, "Error reading DWG file!");
-        return nullptr;
+        return false;
     }
-
-    std::unique_ptr<Bitmap> bitmap = RenderDrawing(drawing, options.width, options.height, options.keepRatio);
-    if (!bitmap) {
-        WriteMessage(buffer, capacity,
-                     dwg ? "Error generating image from DWG file!" : "Error generating image from DXF file!");
-        return nullptr;
-    }
-    GlobalHandle dib = PackDib(*bitmap);
-    bitmap.reset();
-    buffer[0] = 0;
-    return dib;
+    return true;
 }

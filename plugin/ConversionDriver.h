@@ -12,6 +12,8 @@
 // dwgByName (the caller's choice) otherwise or when it cannot be opened.
 bool DwgByContent(const std::wstring& path, bool dwgByName);
 
+class DrawingDatabase;
+
 // Room the messages need in the caller's buffer, terminating zero included.
 constexpr size_t kMessageCapacity = 64;
 
@@ -28,3 +30,12 @@ constexpr size_t kMessageCapacity = 64;
 // for want of a font face.
 GlobalHandle ConvertDrawing(const char* path, char* buffer, size_t capacity, bool dwg, bool showNotice,
                             bool* noFont = nullptr);
+
+// The reading step of a conversion: resets the drawing (background from
+// blackBackground) and reads the file into it. False with the message in
+// `buffer` (`capacity` bytes, at least kMessageCapacity) on failure; noFont
+// as for ConvertDrawing. The reader follows the file's content, `dwg` (the
+// file's name) only when the content names neither kind; readAsDwg, when
+// given, tells which was used.
+bool ReadDrawingFile(DrawingDatabase& drawing, const char* path, bool dwg, bool blackBackground, char* buffer,
+                     size_t capacity, bool* noFont = nullptr, bool* readAsDwg = nullptr);

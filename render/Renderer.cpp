@@ -32,6 +32,9 @@ void ScaleF(Matrix4& mat, float sx, float sy) {
     }
 }
 
+// The model-view matrix starts half a pixel up (rows of pixel centres).
+constexpr float kViewShiftY = ViewShiftY();
+
 struct Box {
     double x0, y0, x1, y1;
 };
@@ -78,11 +81,7 @@ bool ReadBack(OffscreenContext& context, GlCanvas& canvas, Bitmap& bitmap) {
     return true;
 }
 
-std::unique_ptr<Bitmap> RenderImage(DrawingDatabase& db, int W, int H, const Box& box) {
-    ViewTransform& view = db.view;
-    view.width = W;
-    view.height = H;
-
+std::unique_ptr<Bitmap> RenderImage(DrawingDatabase& db, int W, int H, const Extents& box) {
     std::unique_ptr<Bitmap> bitmap(new (std::nothrow) Bitmap);
     if (!bitmap) return nullptr;
     bitmap->width = W;
@@ -101,55 +100,17 @@ std::unique_ptr<Bitmap> RenderImage(DrawingDatabase& db, int W, int H, const Box
     glViewport(0, 0, W, H);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    const double left = -W * 0.5, right = W * 0.5, bottom = -H * 0.5, top = H * 0.5;
-    glOrtho(left, right, bottom, top, 0, 1);
+    glOrtho(-W * 0.5, W * 0.5, -H * 0.5, H * 0.5, 0, 1);
     glDisable(GL_DEPTH_TEST);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glTranslatef(0, 0.5f, 0);
+    glTranslatef(0, kViewShiftY, 0);
 
-    ViewTransform& s = view;
-    s.projection = OrthoMatrix(left, right, bottom, top, 0, 1);
-    s.baseModelView = Matrix4::Identity();
-    TranslateF(s.baseModelView, 0, 0.5f);
-    s.viewport[0] = 0;
-    s.viewport[1] = 0;
-    s.viewport[2] = W;
-    s.viewport[3] = H;
+    FitView(db, W, H, box);
 
-    const double dx = std::fabs(box.x1 - box.x0), dy = std::fabs(box.y1 - box.y0);
-    view.scale = dx > dy ? W / dx : H / dy;
-    view.originX = (box.x0 + box.x1) / 2;
-    view.originY = (box.y0 + box.y1) / 2;
-
-    GlCanvas gl(W, H, 0.0f, 0.5f);
-    NullCanvas none;
-
-    // Setup-only pass: where do the corners of the frame land?
-    view.setupOnly = true;
-    DrawLoop(db, none, true);
-    int px0, py0, px1, py1;
-    ProjectCorner(view, box.x0, box.y0, px0, py0);
-    ProjectCorner(view, box.x1, box.y1, px1, py1);
-
-    // Fit: centre the frame, then zoom about the window centre.
-    const int hw = W / 2, hh = H / 2;
-    view.offsetX += hw - (px0 + px1) / 2;
-    view.offsetY += hh - (py0 + py1) / 2;
-    DrawLoop(db, none, true);
-    const double oldScale = view.scale;
-    double factor = std::numeric_limits<double>::infinity();
-    if (py1 != py0) factor = std::min(factor, (2.0 * hh) / std::abs(py1 - py0));
-    if (px1 != px0) factor = std::min(factor, (2.0 * hw) / std::abs(px1 - px0));
-    if (std::isfinite(factor)) view.scale *= factor;
-    double cx = 0, cy = 0, cz = 0;
-    if (UnprojectPoint(hw, H - hh, 1.0, s.savedModelView, s.projection, s.viewport, cx, cy, cz)) {
-        const double d = view.scale - oldScale;
-        view.panX = float(view.panX + (cx + view.originX) * d);
-        view.panY = float(view.panY + (cy + view.originY) * d);
-    }
-
-    view.setupOnly = false;
+    GlCanvas gl(W, H, 0.0f, kViewShiftY);
+    glClearColor(db.backgroundRed, db.backgroundGreen, db.backgroundBlue, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     DrawLoop(db, gl, true);
 
     const bool read = ReadBack(*context, gl, *bitmap);
@@ -160,14 +121,9 @@ std::unique_ptr<Bitmap> RenderImage(DrawingDatabase& db, int W, int H, const Box
 
 }  // namespace
 
-void DrawLoop(DrawingDatabase& db, Canvas& canvas, bool glCurrent) {
+void DrawLoop(DrawingDatabase& db, Canvas& canvas, bool everyEntity) {
     ViewTransform& view = db.view;
     ViewTransform& s = view;
-
-    if (!view.setupOnly && glCurrent) {
-        glClearColor(db.backgroundRed, db.backgroundGreen, db.backgroundBlue, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    }
 
     // The view is: translate by the negated pan, translate by the offsets
     // (y counted downwards), scale. Entities are drawn relative to the view's
@@ -190,7 +146,7 @@ void DrawLoop(DrawingDatabase& db, Canvas& canvas, bool glCurrent) {
         for (const EntityPtr& ptr : db.entities) {
             mmObject* e = ptr.get();
             if (!e || Skipped(*e)) continue;
-            if (!glCurrent && DrawsOnlyGeometry(*e)) continue;
+            if (!everyEntity && DrawsOnlyGeometry(*e)) continue;
             const DrawColor c = EntityDrawColor(e->rgb, db.backgroundValue);
             if (e->visible) {
                 canvas.Color(c.r, c.g, c.b);
@@ -263,13 +219,69 @@ Extents MeasureDrawing(DrawingDatabase& db) {
     return {u.minX - m, u.minY - m, u.maxX + m, u.maxY + m};
 }
 
-std::unique_ptr<Bitmap> RenderDrawing(DrawingDatabase& db, int w, int h, bool keepRatio) {
-    const Extents framed = MeasureDrawing(db);
-    const Box box{framed.minX, framed.minY, framed.maxX, framed.maxY};
-    const double aspect = (box.y1 - box.y0) / (box.x1 - box.x0);
+bool FrameDrawing(DrawingDatabase& db, int w, int h, bool keepRatio, Extents& box, int& width, int& height) {
+    box = MeasureDrawing(db);
+    const double aspect = (box.maxY - box.minY) / (box.maxX - box.minX);
+    return ImageSize(w, h, keepRatio, aspect, width, height);
+}
 
+void FitView(DrawingDatabase& db, int W, int H, const Extents& frame, double fixedScale) {
+    const Box box{frame.minX, frame.minY, frame.maxX, frame.maxY};
+    ViewTransform& view = db.view;
+    ViewTransform& s = view;
+    view.width = W;
+    view.height = H;
+    const double left = -W * 0.5, right = W * 0.5, bottom = -H * 0.5, top = H * 0.5;
+    s.projection = OrthoMatrix(left, right, bottom, top, 0, 1);
+    s.baseModelView = Matrix4::Identity();
+    TranslateF(s.baseModelView, 0, kViewShiftY);
+    s.viewport[0] = 0;
+    s.viewport[1] = 0;
+    s.viewport[2] = W;
+    s.viewport[3] = H;
+
+    const double dx = std::fabs(box.x1 - box.x0), dy = std::fabs(box.y1 - box.y0);
+    view.scale = dx > dy ? W / dx : H / dy;
+    view.originX = (box.x0 + box.x1) / 2;
+    view.originY = (box.y0 + box.y1) / 2;
+
+    NullCanvas none;
+
+    // Setup-only pass: where do the corners of the frame land?
+    view.setupOnly = true;
+    DrawLoop(db, none, true);
+    int px0, py0, px1, py1;
+    ProjectCorner(view, box.x0, box.y0, px0, py0);
+    ProjectCorner(view, box.x1, box.y1, px1, py1);
+
+    // Fit: centre the frame, then zoom about the window centre (to the
+    // fixed scale when one is given).
+    const int hw = W / 2, hh = H / 2;
+    view.offsetX += hw - (px0 + px1) / 2;
+    view.offsetY += hh - (py0 + py1) / 2;
+    DrawLoop(db, none, true);
+    const double oldScale = view.scale;
+    double factor = std::numeric_limits<double>::infinity();
+    if (fixedScale > 0) {
+        factor = fixedScale / view.scale;
+    } else {
+        if (py1 != py0) factor = std::min(factor, (2.0 * hh) / std::abs(py1 - py0));
+        if (px1 != px0) factor = std::min(factor, (2.0 * hw) / std::abs(px1 - px0));
+    }
+    if (std::isfinite(factor)) view.scale *= factor;
+    double cx = 0, cy = 0, cz = 0;
+    if (UnprojectPoint(hw, H - hh, 1.0, s.savedModelView, s.projection, s.viewport, cx, cy, cz)) {
+        const double d = view.scale - oldScale;
+        view.panX = float(view.panX + (cx + view.originX) * d);
+        view.panY = float(view.panY + (cy + view.originY) * d);
+    }
+    view.setupOnly = false;
+}
+
+std::unique_ptr<Bitmap> RenderDrawing(DrawingDatabase& db, int w, int h, bool keepRatio) {
+    Extents box{};
     int W = 0, H = 0;
-    if (!ImageSize(w, h, keepRatio, aspect, W, H)) return nullptr;
+    if (!FrameDrawing(db, w, h, keepRatio, box, W, H)) return nullptr;
     std::unique_ptr<Bitmap> bitmap = RenderImage(db, W, H, box);
     db.view.setupOnly = false;
     return bitmap;

@@ -29,8 +29,22 @@ Extents MeasureDrawing(DrawingDatabase& drawing);
 // (framed height / framed width). False when no image of that size can be made.
 bool ImageSize(int w, int h, bool keepRatio, double aspect, int& width, int& height);
 
+// The frame (MeasureDrawing) and the image size (ImageSize) the options
+// give, without a context. False when no image of that size can be made.
+bool FrameDrawing(DrawingDatabase& drawing, int w, int h, bool keepRatio, Extents& frame, int& width,
+                  int& height);
+
+// Sets the drawing's view for a W x H image of the frame, without a context:
+// the frame centred, zoomed to fit (or, when fixedScale > 0, to that many
+// pixels per drawing unit) about the image centre. Afterwards a draw loop
+// emits window coordinates: x from the left edge, y from the bottom edge,
+// in pixels, with the model-view matrix starting as a translation by
+// (0, ViewShiftY()) about the image centre.
+void FitView(DrawingDatabase& drawing, int W, int H, const Extents& frame, double fixedScale = 0);
+constexpr float ViewShiftY() { return 0.5f; }
+
 // One run of the draw loop over the drawing: sets up the view's model-view
 // matrix and, unless the view is in its setup-only state, draws the entities
-// into the canvas. glCurrent says whether a rendering context is current
-// (only then are the buffers cleared).
-void DrawLoop(DrawingDatabase& drawing, Canvas& canvas, bool glCurrent);
+// into the canvas. everyEntity false is the measuring pass: the entities that
+// only emit geometry (and measure without drawing) are passed over.
+void DrawLoop(DrawingDatabase& drawing, Canvas& canvas, bool everyEntity);

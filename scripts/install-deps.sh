@@ -5,9 +5,9 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libosmesa6-dev libosmesa6 libglu1-mesa-dev
-  libpng-dev libfreetype-dev libfontconfig-dev
+  libpng-dev libfreetype-dev libfontconfig-dev libcairo2-dev
   fonts-liberation2 fonts-dejavu-core
-  libgtest-dev googletest libcli11-dev
+  libgtest-dev googletest libcli11-dev poppler-utils
   clang
 )
 # Windows cross build and running it under Wine.

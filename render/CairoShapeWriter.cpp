@@ -1,0 +1,128 @@
+#include "render/CairoShapeWriter.h"
+
+#include <cmath>
+
+namespace {
+
+// Eighths of a point (0.04 mm): cairo holds path coordinates in 256ths,
+// which an SVG file spells with six decimals; eighths take three at most.
+double Round(double v) { return std::round(v * 8.0) / 8.0; }
+
+bool Same(const ShapeColor& a, const ShapeColor& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+}  // namespace
+
+CairoShapeWriter::CairoShapeWriter(cairo_t* cr, double pageWidth, double pageHeight, int width, int height)
+    : cr_(cr), dx_((pageWidth - width) * 0.5), dy_(pageHeight - (pageHeight - height) * 0.5) {
+    cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+}
+
+void CairoShapeWriter::Background(const ShapeColor& c) {
+    Flush();
+    cairo_set_source_rgb(cr_, c.r, c.g, c.b);
+    cairo_paint(cr_);
+}
+
+
+void CairoShapeWriter::AddPolylines(const ShapePoint* points, const size_t* ends, size_t count, bool closed) {
+    size_t from = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t to = ends[i];
+        if (to > from) AddPolyline(points + from, to - from, closed);
+        from = to;
+    }
+}
+
+// A point is left out when the line drawn without it passes within
+// kTolerance of it (and of the points left out before it): the many short
+// segments of small curves cost file size, not shape.
+void CairoShapeWriter::AddPolyline(const ShapePoint* p, size_t n, bool closed) {
+    auto page = [&](const ShapePoint& q) { return ShapePoint{Round(q.x + dx_), Round(dy_ - q.y)}; };
+    if (n < 2) return;  // draws nothing, as on OpenGL
+    ShapePoint anchor = page(p[0]);
+    cairo_move_to(cr_, anchor.x, anchor.y);
+    skipped_.clear();
+    ShapePoint last = page(p[1]);
+    auto covers = [&](const ShapePoint& to) {
+        const double dx = to.x - anchor.x, dy = to.y - anchor.y, len2 = dx * dx + dy * dy;
+        auto near = [&](const ShapePoint& q) {
+            const double px = q.x - anchor.x, py = q.y - anchor.y;
+            double t = len2 > 0 ? (px * dx + py * dy) / len2 : 0;
+            t = t < 0 ? 0 : t > 1 ? 1 : t;
+            const double ex = px - t * dx, ey = py - t * dy;
+            return ex * ex + ey * ey <= kTolerance * kTolerance;
+        };
+        if (!near(last)) return false;
+        for (const ShapePoint& q : skipped_)
+            if (!near(q)) return false;
+        return true;
+    };
+    for (size_t k = 2; k < n; ++k) {
+        const ShapePoint q = page(p[k]);
+        if (q.x == last.x && q.y == last.y) continue;
+        if (skipped_.size() < kMaxSkipped && covers(q)) {
+            skipped_.push_back(last);
+        } else {
+            cairo_line_to(cr_, last.x, last.y);
+            anchor = last;
+            skipped_.clear();
+        }
+        last = q;
+    }
+    cairo_line_to(cr_, last.x, last.y);
+    if (closed) cairo_close_path(cr_);
+}
+
+void CairoShapeWriter::Flush() {
+    switch (pending_) {
+    case Pending::Stroke: cairo_stroke(cr_); break;
+    case Pending::Union: cairo_fill(cr_); break;
+    case Pending::None: break;
+    }
+    pending_ = Pending::None;
+}
+
+void CairoShapeWriter::Begin(Pending kind, const ShapeColor& color, float width) {
+    if (pending_ == kind && Same(color_, color) && width_ == width) return;
+    Flush();
+    pending_ = kind;
+    color_ = color;
+    width_ = width;
+    cairo_set_source_rgb(cr_, color.r, color.g, color.b);
+    if (kind == Pending::Stroke) cairo_set_line_width(cr_, width);
+    if (kind == Pending::Union) cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+}
+
+void CairoShapeWriter::Stroke(const StrokeShape& s) {
+    const float width = s.width > 1.0f ? s.width : 1.0f;
+    Begin(Pending::Stroke, s.color, width);
+    AddPolylines(s.points, s.ends, s.count, s.closed);
+}
+
+void CairoShapeWriter::Fill(const FillShape& s) {
+    if (s.rule == FillShape::Rule::Union) {
+        Begin(Pending::Union, s.color, 0);
+        AddPolylines(s.points, s.ends, s.count, true);
+        return;
+    }
+    Flush();
+    cairo_set_source_rgb(cr_, s.color.r, s.color.g, s.color.b);
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+    AddPolylines(s.points, s.ends, s.count, true);
+    cairo_fill(cr_);
+}
+
+void CairoShapeWriter::Dots(const DotShape& s) {
+    Flush();
+    const double half = (s.size > 1.0f ? s.size : 1.0f) * 0.5;
+    cairo_set_source_rgb(cr_, s.color.r, s.color.g, s.color.b);
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+    for (size_t i = 0; i < s.count; ++i) {
+        const double x = s.points[i].x + dx_, y = dy_ - s.points[i].y;
+        cairo_rectangle(cr_, Round(x - half), Round(y - half), 2 * half, 2 * half);
+    }
+    cairo_fill(cr_);
+}
+
+void CairoShapeWriter::Finish() { Flush(); }

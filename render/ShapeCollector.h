@@ -1,0 +1,96 @@
+// A canvas that turns the drawing interface's calls into shapes for a
+// ShapeSink, in window coordinates (the transform stack applied, as on the
+// image).
+//
+// It reads the calls as the GL canvas draws them:
+// - line strips, loops and lines with the colour mask on: strokes of the
+//   current colour and line width; points: dots of the point size;
+// - while the stencil is on with the colour mask off, every primitive adds
+//   its loops (a fan or polygon is one loop, triangles and quads one loop
+//   each) to the fill under way; the next primitive drawn with the colour
+//   mask on is its cover, which is not drawn itself: the fill is the loops,
+//   even-odd, in the cover's colour. A fill without a cover is dropped;
+// - quads, quad strips, triangles, fans and polygons drawn with colour
+//   outside a fill (wide lines' bands, the boxes of tiny texts): the union
+//   of their pieces, one filled shape per primitive.
+//
+// Work is counted: one unit per vertex received and kShapeWork per shape
+// handed on. Past the budget nothing more is handed on and Exceeded() tells,
+// so a drawing cannot make a vector file of unbounded size. The budget of a
+// drawing (WorkBudget) grows with its entities: a drawing's file stays
+// linear in the drawing, however far its block references fan out.
+#pragma once
+
+#include "render/Affine2D.h"
+#include "render/Canvas.h"
+#include "render/ShapeSink.h"
+
+#include <cstdint>
+#include <vector>
+
+class ShapeCollector final : public Canvas {
+public:
+    // A width x height window whose model-view matrix starts as a translation
+    // by (tx, ty) about its centre.
+    // maxWork: the budget.
+    ShapeCollector(ShapeSink& sink, int width, int height, float tx, float ty, uint64_t maxWork);
+
+    void Begin(unsigned primitive) override;
+    void Vertex(float x, float y) override;
+    void End() override;
+    void Color(float r, float g, float b) override;
+    void LineWidth(float width) override;
+    void PointSize(float size) override;
+    void PushMatrix() override;
+    void PopMatrix() override;
+    void Translate(float x, float y) override;
+    void Rotate(float degrees) override;
+    void Scale(float sx, float sy) override;
+    void ClearStencil(int value) override;
+    void EnableStencil(bool on) override;
+    void ColorMask(bool on) override;
+    void StencilFunc(unsigned func, int ref, unsigned mask) override;
+    void StencilOp(unsigned op) override;
+
+    // The budget of a drawing of `entities` entities: kMinWork and
+    // kWorkPerEntity for each (the 100,000-entity mixed drawing spends 2.7
+    // million, the corpus drawings a few hundred thousand at most).
+    static constexpr uint64_t kMinWork = 8ULL * 1024 * 1024;
+    static constexpr uint64_t kWorkPerEntity = 256;
+    static uint64_t WorkBudget(size_t entities) { return kMinWork + kWorkPerEntity * uint64_t(entities); }
+    static constexpr uint64_t kShapeWork = 16;
+    // Coordinates are held within this many pixels of the origin (what a
+    // vector backend's fixed-point paths can hold).
+    static constexpr double kMaxCoordinate = 4.0e6;
+
+    bool Exceeded() const { return exceeded_; }
+    uint64_t Work() const { return work_; }
+
+private:
+    bool Spend(uint64_t units);
+    // Splits the primitive's points into the loops of its pieces, appended
+    // to points/ends; ccw: each loop turned to run counterclockwise.
+    void AppendPieces(std::vector<ShapePoint>& points, std::vector<size_t>& ends, bool ccw) const;
+    void EmitStroke();
+    void EmitUnion();
+
+    ShapeSink& sink_;
+    Affine2D m_;
+    std::vector<Affine2D> stack_;
+    ShapeColor color_{1, 1, 1};
+    float lineWidth_ = 1, pointSize_ = 1;
+    bool stencil_ = false, colorMask_ = true;
+
+    bool open_ = false;
+    unsigned primitive_ = 0;
+    std::vector<ShapePoint> current_;
+
+    std::vector<ShapePoint> fillPoints_;  // the loops of the fill under way
+    std::vector<size_t> fillEnds_;
+    std::vector<ShapePoint> scratch_;
+    std::vector<size_t> scratchEnds_;
+
+    uint64_t maxWork_;
+    uint64_t work_ = 0;
+    bool exceeded_ = false;
+};

@@ -1,0 +1,56 @@
+// What a drawing is made of, as a vector backend takes it: strokes, filled
+// paths and dots, in window coordinates (pixels, x from the left edge, y from
+// the bottom edge) with their colours and widths resolved.
+#pragma once
+
+#include <cstddef>
+
+struct ShapePoint {
+    double x, y;
+};
+
+struct ShapeColor {
+    float r, g, b;
+};
+
+// One or more polylines drawn with the same pen. Polyline i runs over the
+// points ends[i-1] .. ends[i]-1 (from 0 for the first).
+struct StrokeShape {
+    const ShapePoint* points;
+    const size_t* ends;
+    size_t count;      // polylines
+    bool closed;       // each polyline returns to its first point
+    ShapeColor color;
+    float width;       // pixels
+};
+
+// A filled area bounded by loops (laid out as a stroke's polylines).
+struct FillShape {
+    enum class Rule {
+        EvenOdd,  // a point is inside when an odd number of loops goes round it
+        Union,    // inside any loop (the loops all run counterclockwise)
+    };
+    const ShapePoint* points;
+    const size_t* ends;
+    size_t count;  // loops
+    Rule rule;
+    ShapeColor color;
+};
+
+// Square dots centred on points, `size` pixels across.
+struct DotShape {
+    const ShapePoint* points;
+    size_t count;
+    ShapeColor color;
+    float size;
+};
+
+// Takes the shapes of a drawing in drawing order. The data a shape points to
+// lives only for the call.
+class ShapeSink {
+public:
+    virtual ~ShapeSink() = default;
+    virtual void Stroke(const StrokeShape& shape) = 0;
+    virtual void Fill(const FillShape& shape) = 0;
+    virtual void Dots(const DotShape& shape) = 0;
+};
