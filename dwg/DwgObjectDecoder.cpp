@@ -165,11 +165,7 @@ int DecodeDwgObject(DwgFile& file, const DwgBitStream& stream, uint32_t offset) 
     }
     if (decoder) {
         decoder(s, object);
-        // A table record or other non-graphical object of R2010 or later
-        // whose fields run past its data keeps its name and references,
-        // which come from streams of their own.
-        const bool dataOnly = split && object.kind == kDwgNonGraphical;
-        if ((s.Overrun() && !dataOnly) || strings.Overrun() || handles.Overrun()) return -1;
+        if (s.Overrun() || strings.Overrun() || handles.Overrun()) return -1;
     } else {
         // Every object starts with its own handle (after the bit size from
         // R2000 to R2007); an undecoded object keeps it too, so that

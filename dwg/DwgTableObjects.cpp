@@ -20,11 +20,14 @@ void ReadControlReferences(DwgBitStream& s, DwgObject& object, Control& d) {
     ReadDwgHandleRefs(s, d.entryCount, &object, *object.file, d.entries);
 }
 
-// The name and flags every table record starts with.
+// The name and flags every table record starts with. From R2007 on no
+// xref index follows the 64 flag: the dependency bit comes right after it
+// (the data of every LAYER, BLOCK_HEADER and DIMSTYLE of the R2010 to R2018
+// drawings then ends exactly where the string stream starts).
 void ReadEntryName(DwgBitStream& s, DwgTableEntry& d) {
     d.name = s.ReadT();
     d.flag64 = s.ReadB();
-    d.xrefIndex = s.ReadBS();
+    if (s.release < kDwgR2007) d.xrefIndex = s.ReadBS();
     d.dependent = s.ReadB();
 }
 

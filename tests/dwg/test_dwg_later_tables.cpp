@@ -1,0 +1,141 @@
+// Table records of R2010 and later objects, framed as the files hold them:
+// the data, then the texts, their size and flag, then the references.
+#include "dwg/DwgBitStream.h"
+#include "dwg/DwgObjectDecoder.h"
+#include "dwg/DwgTableObjects.h"
+#include "tests/dwg/DwgBitWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void CopyBits(DwgBitWriter& to, const DwgBitWriter& from) {
+    const size_t bits = from.BitPosition();
+    for (size_t i = 0; i < bits; ++i) to.B((from.bytes[i / 8] >> (7 - i % 8)) & 1);
+}
+
+// One object: size, handle-stream size, data with the strings appended
+// (their size in bits and the flag last), the handles, the CRC.
+std::vector<uint8_t> FrameObject(int32_t release, const DwgBitWriter& data, const DwgBitWriter& strings,
+                                 const DwgBitWriter& handles) {
+    DwgBitWriter body(release);
+    CopyBits(body, data);
+    CopyBits(body, strings);
+    body.RS(unsigned(strings.BitPosition()));  // below 0x8000: no high part
+    body.B(1);
+    CopyBits(body, handles);
+    const size_t handleBits = body.bytes.size() * 8 - body.BitPosition() + handles.BitPosition();
+    DwgBitWriter head(release);
+    head.MS(uint32_t(body.bytes.size()));
+    EXPECT_LT(handleBits, 0x80u);  // one byte of unsigned MC
+    head.RC(unsigned(handleBits));
+    std::vector<uint8_t> out = head.bytes;
+    out.insert(out.end(), body.bytes.begin(), body.bytes.end());
+    const uint16_t crc = DwgCrc16(out.data(), out.size());
+    out.push_back(uint8_t(crc));
+    out.push_back(uint8_t(crc >> 8));
+    return out;
+}
+
+void TU(DwgBitWriter& w, const std::u16string& text) {
+    w.BS(unsigned(text.size()));
+    for (char16_t c : text) w.RS(c);
+}
+
+// The common data of a non-graphical object with no reactors and no
+// extension dictionary.
+void Common(DwgBitWriter& w, unsigned type, uint32_t handle) {
+    w.BB(type >= 0x100 ? 2 : 0);
+    w.RC(type & 0xFF);
+    if (type >= 0x100) w.RC(type >> 8);
+    w.H(0, handle);
+    w.BS(0);  // no extended data
+    w.BL(0);  // reactors
+    w.B(1);   // no extension dictionary
+    if (w.release >= kDwgR2013) w.B(0);  // no data-store data
+}
+
+}  // namespace
+
+TEST(DwgLaterTables, LayerFieldsEndAtTheStringStream) {
+    for (int32_t release : {kDwgR2010, kDwgR2013, kDwgR2018}) {
+        DwgBitWriter data(release), strings(release), handles(release);
+        Common(data, 51, 0x10);
+        data.B(1);       // 64 flag
+        data.B(0);       // not xref dependent; no xref index from R2007 on
+        data.BS(0x3F0);  // flags: plotted, default lineweight
+        data.BS(0);      // colour: index 0, RGB value, no names
+        data.BL(0xC2000005);
+        data.RC(0);
+        TU(strings, u"W\u00e4nde");
+        handles.H(4, 0x2);   // the layer control
+        handles.H(5, 0);     // no xref block
+        handles.H(5, 0xF);   // plot style
+        handles.H(5, 0x30);  // material
+        handles.H(5, 0x16);  // linetype
+        const std::vector<uint8_t> bytes = FrameObject(release, data, strings, handles);
+        DwgFile file;
+        file.release = release;
+        DwgBitStream s(bytes.data(), uint32_t(bytes.size()), release);
+        ASSERT_EQ(DecodeDwgObject(file, s, 0), 0) << release;
+        ASSERT_EQ(file.objectCrcMismatches, 0u);
+        const DwgLayer* layer = file.objects.back()->As<DwgLayer>();
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->name, "W\xe4nde");
+        EXPECT_EQ(layer->flag64, 1u);
+        EXPECT_EQ(layer->dependent, 0u);
+        EXPECT_EQ(layer->flags, 0x3F0u);
+        EXPECT_EQ(layer->color.value, 5u);
+        ASSERT_NE(layer->plotStyle, nullptr);
+        ASSERT_NE(layer->lineType, nullptr);
+        EXPECT_EQ(layer->plotStyle->absolute, 0xFu);
+        EXPECT_EQ(layer->lineType->absolute, 0x16u);
+    }
+}
+
+TEST(DwgLaterTables, BlockRecordOwnsItsEntities) {
+    DwgBitWriter data(kDwgR2013), strings(kDwgR2013), handles(kDwgR2013);
+    Common(data, 49, 0x1F);
+    data.B(0);  // 64 flag
+    data.B(0);  // dependent
+    data.B(0);  // anonymous
+    data.B(0);  // has attributes
+    data.B(0);  // xref
+    data.B(0);  // overlaid
+    data.B(0);  // loaded
+    data.BL(2);  // owned objects
+    data.ThreeBD(1.5, -2, 0);
+    data.RC(1);  // one insert
+    data.RC(0);
+    data.BL(0);  // no preview
+    data.BS(4);  // insert units
+    data.B(1);   // explodable
+    data.RC(0);  // block scaling
+    TU(strings, u"Frame");
+    TU(strings, u"");  // xref path
+    TU(strings, u"a frame");
+    handles.H(4, 0x1);
+    handles.H(5, 0);
+    handles.H(3, 0x20);  // BLOCK
+    handles.H(3, 0x21);
+    handles.H(3, 0x22);
+    handles.H(3, 0x23);  // ENDBLK
+    handles.H(4, 0x40);  // the insert
+    handles.H(5, 0);     // layout
+    const std::vector<uint8_t> bytes = FrameObject(kDwgR2013, data, strings, handles);
+    DwgFile file;
+    file.release = kDwgR2013;
+    DwgBitStream s(bytes.data(), uint32_t(bytes.size()), kDwgR2013);
+    ASSERT_EQ(DecodeDwgObject(file, s, 0), 0);
+    const DwgBlockRecord* r = file.objects.back()->As<DwgBlockRecord>();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->name, "Frame");
+    EXPECT_EQ(r->description, "a frame");
+    EXPECT_DOUBLE_EQ(r->baseX, 1.5);
+    ASSERT_EQ(r->ownedObjects.size(), 2u);
+    EXPECT_EQ(r->ownedObjects[1]->absolute, 0x22u);
+    ASSERT_NE(r->endBlock, nullptr);
+    EXPECT_EQ(r->endBlock->absolute, 0x23u);
+    ASSERT_EQ(r->inserts.size(), 1u);
+    EXPECT_EQ(r->inserts[0]->absolute, 0x40u);
+}
