@@ -72,12 +72,11 @@ TEST(DwgCorpusImages, ReadableReleasesConvertToAnImageWithInk) {
     EXPECT_GE(converted, 30);
 }
 
-// R2010 to R2018 drawings all read; not all of them draw yet (some model
-// spaces are not found), so this holds the share that does.
-TEST(DwgCorpusImages, LaterReleasesReadAndMostDrawInk) {
+// R2010 to R2018 drawings all read and draw.
+TEST(DwgCorpusImages, LaterReleasesReadAndDrawInk) {
     const auto files = CorpusFiles();
     if (files.empty()) GTEST_SKIP() << "corpus not present";
-    int read = 0, inked = 0;
+    int read = 0;
     for (const auto& f : files) {
         if (!LaterRelease(Version(f))) continue;
         SCOPED_TRACE(f.filename().string());
@@ -85,13 +84,13 @@ TEST(DwgCorpusImages, LaterReleasesReadAndMostDrawInk) {
         drawing.ResetDrawing(true, false);
         char message[256] = {};
         ASSERT_TRUE(ReadDwgFile(drawing, f.wstring(), message, sizeof message)) << message;
-        ++read;
         auto bmp = RenderDrawing(drawing, 400, 400, true);
         ASSERT_TRUE(bmp);
-        if (Ink(*bmp) > 100u) ++inked;
+        EXPECT_FALSE(drawing.entities.empty());
+        EXPECT_GT(Ink(*bmp), 100u);
+        ++read;
     }
     if (read == 0) GTEST_SKIP() << "no R2010 to R2018 drawing in the corpus";
-    EXPECT_GE(2 * inked, read);
 }
 
 TEST(DwgCorpusImages, OtherFilesAreRefusedWithTheirMessage) {

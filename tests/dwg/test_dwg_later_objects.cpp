@@ -1,6 +1,8 @@
-// Table records of R2010 and later objects, framed as the files hold them:
-// the data, then the texts, their size and flag, then the references.
+// Table records and entities of R2010 and later objects, framed as the
+// files hold them: the data, then the texts, their size and flag, then the
+// references.
 #include "dwg/DwgBitStream.h"
+#include "dwg/DwgEntities.h"
 #include "dwg/DwgObjectDecoder.h"
 #include "dwg/DwgTableObjects.h"
 #include "tests/dwg/DwgBitWriter.h"
@@ -57,7 +59,7 @@ void Common(DwgBitWriter& w, unsigned type, uint32_t handle) {
 
 }  // namespace
 
-TEST(DwgLaterTables, LayerFieldsEndAtTheStringStream) {
+TEST(DwgLaterObjects, LayerFieldsEndAtTheStringStream) {
     for (int32_t release : {kDwgR2010, kDwgR2013, kDwgR2018}) {
         DwgBitWriter data(release), strings(release), handles(release);
         Common(data, 51, 0x10);
@@ -93,7 +95,7 @@ TEST(DwgLaterTables, LayerFieldsEndAtTheStringStream) {
     }
 }
 
-TEST(DwgLaterTables, BlockRecordOwnsItsEntities) {
+TEST(DwgLaterObjects, BlockRecordOwnsItsEntities) {
     DwgBitWriter data(kDwgR2013), strings(kDwgR2013), handles(kDwgR2013);
     Common(data, 49, 0x1F);
     data.B(0);  // 64 flag
@@ -138,4 +140,55 @@ TEST(DwgLaterTables, BlockRecordOwnsItsEntities) {
     EXPECT_EQ(r->endBlock->absolute, 0x23u);
     ASSERT_EQ(r->inserts.size(), 1u);
     EXPECT_EQ(r->inserts[0]->absolute, 0x40u);
+}
+
+// An INSERT with a plot style of its own: the plot style flags follow the
+// material flags and the shadow byte, and the plot style reference comes
+// between the layer and the block reference.
+TEST(DwgLaterObjects, EntityPlotStyleFlagsFollowTheShadowByte) {
+    for (int32_t release : {kDwgR2010, kDwgR2018}) {
+        DwgBitWriter data(release), strings(release), handles(release);
+        data.BB(0);
+        data.RC(7);  // INSERT
+        data.H(0, 0x99);
+        data.BS(0);  // no extended data
+        data.B(0);   // no graphic
+        data.BB(2);  // model space: no owner reference
+        data.BL(0);
+        data.B(1);   // no extension dictionary
+        if (release >= kDwgR2013) data.B(0);
+        data.BS(256);  // by layer
+        data.BD(1.0);
+        data.BB(2);  // continuous linetype
+        data.BB(0);  // material by layer
+        data.RC(0);  // shadows
+        data.BB(3);  // plot style by reference
+        data.B(0), data.B(0), data.B(0);  // no visual styles
+        data.BS(0);                       // visible
+        data.RC(29);                      // lineweight
+        data.ThreeBD(10, 20, 0);
+        data.BB(3);  // unit scale
+        data.BD(0);
+        data.ThreeBD(0, 0, 1);
+        data.B(0);  // no attributes
+        handles.H(5, 0x27);    // layer
+        handles.H(5, 0x13);    // plot style
+        handles.H(5, 0x125F9);  // block header
+        const std::vector<uint8_t> bytes = FrameObject(release, data, strings, handles);
+        DwgFile file;
+        file.release = release;
+        DwgBitStream s(bytes.data(), uint32_t(bytes.size()), release);
+        ASSERT_EQ(DecodeDwgObject(file, s, 0), 0) << release;
+        const DwgObject& o = *file.objects.back();
+        ASSERT_NE(o.entity, nullptr);
+        EXPECT_EQ(o.entity->lineTypeFlags, 2u);
+        EXPECT_EQ(o.entity->plotStyleFlags, 3u);
+        ASSERT_NE(o.entity->plotStyle, nullptr);
+        EXPECT_EQ(o.entity->plotStyle->absolute, 0x13u);
+        const DwgInsertData* d = o.As<DwgInsertData>();
+        ASSERT_NE(d, nullptr);
+        EXPECT_DOUBLE_EQ(d->insertion.y, 20);
+        ASSERT_NE(d->blockHeader, nullptr);
+        EXPECT_EQ(d->blockHeader->absolute, 0x125F9u);
+    }
 }
