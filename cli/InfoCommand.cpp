@@ -181,6 +181,15 @@ int InfoDwg(const std::string& path, const std::wstring& wide, std::FILE* out) {
     std::fprintf(out, "objects: %zu (%zu kept undecoded), %zu classes\n", file.objects.size(), undecoded,
                  file.classes.size());
     PrintCounts(out, counts);
+    // What the conversion draws, counted as for a DXF file, so that the two
+    // forms of one drawing compare line by line.
+    DrawingDatabase db;
+    db.ResetDrawing(false, false);
+    ConvertDwgDrawing(file, db);
+    std::map<std::string, size_t> drawn;
+    for (const EntityPtr& e : db.entities) ++drawn[EntityTypeName(e->type)];
+    std::fprintf(out, "entities: %zu\n", db.entities.size());
+    PrintCounts(out, drawn);
 
     const auto layers = TableEntries<DwgLayer, DwgTableControl>(file.header.LayerControl());
     std::fprintf(out, "layers: %zu\n", layers.size());
