@@ -57,6 +57,29 @@ void Common(DwgBitWriter& w, unsigned type, uint32_t handle) {
     if (w.release >= kDwgR2013) w.B(0);  // no data-store data
 }
 
+// The common data of a model-space entity by layer, with the plot style
+// flags given.
+void EntityCommon(DwgBitWriter& w, unsigned type, uint32_t handle, unsigned plotStyleFlags = 0) {
+    w.BB(0);
+    w.RC(type);
+    w.H(0, handle);
+    w.BS(0);  // no extended data
+    w.B(0);   // no graphic
+    w.BB(2);  // model space: no owner reference
+    w.BL(0);
+    w.B(1);  // no extension dictionary
+    if (w.release >= kDwgR2013) w.B(0);
+    w.BS(256);  // by layer
+    w.BD(1.0);
+    w.BB(2);  // continuous linetype
+    w.BB(0);  // material by layer
+    w.RC(0);  // shadows
+    w.BB(plotStyleFlags);
+    w.B(0), w.B(0), w.B(0);  // no visual styles
+    w.BS(0);                 // visible
+    w.RC(29);                // lineweight
+}
+
 }  // namespace
 
 TEST(DwgLaterObjects, LayerFieldsEndAtTheStringStream) {
@@ -148,24 +171,7 @@ TEST(DwgLaterObjects, BlockRecordOwnsItsEntities) {
 TEST(DwgLaterObjects, EntityPlotStyleFlagsFollowTheShadowByte) {
     for (int32_t release : {kDwgR2010, kDwgR2018}) {
         DwgBitWriter data(release), strings(release), handles(release);
-        data.BB(0);
-        data.RC(7);  // INSERT
-        data.H(0, 0x99);
-        data.BS(0);  // no extended data
-        data.B(0);   // no graphic
-        data.BB(2);  // model space: no owner reference
-        data.BL(0);
-        data.B(1);   // no extension dictionary
-        if (release >= kDwgR2013) data.B(0);
-        data.BS(256);  // by layer
-        data.BD(1.0);
-        data.BB(2);  // continuous linetype
-        data.BB(0);  // material by layer
-        data.RC(0);  // shadows
-        data.BB(3);  // plot style by reference
-        data.B(0), data.B(0), data.B(0);  // no visual styles
-        data.BS(0);                       // visible
-        data.RC(29);                      // lineweight
+        EntityCommon(data, 7, 0x99, 3);
         data.ThreeBD(10, 20, 0);
         data.BB(3);  // unit scale
         data.BD(0);
@@ -191,4 +197,62 @@ TEST(DwgLaterObjects, EntityPlotStyleFlagsFollowTheShadowByte) {
         ASSERT_NE(d->blockHeader, nullptr);
         EXPECT_EQ(d->blockHeader->absolute, 0x125F9u);
     }
+}
+
+// An R2018 MTEXT with a text frame (background flag 0x10, which brings the
+// background fields from R2018 on) and the copy of its placement with
+// dynamic columns of given heights: its fields end at its text, and the
+// registered application follows the style among its references.
+TEST(DwgLaterObjects, MTextR2018TailIsReadToTheEnd) {
+    DwgBitWriter data(kDwgR2018), strings(kDwgR2018), handles(kDwgR2018);
+    EntityCommon(data, 44, 0x2A0);
+    data.ThreeBD(5, 6, 0);
+    data.ThreeBD(0, 0, 1);
+    data.ThreeBD(1, 0, 0);
+    data.BD(40);  // rectangle width
+    data.BD(10);  // rectangle height
+    data.BD(2.5);
+    data.BS(1);
+    data.BS(1);
+    data.BD(3);
+    data.BD(30);
+    data.BS(1);    // line spacing style
+    data.BD(1.0);  // line spacing factor
+    data.B(0);
+    data.BL(0x10);  // text frame
+    data.BD(1.5);   // background scale
+    data.CMC(0);
+    data.BL(0);
+    data.B(1);   // the placement copy follows
+    data.BS(0);  // version
+    data.B(1);
+    data.BL(1);
+    data.ThreeBD(1, 0, 0);
+    data.ThreeBD(5, 6, 0);
+    for (double v : {40.0, 10.0, 30.0, 3.0}) data.BD(v);
+    data.BS(2);  // dynamic columns
+    data.BL(2);  // two heights
+    data.BD(20);
+    data.BD(1);
+    data.B(0);  // heights given
+    data.B(0);
+    data.BD(4);
+    data.BD(5);
+    TU(strings, u"Notes");
+    handles.H(5, 0x10);  // layer
+    handles.H(5, 0x11);  // style
+    handles.H(5, 0x12);  // registered application
+    const std::vector<uint8_t> bytes = FrameObject(kDwgR2018, data, strings, handles);
+    DwgFile file;
+    file.release = kDwgR2018;
+    DwgBitStream s(bytes.data(), uint32_t(bytes.size()), kDwgR2018);
+    ASSERT_EQ(DecodeDwgObject(file, s, 0), 0);
+    const DwgMTextData* d = file.objects.back()->As<DwgMTextData>();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->text, "Notes");
+    EXPECT_EQ(d->columnType, 2u);
+    ASSERT_NE(d->style, nullptr);
+    EXPECT_EQ(d->style->absolute, 0x11u);
+    ASSERT_NE(d->application, nullptr);
+    EXPECT_EQ(d->application->absolute, 0x12u);
 }
