@@ -43,8 +43,12 @@ void DecodeTableControl(DwgBitStream& s, DwgObject& object, bool dimStyles) {
     DwgTableControl* d = BeginDwgNonGraphical<DwgTableControl>(s, object);
     if (!d) return;
     d->entryCount = s.ReadBS();
-    if (dimStyles && s.release >= kDwgR2000) s.ReadRC();
+    // A dimension style table holds a count of more references (hard
+    // owners) that follow its entries.
+    const uint32_t more = dimStyles && s.release >= kDwgR2000 ? s.ReadRC() : 0;
     ReadControlReferences(s, object, *d);
+    std::vector<DwgHandleRef*> owned;
+    ReadDwgHandleRefs(s, more, &object, *object.file, owned);
 }
 
 // The nine BD of the dimension style that hold DIMASZ, DIMEXO, DIMEXE, DIMDLE.
@@ -146,6 +150,8 @@ void DecodeDwgLayer(DwgBitStream& s, DwgObject& object) {
     if (release >= kDwgR2000) d->plotStyle = ReadDwgRef(s, object);
     if (release >= kDwgR2007) ReadDwgRef(s, object);  // material
     d->lineType = ReadDwgRef(s, object);
+    // From R2013 on one more (null) reference ends the record.
+    if (release >= kDwgR2013) ReadDwgRef(s, object);
 }
 
 void DecodeDwgDimStyle(DwgBitStream& s, DwgObject& object) {

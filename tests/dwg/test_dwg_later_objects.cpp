@@ -98,6 +98,7 @@ TEST(DwgLaterObjects, LayerFieldsEndAtTheStringStream) {
         handles.H(5, 0xF);   // plot style
         handles.H(5, 0x30);  // material
         handles.H(5, 0x16);  // linetype
+        if (release >= kDwgR2013) handles.H(5, 0);  // and a null reference
         const std::vector<uint8_t> bytes = FrameObject(release, data, strings, handles);
         DwgFile file;
         file.release = release;
