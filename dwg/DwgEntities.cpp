@@ -690,6 +690,23 @@ void DecodeAttrib(DwgBitStream& s, DwgObject& object) {
     DecodeTextRefs(RefReader(s, object), *d);
 }
 
+void DecodeHatch(DwgBitStream& s, DwgObject& object) {
+    DwgHatchData* d = BeginDwgEntity<DwgHatchData>(s, object);
+    if (!d || !DecodeHatchFields(s, *d)) return;
+    ReadDwgEntityHandleData(s, object);
+    // The boundary objects of every path follow the entity's references.
+    uint64_t count = 0;
+    for (const DwgHatchPath& p : d->paths) count += p.boundaryObjectCount;
+    if (count == 0) return;
+    if (count > UINT32_MAX || !Fits(s.HandleStream(), count, kBitsH)) {
+        s.HandleStream().MarkOverrun();
+        return;
+    }
+    const DwgRefReader ref = RefReader(s, object);
+    d->boundaryObjects.reserve(size_t(count));
+    for (uint64_t i = 0; i < count; ++i) d->boundaryObjects.push_back(ref());
+}
+
 void DecodeInsertOrMInsert(DwgBitStream& s, DwgObject& object, bool minsert) {
     DwgInsertData* d = BeginDwgEntity<DwgInsertData>(s, object);
     if (!d || !DecodeInsertFields(s, *d, minsert)) return;
@@ -752,7 +769,7 @@ DwgTypeDecoder FindDwgEntityTypeDecoder(uint32_t type) {
     case 44: return DecodeMText;
     case 47: return DecodeMLine;
     case 77: return DecodeSimple<DwgLwPolylineData, DecodeLwPolylineFields>;
-    case 78: return DecodeSimple<DwgHatchData, DecodeHatchFields>;
+    case 78: return DecodeHatch;
     default: return nullptr;
     }
 }

@@ -255,6 +255,8 @@ struct DwgHatchData : DwgTypeData {  // type 78
     uint8_t hasPixelSize = 0;
     double pixelSize = 0;
     std::vector<DwgPoint2> seeds;
+    // The objects an associative hatch's paths follow, all paths in turn.
+    std::vector<DwgHandleRef*> boundaryObjects;
 };
 
 // Field decoders. Each reads from the stream's position; `s.size` bounds the

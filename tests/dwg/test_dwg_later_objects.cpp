@@ -60,8 +60,8 @@ void Common(DwgBitWriter& w, unsigned type, uint32_t handle) {
 // The common data of a model-space entity by layer, with the plot style
 // flags given.
 void EntityCommon(DwgBitWriter& w, unsigned type, uint32_t handle, unsigned plotStyleFlags = 0) {
-    w.BB(0);
-    w.RC(type);
+    w.BB(type >= 0x1F0 ? 1 : 0);
+    w.RC(type >= 0x1F0 ? type - 0x1F0 : type);
     w.H(0, handle);
     w.BS(0);  // no extended data
     w.B(0);   // no graphic
@@ -256,4 +256,51 @@ TEST(DwgLaterObjects, MTextR2018TailIsReadToTheEnd) {
     EXPECT_EQ(d->style->absolute, 0x11u);
     ASSERT_NE(d->application, nullptr);
     EXPECT_EQ(d->application->absolute, 0x12u);
+}
+
+// An associative hatch: the objects its path follows come after the
+// entity's own references.
+TEST(DwgLaterObjects, HatchReadsTheBoundaryObjectsOfItsPaths) {
+    DwgBitWriter data(kDwgR2013), strings(kDwgR2013), handles(kDwgR2013);
+    EntityCommon(data, 500, 0x3A0);  // the first class: HATCH
+    data.BL(0), data.BL(0);          // no gradient
+    data.BD(0), data.BD(0);
+    data.BL(0);
+    data.BD(0);
+    data.BL(0);  // no gradient colours
+    TU(strings, u"");
+    data.BD(0);  // elevation
+    data.ThreeBD(0, 0, 1);
+    TU(strings, u"SOLID");
+    data.B(1);   // solid
+    data.B(1);   // associative
+    data.BL(1);  // one path
+    data.BL(2);  // a polyline
+    data.B(0);
+    data.B(1);
+    data.BL(3);
+    for (double v : {0.0, 0.0, 4.0, 0.0, 4.0, 3.0}) data.RD(v);
+    data.BL(2);  // following two objects
+    data.BS(0);
+    data.BS(1);
+    data.BL(0);  // no seeds
+    handles.H(5, 0x10);  // layer
+    handles.H(4, 0x51);
+    handles.H(4, 0x52);
+    const std::vector<uint8_t> bytes = FrameObject(kDwgR2013, data, strings, handles);
+    DwgFile file;
+    file.release = kDwgR2013;
+    DwgClass hatch;
+    hatch.number = 500;
+    hatch.dxfName = "HATCH";
+    file.classes.push_back(hatch);
+    DwgBitStream s(bytes.data(), uint32_t(bytes.size()), kDwgR2013);
+    ASSERT_EQ(DecodeDwgObject(file, s, 0), 0);
+    const DwgHatchData* d = file.objects.back()->As<DwgHatchData>();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->patternName, "SOLID");
+    ASSERT_EQ(d->paths.size(), 1u);
+    EXPECT_EQ(d->paths[0].vertices.size(), 3u);
+    ASSERT_EQ(d->boundaryObjects.size(), 2u);
+    EXPECT_EQ(d->boundaryObjects[1]->absolute, 0x52u);
 }
