@@ -88,6 +88,11 @@ struct InfoFacts {
     Extents extents{0, 0, 0, 0};
     std::string units = "unknown";
     std::map<std::string, size_t> notDrawn;
+    // DWG: what the conversion draws, counted by kind as for a DXF file, so
+    // that the two forms of one drawing compare line by line.
+    bool hasDrawn = false;
+    size_t drawnTotal = 0;
+    std::map<std::string, size_t> drawn;
 };
 
 void PrintCounts(std::FILE* out, const std::map<std::string, size_t>& counts) {
@@ -284,11 +289,16 @@ void InfoDwg(const std::string& path, const std::wstring& wide, InfoFacts& f) {
     for (const DwgBlockRecord* b : TableEntries<DwgBlockRecord, DwgBlockControl>(file.header.BlockControl()))
         f.blocks.push_back({b->name, BlockEntityCount(file, *b, walkSteps), b->anonymous != 0, b->isXref != 0});
 
-    // The extents come from the drawing a conversion reads.
+    // The extents and the entities drawn come from the drawing a conversion reads.
     DrawingDatabase db;
     db.ResetDrawing(true, false);
     char message[kMessageCapacity] = {0};
-    if (ReadDwgFile(db, wide, message, sizeof message)) MeasureExtents(db, f);
+    if (ReadDwgFile(db, wide, message, sizeof message)) {
+        MeasureExtents(db, f);
+        f.hasDrawn = true;
+        f.drawnTotal = db.entities.size();
+        for (const EntityPtr& e : db.entities) ++f.drawn[EntityTypeName(e->type)];
+    }
 }
 
 void PrintText(const InfoFacts& f, std::FILE* out) {
@@ -313,6 +323,10 @@ void PrintText(const InfoFacts& f, std::FILE* out) {
     PrintCounts(out, f.notDrawn);
     std::fprintf(out, "%s: %zu%s\n", f.countsName.c_str(), f.total, f.totalNote.c_str());
     PrintCounts(out, f.counts);
+    if (f.hasDrawn) {
+        std::fprintf(out, "entities: %zu\n", f.drawnTotal);
+        PrintCounts(out, f.drawn);
+    }
     std::fprintf(out, "layers: %zu\n", f.layers.size());
     for (const InfoFacts::Layer& l : f.layers) {
         if (l.hasRgb)
@@ -348,6 +362,15 @@ void PrintJson(const InfoFacts& f, std::FILE* out) {
             sep = ",";
         }
         j += f.counts.empty() ? "}" : "\n  }";
+        if (f.hasDrawn) {
+            j += ",\n  \"drawn_entities\": " + std::to_string(f.drawnTotal) + ",\n  \"drawn_by_kind\": {";
+            sep = "";
+            for (const auto& [name, count] : f.drawn) {
+                j += sep + std::string("\n    ") + JsonString(name) + ": " + std::to_string(count);
+                sep = ",";
+            }
+            j += f.drawn.empty() ? "}" : "\n  }";
+        }
         j += ",\n  \"layers\": [";
         sep = "";
         for (const InfoFacts::Layer& l : f.layers) {

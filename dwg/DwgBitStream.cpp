@@ -20,6 +20,20 @@ constexpr std::array<uint16_t, 256> MakeCrcTable() {
 
 constexpr std::array<uint16_t, 256> kCrcTable = MakeCrcTable();
 
+// Slices of the table for eight bytes at a time: slice k maps a byte to
+// the register it leaves when k zero bytes follow it.
+using CrcSlices = std::array<std::array<uint16_t, 256>, 8>;
+constexpr CrcSlices MakeCrcSlices() {
+    CrcSlices t{};
+    t[0] = MakeCrcTable();
+    for (unsigned k = 1; k < 8; ++k)
+        for (unsigned i = 0; i < 256; ++i)
+            t[k][i] = static_cast<uint16_t>((t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF]);
+    return t;
+}
+
+constexpr CrcSlices kCrcSlices = MakeCrcSlices();
+
 double DoubleFromBits(uint64_t bits) {
     double d;
     std::memcpy(&d, &bits, sizeof d);
@@ -49,7 +63,16 @@ uint32_t DwgAbsoluteHandle(const DwgHandle& h, uint32_t base) {
 
 uint16_t DwgCrc16(const uint8_t* data, size_t length, uint16_t seed) {
     uint16_t reg = seed;
-    for (size_t i = 0; i < length; ++i)
+    size_t i = 0;
+    // Every R2010 and later object is checked: eight bytes a step.
+    for (; i + 8 <= length; i += 8) {
+        const uint8_t* d = data + i;
+        reg = static_cast<uint16_t>(
+            kCrcSlices[7][(reg ^ d[0]) & 0xFF] ^ kCrcSlices[6][((reg >> 8) ^ d[1]) & 0xFF] ^
+            kCrcSlices[5][d[2]] ^ kCrcSlices[4][d[3]] ^ kCrcSlices[3][d[4]] ^ kCrcSlices[2][d[5]] ^
+            kCrcSlices[1][d[6]] ^ kCrcSlices[0][d[7]]);
+    }
+    for (; i < length; ++i)
         reg = static_cast<uint16_t>((reg >> 8) ^ kCrcTable[(reg ^ data[i]) & 0xFF]);
     return reg;
 }

@@ -542,6 +542,17 @@ void ConvertDimStyles(DwgConversion& cv, const DwgFile& file) {
     }
 }
 
+// The lineweight of a layer in hundredths of a millimetre from the index in
+// bits 5 to 9 of its flags (R2000 and later); -1 by layer, -2 by block and
+// -3 the default for the indexes past the table.
+int32_t DwgLayerLineWeight(uint32_t flags) {
+    static const int16_t kWeights[] = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
+                                       53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+    const uint32_t index = (flags >> 5) & 0x1F;
+    if (index < sizeof kWeights / sizeof kWeights[0]) return kWeights[index];
+    return index == 29 ? -1 : index == 30 ? -2 : -3;
+}
+
 void ConvertLayers(DwgConversion& cv, const DwgFile& file) {
     DrawingDatabase& db = cv.db;
     const DwgTableControl* control = TargetAs<DwgTableControl>(file.header.LayerControl());
@@ -562,7 +573,7 @@ void ConvertLayers(DwgConversion& cv, const DwgFile& file) {
         r.colorName = buf;
         r.shown = l->frozen == 0 ? 1 : 0;
         r.unlocked = l->locked == 0 ? 1 : 0;
-        r.lineWidth = 1;
+        r.lineWidth = file.release >= kDwgR2000 ? LineWeightToPixels(DwgLayerLineWeight(l->flags)) : 1;
         db.InsertLayer(r);
     }
 }

@@ -399,11 +399,42 @@ bool DecodeMTextFields(DwgBitStream& s, DwgMTextData& d) {
         d.lineSpacingFactor = s.ReadBD();
         d.flag = s.ReadB();
     }
-    if (R2004Plus(s)) d.backgroundFlags = s.ReadBL();
+    if (!R2004Plus(s)) return true;
+    d.backgroundFlags = s.ReadBL();
+    const bool r2018 = s.release >= kDwgR2018;
+    if ((d.backgroundFlags & 1) || (r2018 && (d.backgroundFlags & 0x10))) {
+        s.ReadBD();   // background scale
+        s.ReadCMC();  // background colour
+        s.ReadBL();   // background transparency
+    }
+    if (!r2018) return true;
+    d.hasPlacementCopy = s.ReadB();
+    if (!d.hasPlacementCopy) return true;
+    s.ReadBS();  // version
+    s.ReadB();   // default flag
+    s.ReadBL();  // attachment
+    DwgPoint3 p;
+    Read3(s, p);  // x direction
+    Read3(s, p);  // insertion
+    for (int i = 0; i < 4; ++i) s.ReadBD();  // rectangle and extents sizes
+    d.columnType = s.ReadBS();
+    if (d.columnType == 0) return true;
+    const uint32_t heights = s.ReadBL();
+    s.ReadBD();  // column width
+    s.ReadBD();  // gutter
+    const uint8_t autoHeight = s.ReadB();
+    s.ReadB();  // flow reversed
+    if (!autoHeight && d.columnType == 2) {
+        if (!Fits(s, heights, kBitsBD)) return false;
+        for (uint32_t i = 0; i < heights; ++i) s.ReadBD();
+    }
     return true;
 }
 
-void DecodeMTextRefs(const DwgRefReader& ref, DwgMTextData& d) { d.style = ref(); }
+void DecodeMTextRefs(const DwgRefReader& ref, DwgMTextData& d) {
+    d.style = ref();
+    if (d.hasPlacementCopy) d.application = ref();
+}
 
 bool DecodeMLineFields(DwgBitStream& s, DwgMLineData& d) {
     d.scale = s.ReadBD();
@@ -659,6 +690,23 @@ void DecodeAttrib(DwgBitStream& s, DwgObject& object) {
     DecodeTextRefs(RefReader(s, object), *d);
 }
 
+void DecodeHatch(DwgBitStream& s, DwgObject& object) {
+    DwgHatchData* d = BeginDwgEntity<DwgHatchData>(s, object);
+    if (!d || !DecodeHatchFields(s, *d)) return;
+    ReadDwgEntityHandleData(s, object);
+    // The boundary objects of every path follow the entity's references.
+    uint64_t count = 0;
+    for (const DwgHatchPath& p : d->paths) count += p.boundaryObjectCount;
+    if (count == 0) return;
+    if (count > UINT32_MAX || !Fits(s.HandleStream(), count, kBitsH)) {
+        s.HandleStream().MarkOverrun();
+        return;
+    }
+    const DwgRefReader ref = RefReader(s, object);
+    d->boundaryObjects.reserve(size_t(count));
+    for (uint64_t i = 0; i < count; ++i) d->boundaryObjects.push_back(ref());
+}
+
 void DecodeInsertOrMInsert(DwgBitStream& s, DwgObject& object, bool minsert) {
     DwgInsertData* d = BeginDwgEntity<DwgInsertData>(s, object);
     if (!d || !DecodeInsertFields(s, *d, minsert)) return;
@@ -721,7 +769,7 @@ DwgTypeDecoder FindDwgEntityTypeDecoder(uint32_t type) {
     case 44: return DecodeMText;
     case 47: return DecodeMLine;
     case 77: return DecodeSimple<DwgLwPolylineData, DecodeLwPolylineFields>;
-    case 78: return DecodeSimple<DwgHatchData, DecodeHatchFields>;
+    case 78: return DecodeHatch;
     default: return nullptr;
     }
 }

@@ -162,7 +162,12 @@ struct DwgMTextData : DwgTypeData {  // type 44
     double lineSpacingFactor = 0;
     uint8_t flag = 0;
     uint32_t backgroundFlags = 0;
+    // R2018 and later: a copy of the placement fields (and the columns)
+    // follows, with a reference to a registered application.
+    uint8_t hasPlacementCopy = 0;
+    uint16_t columnType = 0;
     DwgHandleRef* style = nullptr;
+    DwgHandleRef* application = nullptr;
 };
 
 struct DwgMLineVertex {
@@ -250,6 +255,8 @@ struct DwgHatchData : DwgTypeData {  // type 78
     uint8_t hasPixelSize = 0;
     double pixelSize = 0;
     std::vector<DwgPoint2> seeds;
+    // The objects an associative hatch's paths follow, all paths in turn.
+    std::vector<DwgHandleRef*> boundaryObjects;
 };
 
 // Field decoders. Each reads from the stream's position; `s.size` bounds the

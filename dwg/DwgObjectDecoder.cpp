@@ -165,11 +165,7 @@ int DecodeDwgObject(DwgFile& file, const DwgBitStream& stream, uint32_t offset) 
     }
     if (decoder) {
         decoder(s, object);
-        // A table record or other non-graphical object of R2010 or later
-        // whose fields run past its data keeps its name and references,
-        // which come from streams of their own.
-        const bool dataOnly = split && object.kind == kDwgNonGraphical;
-        if ((s.Overrun() && !dataOnly) || strings.Overrun() || handles.Overrun()) return -1;
+        if (s.Overrun() || strings.Overrun() || handles.Overrun()) return -1;
     } else {
         // Every object starts with its own handle (after the bit size from
         // R2000 to R2007); an undecoded object keeps it too, so that
@@ -262,11 +258,17 @@ int ReadDwgEntityCommon(DwgBitStream& s, DwgEntityCommon& c) {
     c.lineTypeScale = s.ReadBD();
     if (release >= kDwgR2000) {
         c.lineTypeFlags = s.ReadBB();
-        c.plotStyleFlags = s.ReadBB();
+        if (release < kDwgR2007) c.plotStyleFlags = s.ReadBB();
     }
     if (release >= kDwgR2007) {
+        // The material flags and the shadow byte come between the linetype
+        // and the plot style flags: read so, an entity with a plot style
+        // of its own (a named-style drawing) finds its plot style reference
+        // before the references of its type, and every entity's handle
+        // stream ends where its size says.
         c.materialFlags = s.ReadBB();
         c.shadowFlags = s.ReadRC();
+        c.plotStyleFlags = s.ReadBB();
     }
     if (release >= kDwgR2010) {
         for (int i = 0; i < 3; ++i) c.visualStyles |= static_cast<uint8_t>(s.ReadB() << i);

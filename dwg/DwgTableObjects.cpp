@@ -20,11 +20,14 @@ void ReadControlReferences(DwgBitStream& s, DwgObject& object, Control& d) {
     ReadDwgHandleRefs(s, d.entryCount, &object, *object.file, d.entries);
 }
 
-// The name and flags every table record starts with.
+// The name and flags every table record starts with. From R2007 on no
+// xref index follows the 64 flag: the dependency bit comes right after it
+// (the data of every LAYER, BLOCK_HEADER and DIMSTYLE of the R2010 to R2018
+// drawings then ends exactly where the string stream starts).
 void ReadEntryName(DwgBitStream& s, DwgTableEntry& d) {
     d.name = s.ReadT();
     d.flag64 = s.ReadB();
-    d.xrefIndex = s.ReadBS();
+    if (s.release < kDwgR2007) d.xrefIndex = s.ReadBS();
     d.dependent = s.ReadB();
 }
 
@@ -40,8 +43,12 @@ void DecodeTableControl(DwgBitStream& s, DwgObject& object, bool dimStyles) {
     DwgTableControl* d = BeginDwgNonGraphical<DwgTableControl>(s, object);
     if (!d) return;
     d->entryCount = s.ReadBS();
-    if (dimStyles && s.release >= kDwgR2000) s.ReadRC();
+    // A dimension style table holds a count of more references (hard
+    // owners) that follow its entries.
+    const uint32_t more = dimStyles && s.release >= kDwgR2000 ? s.ReadRC() : 0;
     ReadControlReferences(s, object, *d);
+    std::vector<DwgHandleRef*> owned;
+    ReadDwgHandleRefs(s, more, &object, *object.file, owned);
 }
 
 // The nine BD of the dimension style that hold DIMASZ, DIMEXO, DIMEXE, DIMDLE.
@@ -143,6 +150,8 @@ void DecodeDwgLayer(DwgBitStream& s, DwgObject& object) {
     if (release >= kDwgR2000) d->plotStyle = ReadDwgRef(s, object);
     if (release >= kDwgR2007) ReadDwgRef(s, object);  // material
     d->lineType = ReadDwgRef(s, object);
+    // From R2013 on one more (null) reference ends the record.
+    if (release >= kDwgR2013) ReadDwgRef(s, object);
 }
 
 void DecodeDwgDimStyle(DwgBitStream& s, DwgObject& object) {

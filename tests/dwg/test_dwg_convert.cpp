@@ -82,7 +82,7 @@ FixtureObject TableControl(unsigned type, uint32_t handle, const std::vector<uin
     return {w.bytes, handle};
 }
 
-FixtureObject Layer(uint32_t handle, const std::string& name, unsigned color) {
+FixtureObject Layer(uint32_t handle, const std::string& name, unsigned color, unsigned flags = 0) {
     DwgBitWriter w(kDwgR2000);
     w.BS(51);
     dwgtest::WriteObjectCommon(w, handle);
@@ -90,7 +90,7 @@ FixtureObject Layer(uint32_t handle, const std::string& name, unsigned color) {
     w.B(0);
     w.BS(0);
     w.B(0);
-    w.BS(0);
+    w.BS(flags);
     w.CMC(color);
     w.H(4, kLayerControl);
     w.H(3, 0);
@@ -475,6 +475,25 @@ TEST(DwgConvert, TableEntriesListedTwiceMakeOneRecord) {
     ASSERT_EQ(db.entities.size(), 2u);
     EXPECT_EQ(db.entities[0]->layer, 0);
     EXPECT_EQ(db.entities[0]->rgb, PaletteRgb(1));
+}
+
+// A layer's lineweight is the index in bits 5 to 9 of its flags: 0.53 mm
+// (index 12) draws five pixels wide; the default weight (index 31) one.
+TEST(DwgConvert, LayersTakeTheLineweightOfTheirFlags) {
+    DwgFixture fx;
+    fx.release = kDwgR2000;
+    fx.objects.push_back(TableControl(48, kBlockControl, {}, true));
+    fx.objects.push_back(TableControl(50, kLayerControl, {kLayer, 0x11}));
+    fx.objects.push_back(TableControl(68, kDimControl, {}));
+    fx.objects.push_back(Layer(kLayer, "0", 1, 31u << 5));
+    fx.objects.push_back(Layer(0x11, "WIDE", 3, 12u << 5));
+    fx.objects.push_back(Line(0x30, 0, 0, 1, 1, 2, 0, 256, 0, kLayer));
+    fx.objects.push_back(Line(0x31, 0, 0, 2, 2, 2, 0, 256, 0, 0x11));
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    ASSERT_EQ(db.entities.size(), 2u);
+    EXPECT_EQ(db.entities[0]->lineWidth, 1u);
+    EXPECT_EQ(db.entities[1]->lineWidth, 5u);
 }
 
 namespace {

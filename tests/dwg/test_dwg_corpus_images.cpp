@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -72,12 +73,11 @@ TEST(DwgCorpusImages, ReadableReleasesConvertToAnImageWithInk) {
     EXPECT_GE(converted, 30);
 }
 
-// R2010 to R2018 drawings all read; not all of them draw yet (some model
-// spaces are not found), so this holds the share that does.
-TEST(DwgCorpusImages, LaterReleasesReadAndMostDrawInk) {
+// R2010 to R2018 drawings all read and draw.
+TEST(DwgCorpusImages, LaterReleasesReadAndDrawInk) {
     const auto files = CorpusFiles();
     if (files.empty()) GTEST_SKIP() << "corpus not present";
-    int read = 0, inked = 0;
+    int read = 0;
     for (const auto& f : files) {
         if (!LaterRelease(Version(f))) continue;
         SCOPED_TRACE(f.filename().string());
@@ -85,13 +85,13 @@ TEST(DwgCorpusImages, LaterReleasesReadAndMostDrawInk) {
         drawing.ResetDrawing(true, false);
         char message[256] = {};
         ASSERT_TRUE(ReadDwgFile(drawing, f.wstring(), message, sizeof message)) << message;
-        ++read;
         auto bmp = RenderDrawing(drawing, 400, 400, true);
         ASSERT_TRUE(bmp);
-        if (Ink(*bmp) > 100u) ++inked;
+        EXPECT_FALSE(drawing.entities.empty());
+        EXPECT_GT(Ink(*bmp), 100u);
+        ++read;
     }
     if (read == 0) GTEST_SKIP() << "no R2010 to R2018 drawing in the corpus";
-    EXPECT_GE(2 * inked, read);
 }
 
 TEST(DwgCorpusImages, OtherFilesAreRefusedWithTheirMessage) {
@@ -168,4 +168,80 @@ TEST(DwgCorpusImages, DwgAndDxfOfTheSameDrawingAgree) {
     };
     EXPECT_GT(near(a, b), 0.75);
     EXPECT_GT(near(b, a), 0.75);
+}
+
+namespace {
+
+struct TwinDrawing {
+    DrawingDatabase drawing;
+    std::map<uint32_t, size_t> kinds;
+    std::vector<int32_t> layerColours;  // off layers (negative in DXF) as on
+};
+
+void Summarise(TwinDrawing& t) {
+    for (const auto& e : t.drawing.entities) ++t.kinds[e->type];
+    for (const auto& [number, layer] : t.drawing.layers) t.layerColours.push_back(std::abs(layer.colorIndex));
+    std::sort(t.layerColours.begin(), t.layerColours.end());
+}
+
+// Share of the ink pixels of `a` with an ink pixel of `b` at most two
+// pixels away.
+double InkCovered(const Bitmap& a, const Bitmap& b) {
+    auto ink = [](const Bitmap& m, int x, int y) {
+        const uint8_t* p = m.PixelFromTop(x, y);
+        return p[0] < 200 || p[1] < 200 || p[2] < 200;
+    };
+    size_t total = 0, covered = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            if (!ink(a, x, y)) continue;
+            ++total;
+            bool near = false;
+            for (int dy = -2; dy <= 2 && !near; ++dy)
+                for (int dx = -2; dx <= 2 && !near; ++dx) {
+                    const int u = x + dx, v = y + dy;
+                    near = u >= 0 && v >= 0 && u < b.width && v < b.height && ink(b, u, v);
+                }
+            covered += near;
+        }
+    return total ? double(covered) / double(total) : 0.0;
+}
+
+}  // namespace
+
+// R2010 and R2018 drawings beside the DXF files of the same drawing: the
+// conversion gives the same entities by kind and the same layer colours,
+// and the two images lie on one another.
+TEST(DwgCorpusImages, LaterReleasesAgreeWithTheirDxfTwins) {
+    const std::pair<const char*, const char*> twins[] = {
+        {"ucdp_test_r2018.dwg", "ucdp_test_r2018.dxf"},
+        {"trk_test1_r2010.dwg", "trk_test1_r2010_large.dxf"},
+    };
+    int compared = 0;
+    for (const auto& [dwgName, dxfName] : twins) {
+        const std::string dwg = std::string(PV_CORPUS_DIR) + "/dwg/" + dwgName;
+        const std::string dxf = std::string(PV_CORPUS_DIR) + "/dxf/" + dxfName;
+        if (!std::filesystem::exists(dwg) || !std::filesystem::exists(dxf)) continue;
+        SCOPED_TRACE(dwgName);
+        TwinDrawing a, b;
+        a.drawing.ResetDrawing(true, false);
+        char message[256] = {};
+        ASSERT_TRUE(ReadDwgFile(a.drawing, std::filesystem::path(dwg).wstring(), message, sizeof message))
+            << message;
+        b.drawing.ResetDrawing(false, false);
+        ASSERT_TRUE(ReadDxfFile(b.drawing, std::filesystem::path(dxf).wstring()));
+        Summarise(a);
+        Summarise(b);
+        EXPECT_FALSE(a.kinds.empty());
+        EXPECT_EQ(a.kinds, b.kinds);
+        EXPECT_EQ(a.layerColours, b.layerColours);
+        auto imageA = RenderDrawing(a.drawing, 400, 400, true);
+        auto imageB = RenderDrawing(b.drawing, 400, 400, true);
+        ASSERT_TRUE(imageA && imageB);
+        EXPECT_GT(Ink(*imageA), 100u);
+        EXPECT_GT(InkCovered(*imageA, *imageB), 0.9);
+        EXPECT_GT(InkCovered(*imageB, *imageA), 0.9);
+        ++compared;
+    }
+    if (compared == 0) GTEST_SKIP() << "corpus not present";
 }

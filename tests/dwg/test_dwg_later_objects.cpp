@@ -1,0 +1,306 @@
+// Table records and entities of R2010 and later objects, framed as the
+// files hold them: the data, then the texts, their size and flag, then the
+// references.
+#include "dwg/DwgBitStream.h"
+#include "dwg/DwgEntities.h"
+#include "dwg/DwgObjectDecoder.h"
+#include "dwg/DwgTableObjects.h"
+#include "tests/dwg/DwgBitWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void CopyBits(DwgBitWriter& to, const DwgBitWriter& from) {
+    const size_t bits = from.BitPosition();
+    for (size_t i = 0; i < bits; ++i) to.B((from.bytes[i / 8] >> (7 - i % 8)) & 1);
+}
+
+// One object: size, handle-stream size, data with the strings appended
+// (their size in bits and the flag last), the handles, the CRC.
+std::vector<uint8_t> FrameObject(int32_t release, const DwgBitWriter& data, const DwgBitWriter& strings,
+                                 const DwgBitWriter& handles) {
+    DwgBitWriter body(release);
+    CopyBits(body, data);
+    CopyBits(body, strings);
+    body.RS(unsigned(strings.BitPosition()));  // below 0x8000: no high part
+    body.B(1);
+    CopyBits(body, handles);
+    const size_t handleBits = body.bytes.size() * 8 - body.BitPosition() + handles.BitPosition();
+    DwgBitWriter head(release);
+    head.MS(uint32_t(body.bytes.size()));
+    EXPECT_LT(handleBits, 0x80u);  // one byte of unsigned MC
+    head.RC(unsigned(handleBits));
+    std::vector<uint8_t> out = head.bytes;
+    out.insert(out.end(), body.bytes.begin(), body.bytes.end());
+    const uint16_t crc = DwgCrc16(out.data(), out.size());
+    out.push_back(uint8_t(crc));
+    out.push_back(uint8_t(crc >> 8));
+    return out;
+}
+
+void TU(DwgBitWriter& w, const std::u16string& text) {
+    w.BS(unsigned(text.size()));
+    for (char16_t c : text) w.RS(c);
+}
+
+// The common data of a non-graphical object with no reactors and no
+// extension dictionary.
+void Common(DwgBitWriter& w, unsigned type, uint32_t handle) {
+    w.BB(type >= 0x100 ? 2 : 0);
+    w.RC(type & 0xFF);
+    if (type >= 0x100) w.RC(type >> 8);
+    w.H(0, handle);
+    w.BS(0);  // no extended data
+    w.BL(0);  // reactors
+    w.B(1);   // no extension dictionary
+    if (w.release >= kDwgR2013) w.B(0);  // no data-store data
+}
+
+// The common data of a model-space entity by layer, with the plot style
+// flags given.
+void EntityCommon(DwgBitWriter& w, unsigned type, uint32_t handle, unsigned plotStyleFlags = 0) {
+    w.BB(type >= 0x1F0 ? 1 : 0);
+    w.RC(type >= 0x1F0 ? type - 0x1F0 : type);
+    w.H(0, handle);
+    w.BS(0);  // no extended data
+    w.B(0);   // no graphic
+    w.BB(2);  // model space: no owner reference
+    w.BL(0);
+    w.B(1);  // no extension dictionary
+    if (w.release >= kDwgR2013) w.B(0);
+    w.BS(256);  // by layer
+    w.BD(1.0);
+    w.BB(2);  // continuous linetype
+    w.BB(0);  // material by layer
+    w.RC(0);  // shadows
+    w.BB(plotStyleFlags);
+    w.B(0), w.B(0), w.B(0);  // no visual styles
+    w.BS(0);                 // visible
+    w.RC(29);                // lineweight
+}
+
+}  // namespace
+
+TEST(DwgLaterObjects, LayerFieldsEndAtTheStringStream) {
+    for (int32_t release : {kDwgR2010, kDwgR2013, kDwgR2018}) {
+        DwgBitWriter data(release), strings(release), handles(release);
+        Common(data, 51, 0x10);
+        data.B(1);       // 64 flag
+        data.B(0);       // not xref dependent; no xref index from R2007 on
+        data.BS(0x3F0);  // flags: plotted, default lineweight
+        data.BS(0);      // colour: index 0, RGB value, no names
+        data.BL(0xC2000005);
+        data.RC(0);
+        TU(strings, u"W\u00e4nde");
+        handles.H(4, 0x2);   // the layer control
+        handles.H(5, 0);     // no xref block
+        handles.H(5, 0xF);   // plot style
+        handles.H(5, 0x30);  // material
+        handles.H(5, 0x16);  // linetype
+        if (release >= kDwgR2013) handles.H(5, 0);  // and a null reference
+        const std::vector<uint8_t> bytes = FrameObject(release, data, strings, handles);
+        DwgFile file;
+        file.release = release;
+        DwgBitStream s(bytes.data(), uint32_t(bytes.size()), release);
+        ASSERT_EQ(DecodeDwgObject(file, s, 0), 0) << release;
+        ASSERT_EQ(file.objectCrcMismatches, 0u);
+        const DwgLayer* layer = file.objects.back()->As<DwgLayer>();
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->name, "W\xe4nde");
+        EXPECT_EQ(layer->flag64, 1u);
+        EXPECT_EQ(layer->dependent, 0u);
+        EXPECT_EQ(layer->flags, 0x3F0u);
+        EXPECT_EQ(layer->color.value, 5u);
+        ASSERT_NE(layer->plotStyle, nullptr);
+        ASSERT_NE(layer->lineType, nullptr);
+        EXPECT_EQ(layer->plotStyle->absolute, 0xFu);
+        EXPECT_EQ(layer->lineType->absolute, 0x16u);
+    }
+}
+
+TEST(DwgLaterObjects, BlockRecordOwnsItsEntities) {
+    DwgBitWriter data(kDwgR2013), strings(kDwgR2013), handles(kDwgR2013);
+    Common(data, 49, 0x1F);
+    data.B(0);  // 64 flag
+    data.B(0);  // dependent
+    data.B(0);  // anonymous
+    data.B(0);  // has attributes
+    data.B(0);  // xref
+    data.B(0);  // overlaid
+    data.B(0);  // loaded
+    data.BL(2);  // owned objects
+    data.ThreeBD(1.5, -2, 0);
+    data.RC(1);  // one insert
+    data.RC(0);
+    data.BL(0);  // no preview
+    data.BS(4);  // insert units
+    data.B(1);   // explodable
+    data.RC(0);  // block scaling
+    TU(strings, u"Frame");
+    TU(strings, u"");  // xref path
+    TU(strings, u"a frame");
+    handles.H(4, 0x1);
+    handles.H(5, 0);
+    handles.H(3, 0x20);  // BLOCK
+    handles.H(3, 0x21);
+    handles.H(3, 0x22);
+    handles.H(3, 0x23);  // ENDBLK
+    handles.H(4, 0x40);  // the insert
+    handles.H(5, 0);     // layout
+    const std::vector<uint8_t> bytes = FrameObject(kDwgR2013, data, strings, handles);
+    DwgFile file;
+    file.release = kDwgR2013;
+    DwgBitStream s(bytes.data(), uint32_t(bytes.size()), kDwgR2013);
+    ASSERT_EQ(DecodeDwgObject(file, s, 0), 0);
+    const DwgBlockRecord* r = file.objects.back()->As<DwgBlockRecord>();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->name, "Frame");
+    EXPECT_EQ(r->description, "a frame");
+    EXPECT_DOUBLE_EQ(r->baseX, 1.5);
+    ASSERT_EQ(r->ownedObjects.size(), 2u);
+    EXPECT_EQ(r->ownedObjects[1]->absolute, 0x22u);
+    ASSERT_NE(r->endBlock, nullptr);
+    EXPECT_EQ(r->endBlock->absolute, 0x23u);
+    ASSERT_EQ(r->inserts.size(), 1u);
+    EXPECT_EQ(r->inserts[0]->absolute, 0x40u);
+}
+
+// An INSERT with a plot style of its own: the plot style flags follow the
+// material flags and the shadow byte, and the plot style reference comes
+// between the layer and the block reference.
+TEST(DwgLaterObjects, EntityPlotStyleFlagsFollowTheShadowByte) {
+    for (int32_t release : {kDwgR2010, kDwgR2018}) {
+        DwgBitWriter data(release), strings(release), handles(release);
+        EntityCommon(data, 7, 0x99, 3);
+        data.ThreeBD(10, 20, 0);
+        data.BB(3);  // unit scale
+        data.BD(0);
+        data.ThreeBD(0, 0, 1);
+        data.B(0);  // no attributes
+        handles.H(5, 0x27);    // layer
+        handles.H(5, 0x13);    // plot style
+        handles.H(5, 0x125F9);  // block header
+        const std::vector<uint8_t> bytes = FrameObject(release, data, strings, handles);
+        DwgFile file;
+        file.release = release;
+        DwgBitStream s(bytes.data(), uint32_t(bytes.size()), release);
+        ASSERT_EQ(DecodeDwgObject(file, s, 0), 0) << release;
+        const DwgObject& o = *file.objects.back();
+        ASSERT_NE(o.entity, nullptr);
+        EXPECT_EQ(o.entity->lineTypeFlags, 2u);
+        EXPECT_EQ(o.entity->plotStyleFlags, 3u);
+        ASSERT_NE(o.entity->plotStyle, nullptr);
+        EXPECT_EQ(o.entity->plotStyle->absolute, 0x13u);
+        const DwgInsertData* d = o.As<DwgInsertData>();
+        ASSERT_NE(d, nullptr);
+        EXPECT_DOUBLE_EQ(d->insertion.y, 20);
+        ASSERT_NE(d->blockHeader, nullptr);
+        EXPECT_EQ(d->blockHeader->absolute, 0x125F9u);
+    }
+}
+
+// An R2018 MTEXT with a text frame (background flag 0x10, which brings the
+// background fields from R2018 on) and the copy of its placement with
+// dynamic columns of given heights: its fields end at its text, and the
+// registered application follows the style among its references.
+TEST(DwgLaterObjects, MTextR2018TailIsReadToTheEnd) {
+    DwgBitWriter data(kDwgR2018), strings(kDwgR2018), handles(kDwgR2018);
+    EntityCommon(data, 44, 0x2A0);
+    data.ThreeBD(5, 6, 0);
+    data.ThreeBD(0, 0, 1);
+    data.ThreeBD(1, 0, 0);
+    data.BD(40);  // rectangle width
+    data.BD(10);  // rectangle height
+    data.BD(2.5);
+    data.BS(1);
+    data.BS(1);
+    data.BD(3);
+    data.BD(30);
+    data.BS(1);    // line spacing style
+    data.BD(1.0);  // line spacing factor
+    data.B(0);
+    data.BL(0x10);  // text frame
+    data.BD(1.5);   // background scale
+    data.CMC(0);
+    data.BL(0);
+    data.B(1);   // the placement copy follows
+    data.BS(0);  // version
+    data.B(1);
+    data.BL(1);
+    data.ThreeBD(1, 0, 0);
+    data.ThreeBD(5, 6, 0);
+    for (double v : {40.0, 10.0, 30.0, 3.0}) data.BD(v);
+    data.BS(2);  // dynamic columns
+    data.BL(2);  // two heights
+    data.BD(20);
+    data.BD(1);
+    data.B(0);  // heights given
+    data.B(0);
+    data.BD(4);
+    data.BD(5);
+    TU(strings, u"Notes");
+    handles.H(5, 0x10);  // layer
+    handles.H(5, 0x11);  // style
+    handles.H(5, 0x12);  // registered application
+    const std::vector<uint8_t> bytes = FrameObject(kDwgR2018, data, strings, handles);
+    DwgFile file;
+    file.release = kDwgR2018;
+    DwgBitStream s(bytes.data(), uint32_t(bytes.size()), kDwgR2018);
+    ASSERT_EQ(DecodeDwgObject(file, s, 0), 0);
+    const DwgMTextData* d = file.objects.back()->As<DwgMTextData>();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->text, "Notes");
+    EXPECT_EQ(d->columnType, 2u);
+    ASSERT_NE(d->style, nullptr);
+    EXPECT_EQ(d->style->absolute, 0x11u);
+    ASSERT_NE(d->application, nullptr);
+    EXPECT_EQ(d->application->absolute, 0x12u);
+}
+
+// An associative hatch: the objects its path follows come after the
+// entity's own references.
+TEST(DwgLaterObjects, HatchReadsTheBoundaryObjectsOfItsPaths) {
+    DwgBitWriter data(kDwgR2013), strings(kDwgR2013), handles(kDwgR2013);
+    EntityCommon(data, 500, 0x3A0);  // the first class: HATCH
+    data.BL(0), data.BL(0);          // no gradient
+    data.BD(0), data.BD(0);
+    data.BL(0);
+    data.BD(0);
+    data.BL(0);  // no gradient colours
+    TU(strings, u"");
+    data.BD(0);  // elevation
+    data.ThreeBD(0, 0, 1);
+    TU(strings, u"SOLID");
+    data.B(1);   // solid
+    data.B(1);   // associative
+    data.BL(1);  // one path
+    data.BL(2);  // a polyline
+    data.B(0);
+    data.B(1);
+    data.BL(3);
+    for (double v : {0.0, 0.0, 4.0, 0.0, 4.0, 3.0}) data.RD(v);
+    data.BL(2);  // following two objects
+    data.BS(0);
+    data.BS(1);
+    data.BL(0);  // no seeds
+    handles.H(5, 0x10);  // layer
+    handles.H(4, 0x51);
+    handles.H(4, 0x52);
+    const std::vector<uint8_t> bytes = FrameObject(kDwgR2013, data, strings, handles);
+    DwgFile file;
+    file.release = kDwgR2013;
+    DwgClass hatch;
+    hatch.number = 500;
+    hatch.dxfName = "HATCH";
+    file.classes.push_back(hatch);
+    DwgBitStream s(bytes.data(), uint32_t(bytes.size()), kDwgR2013);
+    ASSERT_EQ(DecodeDwgObject(file, s, 0), 0);
+    const DwgHatchData* d = file.objects.back()->As<DwgHatchData>();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->patternName, "SOLID");
+    ASSERT_EQ(d->paths.size(), 1u);
+    EXPECT_EQ(d->paths[0].vertices.size(), 3u);
+    ASSERT_EQ(d->boundaryObjects.size(), 2u);
+    EXPECT_EQ(d->boundaryObjects[1]->absolute, 0x52u);
+}
