@@ -446,11 +446,18 @@ EntityPtr MakeDimension(const DwgConversion& cv, const DwgObject& object, const 
     dim->extOrigin2 = Vertex2{d.point14.x, d.point14.y};
     dim->dimLinePoint = Vertex2{d.point10.x, d.point10.y};
     dim->textMidpoint = Vertex2{d.textMidpoint.x, d.textMidpoint.y};
-    dim->dimType = int16_t(object.type == 21 ? 0 : object.type == 22 ? 1 : 6);
+    // Object types 20 to 26 as the dimension types of a DXF file.
+    static constexpr int16_t kDimTypes[] = {6, 0, 1, 5, 2, 4, 3};
+    dim->dimType = object.type >= 20 && object.type <= 26 ? kDimTypes[object.type - 20] : 0;
     dim->ordinateAxis = 0;
+    if (object.type == 21) dim->rotationAngle = Degrees(d.dimRotation);
+    dim->textOverride = d.userText;
 
     dim->dimText.CopyCommonProperties(proto);
     dim->SetUpText(d.userText, Degrees(d.textRotation), glyphs);
+    if (const DwgBlockRecord* block = TargetAs<DwgBlockRecord>(d.block))
+        dim->SetBlock(BlockName(*Target(d.block), block->name, block->anonymous), d.point12.x, d.point12.y);
+    if (!dim->HasBlock() && !mmDimension::Generated(dim->dimType)) return nullptr;
     if (!dim->Generate(glyphs)) return nullptr;
     Finish(*dim);
     return dim;
@@ -462,8 +469,8 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
     const GlyphCache& glyphs = cv.db.glyphs;
     if (object.kind != kDwgEntity || !object.entity || !object.entity->typeData) return;
     switch (object.type) {
-    case 1: case 2: case 7: case 15: case 17: case 18: case 19: case 20: case 21: case 22: case 27:
-    case 36: case 44: case 77: case 78:
+    case 1: case 2: case 7: case 15: case 17: case 18: case 19: case 20: case 21: case 22: case 23:
+    case 24: case 25: case 26: case 27: case 36: case 44: case 77: case 78:
         break;
     default:
         return;
@@ -508,7 +515,7 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
     case 78:
         if (auto* d = object.As<DwgHatchData>()) e = MakeHatch(*d, proto);
         break;
-    default:  // 20, 21, 22
+    default:  // 20 to 26
         if (auto* d = object.As<DwgDimensionData>()) e = MakeDimension(cv, object, *d, proto, glyphs);
         break;
     }
@@ -586,14 +593,19 @@ void ConvertBlocks(DwgConversion& cv, const DwgFile& file) {
     DrawingDatabase& db = cv.db;
     const DwgBlockControl* control = TargetAs<DwgBlockControl>(file.header.BlockControl());
     if (!control) return;
-    // Anonymous blocks that an INSERT places (dynamic blocks, arrays) are
-    // drawn like named ones; the others (the drawings of dimensions and
-    // hatches) are not needed.
+    // Anonymous blocks that an INSERT places (dynamic blocks, arrays) or
+    // that a dimension draws are drawn like named ones; the others are not
+    // needed.
     std::unordered_set<const DwgObject*> inserted;
-    for (const auto& o : file.objects)
-        if (o->type == 7)
+    for (const auto& o : file.objects) {
+        if (o->type == 7) {
             if (const DwgInsertData* d = o->As<DwgInsertData>())
                 if (const DwgObject* r = Target(d->blockHeader)) inserted.insert(r);
+        } else if (o->type >= 20 && o->type <= 26) {
+            if (const DwgDimensionData* d = o->As<DwgDimensionData>())
+                if (const DwgObject* r = Target(d->block)) inserted.insert(r);
+        }
+    }
     // A record listed twice is one block: the entries of a hostile control
     // could otherwise all name one record that owns a long run of entities.
     std::unordered_set<const DwgObject*> seen;

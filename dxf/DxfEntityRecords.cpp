@@ -238,6 +238,8 @@ void ReadDimension(DxfReader& r, DxfEntityRecord& rec) {
     d.ordinateX = false;
     d.defPoint = d.textMidpoint = d.extOrigin1 = d.extOrigin2 = DxfPoint{};
     d.textRotation = 0;
+    d.rotation = 0;
+    d.blockInsertion = DxfPoint{};
     d.styleName.clear();
     d.styleNumber = -1;
     d.text.clear();
@@ -254,7 +256,9 @@ void ReadDimension(DxfReader& r, DxfEntityRecord& rec) {
         case 11: case 21: case 31: Coord(d.textMidpoint, g.code / 10 - 1, g); break;
         case 13: case 23: case 33: Coord(d.extOrigin1, g.code / 10 - 1, g); break;
         case 14: case 24: case 34: Coord(d.extOrigin2, g.code / 10 - 1, g); break;
+        case 12: case 22: case 32: Coord(d.blockInsertion, g.code / 10 - 1, g); break;
         case 53: d.textRotation = Real(g); break;
+        case 50: d.rotation = Real(g); break;
         case 3: d.styleName.assign(g.value, size_t(g.length)); break;
         case 1: FullText(d.text, r, g); break;
         case 2: FullText(d.blockName, r, g); break;

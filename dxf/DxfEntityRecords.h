@@ -129,6 +129,8 @@ struct DxfDimensionRecord {
     DxfPoint extOrigin1;       // 13/23/33
     DxfPoint extOrigin2;       // 14/24/34
     double textRotation = 0;   // 53
+    double rotation = 0;       // 50, the dimension line's direction (type 0)
+    DxfPoint blockInsertion;   // 12/22/32, where the block is placed
     std::string styleName;     // 3
     int32_t styleNumber = -1;  // the style of that name, found by ReadEntities; -1 not looked up
     std::string text;          // 1, the text override

@@ -8,10 +8,12 @@
 #include "entities/mmBlock.h"
 #include "entities/mmBlockRef.h"
 #include "entities/mmCircle.h"
+#include "entities/mmDimension.h"
 #include "entities/mmHatch.h"
 #include "entities/mmLine.h"
 #include "entities/mmPolyline.h"
 #include "entities/mmText.h"
+#include "render/Renderer.h"
 #include "tests/dwg/DwgFixture.h"
 
 #include <gtest/gtest.h>
@@ -757,4 +759,73 @@ TEST(DwgConvert, ClockwiseHatchArcEdgeMatchesTheDxfConversion) {
     }
     // The arc bulges into the square: the hatch reaches no further than x = 10.
     EXPECT_NEAR(a.extents.maxX, 10, 1e-9);
+}
+
+namespace {
+
+// A dimension of object type 21 (rotated linear) or 23 (angular), drawn by
+// `block` (0: none).
+FixtureObject Dimension(uint32_t handle, unsigned type, uint32_t block, double rotation = 0) {
+    auto fields = [=](DwgBitWriter& w) {
+        w.ThreeBD(0, 0, 1);  // extrusion
+        w.RD(50);            // text midpoint
+        w.RD(50);
+        w.BD(0);   // elevation
+        w.RC(0);   // flags
+        w.T("");   // user text
+        w.BD(0);   // text rotation
+        w.BD(0);   // horizontal direction
+        w.ThreeBD(1, 1, 1);
+        w.BD(0);   // insertion rotation
+        w.BS(5);   // attachment
+        w.BS(1);
+        w.BD(1);
+        w.BD(0);   // actual measurement
+        w.RD(0);   // point 12
+        w.RD(0);
+        if (type == 21) {
+            Point3(w, 10, 10);  // 13
+            Point3(w, 40, 10);  // 14
+            Point3(w, 10, 30);  // 10, on the first extension line
+            w.BD(0);
+            w.BD(rotation);
+        } else {
+            Point3(w, 50, 50);
+            Point3(w, 80, 50);
+            Point3(w, 50, 80);
+            Point3(w, 50, 50);
+        }
+    };
+    return Entity(type, handle, fields, 2, 0, 256, [=](DwgBitWriter& w) {
+        w.H(5, 0);  // style
+        w.H(5, block);
+    });
+}
+
+}  // namespace
+
+TEST(DwgConvert, DimensionsDrawTheirAnonymousBlocks) {
+    DwgFixture fx = Base({0x20, 0x21});
+    fx.objects.push_back(BlockRecord(0x20, "*D", 0x30, 0x30, 0, true));
+    fx.objects.push_back(Line(0x30, 46, 46, 54, 54, 0, 0x20));
+    fx.objects.push_back(BlockRecord(0x21, "*D", 0x31, 0x31, 0, true));  // drawn by nothing
+    fx.objects.push_back(Line(0x31, 0, 0, 3, 0, 0, 0x21));
+    fx.objects.push_back(Dimension(0x40, 23, 0x20));
+    fx.objects.push_back(Dimension(0x41, 23, 0));  // angular without a block: nothing
+    fx.objects.push_back(Dimension(0x42, 21, 0));  // generated
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    ASSERT_EQ(db.blocks.size(), 1u);
+    ASSERT_EQ(db.entities.size(), 2u);
+    auto* angular = dynamic_cast<mmDimension*>(db.entities[0].get());
+    auto* linear = dynamic_cast<mmDimension*>(db.entities[1].get());
+    ASSERT_TRUE(angular && linear);
+    EXPECT_EQ(angular->dimType, 5);
+    EXPECT_EQ(angular->blockRef.blockName, db.blocks.begin()->second->name);
+    EXPECT_FALSE(linear->HasBlock());
+    EXPECT_EQ(linear->dimText.text, "30");  // projected on the line of rotation 0
+    ASSERT_TRUE(RenderDrawing(db, 200, 0, false));
+    EXPECT_TRUE(angular->visible);
+    EXPECT_NEAR(angular->extents.minX, 46, 1e-6);
+    EXPECT_NEAR(angular->extents.maxY, 54, 1e-6);
 }

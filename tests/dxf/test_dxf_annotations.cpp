@@ -1,0 +1,179 @@
+// Dimensions drawn from their blocks and generated ones, through the real
+// image and through what they emit.
+#include "DxfTestUtil.h"
+
+#include "drawing/DrawingDatabase.h"
+#include "dxf/DxfReader.h"
+#include "entities/mmDimension.h"
+#include "render/Bitmap.h"
+#include "render/Renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using dxftest::Dxf;
+using dxftest::Groups;
+using dxftest::Section;
+
+namespace {
+
+std::string N(double v) { return std::to_string(v); }
+
+std::string Block(const std::string& name, const std::string& entities) {
+    return Groups({{0, "BLOCK"}, {8, "0"}, {2, name}, {70, "1"}, {10, "0"}, {20, "0"}, {3, name}}) + entities +
+           Groups({{0, "ENDBLK"}, {8, "0"}});
+}
+
+std::string Line(double x0, double y0, double x1, double y1) {
+    return Groups({{0, "LINE"}, {8, "0"}, {62, "7"}, {10, N(x0)}, {20, N(y0)}, {11, N(x1)}, {21, N(y1)}});
+}
+
+// A square of lines from (0, 0) to (100, 100) that frames every drawing
+// here: at 220 pixels wide one unit is two pixels.
+std::string Frame() { return Line(0, 0, 100, 0) + Line(100, 0, 100, 100) + Line(100, 100, 0, 100) + Line(0, 100, 0, 0); }
+
+std::string Dimension(int type, const std::string& block, const std::string& text, double angle = 0) {
+    return Groups({{0, "DIMENSION"}, {8, "0"}, {62, "7"}, {2, block}, {10, "90"}, {20, "20"}, {11, "50"},
+                   {21, "22"}, {70, std::to_string(type)}, {1, text}, {13, "10"}, {23, "10"}, {14, "90"},
+                   {24, "10"}, {50, N(angle)}});
+}
+
+class DxfAnnotations : public ::testing::Test {
+protected:
+    std::unique_ptr<Bitmap> Render(const std::string& blocks, const std::string& entities) {
+        db.ResetDrawing(false, false);
+        const auto path = dxftest::WriteFile("annot.dxf", Dxf(Section("BLOCKS", blocks) +
+                                                               Section("ENTITIES", Frame() + entities)));
+        if (!ReadDxfFile(db, path.wstring())) return nullptr;
+        return RenderDrawing(db, 220, 220, false);
+    }
+    std::shared_ptr<mmDimension> FirstDimension() const {
+        for (const EntityPtr& e : db.entities)
+            if (e->type == TypeCode::Dimension) return std::static_pointer_cast<mmDimension>(e);
+        return nullptr;
+    }
+    DrawingDatabase db;
+};
+
+bool Inked(const Bitmap& b, int x, int y) {
+    const uint8_t* p = b.PixelFromTop(x, y);
+    return p[0] < 128 && p[1] < 128 && p[2] < 128;
+}
+
+// Inked pixels in the box of drawing units [x0, x1] x [y0, y1].
+int InkIn(const Bitmap& b, double x0, double y0, double x1, double y1) {
+    int n = 0;
+    for (int py = int((105 - y1) * 2); py <= int((105 - y0) * 2); ++py)
+        for (int px = int((x0 + 5) * 2); px <= int((x1 + 5) * 2); ++px)
+            if (px >= 0 && py >= 0 && px < b.width && py < b.height && Inked(b, px, py)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(DxfAnnotations, DimensionDrawsItsBlockInPlaceOfGeneratedParts) {
+    // The block holds an architectural tick at (50, 50) and the override text.
+    const std::string block = Block("*D1", Line(46, 46, 54, 54) +
+                                               Groups({{0, "TEXT"}, {8, "0"}, {62, "7"}, {10, "20"}, {20, "70"},
+                                                       {40, "8"}, {1, "platewidth"}}));
+    auto image = Render(block, Dimension(0, "*D1", "platewidth"));
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->width, 220);
+    EXPECT_GT(InkIn(*image, 49, 49, 51, 51), 0);      // the tick
+    EXPECT_GT(InkIn(*image, 20, 70, 60, 78), 40);     // the text's glyphs
+    EXPECT_EQ(InkIn(*image, 20, 18, 80, 22), 0);      // no generated dimension line at y = 20
+    auto dim = FirstDimension();
+    ASSERT_TRUE(dim);
+    EXPECT_TRUE(dim->visible);
+    EXPECT_GT(dim->extents.maxX, 54);  // the tick and the text
+    EXPECT_LT(dim->extents.maxX, 100);
+}
+
+TEST_F(DxfAnnotations, AngularDimensionDrawsItsBlock) {
+    const std::string arc = Groups({{0, "ARC"}, {8, "0"}, {62, "7"}, {10, "50"}, {20, "50"}, {40, "30"},
+                                    {50, "0"}, {51, "90"}});
+    auto image = Render(Block("*D7", arc), Dimension(2, "*D7", ""));
+    ASSERT_TRUE(image);
+    EXPECT_GT(InkIn(*image, 70, 70, 73, 73), 0);  // the arc at 45 degrees
+    // The same dimension without its block has nothing to show.
+    image = Render("", Dimension(2, "*D7", ""));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(InkIn(*image, 60, 60, 80, 80), 0);
+    EXPECT_FALSE(FirstDimension()->visible);
+}
+
+TEST_F(DxfAnnotations, DimensionBlocksReferringToThemselvesLoseOnlyThemselves) {
+    // *D1 holds a line and a dimension drawn by *D1 itself; *D2 and *D3 draw each other.
+    const std::string blocks = Block("*D1", Line(30, 30, 70, 30) + Dimension(0, "*D1", "")) +
+                               Block("*D2", Dimension(1, "*D3", "")) + Block("*D3", Dimension(1, "*D2", ""));
+    auto image = Render(blocks, Dimension(0, "*D1", "") + Dimension(1, "*D2", ""));
+    ASSERT_TRUE(image);
+    EXPECT_GT(InkIn(*image, 40, 29, 60, 31), 0);
+    auto dim = FirstDimension();
+    ASSERT_TRUE(dim);
+    EXPECT_TRUE(dim->visible);
+    EXPECT_NEAR(dim->extents.maxX, 70, 1e-6);
+}
+
+TEST_F(DxfAnnotations, RotatedDimensionMeasuresAlongItsAngle) {
+    // As some writers store it: the definition point on the first extension line.
+    struct Case {
+        double x2, y2, lx, ly, angle;
+        const char* measured;
+    };
+    for (const Case& c : {Case{40, 10, 10, 30, 0, "30"}, Case{10, 40, 30, 10, 90, "30"},
+                          Case{40, 50, 10, 80, 0, "30"}, Case{40, 50, 80, 10, 90, "40"}}) {
+        const std::string dim = Groups({{0, "DIMENSION"}, {8, "0"}, {10, N(c.lx)}, {20, N(c.ly)}, {11, "50"},
+                                        {21, "50"}, {70, "32"}, {13, "10"}, {23, "10"}, {14, N(c.x2)},
+                                        {24, N(c.y2)}, {50, N(c.angle)}});
+        ASSERT_TRUE(Render("", dim));
+        auto d = FirstDimension();
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->dimText.text, c.measured) << c.angle;
+        // The dimension line runs through the definition point along the angle.
+        const double dx = d->dimLine.vertices[0].x - d->dimLine.vertices[1].x;
+        const double dy = d->dimLine.vertices[0].y - d->dimLine.vertices[1].y;
+        EXPECT_NEAR(c.angle == 0 ? dy : dx, 0, 1e-4);
+        EXPECT_NEAR(c.angle == 0 ? d->dimLine.vertices[0].y : d->dimLine.vertices[0].x, c.angle == 0 ? c.ly : c.lx,
+                    1e-4);
+    }
+}
+
+TEST_F(DxfAnnotations, TextOverrideReplacesOrCarriesTheMeasurement) {
+    struct Case {
+        const char* override;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"", "80"}, Case{"<>", "80"}, Case{"<> mm", "80 mm"}, Case{" ", ""},
+                          Case{"radius", "radius"}}) {
+        ASSERT_TRUE(Render("", Dimension(1, "", c.override)));
+        auto d = FirstDimension();
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->dimText.text, c.shown) << '"' << c.override << '"';
+    }
+}
+
+TEST_F(DxfAnnotations, DimensionTextIsInsideTheImage) {
+    // Nothing but a dimension whose text stands above its extension lines:
+    // the frame holds the whole text, so no row or column at the edge is inked.
+    db.ResetDrawing(false, false);
+    const std::string dim = Groups({{0, "DIMENSION"}, {8, "0"}, {62, "7"}, {10, "10"}, {20, "0"}, {11, "5"},
+                                    {21, "1"}, {70, "33"}, {13, "0"}, {23, "0"}, {14, "10"}, {24, "0"}});
+    const auto path = dxftest::WriteFile("dimtext.dxf", Dxf(Section("ENTITIES", dim)));
+    ASSERT_TRUE(ReadDxfFile(db, path.wstring()));
+    auto image = RenderDrawing(db, 300, 0, false);
+    ASSERT_TRUE(image);
+    auto d = FirstDimension();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->dimText.text, "10");
+    EXPECT_GE(d->extents.maxY, d->dimText.extents.maxY);
+    int top = 0;
+    for (int x = 0; x < image->width; ++x) top += Inked(*image, x, 0) ? 1 : 0;
+    EXPECT_EQ(top, 0);
+    int inked = 0;
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x) inked += Inked(*image, x, y) ? 1 : 0;
+    EXPECT_GT(inked, 50);
+}
