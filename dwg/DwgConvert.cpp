@@ -12,6 +12,7 @@
 #include "entities/mmCircle.h"
 #include "entities/mmDimension.h"
 #include "entities/mmHatch.h"
+#include "entities/mmLeader.h"
 #include "entities/mmLine.h"
 #include "entities/mmMText.h"
 #include "entities/mmPointObj.h"
@@ -463,6 +464,21 @@ EntityPtr MakeDimension(const DwgConversion& cv, const DwgObject& object, const 
     return dim;
 }
 
+EntityPtr MakeLeader(const DwgConversion& cv, const DwgLeaderData& d, const mmObject& proto) {
+    // The arrow size of the drawing's first style: the leader's own style
+    // reference is not kept.
+    double arrowSize = 2.5;
+    if (!cv.db.dimStyles.empty()) arrowSize = cv.db.dimStyles.begin()->second.arrowSize;
+    const bool m = d.extrusion.z == -1.0;
+    std::vector<Vertex2> points;
+    points.reserve(d.points.size());
+    for (const DwgPoint3& p : d.points) points.push_back(Vertex2{MirrorX(p.x, m), p.y});
+    auto e = std::make_shared<mmLeader>();
+    e->CopyCommonProperties(proto);
+    if (!e->Build(points, d.pathType == 1, d.arrowhead != 0, arrowSize)) return nullptr;
+    return e;
+}
+
 // Converts one object into an entity appended to `block`, or to model space
 // when `block` is null. Objects of types that are not drawn are passed over.
 void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::shared_ptr<mmBlock>& block) {
@@ -470,7 +486,7 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
     if (object.kind != kDwgEntity || !object.entity || !object.entity->typeData) return;
     switch (object.type) {
     case 1: case 2: case 7: case 15: case 17: case 18: case 19: case 20: case 21: case 22: case 23:
-    case 24: case 25: case 26: case 27: case 36: case 44: case 77: case 78:
+    case 24: case 25: case 26: case 27: case 36: case 44: case 45: case 77: case 78:
         break;
     default:
         return;
@@ -514,6 +530,9 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
         break;
     case 78:
         if (auto* d = object.As<DwgHatchData>()) e = MakeHatch(*d, proto);
+        break;
+    case 45:
+        if (auto* d = object.As<DwgLeaderData>()) e = MakeLeader(cv, *d, proto);
         break;
     default:  // 20 to 26
         if (auto* d = object.As<DwgDimensionData>()) e = MakeDimension(cv, object, *d, proto, glyphs);

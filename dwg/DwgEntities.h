@@ -118,6 +118,13 @@ struct DwgDimensionData : DwgTypeData {  // types 20 to 26
     DwgHandleRef* block = nullptr;
 };
 
+struct DwgLeaderData : DwgTypeData {  // type 45
+    uint16_t annotationType = 0, pathType = 0;  // path 1: spline
+    std::vector<DwgPoint3> points;
+    DwgPoint3 extrusion;
+    uint8_t arrowhead = 1;  // read after the points; stays 1 when the fields stop short
+};
+
 struct DwgPointData : DwgTypeData {  // type 27
     DwgPoint3 point;
     double thickness = 0;
@@ -267,6 +274,7 @@ bool DecodeArcFields(DwgBitStream& s, DwgArcData& d);
 bool DecodeCircleFields(DwgBitStream& s, DwgArcData& d);
 bool DecodeLineFields(DwgBitStream& s, DwgLineData& d);
 bool DecodeDimensionFields(DwgBitStream& s, DwgDimensionData& d, uint32_t type);
+bool DecodeLeaderFields(DwgBitStream& s, DwgLeaderData& d);
 bool DecodePointFields(DwgBitStream& s, DwgPointData& d);
 bool DecodeSolidFields(DwgBitStream& s, DwgSolidData& d);
 bool DecodeEllipseFields(DwgBitStream& s, DwgEllipseData& d);

@@ -61,6 +61,9 @@ EntityPtr ConvertDxfHatch(const DxfEntityRecord&, const mmObject&, const DxfDest
 EntityPtr ConvertDxfDimension(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 EntityPtr ConvertDxfViewport(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 
+// DxfConvertAnnotation.cpp
+EntityPtr ConvertDxfLeader(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+
 // The conversion of a kind, nullptr for kinds that create nothing (ELLIPSE,
 // SOLID).
 DxfConversion DxfConversionOf(uint16_t kind);

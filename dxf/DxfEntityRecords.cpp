@@ -526,6 +526,25 @@ void ReadHatch(DxfReader& r, DxfEntityRecord& rec) {
     }
 }
 
+void ReadLeader(DxfReader& r, DxfEntityRecord& rec) {
+    DxfLeaderRecord& l = rec.leader;
+    l.arrowhead = true;
+    l.spline = false;
+    l.styleName.clear();
+    l.styleNumber = -1;
+    l.points.clear();
+    ReadGroups(r, rec.header, [&](const DxfGroup& g) {
+        switch (g.code) {
+        case 71: l.arrowhead = Int(g) != 0; break;
+        case 72: l.spline = Int(g) == 1; break;
+        case 3: l.styleName.assign(g.value, size_t(g.length)); break;
+        case 10: l.points.push_back(DxfPoint{Real(g), 0, 0}); break;
+        case 20: if (!l.points.empty()) l.points.back().y = Real(g); break;
+        default: break;
+        }
+    });
+}
+
 using RecordReader = void (*)(DxfReader&, DxfEntityRecord&);
 
 RecordReader ReaderOf(uint16_t kind, const DxfGroup& g) {
@@ -545,6 +564,7 @@ RecordReader ReaderOf(uint16_t kind, const DxfGroup& g) {
     case DxfKind::Viewport: return ReadViewport;
     case DxfKind::MText: return ReadMText;
     case DxfKind::Hatch: return ReadHatch;
+    case DxfKind::Leader: return ReadLeader;
     default: return nullptr;
     }
 }
@@ -570,6 +590,7 @@ uint16_t DxfKindOfName(const char* s, int32_t n) {
         if (is("SPLINE", 6)) return DxfKind::Spline;
         if (is("INSERT", 6)) return DxfKind::Insert;
         if (is("3DFACE", 6)) return DxfKind::Face3D;
+        if (is("LEADER", 6)) return DxfKind::Leader;
         return DxfKind::None;
     case 7: return is("ELLIPSE", 7) ? DxfKind::Ellipse : DxfKind::None;
     case 8:

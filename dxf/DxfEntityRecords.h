@@ -31,6 +31,7 @@ constexpr uint16_t Dimension = 23;
 constexpr uint16_t Viewport = 24;
 constexpr uint16_t MText = 28;
 constexpr uint16_t Hatch = 37;
+constexpr uint16_t Leader = 38;
 }  // namespace DxfKind
 
 // The kind of a record name (exact, case-sensitive), DxfKind::None if unknown.
@@ -192,6 +193,14 @@ struct DxfHatchRecord {
 // One entity record: the header and the type record of its kind (only the
 // one named by header.kind is meaningful). The same object is reused from
 // record to record, so the arrays keep their capacity.
+struct DxfLeaderRecord {
+    bool arrowhead = true;        // 71 not 0
+    bool spline = false;          // 72 = 1
+    std::string styleName;        // 3
+    int32_t styleNumber = -1;     // the style of that name, found by ReadEntities
+    std::vector<DxfPoint> points;  // 10/20/30, each 10 starts a point
+};
+
 struct DxfEntityRecord {
     DxfEntityHeader header;
     DxfLineRecord line;
@@ -209,6 +218,7 @@ struct DxfEntityRecord {
     DxfPolylineRecord polyline;
     DxfSplineRecord spline;
     DxfHatchRecord hatch;
+    DxfLeaderRecord leader;
 };
 
 // Reads the next entity record of the current ENTITIES section, or of the

@@ -55,6 +55,7 @@ bool mmBlockRef::DrawnInBlocks(const mmObject& e) {
     case TypeCode::Text:
     case TypeCode::MText:
     case TypeCode::Dimension:
+    case TypeCode::Leader:
         return true;
     default:
         return false;

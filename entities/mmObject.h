@@ -42,6 +42,7 @@ constexpr uint32_t Text = 10501;
 constexpr uint32_t MText = 10511;
 constexpr uint32_t Viewport = 10601;
 constexpr uint32_t Dimension = 10701;
+constexpr uint32_t Leader = 10711;
 }  // namespace TypeCode
 
 class mmObject {

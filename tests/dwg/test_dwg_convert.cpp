@@ -10,6 +10,7 @@
 #include "entities/mmCircle.h"
 #include "entities/mmDimension.h"
 #include "entities/mmHatch.h"
+#include "entities/mmLeader.h"
 #include "entities/mmLine.h"
 #include "entities/mmPolyline.h"
 #include "entities/mmText.h"
@@ -828,4 +829,47 @@ TEST(DwgConvert, DimensionsDrawTheirAnonymousBlocks) {
     EXPECT_TRUE(angular->visible);
     EXPECT_NEAR(angular->extents.minX, 46, 1e-6);
     EXPECT_NEAR(angular->extents.maxY, 54, 1e-6);
+}
+
+TEST(DwgConvert, LeadersKeepTheirPathAndArrowhead) {
+    auto leader = [](uint32_t handle, bool arrowhead) {
+        auto fields = [=](DwgBitWriter& w) {
+            w.B(0);
+            w.BS(3);  // no annotation
+            w.BS(0);  // straight
+            w.BL(3);
+            w.ThreeBD(0, 0, 0);
+            w.ThreeBD(10, 10, 0);
+            w.ThreeBD(20, 10, 0);
+            w.ThreeBD(0, 0, 0);  // end point projection
+            w.ThreeBD(0, 0, 1);  // extrusion
+            w.ThreeBD(1, 0, 0);  // x direction
+            w.ThreeBD(0, 0, 0);  // offset to the block insertion point
+            w.ThreeBD(0, 0, 0);  // offset to the annotation
+            w.BD(1);             // box height
+            w.BD(1);             // box width
+            w.B(1);              // hook line on the x direction
+            w.B(arrowhead);
+            w.BS(0);
+            w.B(0);
+            w.B(0);
+        };
+        return Entity(45, handle, fields, 2, 0, 256, [](DwgBitWriter& w) {
+            w.H(5, 0);  // annotation
+            w.H(5, 0);  // style
+        });
+    };
+    DwgFixture fx = Base();
+    fx.objects.push_back(leader(0x30, true));
+    fx.objects.push_back(leader(0x31, false));
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    ASSERT_EQ(db.entities.size(), 2u);
+    auto* with = dynamic_cast<mmLeader*>(db.entities[0].get());
+    auto* without = dynamic_cast<mmLeader*>(db.entities[1].get());
+    ASSERT_TRUE(with && without);
+    EXPECT_EQ(with->PathCount(), 3u);
+    EXPECT_TRUE(with->HasArrowhead());
+    EXPECT_FALSE(without->HasArrowhead());
+    EXPECT_EQ(with->extents.maxX, 20);
 }

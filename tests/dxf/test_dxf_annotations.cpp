@@ -4,12 +4,16 @@
 
 #include "drawing/DrawingDatabase.h"
 #include "dxf/DxfReader.h"
+#include "entities/DrawPass.h"
 #include "entities/mmDimension.h"
+#include "entities/mmLeader.h"
 #include "render/Bitmap.h"
+#include "render/RecordingCanvas.h"
 #include "render/Renderer.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -42,12 +46,12 @@ std::string Dimension(int type, const std::string& block, const std::string& tex
 
 class DxfAnnotations : public ::testing::Test {
 protected:
-    std::unique_ptr<Bitmap> Render(const std::string& blocks, const std::string& entities) {
+    std::unique_ptr<Bitmap> Render(const std::string& blocks, const std::string& entities, int width = 220) {
         db.ResetDrawing(false, false);
         const auto path = dxftest::WriteFile("annot.dxf", Dxf(Section("BLOCKS", blocks) +
                                                                Section("ENTITIES", Frame() + entities)));
         if (!ReadDxfFile(db, path.wstring())) return nullptr;
-        return RenderDrawing(db, 220, 220, false);
+        return RenderDrawing(db, width, width, false);
     }
     std::shared_ptr<mmDimension> FirstDimension() const {
         for (const EntityPtr& e : db.entities)
@@ -62,11 +66,13 @@ bool Inked(const Bitmap& b, int x, int y) {
     return p[0] < 128 && p[1] < 128 && p[2] < 128;
 }
 
-// Inked pixels in the box of drawing units [x0, x1] x [y0, y1].
+// Inked pixels in the box of drawing units [x0, x1] x [y0, y1] of an image
+// of the frame (110 units across).
 int InkIn(const Bitmap& b, double x0, double y0, double x1, double y1) {
+    const double k = b.width / 110.0;
     int n = 0;
-    for (int py = int((105 - y1) * 2); py <= int((105 - y0) * 2); ++py)
-        for (int px = int((x0 + 5) * 2); px <= int((x1 + 5) * 2); ++px)
+    for (int py = int((105 - y1) * k); py <= int((105 - y0) * k); ++py)
+        for (int px = int((x0 + 5) * k); px <= int((x1 + 5) * k); ++px)
             if (px >= 0 && py >= 0 && px < b.width && py < b.height && Inked(b, px, py)) ++n;
     return n;
 }
@@ -176,4 +182,51 @@ TEST_F(DxfAnnotations, DimensionTextIsInsideTheImage) {
     for (int y = 0; y < image->height; ++y)
         for (int x = 0; x < image->width; ++x) inked += Inked(*image, x, y) ? 1 : 0;
     EXPECT_GT(inked, 50);
+}
+
+namespace {
+
+std::string Leader(bool arrowhead, bool spline) {
+    return Groups({{0, "LEADER"}, {8, "0"}, {62, "7"}, {3, "Standard"}, {71, arrowhead ? "1" : "0"},
+                   {72, spline ? "1" : "0"}, {76, "3"}, {10, "20"}, {20, "20"}, {30, "0"}, {10, "80"}, {20, "80"},
+                   {30, "0"}, {10, "95"}, {20, "80"}, {30, "0"}});
+}
+
+}  // namespace
+
+TEST_F(DxfAnnotations, LeaderDrawsItsPathAndAFilledArrowhead) {
+    auto with = Render("", Leader(true, false), 1100);
+    ASSERT_TRUE(with);
+    auto without = Render("", Leader(false, false), 1100);
+    ASSERT_TRUE(without);
+    EXPECT_GT(InkIn(*with, 50, 49, 51, 51), 0);   // the path
+    EXPECT_GT(InkIn(*with, 85, 79, 90, 81), 0);   // the hook segment
+    // The arrowhead (2.5 units long at the first point) inks beside the line.
+    const int a = InkIn(*with, 20, 20, 22.5, 22.5), b = InkIn(*without, 20, 20, 22.5, 22.5);
+    EXPECT_GT(a, b + 40) << a << " " << b;
+}
+
+TEST_F(DxfAnnotations, SplineLeaderPassesThroughItsPoints) {
+    ASSERT_TRUE(Render("", Leader(true, true)));
+    const mmLeader* leader = nullptr;
+    for (const EntityPtr& e : db.entities)
+        if (e->type == TypeCode::Leader) leader = static_cast<const mmLeader*>(e.get());
+    ASSERT_TRUE(leader);
+    EXPECT_GT(leader->PathCount(), 3u);
+    EXPECT_TRUE(leader->HasArrowhead());
+    RecordingCanvas rc;
+    BlockTable blocks;
+    DrawPass pass(blocks, db.glyphs);
+    const_cast<mmLeader*>(leader)->Draw(rc, pass, 1, prim::LineStrip, 0, 0);
+    const auto v = rc.Vertices();
+    ASSERT_EQ(v.size(), leader->PathCount() + 3);
+    EXPECT_FLOAT_EQ(v.front().first, 20);
+    EXPECT_FLOAT_EQ(v[leader->PathCount() - 1].first, 95);
+    bool through = false;  // the middle point lies on the path
+    for (const auto& p : v) through = through || (std::fabs(p.first - 80) < 1e-3 && std::fabs(p.second - 80) < 1e-3);
+    EXPECT_TRUE(through);
+    bool triangles = false;
+    for (const auto& c : rc.calls)
+        triangles = triangles || (c.op == RecordingCanvas::Op::Begin && unsigned(c.a) == prim::Triangles);
+    EXPECT_TRUE(triangles);
 }
