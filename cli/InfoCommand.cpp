@@ -6,6 +6,8 @@
 #include "dwg/DwgFileReader.h"
 #include "dwg/DwgReader.h"
 #include "dwg/DwgTableObjects.h"
+#include "dxf/DxfConvert.h"
+#include "dxf/DxfEntityRecords.h"
 #include "dxf/DxfReader.h"
 #include "entities/mmBlock.h"
 #include "platform/PathText.h"
@@ -49,6 +51,38 @@ void PrintCounts(std::FILE* out, const std::map<std::string, size_t>& counts) {
     for (const auto& [name, count] : counts) std::fprintf(out, "  %-24s %zu\n", name.c_str(), count);
 }
 
+// Record kinds of a text DXF file's ENTITIES section that its conversion
+// turns into nothing, with their counts (vertices and sequence ends belong
+// to their polylines and inserts).
+std::map<std::string, size_t> DxfKindsNotDrawn(const std::string& path) {
+    std::map<std::string, size_t> kinds;
+    std::ifstream in(path, std::ios::binary);
+    std::string code, value;
+    bool entities = false, afterSection = false;
+    auto trim = [](std::string& t) {
+        while (!t.empty() && (t.back() == '\r' || t.back() == ' ')) t.pop_back();
+        const size_t a = t.find_first_not_of(' ');
+        t = a == std::string::npos ? std::string() : t.substr(a);
+    };
+    while (std::getline(in, code) && std::getline(in, value)) {
+        trim(code);
+        trim(value);
+        if (afterSection && code == "2") entities = value == "ENTITIES";
+        afterSection = code == "0" && value == "SECTION";
+        if (code != "0" || !entities) continue;
+        if (value == "ENDSEC") entities = false;
+        if (value == "ENDSEC" || value == "VERTEX" || value == "SEQEND" || value.size() > 64) continue;
+        const uint16_t kind = DxfKindOfName(value.data(), int32_t(value.size()));
+        if (kind == DxfKind::None || !DxfConversionOf(kind)) ++kinds[value];
+    }
+    return kinds;
+}
+
+void PrintNotDrawn(std::FILE* out, const std::map<std::string, size_t>& kinds) {
+    std::fprintf(out, "kinds not drawn: %zu\n", kinds.size());
+    PrintCounts(out, kinds);
+}
+
 // The release from the $ACADVER header variable, or "unknown".
 std::string DxfRelease(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -78,6 +112,7 @@ int InfoDxf(const std::string& path, const std::wstring& wide, std::FILE* out) {
     for (const EntityPtr& e : db.entities) ++counts[EntityTypeName(e->type)];
     std::fprintf(out, "entities: %zu\n", db.entities.size());
     PrintCounts(out, counts);
+    PrintNotDrawn(out, DxfKindsNotDrawn(path));
     std::fprintf(out, "layers: %zu\n", db.layers.size());
     for (const auto& [number, layer] : db.layers)
         std::fprintf(out, "  %-24s colour %d (RGB %u,%u,%u)%s\n", Narrow(layer.name).c_str(), layer.colorIndex,
@@ -167,15 +202,19 @@ int InfoDwg(const std::string& path, const std::wstring& wide, std::FILE* out) {
         return 1;
     }
 
-    std::map<std::string, size_t> counts;
+    std::map<std::string, size_t> counts, notDrawn;
     size_t undecoded = 0;
     for (const auto& o : file.objects) {
         ++counts[ObjectTypeName(file, *o)];
         undecoded += o->kind == kDwgRaw;
+        // Block starts and ends, vertices and sequence ends belong to others.
+        const bool part = o->type == 4 || o->type == 5 || o->type == 6 || (o->type >= 10 && o->type <= 14);
+        if (!part && IsEntity(file, *o) && !DwgEntityTypeDrawn(file, o->type)) ++notDrawn[ObjectTypeName(file, *o)];
     }
     std::fprintf(out, "objects: %zu (%zu kept undecoded), %zu classes\n", file.objects.size(), undecoded,
                  file.classes.size());
     PrintCounts(out, counts);
+    PrintNotDrawn(out, notDrawn);
 
     const auto layers = TableEntries<DwgLayer, DwgTableControl>(file.header.LayerControl());
     std::fprintf(out, "layers: %zu\n", layers.size());

@@ -484,13 +484,7 @@ EntityPtr MakeLeader(const DwgConversion& cv, const DwgLeaderData& d, const mmOb
 void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::shared_ptr<mmBlock>& block) {
     const GlyphCache& glyphs = cv.db.glyphs;
     if (object.kind != kDwgEntity || !object.entity || !object.entity->typeData) return;
-    switch (object.type) {
-    case 1: case 2: case 7: case 15: case 17: case 18: case 19: case 20: case 21: case 22: case 23:
-    case 24: case 25: case 26: case 27: case 36: case 44: case 45: case 77: case 78:
-        break;
-    default:
-        return;
-    }
+    if (!DwgEntityTypeDrawn(*object.file, object.type)) return;
     const mmObject proto = Prototype(cv, object);
     EntityPtr e;
     switch (object.type) {
@@ -660,6 +654,16 @@ void ConvertBlocks(DwgConversion& cv, const DwgFile& file) {
 }
 
 }  // namespace
+
+bool DwgEntityTypeDrawn(const DwgFile&, uint32_t type) {
+    switch (type) {
+    case 1: case 2: case 7: case 15: case 17: case 18: case 19: case 20: case 21: case 22: case 23:
+    case 24: case 25: case 26: case 27: case 36: case 44: case 45: case 77: case 78:
+        return true;
+    default:
+        return false;
+    }
+}
 
 size_t DwgWalkBudget(const DwgFile& file) { return 4 * file.objects.size() + 1024; }
 
