@@ -3,6 +3,7 @@
 #include "cli/Convert.h"
 #include "drawing/DrawingDatabase.h"
 #include "dwg/DwgConvert.h"
+#include "dwg/DwgEntities.h"
 #include "dwg/DwgFileReader.h"
 #include "dwg/DwgReader.h"
 #include "dwg/DwgTableObjects.h"
@@ -237,6 +238,8 @@ int InfoDwg(const std::string& path, const std::wstring& wide, std::FILE* out) {
 }  // namespace
 
 const char* DwgTypeName(uint32_t type) {
+    if (type == kDwgTypeImage) return "IMAGE";
+    if (type == kDwgTypeWipeout) return "WIPEOUT";
     static const char* const kNames[] = {
         "", "TEXT", "ATTRIB", "ATTDEF", "BLOCK", "ENDBLK", "SEQEND", "INSERT", "MINSERT", "",
         "VERTEX_2D", "VERTEX_3D", "VERTEX_MESH", "VERTEX_PFACE", "VERTEX_PFACE_FACE", "POLYLINE_2D",

@@ -12,6 +12,7 @@
 // the drawing was read, 1 when it was not.
 int RunInfo(const std::string& path, std::FILE* out = stdout);
 
-// The name of a DWG object type number ("LINE", "LAYER", ...), or "" when
-// the number is not one of the fixed types.
+// The name of a DWG object type number ("LINE", "LAYER", ...; "IMAGE" and
+// "WIPEOUT" for the numbers the decoder gives those classes), or "" when the
+// number is not one of the fixed types.
 const char* DwgTypeName(uint32_t type);

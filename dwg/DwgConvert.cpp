@@ -12,7 +12,9 @@
 #include "entities/mmCircle.h"
 #include "entities/mmDimension.h"
 #include "entities/mmHatch.h"
+#include "entities/ImageBoundary.h"
 #include "entities/mmLeader.h"
+#include "entities/mmWipeout.h"
 #include "entities/mmLine.h"
 #include "entities/mmMText.h"
 #include "entities/mmPointObj.h"
@@ -479,6 +481,37 @@ EntityPtr MakeLeader(const DwgConversion& cv, const DwgLeaderData& d, const mmOb
     return e;
 }
 
+// An image's frame (its clip boundary), or a wipeout's boundary filled with the background.
+EntityPtr MakeImage(const DwgConversion& cv, const DwgImageData& d, bool wipeout, const mmObject& proto) {
+    ImagePlacement placement;
+    placement.insertion = {d.insertion.x, d.insertion.y};
+    placement.u = {d.u.x, d.u.y};
+    placement.v = {d.v.x, d.v.y};
+    placement.width = d.size.x;
+    placement.height = d.size.y;
+    std::vector<Vertex2> clip;
+    clip.reserve(d.clip.size());
+    for (const DwgPoint2& p : d.clip) clip.push_back(Vertex2{p.x, p.y});
+    std::vector<Vertex2> boundary = ImageBoundary(placement, clip, d.clipType == 2);
+    if (boundary.size() < 3) return nullptr;
+    if (wipeout) {
+        auto e = std::make_shared<mmWipeout>();
+        e->CopyCommonProperties(proto);
+        e->vertices = std::move(boundary);
+        e->fillRed = cv.db.backgroundRed;
+        e->fillGreen = cv.db.backgroundGreen;
+        e->fillBlue = cv.db.backgroundBlue;
+        Finish(*e);
+        return e;
+    }
+    auto e = std::make_shared<mmPolyline>();
+    e->CopyCommonProperties(proto);
+    e->vertices = std::move(boundary);
+    e->vertices.push_back(e->vertices.front());
+    Finish(*e);
+    return e;
+}
+
 // Converts one object into an entity appended to `block`, or to model space
 // when `block` is null. Objects of types that are not drawn are passed over.
 void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::shared_ptr<mmBlock>& block) {
@@ -527,6 +560,10 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
         break;
     case 45:
         if (auto* d = object.As<DwgLeaderData>()) e = MakeLeader(cv, *d, proto);
+        break;
+    case kDwgTypeImage:
+    case kDwgTypeWipeout:
+        if (auto* d = object.As<DwgImageData>()) e = MakeImage(cv, *d, object.type == kDwgTypeWipeout, proto);
         break;
     default:  // 20 to 26
         if (auto* d = object.As<DwgDimensionData>()) e = MakeDimension(cv, object, *d, proto, glyphs);
@@ -659,6 +696,7 @@ bool DwgEntityTypeDrawn(const DwgFile&, uint32_t type) {
     switch (type) {
     case 1: case 2: case 7: case 15: case 17: case 18: case 19: case 20: case 21: case 22: case 23:
     case 24: case 25: case 26: case 27: case 36: case 44: case 45: case 77: case 78:
+    case kDwgTypeImage: case kDwgTypeWipeout:
         return true;
     default:
         return false;

@@ -328,6 +328,25 @@ bool DecodeLeaderFields(DwgBitStream& s, DwgLeaderData& d) {
     return !s.Overrun();
 }
 
+bool DecodeImageFields(DwgBitStream& s, DwgImageData& d) {
+    s.ReadBL();  // class version
+    Read3(s, d.insertion);
+    Read3(s, d.u);
+    Read3(s, d.v);
+    Read2RD(s, d.size);
+    s.ReadBS();  // display properties
+    s.ReadB();   // clipping
+    s.ReadRC();  // brightness
+    s.ReadRC();  // contrast
+    s.ReadRC();  // fade
+    d.clipType = s.ReadBS();
+    const uint32_t n = d.clipType == 1 ? 2 : s.ReadBL();
+    if (!Fits(s, n, 2 * kBitsRD)) return false;
+    d.clip.resize(n);
+    for (DwgPoint2& p : d.clip) Read2RD(s, p);
+    return !s.Overrun();
+}
+
 void DecodeDimensionRefs(const DwgRefReader& ref, DwgDimensionData& d) {
     d.dimStyle = ref();
     d.block = ref();
@@ -724,6 +743,8 @@ DwgTypeDecoder FindDwgEntityTypeDecoder(uint32_t type) {
     case 36: return DecodeSimple<DwgSplineData, DecodeSplineFields>;
     case 44: return DecodeMText;
     case 45: return DecodeSimple<DwgLeaderData, DecodeLeaderFields>;
+    case kDwgTypeImage:
+    case kDwgTypeWipeout: return DecodeSimple<DwgImageData, DecodeImageFields>;
     case 47: return DecodeMLine;
     case 77: return DecodeSimple<DwgLwPolylineData, DecodeLwPolylineFields>;
     case 78: return DecodeSimple<DwgHatchData, DecodeHatchFields>;

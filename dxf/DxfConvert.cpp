@@ -21,6 +21,7 @@ DxfConversion DxfConversionOf(uint16_t kind) {
     case DxfKind::Dimension: return ConvertDxfDimension;
     case DxfKind::Viewport: return ConvertDxfViewport;
     case DxfKind::Leader: return ConvertDxfLeader;
+    case DxfKind::Image: return ConvertDxfImage;
     default: return nullptr;  // ELLIPSE and SOLID create nothing
     }
 }

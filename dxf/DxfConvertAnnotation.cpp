@@ -1,8 +1,12 @@
-// Conversion of LEADER records.
+// Conversion of LEADER, IMAGE and WIPEOUT records.
 #include "dxf/DxfConvert.h"
 
 #include "drawing/DrawingDatabase.h"
+#include "entities/ImageBoundary.h"
 #include "entities/mmLeader.h"
+#include "entities/mmPolyline.h"
+#include "entities/mmWipeout.h"
+
 
 #include <memory>
 #include <vector>
@@ -21,4 +25,40 @@ EntityPtr ConvertDxfLeader(const DxfEntityRecord& record, const mmObject& proper
     leader->CopyCommonProperties(properties);
     if (!leader->Build(points, r.spline, r.arrowhead, arrowSize)) return nullptr;
     return leader;
+}
+
+
+EntityPtr ConvertDxfImage(const DxfEntityRecord& record, const mmObject& properties,
+                          const DxfDestination& destination) {
+    const DxfImageRecord& r = record.image;
+    ImagePlacement placement;
+    placement.insertion = {r.insertion.x, r.insertion.y};
+    placement.u = {r.u.x, r.u.y};
+    placement.v = {r.v.x, r.v.y};
+    placement.width = r.width;
+    placement.height = r.height;
+    std::vector<Vertex2> clip;
+    clip.reserve(r.clip.size());
+    for (const DxfPoint& p : r.clip) clip.push_back(Vertex2{p.x, p.y});
+    std::vector<Vertex2> boundary = ImageBoundary(placement, clip, r.clipType == 2);
+    if (boundary.size() < 3) return nullptr;
+    if (r.wipeout) {
+        const DrawingDatabase& db = destination.drawing;
+        auto wipeout = std::make_shared<mmWipeout>();
+        wipeout->CopyCommonProperties(properties);
+        wipeout->vertices = std::move(boundary);
+        wipeout->fillRed = db.backgroundRed;
+        wipeout->fillGreen = db.backgroundGreen;
+        wipeout->fillBlue = db.backgroundBlue;
+        wipeout->UpdateGrips();
+        wipeout->UpdateExtents();
+        return wipeout;
+    }
+    auto frame = std::make_shared<mmPolyline>();
+    frame->CopyCommonProperties(properties);
+    frame->vertices = std::move(boundary);
+    frame->vertices.push_back(frame->vertices.front());
+    frame->UpdateGrips();
+    frame->UpdateExtents();
+    return frame;
 }

@@ -545,6 +545,28 @@ void ReadLeader(DxfReader& r, DxfEntityRecord& rec) {
     });
 }
 
+void ReadImage(DxfReader& r, DxfEntityRecord& rec) {
+    DxfImageRecord& m = rec.image;
+    m.wipeout = r.current.length == 7;
+    m.insertion = m.u = m.v = DxfPoint{};
+    m.width = m.height = 0;
+    m.clipType = 1;
+    m.clip.clear();
+    ReadGroups(r, rec.header, [&](const DxfGroup& g) {
+        switch (g.code) {
+        case 10: case 20: case 30: Coord(m.insertion, g.code / 10 - 1, g); break;
+        case 11: case 21: case 31: Coord(m.u, g.code / 10 - 1, g); break;
+        case 12: case 22: case 32: Coord(m.v, g.code / 10 - 1, g); break;
+        case 13: m.width = Real(g); break;
+        case 23: m.height = Real(g); break;
+        case 71: m.clipType = Int(g); break;
+        case 14: m.clip.push_back(DxfPoint{Real(g), 0, 0}); break;
+        case 24: if (!m.clip.empty()) m.clip.back().y = Real(g); break;
+        default: break;
+        }
+    });
+}
+
 using RecordReader = void (*)(DxfReader&, DxfEntityRecord&);
 
 RecordReader ReaderOf(uint16_t kind, const DxfGroup& g) {
@@ -565,6 +587,7 @@ RecordReader ReaderOf(uint16_t kind, const DxfGroup& g) {
     case DxfKind::MText: return ReadMText;
     case DxfKind::Hatch: return ReadHatch;
     case DxfKind::Leader: return ReadLeader;
+    case DxfKind::Image: return ReadImage;
     default: return nullptr;
     }
 }
@@ -584,6 +607,7 @@ uint16_t DxfKindOfName(const char* s, int32_t n) {
         if (is("SOLID", 5)) return DxfKind::Solid;
         if (is("MTEXT", 5)) return DxfKind::MText;
         if (is("HATCH", 5)) return DxfKind::Hatch;
+        if (is("IMAGE", 5)) return DxfKind::Image;
         return DxfKind::None;
     case 6:
         if (is("CIRCLE", 6)) return DxfKind::Circle;
@@ -592,7 +616,10 @@ uint16_t DxfKindOfName(const char* s, int32_t n) {
         if (is("3DFACE", 6)) return DxfKind::Face3D;
         if (is("LEADER", 6)) return DxfKind::Leader;
         return DxfKind::None;
-    case 7: return is("ELLIPSE", 7) ? DxfKind::Ellipse : DxfKind::None;
+    case 7:
+        if (is("ELLIPSE", 7)) return DxfKind::Ellipse;
+        if (is("WIPEOUT", 7)) return DxfKind::Image;
+        return DxfKind::None;
     case 8:
         if (is("POLYLINE", 8)) return DxfKind::Polyline;
         if (is("VIEWPORT", 8)) return DxfKind::Viewport;

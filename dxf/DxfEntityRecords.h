@@ -32,6 +32,7 @@ constexpr uint16_t Viewport = 24;
 constexpr uint16_t MText = 28;
 constexpr uint16_t Hatch = 37;
 constexpr uint16_t Leader = 38;
+constexpr uint16_t Image = 39;    // IMAGE and WIPEOUT
 }  // namespace DxfKind
 
 // The kind of a record name (exact, case-sensitive), DxfKind::None if unknown.
@@ -201,6 +202,15 @@ struct DxfLeaderRecord {
     std::vector<DxfPoint> points;  // 10/20/30, each 10 starts a point
 };
 
+struct DxfImageRecord {
+    bool wipeout = false;
+    DxfPoint insertion;            // 10/20/30, the corner of pixel (0, 0)'s outer edge
+    DxfPoint u, v;                 // 11/21/31, 12/22/32: one pixel along x and along y
+    double width = 0, height = 0;  // 13/23, in pixels
+    int32_t clipType = 1;          // 71: 1 rectangle (two corners), 2 polygon
+    std::vector<DxfPoint> clip;    // 14/24, in pixels from the top left
+};
+
 struct DxfEntityRecord {
     DxfEntityHeader header;
     DxfLineRecord line;
@@ -219,6 +229,7 @@ struct DxfEntityRecord {
     DxfSplineRecord spline;
     DxfHatchRecord hatch;
     DxfLeaderRecord leader;
+    DxfImageRecord image;
 };
 
 // Reads the next entity record of the current ENTITIES section, or of the

@@ -56,6 +56,7 @@ bool mmBlockRef::DrawnInBlocks(const mmObject& e) {
     case TypeCode::MText:
     case TypeCode::Dimension:
     case TypeCode::Leader:
+    case TypeCode::Wipeout:
         return true;
     default:
         return false;

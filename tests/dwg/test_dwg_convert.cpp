@@ -873,3 +873,68 @@ TEST(DwgConvert, LeadersKeepTheirPathAndArrowhead) {
     EXPECT_FALSE(without->HasArrowhead());
     EXPECT_EQ(with->extents.maxX, 20);
 }
+
+TEST(DwgConvert, WipeoutsAndImagesOfTheirClasses) {
+    // A wipeout of class 500 and an image of class 501, each a 40 by 40
+    // square with its corner at (30, 30).
+    auto image = [](uint32_t handle, unsigned type, bool polygon) {
+        auto fields = [=](DwgBitWriter& w) {
+            w.BL(0);
+            w.ThreeBD(30, 30, 0);
+            w.ThreeBD(40, 0, 0);
+            w.ThreeBD(0, 40, 0);
+            w.RD(1);
+            w.RD(1);
+            w.BS(7);
+            w.B(1);
+            w.RC(50);
+            w.RC(50);
+            w.RC(0);
+            w.BS(polygon ? 2 : 1);
+            if (polygon) w.BL(3);
+            w.RD(-0.5);
+            w.RD(-0.5);
+            w.RD(0.5);
+            w.RD(0.5);
+            if (polygon) {
+                w.RD(-0.5);
+                w.RD(0.5);
+            }
+        };
+        return Entity(type, handle, fields);
+    };
+    DwgFixture fx = Base();
+    fx.classes.push_back(dwgtest::FixtureClass{500, "WIPEOUT"});
+    fx.classes.push_back(dwgtest::FixtureClass{501, "IMAGE"});
+    fx.objects.push_back(Line(0x30, 10, 50, 90, 50));
+    fx.objects.push_back(image(0x31, 500, false));
+    fx.objects.push_back(image(0x32, 501, true));
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    ASSERT_EQ(db.entities.size(), 3u);
+    EXPECT_EQ(db.entities[1]->type, TypeCode::Wipeout);
+    EXPECT_EQ(db.entities[1]->vertices.size(), 4u);
+    EXPECT_EQ(db.entities[1]->extents.minX, 30);
+    EXPECT_EQ(db.entities[1]->extents.maxY, 70);
+    EXPECT_EQ(db.entities[2]->type, TypeCode::Polyline);
+    EXPECT_EQ(db.entities[2]->vertices.size(), 4u);  // a closed triangle
+    auto bitmap = RenderDrawing(db, 200, 0, false);
+    ASSERT_TRUE(bitmap);
+    // The line (y = 50, the middle rows) is hidden inside the wipeout only.
+    auto inked = [&](int x) {
+        for (int row = bitmap->height / 2 - 2; row <= bitmap->height / 2 + 2; ++row) {
+            const uint8_t* p = bitmap->PixelFromTop(x, row);
+            if (p[0] < 128 || p[1] < 128 || p[2] < 128) return 1;
+        }
+        return 0;
+    };
+    int outside = 0, inside = 0;
+    for (int x = 0; x < bitmap->width; ++x) {
+        const double drawingX = 10 + 80.0 * (x + 0.5) / bitmap->width;  // near enough: the frame adds 5%
+        if (drawingX < 25) outside += inked(x);
+        // (the image's frame crosses the line at x = 50)
+        if ((drawingX > 34 && drawingX < 46) || (drawingX > 54 && drawingX < 66)) inside += inked(x);
+    }
+    EXPECT_GT(outside, 5);
+    EXPECT_EQ(inside, 0);
+}

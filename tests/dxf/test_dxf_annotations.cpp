@@ -230,3 +230,40 @@ TEST_F(DxfAnnotations, SplineLeaderPassesThroughItsPoints) {
         triangles = triangles || (c.op == RecordingCanvas::Op::Begin && unsigned(c.a) == prim::Triangles);
     EXPECT_TRUE(triangles);
 }
+
+namespace {
+
+std::string Image(const char* kind, std::initializer_list<std::pair<double, double>> clip, int clipType = 1) {
+    std::string s = Groups({{0, kind}, {8, "0"}, {62, "7"}, {10, "30"}, {20, "30"}, {11, "40"}, {21, "0"}, {12, "0"},
+                            {22, "40"}, {13, "1"}, {23, "1"}, {71, std::to_string(clipType)},
+                            {91, std::to_string(clip.size())}});
+    for (const auto& p : clip) s += Groups({{14, N(p.first)}, {24, N(p.second)}});
+    return s;
+}
+
+}  // namespace
+
+TEST_F(DxfAnnotations, WipeoutHidesWhatWasDrawnBeforeIt) {
+    // A line under the wipeout, then one drawn after it across it.
+    auto image = Render("", Line(10, 50, 90, 50) + Image("WIPEOUT", {{-0.5, -0.5}, {0.5, 0.5}}) +
+                                Line(50, 10, 50, 90));
+    ASSERT_TRUE(image);
+    EXPECT_GT(InkIn(*image, 12, 49, 25, 51), 10);  // the first line outside the wipeout
+    EXPECT_GT(InkIn(*image, 75, 49, 88, 51), 10);
+    EXPECT_EQ(InkIn(*image, 33, 49, 45, 51), 0);   // hidden
+    EXPECT_EQ(InkIn(*image, 55, 49, 67, 51), 0);
+    EXPECT_GT(InkIn(*image, 49, 33, 51, 67), 20);  // the later line stays
+    // A polygon boundary hides only inside it: the triangle (30,70) (70,70) (30,30).
+    image = Render("", Line(10, 50, 90, 50) + Image("WIPEOUT", {{-0.5, -0.5}, {0.5, -0.5}, {-0.5, 0.5}}, 2));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(InkIn(*image, 32, 49, 45, 51), 0);
+    EXPECT_GT(InkIn(*image, 55, 49, 68, 51), 10);
+}
+
+TEST_F(DxfAnnotations, ImageDrawsItsFrame) {
+    auto image = Render("", Image("IMAGE", {}));
+    ASSERT_TRUE(image);
+    for (const auto& p : {std::pair<double, double>{50, 30}, {50, 70}, {30, 50}, {70, 50}})
+        EXPECT_GT(InkIn(*image, p.first - 1, p.second - 1, p.first + 1, p.second + 1), 0) << p.first << "," << p.second;
+    EXPECT_EQ(InkIn(*image, 40, 40, 60, 60), 0);  // the picture itself is not loaded
+}
