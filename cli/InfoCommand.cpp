@@ -44,6 +44,9 @@ const char* EntityTypeName(uint32_t code) {
     case TypeCode::MText: return "MTEXT";
     case TypeCode::Viewport: return "VIEWPORT";
     case TypeCode::Dimension: return "DIMENSION";
+    case TypeCode::Leader: return "LEADER";
+    case TypeCode::MultiLeader: return "MULTILEADER";
+    case TypeCode::Wipeout: return "WIPEOUT";
     default: return "OBJECT";
     }
 }

@@ -22,6 +22,7 @@ DxfConversion DxfConversionOf(uint16_t kind) {
     case DxfKind::Viewport: return ConvertDxfViewport;
     case DxfKind::Leader: return ConvertDxfLeader;
     case DxfKind::Image: return ConvertDxfImage;
+    case DxfKind::MultiLeader: return ConvertDxfMultiLeader;
     default: return nullptr;  // ELLIPSE and SOLID create nothing
     }
 }

@@ -65,6 +65,8 @@ EntityPtr ConvertDxfViewport(const DxfEntityRecord&, const mmObject&, const DxfD
 EntityPtr ConvertDxfLeader(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 // IMAGE: its frame (the clip boundary); WIPEOUT: its boundary filled with the background.
 EntityPtr ConvertDxfImage(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+// MULTILEADER: its leader lines with arrowheads, landings and its text.
+EntityPtr ConvertDxfMultiLeader(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 
 // The conversion of a kind, nullptr for kinds that create nothing (ELLIPSE,
 // SOLID).

@@ -1,9 +1,10 @@
-// Conversion of LEADER, IMAGE and WIPEOUT records.
+// Conversion of LEADER, MULTILEADER, IMAGE and WIPEOUT records.
 #include "dxf/DxfConvert.h"
 
 #include "drawing/DrawingDatabase.h"
 #include "entities/ImageBoundary.h"
 #include "entities/mmLeader.h"
+#include "entities/mmMultiLeader.h"
 #include "entities/mmPolyline.h"
 #include "entities/mmWipeout.h"
 
@@ -61,4 +62,50 @@ EntityPtr ConvertDxfImage(const DxfEntityRecord& record, const mmObject& propert
     frame->UpdateGrips();
     frame->UpdateExtents();
     return frame;
+}
+
+EntityPtr ConvertDxfMultiLeader(const DxfEntityRecord& record, const mmObject& properties,
+                                const DxfDestination& destination) {
+    const DxfMultiLeaderRecord& r = record.multiLeader;
+    auto ml = std::make_shared<mmMultiLeader>();
+    ml->CopyCommonProperties(properties);
+    const double arrowSize = r.arrowSize > 0 ? r.arrowSize : 2.5;
+    auto add = [&](const std::vector<Vertex2>& points, bool arrowhead) {
+        if (ml->lines.size() >= mmMultiLeader::kMaxLines) return;
+        auto line = std::make_shared<mmLeader>();
+        line->CopyCommonProperties(properties);
+        if (line->Build(points, false, arrowhead, arrowSize)) ml->lines.push_back(line);
+    };
+    for (const DxfMultiLeaderRecord::Leader& leader : r.leaders) {
+        for (const std::vector<DxfPoint>& line : leader.lines) {
+            std::vector<Vertex2> points;
+            points.reserve(line.size() + 1);
+            for (const DxfPoint& p : line) points.push_back(Vertex2{p.x, p.y});
+            if (leader.hasLast) points.push_back(Vertex2{leader.last.x, leader.last.y});
+            add(points, true);
+        }
+        // The landing runs from where the lines meet along its direction.
+        if (leader.hasLast && leader.doglegLength > 0)
+            add({Vertex2{leader.last.x, leader.last.y},
+                 Vertex2{leader.last.x + leader.dogleg.x * leader.doglegLength,
+                         leader.last.y + leader.dogleg.y * leader.doglegLength}},
+                false);
+    }
+    if (r.hasText && !r.text.empty()) {
+        DxfEntityRecord text;
+        text.header = record.header;
+        DxfMTextRecord& t = text.mtext;
+        t.insertion = r.textLocation;
+        t.direction = r.textDirection;
+        t.height = r.textHeight;
+        t.rotation = r.textRotation * 180.0 / 3.141592653589793;
+        t.referenceWidth = r.textWidth;
+        t.attachment = int8_t(r.attachment >= 1 && r.attachment <= 9 ? r.attachment : 1);
+        t.text = r.text;
+        ml->content = ConvertDxfMText(text, properties, destination);
+    }
+    if (ml->lines.empty() && !ml->content) return nullptr;
+    ml->UpdateGrips();
+    ml->UpdateExtents();
+    return ml;
 }

@@ -588,6 +588,7 @@ RecordReader ReaderOf(uint16_t kind, const DxfGroup& g) {
     case DxfKind::Hatch: return ReadHatch;
     case DxfKind::Leader: return ReadLeader;
     case DxfKind::Image: return ReadImage;
+    case DxfKind::MultiLeader: return ReadDxfMultiLeader;
     default: return nullptr;
     }
 }
@@ -619,6 +620,7 @@ uint16_t DxfKindOfName(const char* s, int32_t n) {
     case 7:
         if (is("ELLIPSE", 7)) return DxfKind::Ellipse;
         if (is("WIPEOUT", 7)) return DxfKind::Image;
+        if (is("MLEADER", 7)) return DxfKind::MultiLeader;
         return DxfKind::None;
     case 8:
         if (is("POLYLINE", 8)) return DxfKind::Polyline;
@@ -626,6 +628,7 @@ uint16_t DxfKindOfName(const char* s, int32_t n) {
         return DxfKind::None;
     case 9: return is("DIMENSION", 9) ? DxfKind::Dimension : DxfKind::None;
     case 10: return is("LWPOLYLINE", 10) ? DxfKind::Polyline : DxfKind::None;
+    case 11: return is("MULTILEADER", 11) ? DxfKind::MultiLeader : DxfKind::None;
     default: return DxfKind::None;
     }
 }

@@ -33,6 +33,7 @@ constexpr uint16_t MText = 28;
 constexpr uint16_t Hatch = 37;
 constexpr uint16_t Leader = 38;
 constexpr uint16_t Image = 39;    // IMAGE and WIPEOUT
+constexpr uint16_t MultiLeader = 40;  // MULTILEADER and MLEADER
 }  // namespace DxfKind
 
 // The kind of a record name (exact, case-sensitive), DxfKind::None if unknown.
@@ -211,6 +212,27 @@ struct DxfImageRecord {
     std::vector<DxfPoint> clip;    // 14/24, in pixels from the top left
 };
 
+// The groups of a MULTILEADER that its drawing takes, from its context data.
+struct DxfMultiLeaderRecord {
+    struct Leader {
+        bool hasLast = false;
+        DxfPoint last;              // 10/20/30 of LEADER{: where the lines meet the landing
+        DxfPoint dogleg;            // 11/21/31 of LEADER{: the landing's direction
+        double doglegLength = 0;    // 40 of LEADER{
+        std::vector<std::vector<DxfPoint>> lines;  // 10/20/30 of each LEADER_LINE{
+    };
+    double arrowSize = 0;       // 140
+    double textHeight = 0;      // 41
+    bool hasText = false;       // 290, the first of the context
+    std::string text;           // 304
+    DxfPoint textLocation;      // 12/22/32
+    DxfPoint textDirection;     // 13/23/33
+    double textRotation = 0;    // 42 (radians)
+    double textWidth = 0;       // 43
+    int32_t attachment = 1;     // 171 of the context
+    std::vector<Leader> leaders;
+};
+
 struct DxfEntityRecord {
     DxfEntityHeader header;
     DxfLineRecord line;
@@ -230,7 +252,12 @@ struct DxfEntityRecord {
     DxfHatchRecord hatch;
     DxfLeaderRecord leader;
     DxfImageRecord image;
+    DxfMultiLeaderRecord multiLeader;
 };
+
+// DxfMultiLeaderRecord.cpp: reads a MULTILEADER record's groups up to the
+// next group 0.
+void ReadDxfMultiLeader(DxfReader& reader, DxfEntityRecord& record);
 
 // Reads the next entity record of the current ENTITIES section, or of the
 // current block (BLOCKS section with insideBlock 1). True when a record of a

@@ -57,6 +57,7 @@ bool mmBlockRef::DrawnInBlocks(const mmObject& e) {
     case TypeCode::Dimension:
     case TypeCode::Leader:
     case TypeCode::Wipeout:
+    case TypeCode::MultiLeader:
         return true;
     default:
         return false;

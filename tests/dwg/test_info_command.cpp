@@ -137,7 +137,7 @@ TEST(InfoCommand, ListsTheKindsItFoundAndDidNotDraw) {
     // Three records of a kind the conversion does not know, one it reads
     // into nothing, a line and a polyline with its vertices.
     std::string body;
-    for (int i = 0; i < 3; ++i) body += "  0\nMULTILEADER\n  8\n0\n 10\n1\n 20\n1\n";
+    for (int i = 0; i < 3; ++i) body += "  0\nACAD_PROXY_ENTITY\n  8\n0\n 10\n1\n 20\n1\n";
     body += "  0\nSOLID\n  8\n0\n  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n";
     body += "  0\nPOLYLINE\n  8\n0\n 66\n1\n  0\nVERTEX\n  8\n0\n 10\n0\n 20\n0\n  0\nVERTEX\n  8\n0\n 10\n1\n 20\n0\n"
             "  0\nSEQEND\n  8\n0\n";
@@ -151,7 +151,7 @@ TEST(InfoCommand, ListsTheKindsItFoundAndDidNotDraw) {
     std::filesystem::remove(path);
     EXPECT_EQ(status, 0) << out;
     EXPECT_TRUE(Has(out, "kinds not drawn: 2\n")) << out;
-    EXPECT_TRUE(Has(out, "  MULTILEADER              3\n")) << out;
+    EXPECT_TRUE(Has(out, "  ACAD_PROXY_ENTITY        3\n")) << out;
     EXPECT_TRUE(Has(out, "  SOLID                    1\n")) << out;
     const std::string listed = out.substr(out.find("kinds not drawn"), out.find("layers:") - out.find("kinds not drawn"));
     EXPECT_FALSE(Has(listed, "VERTEX")) << out;

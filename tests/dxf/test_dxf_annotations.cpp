@@ -267,3 +267,46 @@ TEST_F(DxfAnnotations, ImageDrawsItsFrame) {
         EXPECT_GT(InkIn(*image, p.first - 1, p.second - 1, p.first + 1, p.second + 1), 0) << p.first << "," << p.second;
     EXPECT_EQ(InkIn(*image, 40, 40, 60, 60), 0);  // the picture itself is not loaded
 }
+
+namespace {
+
+// A multileader of one leader line from (20, 20) through (20, 60) to the
+// landing at (30, 60), and its text "ABC" 8 high at (32, 64), top left.
+std::string MultiLeader(const char* kind) {
+    return Groups({{0, kind}, {8, "0"}, {62, "7"}, {100, "AcDbMLeader"}, {300, "CONTEXT_DATA{"}, {40, "1"},
+                   {10, "30"}, {20, "60"}, {30, "0"}, {41, "8"}, {140, "4"}, {290, "1"}, {304, "ABC"}, {11, "0"},
+                   {21, "0"}, {31, "1"}, {12, "32"}, {22, "64"}, {32, "0"}, {13, "1"}, {23, "0"}, {33, "0"},
+                   {42, "0"}, {43, "0"}, {171, "1"}, {302, "LEADER{"}, {290, "1"}, {291, "1"}, {10, "30"},
+                   {20, "60"}, {30, "0"}, {11, "1"}, {21, "0"}, {31, "0"}, {40, "0"}, {304, "LEADER_LINE{"},
+                   {10, "20"}, {20, "20"}, {30, "0"}, {10, "20"}, {20, "60"}, {30, "0"}, {91, "0"}, {305, "}"},
+                   {303, "}"}, {301, "}"}, {170, "1"}, {172, "2"}});
+}
+
+}  // namespace
+
+TEST_F(DxfAnnotations, MultiLeaderDrawsItsLineArrowheadAndText) {
+    for (const char* kind : {"MULTILEADER", "MLEADER"}) {
+        auto image = Render("", MultiLeader(kind), 440);
+        ASSERT_TRUE(image);
+        EXPECT_GT(InkIn(*image, 19, 35, 21, 45), 0) << kind;    // the line
+        EXPECT_GT(InkIn(*image, 24, 59, 28, 61), 0) << kind;    // towards the landing
+        EXPECT_GT(InkIn(*image, 32, 56, 50, 64), 30) << kind;   // the text's glyphs
+        EXPECT_GT(InkIn(*image, 19, 21, 21, 23), InkIn(*image, 19, 41, 21, 43)) << kind;  // the arrowhead
+    }
+}
+
+TEST_F(DxfAnnotations, DrawingOfOnlyMultiLeadersIsNotBlank) {
+    db.ResetDrawing(false, false);
+    const auto path = dxftest::WriteFile("mleaders.dxf", Dxf(Section("ENTITIES", MultiLeader("MULTILEADER"))));
+    ASSERT_TRUE(ReadDxfFile(db, path.wstring()));
+    auto image = RenderDrawing(db, 300, 0, false);
+    ASSERT_TRUE(image);
+    int inked = 0;
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x) inked += Inked(*image, x, y) ? 1 : 0;
+    EXPECT_GT(inked, 100);
+    // The text is inside the frame: the last column holds no ink.
+    int right = 0;
+    for (int y = 0; y < image->height; ++y) right += Inked(*image, image->width - 1, y) ? 1 : 0;
+    EXPECT_EQ(right, 0);
+}
