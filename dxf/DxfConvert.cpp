@@ -23,6 +23,7 @@ DxfConversion DxfConversionOf(uint16_t kind) {
     case DxfKind::Leader: return ConvertDxfLeader;
     case DxfKind::Image: return ConvertDxfImage;
     case DxfKind::MultiLeader: return ConvertDxfMultiLeader;
+    case DxfKind::Table: return ConvertDxfInsert;
     default: return nullptr;  // ELLIPSE and SOLID create nothing
     }
 }

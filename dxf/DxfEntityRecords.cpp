@@ -3,6 +3,7 @@
 #include "entities/BulgeToArc.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -211,6 +212,27 @@ void ReadInsert(DxfReader& r, DxfEntityRecord& rec) {
         default: break;
         }
     });
+}
+
+// A table is drawn from its block: placed at its insertion point, turned
+// to its horizontal direction (11/21), unscaled.
+void ReadTable(DxfReader& r, DxfEntityRecord& rec) {
+    DxfInsertRecord& i = rec.insert;
+    i.blockName.clear();
+    i.insertion = DxfPoint{};
+    i.xScale = i.yScale = i.zScale = 1.0;
+    i.rotation = 0.0;
+    DxfPoint direction{1, 0, 0};
+    ReadGroups(r, rec.header, [&](const DxfGroup& g) {
+        switch (g.code) {
+        case 2: FullText(i.blockName, r, g); break;
+        case 10: case 20: case 30: Coord(i.insertion, g.code / 10 - 1, g); break;
+        case 11: case 21: Coord(direction, g.code / 10 - 1, g); break;
+        default: break;
+        }
+    });
+    if (std::isfinite(direction.x) && std::isfinite(direction.y) && (direction.x != 0 || direction.y != 0))
+        i.rotation = std::atan2(direction.y, direction.x) * 180.0 / 3.141592653589793;
 }
 
 void ReadViewport(DxfReader& r, DxfEntityRecord& rec) {
@@ -589,6 +611,7 @@ RecordReader ReaderOf(uint16_t kind, const DxfGroup& g) {
     case DxfKind::Leader: return ReadLeader;
     case DxfKind::Image: return ReadImage;
     case DxfKind::MultiLeader: return ReadDxfMultiLeader;
+    case DxfKind::Table: return ReadTable;
     default: return nullptr;
     }
 }
@@ -627,7 +650,10 @@ uint16_t DxfKindOfName(const char* s, int32_t n) {
         if (is("VIEWPORT", 8)) return DxfKind::Viewport;
         return DxfKind::None;
     case 9: return is("DIMENSION", 9) ? DxfKind::Dimension : DxfKind::None;
-    case 10: return is("LWPOLYLINE", 10) ? DxfKind::Polyline : DxfKind::None;
+    case 10:
+        if (is("LWPOLYLINE", 10)) return DxfKind::Polyline;
+        if (is("ACAD_TABLE", 10)) return DxfKind::Table;
+        return DxfKind::None;
     case 11: return is("MULTILEADER", 11) ? DxfKind::MultiLeader : DxfKind::None;
     default: return DxfKind::None;
     }

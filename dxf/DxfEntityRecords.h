@@ -34,6 +34,7 @@ constexpr uint16_t Hatch = 37;
 constexpr uint16_t Leader = 38;
 constexpr uint16_t Image = 39;    // IMAGE and WIPEOUT
 constexpr uint16_t MultiLeader = 40;  // MULTILEADER and MLEADER
+constexpr uint16_t Table = 41;        // ACAD_TABLE, read into the insert record
 }  // namespace DxfKind
 
 // The kind of a record name (exact, case-sensitive), DxfKind::None if unknown.

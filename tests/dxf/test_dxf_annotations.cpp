@@ -310,3 +310,18 @@ TEST_F(DxfAnnotations, DrawingOfOnlyMultiLeadersIsNotBlank) {
     for (int y = 0; y < image->height; ++y) right += Inked(*image, image->width - 1, y) ? 1 : 0;
     EXPECT_EQ(right, 0);
 }
+
+TEST_F(DxfAnnotations, TableDrawsItsBlock) {
+    // The block of a table with one cell line and a cell text, placed at
+    // (20, 20) and turned a quarter.
+    const std::string block = Block("*T1", Line(0, 0, 40, 0) + Groups({{0, "TEXT"}, {8, "0"}, {62, "7"}, {10, "2"},
+                                                                       {20, "-10"}, {40, "6"}, {1, "CELL"}}));
+    const std::string table = Groups({{0, "ACAD_TABLE"}, {8, "0"}, {62, "7"}, {2, "*T1"}, {10, "60"}, {20, "20"},
+                                      {30, "0"}, {11, "0"}, {21, "1"}, {31, "0"}, {91, "999999999"},
+                                      {92, "999999999"}});
+    auto image = Render(block, table);
+    ASSERT_TRUE(image);
+    EXPECT_GT(InkIn(*image, 59, 30, 61, 50), 10);  // the line, turned to run up from (60, 20)
+    EXPECT_GT(InkIn(*image, 62, 20, 72, 45), 20);  // the text beside it
+    EXPECT_EQ(InkIn(*image, 65, 19, 95, 21), 0);   // nothing where the unturned line would be
+}
