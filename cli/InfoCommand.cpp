@@ -47,6 +47,7 @@ const char* EntityTypeName(uint32_t code) {
     case TypeCode::Leader: return "LEADER";
     case TypeCode::MultiLeader: return "MULTILEADER";
     case TypeCode::Wipeout: return "WIPEOUT";
+    case TypeCode::MLine: return "MLINE";
     default: return "OBJECT";
     }
 }

@@ -14,6 +14,7 @@
 #include "entities/mmHatch.h"
 #include "entities/ImageBoundary.h"
 #include "entities/mmLeader.h"
+#include "entities/mmMLine.h"
 #include "entities/mmWipeout.h"
 #include "entities/mmLine.h"
 #include "entities/mmMText.h"
@@ -481,6 +482,27 @@ EntityPtr MakeLeader(const DwgConversion& cv, const DwgLeaderData& d, const mmOb
     return e;
 }
 
+// Each element of a multiline along the miters at its offset (the first
+// segment parameter of the element at each vertex).
+EntityPtr MakeMLine(const DwgMLineData& d, const mmObject& proto) {
+    if (d.vertices.size() < 2) return nullptr;
+    auto e = std::make_shared<mmMLine>();
+    e->CopyCommonProperties(proto);
+    const size_t elements = d.vertices.front().lines.size();
+    for (size_t k = 0; k < elements; ++k) {
+        std::vector<Vertex2> points;
+        for (const DwgMLineVertex& v : d.vertices) {
+            if (k >= v.lines.size() || v.lines[k].segmentParams.empty()) break;
+            const double o = v.lines[k].segmentParams[0];
+            points.push_back(Vertex2{v.point.x + v.miter.x * o, v.point.y + v.miter.y * o});
+        }
+        if (!e->AddElement(points, d.openClosed == 3)) break;
+    }
+    if (e->elementEnds.empty()) return nullptr;
+    Finish(*e);
+    return e;
+}
+
 // An image's frame (its clip boundary), or a wipeout's boundary filled with the background.
 EntityPtr MakeImage(const DwgConversion& cv, const DwgImageData& d, bool wipeout, const mmObject& proto) {
     ImagePlacement placement;
@@ -560,6 +582,9 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
         break;
     case 45:
         if (auto* d = object.As<DwgLeaderData>()) e = MakeLeader(cv, *d, proto);
+        break;
+    case 47:
+        if (auto* d = object.As<DwgMLineData>()) e = MakeMLine(*d, proto);
         break;
     case kDwgTypeImage:
     case kDwgTypeWipeout:
@@ -696,7 +721,7 @@ bool DwgEntityTypeDrawn(const DwgFile&, uint32_t type) {
     switch (type) {
     case 1: case 2: case 7: case 15: case 17: case 18: case 19: case 20: case 21: case 22: case 23:
     case 24: case 25: case 26: case 27: case 36: case 44: case 45: case 77: case 78:
-    case kDwgTypeImage: case kDwgTypeWipeout:
+    case 47: case kDwgTypeImage: case kDwgTypeWipeout:
         return true;
     default:
         return false;

@@ -24,6 +24,7 @@ DxfConversion DxfConversionOf(uint16_t kind) {
     case DxfKind::Image: return ConvertDxfImage;
     case DxfKind::MultiLeader: return ConvertDxfMultiLeader;
     case DxfKind::Table: return ConvertDxfInsert;
+    case DxfKind::MLine: return ConvertDxfMLine;
     default: return nullptr;  // ELLIPSE and SOLID create nothing
     }
 }

@@ -67,6 +67,8 @@ EntityPtr ConvertDxfLeader(const DxfEntityRecord&, const mmObject&, const DxfDes
 EntityPtr ConvertDxfImage(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 // MULTILEADER: its leader lines with arrowheads, landings and its text.
 EntityPtr ConvertDxfMultiLeader(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+// MLINE: each element along the miters at its offset.
+EntityPtr ConvertDxfMLine(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 
 // The conversion of a kind, nullptr for kinds that create nothing (ELLIPSE,
 // SOLID).

@@ -1,9 +1,10 @@
-// Conversion of LEADER, MULTILEADER, IMAGE and WIPEOUT records.
+// Conversion of LEADER, MULTILEADER, MLINE, IMAGE and WIPEOUT records.
 #include "dxf/DxfConvert.h"
 
 #include "drawing/DrawingDatabase.h"
 #include "entities/ImageBoundary.h"
 #include "entities/mmLeader.h"
+#include "entities/mmMLine.h"
 #include "entities/mmMultiLeader.h"
 #include "entities/mmPolyline.h"
 #include "entities/mmWipeout.h"
@@ -108,4 +109,26 @@ EntityPtr ConvertDxfMultiLeader(const DxfEntityRecord& record, const mmObject& p
     ml->UpdateGrips();
     ml->UpdateExtents();
     return ml;
+}
+
+EntityPtr ConvertDxfMLine(const DxfEntityRecord& record, const mmObject& properties, const DxfDestination&) {
+    const DxfMLineRecord& r = record.mline;
+    if (r.vertices.size() < 2) return nullptr;
+    // The elements are those of the first vertex; a vertex that lists fewer
+    // ends the elements it lacks there.
+    const size_t elements = r.vertices.front().offsets.size();
+    auto mline = std::make_shared<mmMLine>();
+    mline->CopyCommonProperties(properties);
+    for (size_t k = 0; k < elements; ++k) {
+        std::vector<Vertex2> points;
+        for (const DxfMLineRecord::Vertex& v : r.vertices) {
+            if (k >= v.offsets.size()) break;
+            points.push_back(Vertex2{v.point.x + v.miter.x * v.offsets[k], v.point.y + v.miter.y * v.offsets[k]});
+        }
+        if (!mline->AddElement(points, (r.flags & 2) != 0)) break;
+    }
+    if (mline->elementEnds.empty()) return nullptr;
+    mline->UpdateGrips();
+    mline->UpdateExtents();
+    return mline;
 }

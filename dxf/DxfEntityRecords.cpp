@@ -235,6 +235,35 @@ void ReadTable(DxfReader& r, DxfEntityRecord& rec) {
         i.rotation = std::atan2(direction.y, direction.x) * 180.0 / 3.141592653589793;
 }
 
+void ReadMLine(DxfReader& r, DxfEntityRecord& rec) {
+    DxfMLineRecord& m = rec.mline;
+    m.flags = 0;
+    m.vertices.clear();
+    bool firstParam = false;  // the next 41 is the first of its element
+    ReadGroups(r, rec.header, [&](const DxfGroup& g) {
+        if (g.code == 71) {
+            m.flags = Int(g);
+            return;
+        }
+        if (g.code == 11) m.vertices.emplace_back();
+        if (m.vertices.empty()) return;
+        DxfMLineRecord::Vertex& v = m.vertices.back();
+        switch (g.code) {
+        case 11: case 21: case 31: Coord(v.point, g.code / 10 - 1, g); break;
+        case 13: case 23: case 33: Coord(v.miter, g.code / 10 - 1, g); break;
+        case 74:
+            firstParam = Int(g) > 0;
+            if (!firstParam) v.offsets.push_back(0);
+            break;
+        case 41:
+            if (firstParam) v.offsets.push_back(Real(g));
+            firstParam = false;
+            break;
+        default: break;
+        }
+    });
+}
+
 void ReadViewport(DxfReader& r, DxfEntityRecord& rec) {
     DxfViewportRecord& v = rec.viewport;
     v = DxfViewportRecord{};
@@ -612,6 +641,7 @@ RecordReader ReaderOf(uint16_t kind, const DxfGroup& g) {
     case DxfKind::Image: return ReadImage;
     case DxfKind::MultiLeader: return ReadDxfMultiLeader;
     case DxfKind::Table: return ReadTable;
+    case DxfKind::MLine: return ReadMLine;
     default: return nullptr;
     }
 }
@@ -628,6 +658,7 @@ uint16_t DxfKindOfName(const char* s, int32_t n) {
         return DxfKind::None;
     case 5:
         if (is("POINT", 5)) return DxfKind::Point;
+        if (is("MLINE", 5)) return DxfKind::MLine;
         if (is("SOLID", 5)) return DxfKind::Solid;
         if (is("MTEXT", 5)) return DxfKind::MText;
         if (is("HATCH", 5)) return DxfKind::Hatch;

@@ -35,6 +35,7 @@ constexpr uint16_t Leader = 38;
 constexpr uint16_t Image = 39;    // IMAGE and WIPEOUT
 constexpr uint16_t MultiLeader = 40;  // MULTILEADER and MLEADER
 constexpr uint16_t Table = 41;        // ACAD_TABLE, read into the insert record
+constexpr uint16_t MLine = 42;
 }  // namespace DxfKind
 
 // The kind of a record name (exact, case-sensitive), DxfKind::None if unknown.
@@ -234,6 +235,16 @@ struct DxfMultiLeaderRecord {
     std::vector<Leader> leaders;
 };
 
+struct DxfMLineRecord {
+    struct Vertex {
+        DxfPoint point;   // 11/21/31
+        DxfPoint miter;   // 13/23/33
+        std::vector<double> offsets;  // the first 41 of each element: its distance along the miter
+    };
+    int32_t flags = 0;     // 71: 2 closed
+    std::vector<Vertex> vertices;
+};
+
 struct DxfEntityRecord {
     DxfEntityHeader header;
     DxfLineRecord line;
@@ -254,6 +265,7 @@ struct DxfEntityRecord {
     DxfLeaderRecord leader;
     DxfImageRecord image;
     DxfMultiLeaderRecord multiLeader;
+    DxfMLineRecord mline;
 };
 
 // DxfMultiLeaderRecord.cpp: reads a MULTILEADER record's groups up to the

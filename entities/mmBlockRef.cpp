@@ -58,6 +58,7 @@ bool mmBlockRef::DrawnInBlocks(const mmObject& e) {
     case TypeCode::Leader:
     case TypeCode::Wipeout:
     case TypeCode::MultiLeader:
+    case TypeCode::MLine:
         return true;
     default:
         return false;

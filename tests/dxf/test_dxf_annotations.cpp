@@ -325,3 +325,20 @@ TEST_F(DxfAnnotations, TableDrawsItsBlock) {
     EXPECT_GT(InkIn(*image, 62, 20, 72, 45), 20);  // the text beside it
     EXPECT_EQ(InkIn(*image, 65, 19, 95, 21), 0);   // nothing where the unturned line would be
 }
+
+TEST_F(DxfAnnotations, MLineDrawsEachElementAtItsOffset) {
+    // Two elements at +5 and -5 along the miters of (20, 50) and (80, 50).
+    auto vertex = [](double x) {
+        return Groups({{11, N(x)}, {21, "50"}, {31, "0"}, {12, "1"}, {22, "0"}, {32, "0"}, {13, "0"}, {23, "1"},
+                       {33, "0"}, {74, "2"}, {41, "5"}, {41, "0"}, {75, "0"}, {74, "2"}, {41, "-5"}, {41, "0"},
+                       {75, "0"}});
+    };
+    const std::string mline = Groups({{0, "MLINE"}, {8, "0"}, {62, "7"}, {2, "STANDARD"}, {40, "1"}, {70, "0"},
+                                      {71, "1"}, {72, "2"}, {73, "2"}, {10, "20"}, {20, "50"}, {30, "0"}}) +
+                              vertex(20) + vertex(80);
+    auto image = Render("", mline);
+    ASSERT_TRUE(image);
+    EXPECT_GT(InkIn(*image, 30, 54, 70, 56), 40);
+    EXPECT_GT(InkIn(*image, 30, 44, 70, 46), 40);
+    EXPECT_EQ(InkIn(*image, 30, 49, 70, 51), 0);  // nothing on the vertices' own line
+}
