@@ -31,20 +31,20 @@ void ReadDxfMultiLeader(DxfReader& r, DxfEntityRecord& rec) {
         r.Mark();
         if (r.ReadGroup(g) == 0 || r.AtEnd()) break;
         const std::string value(g.value, size_t(g.length));
-        if (g.code == 300 && value == "CONTEXT_DATA{") { part = Part::Context; continue; }
-        if (g.code == 301) { part = Part::Entity; continue; }
+        if (g.code == 300 && value == "CONTEXT_DATA{" && part == Part::Entity) { part = Part::Context; continue; }
+        if (g.code == 301 && part == Part::Context) { part = Part::Entity; continue; }
         if (g.code == 302 && part == Part::Context) {
             m.leaders.emplace_back();
             part = Part::Leader;
             continue;
         }
-        if (g.code == 303) { part = Part::Context; continue; }
+        if (g.code == 303 && (part == Part::Leader || part == Part::Line)) { part = Part::Context; continue; }
         if (g.code == 304 && part == Part::Leader && value == "LEADER_LINE{") {
             m.leaders.back().lines.emplace_back();
             part = Part::Line;
             continue;
         }
-        if (g.code == 305) { part = Part::Leader; continue; }
+        if (g.code == 305 && part == Part::Line) { part = Part::Leader; continue; }
         const double real = ParseReal(g.value);
         switch (part) {
         case Part::Entity:

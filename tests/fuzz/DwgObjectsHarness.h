@@ -11,7 +11,7 @@
 inline void DecodeDwgObjectsAtEveryOffset(const uint8_t* data, size_t size, DwgFile& file) {
     if (size < 2 || size - 1 > UINT32_MAX) return;
     file.release = 1 + data[0] % 4;
-    const char* names[] = {"HATCH", "LAYOUT", "LWPOLYLINE"};
+    const char* names[] = {"HATCH", "LAYOUT", "LWPOLYLINE", "IMAGE", "WIPEOUT"};
     for (const char* name : names) {
         DwgClass c;
         c.number = static_cast<uint32_t>(500 + file.classes.size());
