@@ -8,7 +8,7 @@
 
 namespace {
 
-enum class Part { Entity, Context, Leader, Line };
+enum class Scope { Entity, Context, Leader, Line };
 
 // Codes 1x, 2x and 3x are the x, y and z of one point.
 void Set(DxfPoint& p, int32_t code, double v) {
@@ -25,34 +25,34 @@ void ReadDxfMultiLeader(DxfReader& r, DxfEntityRecord& rec) {
     m = DxfMultiLeaderRecord{};
     DxfEntityHeader& h = rec.header;
     DxfGroup& g = r.current;
-    Part part = Part::Entity;
+    Scope scope = Scope::Entity;
     bool seenHasText = false;
     for (;;) {
         r.Mark();
         if (r.ReadGroup(g) == 0 || r.AtEnd()) break;
         const std::string value(g.value, size_t(g.length));
-        if (g.code == 300 && value == "CONTEXT_DATA{" && part == Part::Entity) { part = Part::Context; continue; }
-        if (g.code == 301 && part == Part::Context) { part = Part::Entity; continue; }
-        if (g.code == 302 && part == Part::Context) {
+        if (g.code == 300 && value == "CONTEXT_DATA{" && scope == Scope::Entity) { scope = Scope::Context; continue; }
+        if (g.code == 301 && scope == Scope::Context) { scope = Scope::Entity; continue; }
+        if (g.code == 302 && scope == Scope::Context) {
             m.leaders.emplace_back();
-            part = Part::Leader;
+            scope = Scope::Leader;
             continue;
         }
-        if (g.code == 303 && (part == Part::Leader || part == Part::Line)) { part = Part::Context; continue; }
-        if (g.code == 304 && part == Part::Leader && value == "LEADER_LINE{") {
+        if (g.code == 303 && (scope == Scope::Leader || scope == Scope::Line)) { scope = Scope::Context; continue; }
+        if (g.code == 304 && scope == Scope::Leader && value == "LEADER_LINE{") {
             m.leaders.back().lines.emplace_back();
-            part = Part::Line;
+            scope = Scope::Line;
             continue;
         }
-        if (g.code == 305 && part == Part::Line) { part = Part::Leader; continue; }
+        if (g.code == 305 && scope == Scope::Line) { scope = Scope::Leader; continue; }
         const double real = ParseReal(g.value);
-        switch (part) {
-        case Part::Entity:
+        switch (scope) {
+        case Scope::Entity:
             if (g.code == 8) h.layer.assign(g.value, size_t(g.length));
             else if (g.code == 62) h.colorIndex = int16_t(uint16_t(uint32_t(ParseInteger(g.value)) & 0xFFFF));
             else if (g.code == 67) h.paperSpace = ParseInteger(g.value) != 0;
             break;
-        case Part::Context:
+        case Scope::Context:
             switch (g.code) {
             case 140: m.arrowSize = real; break;
             case 41: m.textHeight = real; break;
@@ -69,7 +69,7 @@ void ReadDxfMultiLeader(DxfReader& r, DxfEntityRecord& rec) {
             default: break;
             }
             break;
-        case Part::Leader: {
+        case Scope::Leader: {
             DxfMultiLeaderRecord::Leader& l = m.leaders.back();
             switch (g.code) {
             case 290: l.hasLast = ParseInteger(g.value) != 0; break;
@@ -80,7 +80,7 @@ void ReadDxfMultiLeader(DxfReader& r, DxfEntityRecord& rec) {
             }
             break;
         }
-        case Part::Line: {
+        case Scope::Line: {
             auto& line = m.leaders.back().lines.back();
             if (g.code == 10) line.push_back(DxfPoint{real, 0, 0});
             else if (g.code == 20 && !line.empty()) line.back().y = real;
