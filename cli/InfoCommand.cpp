@@ -6,9 +6,11 @@
 #include "cli/JsonText.h"
 #include "drawing/DrawingDatabase.h"
 #include "dwg/DwgConvert.h"
+#include "dwg/DwgEntities.h"
 #include "dwg/DwgFileReader.h"
 #include "dwg/DwgReader.h"
 #include "dwg/DwgTableObjects.h"
+#include "dxf/DxfConvert.h"
 #include "dxf/DxfEntityRecords.h"
 #include "dxf/DxfReader.h"
 #include "entities/mmBlock.h"
@@ -50,6 +52,10 @@ const char* EntityTypeName(uint32_t code) {
     case TypeCode::MText: return "MTEXT";
     case TypeCode::Viewport: return "VIEWPORT";
     case TypeCode::Dimension: return "DIMENSION";
+    case TypeCode::Leader: return "LEADER";
+    case TypeCode::MultiLeader: return "MULTILEADER";
+    case TypeCode::Wipeout: return "WIPEOUT";
+    case TypeCode::MLine: return "MLINE";
     default: return "OBJECT";
     }
 }
@@ -149,8 +155,9 @@ void DxfKindsNotDrawn(const std::string& path, std::map<std::string, size_t>& no
         }
         if (value == "ENDSEC") section.clear();
         if ((section != "ENTITIES" && section != "BLOCKS") || kStructure.count(value)) continue;
-        if (DxfKindOfName(value.c_str(), int32_t(value.size())) == DxfKind::None && notDrawn.size() < 1000)
-            ++notDrawn[value];
+        // Kinds no reader knows, and kinds it reads into nothing.
+        const uint16_t kind = DxfKindOfName(value.c_str(), int32_t(value.size()));
+        if ((kind == DxfKind::None || !DxfConversionOf(kind)) && notDrawn.size() < 1000) ++notDrawn[value];
     }
 }
 
@@ -269,7 +276,10 @@ void InfoDwg(const std::string& path, const std::wstring& wide, InfoFacts& f) {
     for (const auto& o : file.objects) {
         ++f.counts[ObjectTypeName(file, *o)];
         undecoded += o->kind == kDwgRaw;
-        if (o->kind == kDwgRaw && IsEntity(file, *o) && f.notDrawn.size() < 1000) ++f.notDrawn[ObjectTypeName(file, *o)];
+        // Block starts and ends, vertices and sequence ends belong to others.
+        const bool part = o->type == 4 || o->type == 5 || o->type == 6 || (o->type >= 10 && o->type <= 14);
+        if (!part && IsEntity(file, *o) && !DwgEntityTypeDrawn(file, o->type) && f.notDrawn.size() < 1000)
+            ++f.notDrawn[ObjectTypeName(file, *o)];
     }
     f.total = file.objects.size();
     f.totalNote = " (" + std::to_string(undecoded) + " kept undecoded), " + std::to_string(file.classes.size()) + " classes";
@@ -423,6 +433,8 @@ void PrintJson(const InfoFacts& f, std::FILE* out) {
 }  // namespace
 
 const char* DwgTypeName(uint32_t type) {
+    if (type == kDwgTypeImage) return "IMAGE";
+    if (type == kDwgTypeWipeout) return "WIPEOUT";
     static const char* const kNames[] = {
         "", "TEXT", "ATTRIB", "ATTDEF", "BLOCK", "ENDBLK", "SEQEND", "INSERT", "MINSERT", "",
         "VERTEX_2D", "VERTEX_3D", "VERTEX_MESH", "VERTEX_PFACE", "VERTEX_PFACE_FACE", "POLYLINE_2D",

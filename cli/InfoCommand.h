@@ -14,6 +14,7 @@
 // as one JSON object.
 int RunInfo(const std::string& path, std::FILE* out = stdout, bool json = false);
 
-// The name of a DWG object type number ("LINE", "LAYER", ...), or "" when
-// the number is not one of the fixed types.
+// The name of a DWG object type number ("LINE", "LAYER", ...; "IMAGE" and
+// "WIPEOUT" for the numbers the decoder gives those classes), or "" when the
+// number is not one of the fixed types.
 const char* DwgTypeName(uint32_t type);

@@ -12,6 +12,10 @@
 #include "entities/mmCircle.h"
 #include "entities/mmDimension.h"
 #include "entities/mmHatch.h"
+#include "entities/ImageBoundary.h"
+#include "entities/mmLeader.h"
+#include "entities/mmMLine.h"
+#include "entities/mmWipeout.h"
 #include "entities/mmLine.h"
 #include "entities/mmMText.h"
 #include "entities/mmPointObj.h"
@@ -437,14 +441,88 @@ EntityPtr MakeDimension(const DwgConversion& cv, const DwgObject& object, const 
     dim->extOrigin2 = Vertex2{d.point14.x, d.point14.y};
     dim->dimLinePoint = Vertex2{d.point10.x, d.point10.y};
     dim->textMidpoint = Vertex2{d.textMidpoint.x, d.textMidpoint.y};
-    dim->dimType = int16_t(object.type == 21 ? 0 : object.type == 22 ? 1 : 6);
+    // Object types 20 to 26 as the dimension types of a DXF file.
+    static constexpr int16_t kDimTypes[] = {6, 0, 1, 5, 2, 4, 3};
+    dim->dimType = object.type >= 20 && object.type <= 26 ? kDimTypes[object.type - 20] : 0;
     dim->ordinateAxis = 0;
+    if (object.type == 21) dim->rotationAngle = Degrees(d.dimRotation);
+    dim->textOverride = d.userText;
 
     dim->dimText.CopyCommonProperties(proto);
     dim->SetUpText(d.userText, Degrees(d.textRotation), glyphs);
+    if (const DwgBlockRecord* block = TargetAs<DwgBlockRecord>(d.block))
+        dim->SetBlock(BlockName(*Target(d.block), block->name, block->anonymous), d.point12.x, d.point12.y);
+    if (!dim->HasBlock() && !mmDimension::Generated(dim->dimType)) return nullptr;
     if (!dim->Generate(glyphs)) return nullptr;
     Finish(*dim);
     return dim;
+}
+
+EntityPtr MakeLeader(const DwgConversion& cv, const DwgLeaderData& d, const mmObject& proto) {
+    // The arrow size of the drawing's first style: the leader's own style
+    // reference is not kept.
+    double arrowSize = 2.5;
+    if (!cv.db.dimStyles.empty()) arrowSize = cv.db.dimStyles.begin()->second.arrowSize;
+    const bool m = d.extrusion.z == -1.0;
+    std::vector<Vertex2> points;
+    points.reserve(d.points.size());
+    for (const DwgPoint3& p : d.points) points.push_back(Vertex2{MirrorX(p.x, m), p.y});
+    auto e = std::make_shared<mmLeader>();
+    e->CopyCommonProperties(proto);
+    if (!e->Build(points, d.pathType == 1, d.arrowhead != 0, arrowSize)) return nullptr;
+    return e;
+}
+
+// Each element of a multiline along the miters at its offset (the first
+// segment parameter of the element at each vertex).
+EntityPtr MakeMLine(const DwgMLineData& d, const mmObject& proto) {
+    if (d.vertices.size() < 2) return nullptr;
+    auto e = std::make_shared<mmMLine>();
+    e->CopyCommonProperties(proto);
+    const size_t elements = d.vertices.front().lines.size();
+    for (size_t k = 0; k < elements; ++k) {
+        std::vector<Vertex2> points;
+        for (const DwgMLineVertex& v : d.vertices) {
+            if (k >= v.lines.size() || v.lines[k].segmentParams.empty()) break;
+            const double o = v.lines[k].segmentParams[0];
+            points.push_back(Vertex2{v.point.x + v.miter.x * o, v.point.y + v.miter.y * o});
+        }
+        if (!e->AddElement(points, d.openClosed == 3)) break;
+    }
+    if (e->elementEnds.empty()) return nullptr;
+    Finish(*e);
+    return e;
+}
+
+// An image's frame (its clip boundary), or a wipeout's boundary filled with the background.
+EntityPtr MakeImage(const DwgConversion& cv, const DwgImageData& d, bool wipeout, const mmObject& proto) {
+    ImagePlacement placement;
+    placement.insertion = {d.insertion.x, d.insertion.y};
+    placement.u = {d.u.x, d.u.y};
+    placement.v = {d.v.x, d.v.y};
+    placement.width = d.size.x;
+    placement.height = d.size.y;
+    std::vector<Vertex2> clip;
+    clip.reserve(d.clip.size());
+    for (const DwgPoint2& p : d.clip) clip.push_back(Vertex2{p.x, p.y});
+    std::vector<Vertex2> boundary = ImageBoundary(placement, clip, d.clipType == 2);
+    if (boundary.size() < 3) return nullptr;
+    if (wipeout) {
+        auto e = std::make_shared<mmWipeout>();
+        e->CopyCommonProperties(proto);
+        e->vertices = std::move(boundary);
+        e->fillRed = cv.db.backgroundRed;
+        e->fillGreen = cv.db.backgroundGreen;
+        e->fillBlue = cv.db.backgroundBlue;
+        Finish(*e);
+        return e;
+    }
+    auto e = std::make_shared<mmPolyline>();
+    e->CopyCommonProperties(proto);
+    e->vertices = std::move(boundary);
+    e->vertices.push_back(e->vertices.front());
+    Finish(*e);
+    return e;
 }
 
 // Converts one object into an entity appended to `block`, or to model space
@@ -452,13 +530,7 @@ EntityPtr MakeDimension(const DwgConversion& cv, const DwgObject& object, const 
 void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::shared_ptr<mmBlock>& block) {
     const GlyphCache& glyphs = cv.db.glyphs;
     if (object.kind != kDwgEntity || !object.entity || !object.entity->typeData) return;
-    switch (object.type) {
-    case 1: case 2: case 7: case 15: case 17: case 18: case 19: case 20: case 21: case 22: case 27:
-    case 36: case 44: case 77: case 78:
-        break;
-    default:
-        return;
-    }
+    if (!DwgEntityTypeDrawn(*object.file, object.type)) return;
     const mmObject proto = Prototype(cv, object);
     EntityPtr e;
     switch (object.type) {
@@ -499,7 +571,17 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
     case 78:
         if (auto* d = object.As<DwgHatchData>()) e = MakeHatch(*d, proto);
         break;
-    default:  // 20, 21, 22
+    case 45:
+        if (auto* d = object.As<DwgLeaderData>()) e = MakeLeader(cv, *d, proto);
+        break;
+    case 47:
+        if (auto* d = object.As<DwgMLineData>()) e = MakeMLine(*d, proto);
+        break;
+    case kDwgTypeImage:
+    case kDwgTypeWipeout:
+        if (auto* d = object.As<DwgImageData>()) e = MakeImage(cv, *d, object.type == kDwgTypeWipeout, proto);
+        break;
+    default:  // 20 to 26
         if (auto* d = object.As<DwgDimensionData>()) e = MakeDimension(cv, object, *d, proto, glyphs);
         break;
     }
@@ -588,14 +670,19 @@ void ConvertBlocks(DwgConversion& cv, const DwgFile& file) {
     DrawingDatabase& db = cv.db;
     const DwgBlockControl* control = TargetAs<DwgBlockControl>(file.header.BlockControl());
     if (!control) return;
-    // Anonymous blocks that an INSERT places (dynamic blocks, arrays) are
-    // drawn like named ones; the others (the drawings of dimensions and
-    // hatches) are not needed.
+    // Anonymous blocks that an INSERT places (dynamic blocks, arrays) or
+    // that a dimension draws are drawn like named ones; the others are not
+    // needed.
     std::unordered_set<const DwgObject*> inserted;
-    for (const auto& o : file.objects)
-        if (o->type == 7)
+    for (const auto& o : file.objects) {
+        if (o->type == 7) {
             if (const DwgInsertData* d = o->As<DwgInsertData>())
                 if (const DwgObject* r = Target(d->blockHeader)) inserted.insert(r);
+        } else if (o->type >= 20 && o->type <= 26) {
+            if (const DwgDimensionData* d = o->As<DwgDimensionData>())
+                if (const DwgObject* r = Target(d->block)) inserted.insert(r);
+        }
+    }
     // A record listed twice is one block: the entries of a hostile control
     // could otherwise all name one record that owns a long run of entities.
     std::unordered_set<const DwgObject*> seen;
@@ -631,6 +718,17 @@ void ConvertBlocks(DwgConversion& cv, const DwgFile& file) {
 }
 
 }  // namespace
+
+bool DwgEntityTypeDrawn(const DwgFile&, uint32_t type) {
+    switch (type) {
+    case 1: case 2: case 7: case 15: case 17: case 18: case 19: case 20: case 21: case 22: case 23:
+    case 24: case 25: case 26: case 27: case 36: case 44: case 45: case 77: case 78:
+    case 47: case kDwgTypeImage: case kDwgTypeWipeout:
+        return true;
+    default:
+        return false;
+    }
+}
 
 size_t DwgWalkBudget(const DwgFile& file) { return 4 * file.objects.size() + 1024; }
 

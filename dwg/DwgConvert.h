@@ -13,6 +13,11 @@ class DrawingDatabase;
 // `drawing` (already reset by the caller).
 void ConvertDwgDrawing(const DwgFile& file, DrawingDatabase& drawing);
 
+// Whether the conversion draws entities of this object type (a fixed type
+// number or the number of one of the file's classes). Parts of others
+// (vertices, block ends) count as not drawn here.
+bool DwgEntityTypeDrawn(const DwgFile& file, uint32_t type);
+
 // Steps the walks through a drawing's object array (block entities from
 // first to last, polyline vertices) may take together. A sound drawing needs
 // about one step per object; the bound keeps a hostile one, whose blocks or

@@ -305,6 +305,62 @@ bool DecodeDimensionFields(DwgBitStream& s, DwgDimensionData& d, uint32_t type) 
     return true;
 }
 
+bool DecodeLeaderFields(DwgBitStream& s, DwgLeaderData& d) {
+    s.ReadB();
+    d.annotationType = s.ReadBS();
+    d.pathType = s.ReadBS();
+    const uint32_t n = s.ReadBL();
+    if (!Fits(s, n, 3 * kBitsBD)) return false;
+    d.points.resize(n);
+    for (DwgPoint3& p : d.points) Read3(s, p);
+    DwgPoint3 unused;
+    Read3(s, unused);  // end point projection
+    Read3(s, d.extrusion);
+    Read3(s, unused);  // x direction
+    if (s.release >= kDwgR14) Read3(s, unused);  // offset to the block insertion point
+    if (R2000Plus(s)) Read3(s, unused);          // offset to the annotation
+    if (!R2000Plus(s)) s.ReadBD();               // text gap
+    s.ReadBD();                                  // box height
+    s.ReadBD();                                  // box width
+    s.ReadB();                                   // hook line on the x direction
+    const uint8_t arrowhead = s.ReadB();
+    if (!R2000Plus(s)) {
+        s.ReadBS();  // arrowhead type
+        s.ReadBD();  // arrow size
+        s.ReadB();
+        s.ReadB();
+        s.ReadBS();
+        s.ReadBS();  // colour by block
+        s.ReadB();
+        s.ReadB();
+    } else {
+        s.ReadBS();
+        s.ReadB();
+        s.ReadB();
+    }
+    if (!s.Overrun()) d.arrowhead = arrowhead;
+    return !s.Overrun();
+}
+
+bool DecodeImageFields(DwgBitStream& s, DwgImageData& d) {
+    s.ReadBL();  // class version
+    Read3(s, d.insertion);
+    Read3(s, d.u);
+    Read3(s, d.v);
+    Read2RD(s, d.size);
+    s.ReadBS();  // display properties
+    s.ReadB();   // clipping
+    s.ReadRC();  // brightness
+    s.ReadRC();  // contrast
+    s.ReadRC();  // fade
+    d.clipType = s.ReadBS();
+    const uint32_t n = d.clipType == 1 ? 2 : s.ReadBL();
+    if (!Fits(s, n, 2 * kBitsRD)) return false;
+    d.clip.resize(n);
+    for (DwgPoint2& p : d.clip) Read2RD(s, p);
+    return !s.Overrun();
+}
+
 void DecodeDimensionRefs(const DwgRefReader& ref, DwgDimensionData& d) {
     d.dimStyle = ref();
     d.block = ref();
@@ -767,6 +823,9 @@ DwgTypeDecoder FindDwgEntityTypeDecoder(uint32_t type) {
     case 35: return DecodeSimple<DwgEllipseData, DecodeEllipseFields>;
     case 36: return DecodeSimple<DwgSplineData, DecodeSplineFields>;
     case 44: return DecodeMText;
+    case 45: return DecodeSimple<DwgLeaderData, DecodeLeaderFields>;
+    case kDwgTypeImage:
+    case kDwgTypeWipeout: return DecodeSimple<DwgImageData, DecodeImageFields>;
     case 47: return DecodeMLine;
     case 77: return DecodeSimple<DwgLwPolylineData, DecodeLwPolylineFields>;
     case 78: return DecodeHatch;

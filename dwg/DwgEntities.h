@@ -118,6 +118,25 @@ struct DwgDimensionData : DwgTypeData {  // types 20 to 26
     DwgHandleRef* block = nullptr;
 };
 
+struct DwgLeaderData : DwgTypeData {  // type 45
+    uint16_t annotationType = 0, pathType = 0;  // path 1: spline
+    std::vector<DwgPoint3> points;
+    DwgPoint3 extrusion;
+    uint8_t arrowhead = 1;  // read after the points; stays 1 when the fields stop short
+};
+
+// Type numbers the decoder gives objects of the IMAGE and WIPEOUT classes
+// (whose own numbers vary by file); above every fixed type.
+constexpr uint32_t kDwgTypeImage = 0x7F01;
+constexpr uint32_t kDwgTypeWipeout = 0x7F02;
+
+struct DwgImageData : DwgTypeData {  // IMAGE and WIPEOUT
+    DwgPoint3 insertion, u, v;
+    DwgPoint2 size;
+    uint16_t clipType = 1;  // 1 rectangle (two corners), 2 polygon
+    std::vector<DwgPoint2> clip;
+};
+
 struct DwgPointData : DwgTypeData {  // type 27
     DwgPoint3 point;
     double thickness = 0;
@@ -274,6 +293,8 @@ bool DecodeArcFields(DwgBitStream& s, DwgArcData& d);
 bool DecodeCircleFields(DwgBitStream& s, DwgArcData& d);
 bool DecodeLineFields(DwgBitStream& s, DwgLineData& d);
 bool DecodeDimensionFields(DwgBitStream& s, DwgDimensionData& d, uint32_t type);
+bool DecodeLeaderFields(DwgBitStream& s, DwgLeaderData& d);
+bool DecodeImageFields(DwgBitStream& s, DwgImageData& d);
 bool DecodePointFields(DwgBitStream& s, DwgPointData& d);
 bool DecodeSolidFields(DwgBitStream& s, DwgSolidData& d);
 bool DecodeEllipseFields(DwgBitStream& s, DwgEllipseData& d);

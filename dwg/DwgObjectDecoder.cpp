@@ -1,5 +1,6 @@
 #include "dwg/DwgObjectDecoder.h"
 
+#include "dwg/DwgEntities.h"
 #include "dwg/DwgEntityDecoders.h"
 #include "dwg/DwgTableObjects.h"
 
@@ -48,6 +49,8 @@ uint32_t DwgTypeForClassName(const std::string& dxfName) {
     if (dxfName == "HATCH") return 78;
     if (dxfName == "LAYOUT") return 82;
     if (dxfName == "LWPOLYLINE") return 77;
+    if (dxfName == "IMAGE") return kDwgTypeImage;
+    if (dxfName == "WIPEOUT") return kDwgTypeWipeout;
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "dxf/DxfTables.h"
 #include "entities/mmBlock.h"
 
+#include <cctype>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,15 @@ struct DxfBlockHeader {
     double baseX = 0;  // 10
     double baseY = 0;  // 20
 };
+
+// "*Model_Space", "*Paper_Space", "*Paper_Space0"..., "$MODEL_SPACE",
+// "$PAPER_SPACE", in any case.
+bool IsSpaceBlock(const std::string& name) {
+    if (name.empty() || (name[0] != '*' && name[0] != '$')) return false;
+    std::string upper;
+    for (size_t i = 1; i < name.size(); ++i) upper.push_back(char(std::toupper((unsigned char)name[i])));
+    return upper.rfind("MODEL_SPACE", 0) == 0 || upper.rfind("PAPER_SPACE", 0) == 0;
+}
 
 }  // namespace
 
@@ -54,10 +64,11 @@ void ReadBlocks(DxfReader& r, DrawingDatabase& db) {
                 r.Rewind();
         }
 
-        // Anonymous blocks (model and paper space, dimensions, $-named
-        // spaces) create nothing; their entities are passed over by the next
-        // search for a BLOCK record.
-        if (!header.name.empty() && (header.name[0] == '*' || header.name[0] == '$')) continue;
+        // The blocks of model and paper space create nothing; their entities
+        // are passed over by the next search for a BLOCK record. Other
+        // anonymous blocks (the drawings of dimensions and tables, unnamed
+        // inserts) are kept for what places them.
+        if (IsSpaceBlock(header.name)) continue;
 
         auto block = std::make_shared<mmBlock>(WidenDxfText(header.name), uint32_t(db.blockCounter),
                                                header.baseX, header.baseY);

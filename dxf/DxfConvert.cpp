@@ -20,6 +20,11 @@ DxfConversion DxfConversionOf(uint16_t kind) {
     case DxfKind::Hatch: return ConvertDxfHatch;
     case DxfKind::Dimension: return ConvertDxfDimension;
     case DxfKind::Viewport: return ConvertDxfViewport;
+    case DxfKind::Leader: return ConvertDxfLeader;
+    case DxfKind::Image: return ConvertDxfImage;
+    case DxfKind::MultiLeader: return ConvertDxfMultiLeader;
+    case DxfKind::Table: return ConvertDxfInsert;
+    case DxfKind::MLine: return ConvertDxfMLine;
     default: return nullptr;  // ELLIPSE and SOLID create nothing
     }
 }
@@ -73,6 +78,8 @@ void ReadEntities(DxfReader& reader, const DxfDestination& destination) {
         ResolveProperties(db, record.header, properties, &reader);
         if (record.header.kind == DxfKind::Dimension)
             record.dimension.styleNumber = DxfDimStyleNumber(db, record.dimension.styleName, &reader);
+        if (record.header.kind == DxfKind::Leader)
+            record.leader.styleNumber = DxfDimStyleNumber(db, record.leader.styleName, &reader);
         EntityPtr entity = convert(record, properties, destination);
         if (!entity) continue;
         if (destination.block) {

@@ -61,6 +61,15 @@ EntityPtr ConvertDxfHatch(const DxfEntityRecord&, const mmObject&, const DxfDest
 EntityPtr ConvertDxfDimension(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 EntityPtr ConvertDxfViewport(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 
+// DxfConvertAnnotation.cpp
+EntityPtr ConvertDxfLeader(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+// IMAGE: its frame (the clip boundary); WIPEOUT: its boundary filled with the background.
+EntityPtr ConvertDxfImage(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+// MULTILEADER: its leader lines with arrowheads, landings and its text.
+EntityPtr ConvertDxfMultiLeader(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+// MLINE: each element along the miters at its offset.
+EntityPtr ConvertDxfMLine(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+
 // The conversion of a kind, nullptr for kinds that create nothing (ELLIPSE,
 // SOLID).
 DxfConversion DxfConversionOf(uint16_t kind);

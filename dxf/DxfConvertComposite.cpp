@@ -104,8 +104,11 @@ EntityPtr ConvertDxfHatch(const DxfEntityRecord& record, const mmObject& propert
 EntityPtr ConvertDxfDimension(const DxfEntityRecord& record, const mmObject& properties,
                               const DxfDestination& destination) {
     const DxfDimensionRecord& r = record.dimension;
-    if (r.type != 0 && r.type != 1 && r.type != 6) return nullptr;
     const DrawingDatabase& db = destination.drawing;
+    // The block is looked up when the dimension is drawn (a walk of the
+    // block table for each dimension would cost their product).
+    const std::wstring blockName = WidenDxfText(r.blockName);
+    if (blockName.empty() && !mmDimension::Generated(r.type)) return nullptr;
     const GlyphCache& glyphs = db.glyphs;
 
     auto dim = std::make_shared<mmDimension>();
@@ -134,8 +137,11 @@ EntityPtr ConvertDxfDimension(const DxfEntityRecord& record, const mmObject& pro
     dim->textMidpoint = {r.textMidpoint.x, r.textMidpoint.y};
     dim->dimType = int16_t(r.type);
     dim->ordinateAxis = r.ordinateX ? 1 : 0;
+    dim->rotationAngle = r.rotation;
+    dim->textOverride = r.text;
 
     dim->SetUpText(r.text, 0, glyphs);
+    if (!blockName.empty()) dim->SetBlock(blockName, r.blockInsertion.x, r.blockInsertion.y);
 
     if (!dim->Generate(glyphs)) return nullptr;
     dim->UpdateExtents();

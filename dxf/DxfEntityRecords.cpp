@@ -3,6 +3,7 @@
 #include "entities/BulgeToArc.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -213,6 +214,56 @@ void ReadInsert(DxfReader& r, DxfEntityRecord& rec) {
     });
 }
 
+// A table is drawn from its block: placed at its insertion point, turned
+// to its horizontal direction (11/21), unscaled.
+void ReadTable(DxfReader& r, DxfEntityRecord& rec) {
+    DxfInsertRecord& i = rec.insert;
+    i.blockName.clear();
+    i.insertion = DxfPoint{};
+    i.xScale = i.yScale = i.zScale = 1.0;
+    i.rotation = 0.0;
+    DxfPoint direction{1, 0, 0};
+    ReadGroups(r, rec.header, [&](const DxfGroup& g) {
+        switch (g.code) {
+        case 2: FullText(i.blockName, r, g); break;
+        case 10: case 20: case 30: Coord(i.insertion, g.code / 10 - 1, g); break;
+        case 11: case 21: Coord(direction, g.code / 10 - 1, g); break;
+        default: break;
+        }
+    });
+    if (std::isfinite(direction.x) && std::isfinite(direction.y) && (direction.x != 0 || direction.y != 0))
+        i.rotation = std::atan2(direction.y, direction.x) * 180.0 / 3.141592653589793;
+}
+
+void ReadMLine(DxfReader& r, DxfEntityRecord& rec) {
+    DxfMLineRecord& m = rec.mline;
+    m.flags = 0;
+    m.vertices.clear();
+    bool firstParam = false;  // the next 41 is the first of its element
+    ReadGroups(r, rec.header, [&](const DxfGroup& g) {
+        if (g.code == 71) {
+            m.flags = Int(g);
+            return;
+        }
+        if (g.code == 11) m.vertices.emplace_back();
+        if (m.vertices.empty()) return;
+        DxfMLineRecord::Vertex& v = m.vertices.back();
+        switch (g.code) {
+        case 11: case 21: case 31: Coord(v.point, g.code / 10 - 1, g); break;
+        case 13: case 23: case 33: Coord(v.miter, g.code / 10 - 1, g); break;
+        case 74:
+            firstParam = Int(g) > 0;
+            if (!firstParam) v.offsets.push_back(0);
+            break;
+        case 41:
+            if (firstParam) v.offsets.push_back(Real(g));
+            firstParam = false;
+            break;
+        default: break;
+        }
+    });
+}
+
 void ReadViewport(DxfReader& r, DxfEntityRecord& rec) {
     DxfViewportRecord& v = rec.viewport;
     v = DxfViewportRecord{};
@@ -238,6 +289,8 @@ void ReadDimension(DxfReader& r, DxfEntityRecord& rec) {
     d.ordinateX = false;
     d.defPoint = d.textMidpoint = d.extOrigin1 = d.extOrigin2 = DxfPoint{};
     d.textRotation = 0;
+    d.rotation = 0;
+    d.blockInsertion = DxfPoint{};
     d.styleName.clear();
     d.styleNumber = -1;
     d.text.clear();
@@ -254,7 +307,9 @@ void ReadDimension(DxfReader& r, DxfEntityRecord& rec) {
         case 11: case 21: case 31: Coord(d.textMidpoint, g.code / 10 - 1, g); break;
         case 13: case 23: case 33: Coord(d.extOrigin1, g.code / 10 - 1, g); break;
         case 14: case 24: case 34: Coord(d.extOrigin2, g.code / 10 - 1, g); break;
+        case 12: case 22: case 32: Coord(d.blockInsertion, g.code / 10 - 1, g); break;
         case 53: d.textRotation = Real(g); break;
+        case 50: d.rotation = Real(g); break;
         case 3: d.styleName.assign(g.value, size_t(g.length)); break;
         case 1: FullText(d.text, r, g); break;
         case 2: FullText(d.blockName, r, g); break;
@@ -522,6 +577,47 @@ void ReadHatch(DxfReader& r, DxfEntityRecord& rec) {
     }
 }
 
+void ReadLeader(DxfReader& r, DxfEntityRecord& rec) {
+    DxfLeaderRecord& l = rec.leader;
+    l.arrowhead = true;
+    l.spline = false;
+    l.styleName.clear();
+    l.styleNumber = -1;
+    l.points.clear();
+    ReadGroups(r, rec.header, [&](const DxfGroup& g) {
+        switch (g.code) {
+        case 71: l.arrowhead = Int(g) != 0; break;
+        case 72: l.spline = Int(g) == 1; break;
+        case 3: l.styleName.assign(g.value, size_t(g.length)); break;
+        case 10: l.points.push_back(DxfPoint{Real(g), 0, 0}); break;
+        case 20: if (!l.points.empty()) l.points.back().y = Real(g); break;
+        default: break;
+        }
+    });
+}
+
+void ReadImage(DxfReader& r, DxfEntityRecord& rec) {
+    DxfImageRecord& m = rec.image;
+    m.wipeout = r.current.length == 7;
+    m.insertion = m.u = m.v = DxfPoint{};
+    m.width = m.height = 0;
+    m.clipType = 1;
+    m.clip.clear();
+    ReadGroups(r, rec.header, [&](const DxfGroup& g) {
+        switch (g.code) {
+        case 10: case 20: case 30: Coord(m.insertion, g.code / 10 - 1, g); break;
+        case 11: case 21: case 31: Coord(m.u, g.code / 10 - 1, g); break;
+        case 12: case 22: case 32: Coord(m.v, g.code / 10 - 1, g); break;
+        case 13: m.width = Real(g); break;
+        case 23: m.height = Real(g); break;
+        case 71: m.clipType = Int(g); break;
+        case 14: m.clip.push_back(DxfPoint{Real(g), 0, 0}); break;
+        case 24: if (!m.clip.empty()) m.clip.back().y = Real(g); break;
+        default: break;
+        }
+    });
+}
+
 using RecordReader = void (*)(DxfReader&, DxfEntityRecord&);
 
 RecordReader ReaderOf(uint16_t kind, const DxfGroup& g) {
@@ -541,6 +637,11 @@ RecordReader ReaderOf(uint16_t kind, const DxfGroup& g) {
     case DxfKind::Viewport: return ReadViewport;
     case DxfKind::MText: return ReadMText;
     case DxfKind::Hatch: return ReadHatch;
+    case DxfKind::Leader: return ReadLeader;
+    case DxfKind::Image: return ReadImage;
+    case DxfKind::MultiLeader: return ReadDxfMultiLeader;
+    case DxfKind::Table: return ReadTable;
+    case DxfKind::MLine: return ReadMLine;
     default: return nullptr;
     }
 }
@@ -557,23 +658,34 @@ uint16_t DxfKindOfName(const char* s, int32_t n) {
         return DxfKind::None;
     case 5:
         if (is("POINT", 5)) return DxfKind::Point;
+        if (is("MLINE", 5)) return DxfKind::MLine;
         if (is("SOLID", 5)) return DxfKind::Solid;
         if (is("MTEXT", 5)) return DxfKind::MText;
         if (is("HATCH", 5)) return DxfKind::Hatch;
+        if (is("IMAGE", 5)) return DxfKind::Image;
         return DxfKind::None;
     case 6:
         if (is("CIRCLE", 6)) return DxfKind::Circle;
         if (is("SPLINE", 6)) return DxfKind::Spline;
         if (is("INSERT", 6)) return DxfKind::Insert;
         if (is("3DFACE", 6)) return DxfKind::Face3D;
+        if (is("LEADER", 6)) return DxfKind::Leader;
         return DxfKind::None;
-    case 7: return is("ELLIPSE", 7) ? DxfKind::Ellipse : DxfKind::None;
+    case 7:
+        if (is("ELLIPSE", 7)) return DxfKind::Ellipse;
+        if (is("WIPEOUT", 7)) return DxfKind::Image;
+        if (is("MLEADER", 7)) return DxfKind::MultiLeader;
+        return DxfKind::None;
     case 8:
         if (is("POLYLINE", 8)) return DxfKind::Polyline;
         if (is("VIEWPORT", 8)) return DxfKind::Viewport;
         return DxfKind::None;
     case 9: return is("DIMENSION", 9) ? DxfKind::Dimension : DxfKind::None;
-    case 10: return is("LWPOLYLINE", 10) ? DxfKind::Polyline : DxfKind::None;
+    case 10:
+        if (is("LWPOLYLINE", 10)) return DxfKind::Polyline;
+        if (is("ACAD_TABLE", 10)) return DxfKind::Table;
+        return DxfKind::None;
+    case 11: return is("MULTILEADER", 11) ? DxfKind::MultiLeader : DxfKind::None;
     default: return DxfKind::None;
     }
 }

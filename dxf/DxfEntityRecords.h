@@ -31,6 +31,11 @@ constexpr uint16_t Dimension = 23;
 constexpr uint16_t Viewport = 24;
 constexpr uint16_t MText = 28;
 constexpr uint16_t Hatch = 37;
+constexpr uint16_t Leader = 38;
+constexpr uint16_t Image = 39;    // IMAGE and WIPEOUT
+constexpr uint16_t MultiLeader = 40;  // MULTILEADER and MLEADER
+constexpr uint16_t Table = 41;        // ACAD_TABLE, read into the insert record
+constexpr uint16_t MLine = 42;
 }  // namespace DxfKind
 
 // The kind of a record name (exact, case-sensitive), DxfKind::None if unknown.
@@ -129,6 +134,8 @@ struct DxfDimensionRecord {
     DxfPoint extOrigin1;       // 13/23/33
     DxfPoint extOrigin2;       // 14/24/34
     double textRotation = 0;   // 53
+    double rotation = 0;       // 50, the dimension line's direction (type 0)
+    DxfPoint blockInsertion;   // 12/22/32, where the block is placed
     std::string styleName;     // 3
     int32_t styleNumber = -1;  // the style of that name, found by ReadEntities; -1 not looked up
     std::string text;          // 1, the text override
@@ -190,6 +197,54 @@ struct DxfHatchRecord {
 // One entity record: the header and the type record of its kind (only the
 // one named by header.kind is meaningful). The same object is reused from
 // record to record, so the arrays keep their capacity.
+struct DxfLeaderRecord {
+    bool arrowhead = true;        // 71 not 0
+    bool spline = false;          // 72 = 1
+    std::string styleName;        // 3
+    int32_t styleNumber = -1;     // the style of that name, found by ReadEntities
+    std::vector<DxfPoint> points;  // 10/20/30, each 10 starts a point
+};
+
+struct DxfImageRecord {
+    bool wipeout = false;
+    DxfPoint insertion;            // 10/20/30, the corner of pixel (0, 0)'s outer edge
+    DxfPoint u, v;                 // 11/21/31, 12/22/32: one pixel along x and along y
+    double width = 0, height = 0;  // 13/23, in pixels
+    int32_t clipType = 1;          // 71: 1 rectangle (two corners), 2 polygon
+    std::vector<DxfPoint> clip;    // 14/24, in pixels from the top left
+};
+
+// The groups of a MULTILEADER that its drawing takes, from its context data.
+struct DxfMultiLeaderRecord {
+    struct Leader {
+        bool hasLast = false;
+        DxfPoint last;              // 10/20/30 of LEADER{: where the lines meet the landing
+        DxfPoint dogleg;            // 11/21/31 of LEADER{: the landing's direction
+        double doglegLength = 0;    // 40 of LEADER{
+        std::vector<std::vector<DxfPoint>> lines;  // 10/20/30 of each LEADER_LINE{
+    };
+    double arrowSize = 0;       // 140
+    double textHeight = 0;      // 41
+    bool hasText = false;       // 290, the first of the context
+    std::string text;           // 304
+    DxfPoint textLocation;      // 12/22/32
+    DxfPoint textDirection;     // 13/23/33
+    double textRotation = 0;    // 42 (radians)
+    double textWidth = 0;       // 43
+    int32_t attachment = 1;     // 171 of the context
+    std::vector<Leader> leaders;
+};
+
+struct DxfMLineRecord {
+    struct Vertex {
+        DxfPoint point;   // 11/21/31
+        DxfPoint miter;   // 13/23/33
+        std::vector<double> offsets;  // the first 41 of each element: its distance along the miter
+    };
+    int32_t flags = 0;     // 71: 2 closed
+    std::vector<Vertex> vertices;
+};
+
 struct DxfEntityRecord {
     DxfEntityHeader header;
     DxfLineRecord line;
@@ -207,7 +262,15 @@ struct DxfEntityRecord {
     DxfPolylineRecord polyline;
     DxfSplineRecord spline;
     DxfHatchRecord hatch;
+    DxfLeaderRecord leader;
+    DxfImageRecord image;
+    DxfMultiLeaderRecord multiLeader;
+    DxfMLineRecord mline;
 };
+
+// DxfMultiLeaderRecord.cpp: reads a MULTILEADER record's groups up to the
+// next group 0.
+void ReadDxfMultiLeader(DxfReader& reader, DxfEntityRecord& record);
 
 // Reads the next entity record of the current ENTITIES section, or of the
 // current block (BLOCKS section with insideBlock 1). True when a record of a

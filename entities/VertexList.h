@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 struct Vertex2 {
     double x = 0, y = 0;
@@ -48,6 +49,10 @@ public:
     void resize(size_t n);
     void clear() { size_ = 0; }
     void assign(const Vertex2* first, const Vertex2* last);
+    VertexList& operator=(const std::vector<Vertex2>& points) {
+        assign(points.data(), points.data() + points.size());
+        return *this;
+    }
     // Appends [first, last), which must not lie inside this list.
     void append(const Vertex2* first, const Vertex2* last);
 

@@ -55,6 +55,10 @@ bool mmBlockRef::DrawnInBlocks(const mmObject& e) {
     case TypeCode::Text:
     case TypeCode::MText:
     case TypeCode::Dimension:
+    case TypeCode::Leader:
+    case TypeCode::Wipeout:
+    case TypeCode::MultiLeader:
+    case TypeCode::MLine:
         return true;
     default:
         return false;

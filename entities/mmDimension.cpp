@@ -39,6 +39,16 @@ void SetPoints(mmObject& part, std::initializer_list<Vertex2> points) {
 
 bool Finite(const Vertex2& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
+// The text a dimension shows for its override and its measurement.
+std::string ShownText(const std::string& override, const std::string& measured) {
+    if (override.empty()) return measured;
+    if (override == " ") return std::string();
+    std::string s = override;
+    const size_t at = s.find("<>");
+    if (at != std::string::npos) s.replace(at, 2, measured);
+    return s;
+}
+
 }  // namespace
 
 void mmDimension::InitParts() {
@@ -65,9 +75,23 @@ bool mmDimension::Generate(const GlyphCache& glyphs) {
 
     const V2 eo1 = F(extOrigin1), eo2 = F(extOrigin2), dlp = F(dimLinePoint), tm = F(textMidpoint);
     const V2 A = Sub(dlp, eo2), B = Sub(eo2, eo1);
-    V2 dir, perp;
+    // dir: along the extension lines, towards the dimension line; perp: the
+    // measured stretch of the dimension line, from its start to its end dle.
+    V2 dir, perp, dle = dlp;
     float L = 0;
-    if (dimType == 6) {
+    if (dimType == 0 && std::isfinite(rotationAngle)) {
+        // The dimension line runs through the definition point in the
+        // direction of the rotation angle; the measured points project onto it.
+        const V2 u = {float(std::cos(rotationAngle * kDeg)), float(std::sin(rotationAngle * kDeg))};
+        const V2 p1 = Add(dlp, Mul(u, Dot(u, Sub(eo1, dlp))));
+        dle = Add(dlp, Mul(u, Dot(u, Sub(eo2, dlp))));
+        perp = Sub(dle, p1);
+        dir = Unit(Sub(dle, eo2));
+        if (IsZero(dir)) dir = Unit(Sub(p1, eo1));
+        if (IsZero(dir)) dir = Rot(u, 90 * kDeg);
+        dimLineStart = D(p1);
+        L = Length(perp);
+    } else if (dimType == 6) {
         L = ordinateAxis ? std::fabs(eo1.x - dlp.x) : std::fabs(eo1.y - dlp.y);
         perp = ordinateAxis ? V2{L, 0} : V2{0, L};
     } else {
@@ -116,7 +140,7 @@ bool mmDimension::Generate(const GlyphCache& glyphs) {
     else
         std::snprintf(buffer, sizeof buffer, "%.2f", double(L));
     const double W = dimText.width;  // from the latest layout
-    dimText.SetText(buffer, glyphs);
+    dimText.SetText(ShownText(textOverride, buffer), glyphs);
     if (dimText.vertices.empty()) dimText.SetInsertionPoint(0, 0);
 
     const V2 dls = F(dimLineStart);
@@ -134,7 +158,7 @@ bool mmDimension::Generate(const GlyphCache& glyphs) {
         }
     } else {
         const bool forward = perp.x > 0 || (perp.x == 0 && perp.y >= 0);
-        const V2 S = forward ? dls : dlp, E = forward ? dlp : dls;
+        const V2 S = forward ? dls : dle, E = forward ? dle : dls;
         const V2 v = Sub(E, S);
         const float a = float(std::atan2(v.y, v.x) / kDeg);
         const float s = (a > -90 && a < 0) ? -1.f : 1.f;
@@ -152,11 +176,11 @@ bool mmDimension::Generate(const GlyphCache& glyphs) {
     if (arrowKind == 0) {
         const V2 a = Mul(Unit(Rot(perp, 15 * kDeg)), k), b = Mul(Unit(Rot(perp, -15 * kDeg)), k);
         SetPoints(arrow1, {D(Add(dls, a)), D(dls), D(Add(dls, b))});
-        SetPoints(arrow2, {D(Sub(dlp, a)), D(dlp), D(Sub(dlp, b))});
+        SetPoints(arrow2, {D(Sub(dle, a)), D(dle), D(Sub(dle, b))});
     } else {
         const V2 t = Mul(Unit(Rot(perp, 45 * kDeg)), k);
         SetPoints(arrow1, {D(Add(dls, t)), D(dls), D(Sub(dls, t))});
-        SetPoints(arrow2, {D(Sub(dlp, t)), D(dlp), D(Add(dlp, t))});
+        SetPoints(arrow2, {D(Sub(dle, t)), D(dle), D(Add(dle, t))});
     }
 
     if (dimType == 6) {
@@ -177,12 +201,12 @@ bool mmDimension::Generate(const GlyphCache& glyphs) {
     } else {
         const V2 e1 = Mul(dir, float(extOffset)), e2 = Mul(dir, float(extBeyond));
         extLineEnd1 = D(Add(dls, e2));
-        extLineEnd2 = D(Add(dlp, e2));
+        extLineEnd2 = D(Add(dle, e2));
         SetPoints(extLine1, {D(Add(eo1, e1)), extLineEnd1});
         SetPoints(extLine2, {D(Add(eo2, e1)), extLineEnd2});
         SetPoints(defPoint1, {extOrigin1});
         SetPoints(defPoint2, {extOrigin2});
-        SetPoints(dimLine, {dimLinePoint, dimLineStart});
+        SetPoints(dimLine, {D(dle), dimLineStart});
         vertices = {extOrigin1, extOrigin2, dimLinePoint, dimLineStart, textMidpoint};
     }
     return true;
@@ -193,8 +217,40 @@ std::vector<mmObject*> mmDimension::DrawnParts() {
     return {&dimLine, &leaderTail, &extLine1, &extLine2, &arrow1, &arrow2, &defPoint2, &defPoint1, &dimText};
 }
 
+void mmDimension::SetBlock(const std::wstring& name, double x, double y) {
+    blockRef.CopyCommonProperties(*this);
+    blockRef.vertices.clear();
+    blockRef.vertices.push_back(Vertex2{x, y});
+    blockRef.SetBlockName(name);
+    blockRef.Scale(1, 1, false);
+    blockRef.Rotate(0, false);
+}
+
 void mmDimension::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned primitive, double originX, double originY) {
+    if (HasBlock() && pass.FindBlock(blockRef.blockName)) {
+        // What the block draws is the dimension; the reference the draw loop
+        // draws measures it, and a block that draws nothing (or refers to
+        // itself) hides the dimension.
+        const bool outermost = pass.active.empty();
+        blockRef.visible = 1;
+        blockRef.Draw(canvas, pass, scale, primitive, originX, originY);
+        if (outermost) {
+            extents = blockRef.extents;
+            if (!blockRef.visible) visible = 0;
+        }
+        return;
+    }
+    if (!Generated(dimType)) {
+        // Without its block this kind has nothing to show.
+        if (pass.active.empty()) {
+            extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
+            visible = 0;
+        }
+        return;
+    }
     for (mmObject* part : DrawnParts()) part->Draw(canvas, pass, scale, primitive, originX, originY);
+    // The text measures its glyphs as it draws.
+    if (pass.active.empty()) UpdateExtents();
 }
 
 void mmDimension::UpdateExtents() {
@@ -204,6 +260,13 @@ void mmDimension::UpdateExtents() {
         e.minY = std::min(e.minY, p->y);
         e.maxX = std::max(e.maxX, p->x);
         e.maxY = std::max(e.maxY, p->y);
+    }
+    if (!dimText.text.empty() && dimText.extents.minX <= dimText.extents.maxX &&
+        dimText.extents.minY <= dimText.extents.maxY) {
+        e.minX = std::min(e.minX, dimText.extents.minX);
+        e.minY = std::min(e.minY, dimText.extents.minY);
+        e.maxX = std::max(e.maxX, dimText.extents.maxX);
+        e.maxY = std::max(e.maxY, dimText.extents.maxY);
     }
     extents = e;
 }
@@ -225,6 +288,9 @@ void mmDimension::TransformPoints(double a, double b, double c, double d, double
         for (Vertex2& v : part->vertices) map(v);
         part->UpdateExtents();
     }
+    if (!blockRef.vertices.empty()) map(blockRef.vertices[0]);
+    if (b == 0 && c == 0) blockRef.Scale(a, d, true);
+    blockRef.Rotate(degrees, true);
     // The measurement text grows and turns like any text of the block.
     dimText.rotation += degrees;
     if (heightFactor != 1) dimText.height *= heightFactor;

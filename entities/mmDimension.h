@@ -1,7 +1,10 @@
-// A dimension generated from its definition points: lines, arrowheads or
-// ticks, definition points and the measured text, held as embedded parts.
+// A dimension: drawn from the block the writing program made for it when the
+// drawing has that block, otherwise generated from its definition points:
+// lines, arrowheads or ticks, definition points and the measured text, held
+// as embedded parts.
 #pragma once
 
+#include "entities/mmBlockRef.h"
 #include "entities/mmObject.h"
 #include "entities/mmPointObj.h"
 #include "entities/mmPolyline.h"
@@ -13,7 +16,9 @@ public:
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
               unsigned primitive, double originX, double originY) override;
-    // Box of the two extension line origins and the two extension line ends.
+    // Box of the two extension line origins, the two extension line ends and
+    // the text. A dimension drawn from its block takes, when the draw loop
+    // draws it, the box of what the block drew instead.
     void UpdateExtents() override;
     // Also gives the text the same colour.
     void SetColor(uint32_t rgb, int32_t colorIndex) override;
@@ -40,6 +45,13 @@ public:
     // The parts in drawing order that this dimension's type draws.
     std::vector<mmObject*> DrawnParts();
 
+    // Draws the block `name`, inserted at (x, y) unscaled and unturned, in
+    // place of the generated parts wherever the pass finds that block.
+    void SetBlock(const std::wstring& name, double x, double y);
+    bool HasBlock() const { return !blockRef.blockName.empty(); }
+    // Types whose parts Generate computes.
+    static bool Generated(int type) { return type == 0 || type == 1 || type == 6; }
+
     Vertex2 extOrigin1, extOrigin2, dimLinePoint, dimLineStart, extLineEnd1, extLineEnd2, textMidpoint;
     int16_t dimType = 0;
     int16_t ordinateAxis = 0;  // ordinates: nonzero measures x
@@ -50,8 +62,16 @@ public:
     double textHeight = 0;
     int16_t arrowKind = 0;  // 0 arrowheads, else oblique ticks
     uint32_t textColorIndex = 0;
+    // Direction of the dimension line of a rotated linear dimension (type 0), in degrees.
+    double rotationAngle = 0;
+    // The text as the file gives it: empty or "<>" stands for the
+    // measurement, "<>" inside a text is replaced by it, a single space
+    // means no text; anything else is shown instead of the measurement.
+    std::string textOverride;
 
     mmText dimText;
     mmPolyline arrow1, arrow2, extLine1, extLine2, dimLine, leaderTail;
     mmPointObj defPoint1, defPoint2;
+    // The dimension's block, drawn through the path of block references.
+    mmBlockRef blockRef;
 };

@@ -39,6 +39,10 @@ constexpr uint32_t Text = 10501;
 constexpr uint32_t MText = 10511;
 constexpr uint32_t Viewport = 10601;
 constexpr uint32_t Dimension = 10701;
+constexpr uint32_t Leader = 10711;
+constexpr uint32_t Wipeout = 10721;
+constexpr uint32_t MultiLeader = 10731;
+constexpr uint32_t MLine = 10741;
 }  // namespace TypeCode
 
 class mmObject {

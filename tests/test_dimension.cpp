@@ -84,7 +84,10 @@ TEST(Dimension, AlignedMeasuresTheDistanceAboveTheLine) {
         // Extension lines start off the origins and run past the dimension line.
         EXPECT_NEAR(m.extLine1.vertices[0].y, 0.625, 1e-6);
         EXPECT_NEAR(m.extLine1.vertices[1].y, 6.25, 1e-6);
-        EXPECT_NEAR(m.extents.maxY, 6.25, 1e-6);
+        // The extents hold the extension lines and the text above them.
+        EXPECT_GT(m.dimText.extents.maxY, 6.25);
+        EXPECT_NEAR(m.extents.maxY, m.dimText.extents.maxY, 1e-6);
+        EXPECT_NEAR(m.extents.minY, 0, 1e-6);
     }
 }
 

@@ -8,10 +8,13 @@
 #include "entities/mmBlock.h"
 #include "entities/mmBlockRef.h"
 #include "entities/mmCircle.h"
+#include "entities/mmDimension.h"
 #include "entities/mmHatch.h"
+#include "entities/mmLeader.h"
 #include "entities/mmLine.h"
 #include "entities/mmPolyline.h"
 #include "entities/mmText.h"
+#include "render/Renderer.h"
 #include "tests/dwg/DwgFixture.h"
 
 #include <gtest/gtest.h>
@@ -774,4 +777,181 @@ TEST(DwgConvert, ClockwiseHatchArcEdgeMatchesTheDxfConversion) {
     }
     // The arc bulges into the square: the hatch reaches no further than x = 10.
     EXPECT_NEAR(a.extents.maxX, 10, 1e-9);
+}
+
+namespace {
+
+// A dimension of object type 21 (rotated linear) or 23 (angular), drawn by
+// `block` (0: none).
+FixtureObject Dimension(uint32_t handle, unsigned type, uint32_t block, double rotation = 0) {
+    auto fields = [=](DwgBitWriter& w) {
+        w.ThreeBD(0, 0, 1);  // extrusion
+        w.RD(50);            // text midpoint
+        w.RD(50);
+        w.BD(0);   // elevation
+        w.RC(0);   // flags
+        w.T("");   // user text
+        w.BD(0);   // text rotation
+        w.BD(0);   // horizontal direction
+        w.ThreeBD(1, 1, 1);
+        w.BD(0);   // insertion rotation
+        w.BS(5);   // attachment
+        w.BS(1);
+        w.BD(1);
+        w.BD(0);   // actual measurement
+        w.RD(0);   // point 12
+        w.RD(0);
+        if (type == 21) {
+            Point3(w, 10, 10);  // 13
+            Point3(w, 40, 10);  // 14
+            Point3(w, 10, 30);  // 10, on the first extension line
+            w.BD(0);
+            w.BD(rotation);
+        } else {
+            Point3(w, 50, 50);
+            Point3(w, 80, 50);
+            Point3(w, 50, 80);
+            Point3(w, 50, 50);
+        }
+    };
+    return Entity(type, handle, fields, 2, 0, 256, [=](DwgBitWriter& w) {
+        w.H(5, 0);  // style
+        w.H(5, block);
+    });
+}
+
+}  // namespace
+
+TEST(DwgConvert, DimensionsDrawTheirAnonymousBlocks) {
+    DwgFixture fx = Base({0x20, 0x21});
+    fx.objects.push_back(BlockRecord(0x20, "*D", 0x30, 0x30, 0, true));
+    fx.objects.push_back(Line(0x30, 46, 46, 54, 54, 0, 0x20));
+    fx.objects.push_back(BlockRecord(0x21, "*D", 0x31, 0x31, 0, true));  // drawn by nothing
+    fx.objects.push_back(Line(0x31, 0, 0, 3, 0, 0, 0x21));
+    fx.objects.push_back(Dimension(0x40, 23, 0x20));
+    fx.objects.push_back(Dimension(0x41, 23, 0));  // angular without a block: nothing
+    fx.objects.push_back(Dimension(0x42, 21, 0));  // generated
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    ASSERT_EQ(db.blocks.size(), 1u);
+    ASSERT_EQ(db.entities.size(), 2u);
+    auto* angular = dynamic_cast<mmDimension*>(db.entities[0].get());
+    auto* linear = dynamic_cast<mmDimension*>(db.entities[1].get());
+    ASSERT_TRUE(angular && linear);
+    EXPECT_EQ(angular->dimType, 5);
+    EXPECT_EQ(angular->blockRef.blockName, db.blocks.begin()->second->name);
+    EXPECT_FALSE(linear->HasBlock());
+    EXPECT_EQ(linear->dimText.text, "30");  // projected on the line of rotation 0
+    ASSERT_TRUE(RenderDrawing(db, 200, 0, false));
+    EXPECT_TRUE(angular->visible);
+    EXPECT_NEAR(angular->extents.minX, 46, 1e-6);
+    EXPECT_NEAR(angular->extents.maxY, 54, 1e-6);
+}
+
+TEST(DwgConvert, LeadersKeepTheirPathAndArrowhead) {
+    auto leader = [](uint32_t handle, bool arrowhead) {
+        auto fields = [=](DwgBitWriter& w) {
+            w.B(0);
+            w.BS(3);  // no annotation
+            w.BS(0);  // straight
+            w.BL(3);
+            w.ThreeBD(0, 0, 0);
+            w.ThreeBD(10, 10, 0);
+            w.ThreeBD(20, 10, 0);
+            w.ThreeBD(0, 0, 0);  // end point projection
+            w.ThreeBD(0, 0, 1);  // extrusion
+            w.ThreeBD(1, 0, 0);  // x direction
+            w.ThreeBD(0, 0, 0);  // offset to the block insertion point
+            w.ThreeBD(0, 0, 0);  // offset to the annotation
+            w.BD(1);             // box height
+            w.BD(1);             // box width
+            w.B(1);              // hook line on the x direction
+            w.B(arrowhead);
+            w.BS(0);
+            w.B(0);
+            w.B(0);
+        };
+        return Entity(45, handle, fields, 2, 0, 256, [](DwgBitWriter& w) {
+            w.H(5, 0);  // annotation
+            w.H(5, 0);  // style
+        });
+    };
+    DwgFixture fx = Base();
+    fx.objects.push_back(leader(0x30, true));
+    fx.objects.push_back(leader(0x31, false));
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    ASSERT_EQ(db.entities.size(), 2u);
+    auto* with = dynamic_cast<mmLeader*>(db.entities[0].get());
+    auto* without = dynamic_cast<mmLeader*>(db.entities[1].get());
+    ASSERT_TRUE(with && without);
+    EXPECT_EQ(with->PathCount(), 3u);
+    EXPECT_TRUE(with->HasArrowhead());
+    EXPECT_FALSE(without->HasArrowhead());
+    EXPECT_EQ(with->extents.maxX, 20);
+}
+
+TEST(DwgConvert, WipeoutsAndImagesOfTheirClasses) {
+    // A wipeout of class 500 and an image of class 501, each a 40 by 40
+    // square with its corner at (30, 30).
+    auto image = [](uint32_t handle, unsigned type, bool polygon) {
+        auto fields = [=](DwgBitWriter& w) {
+            w.BL(0);
+            w.ThreeBD(30, 30, 0);
+            w.ThreeBD(40, 0, 0);
+            w.ThreeBD(0, 40, 0);
+            w.RD(1);
+            w.RD(1);
+            w.BS(7);
+            w.B(1);
+            w.RC(50);
+            w.RC(50);
+            w.RC(0);
+            w.BS(polygon ? 2 : 1);
+            if (polygon) w.BL(3);
+            w.RD(-0.5);
+            w.RD(-0.5);
+            w.RD(0.5);
+            w.RD(0.5);
+            if (polygon) {
+                w.RD(-0.5);
+                w.RD(0.5);
+            }
+        };
+        return Entity(type, handle, fields);
+    };
+    DwgFixture fx = Base();
+    fx.classes.push_back(dwgtest::FixtureClass{500, "WIPEOUT"});
+    fx.classes.push_back(dwgtest::FixtureClass{501, "IMAGE"});
+    fx.objects.push_back(Line(0x30, 10, 50, 90, 50));
+    fx.objects.push_back(image(0x31, 500, false));
+    fx.objects.push_back(image(0x32, 501, true));
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    ASSERT_EQ(db.entities.size(), 3u);
+    EXPECT_EQ(db.entities[1]->type, TypeCode::Wipeout);
+    EXPECT_EQ(db.entities[1]->vertices.size(), 4u);
+    EXPECT_EQ(db.entities[1]->extents.minX, 30);
+    EXPECT_EQ(db.entities[1]->extents.maxY, 70);
+    EXPECT_EQ(db.entities[2]->type, TypeCode::Polyline);
+    EXPECT_EQ(db.entities[2]->vertices.size(), 4u);  // a closed triangle
+    auto bitmap = RenderDrawing(db, 200, 0, false);
+    ASSERT_TRUE(bitmap);
+    // The line (y = 50, the middle rows) is hidden inside the wipeout only.
+    auto inked = [&](int x) {
+        for (int row = bitmap->height / 2 - 2; row <= bitmap->height / 2 + 2; ++row) {
+            const uint8_t* p = bitmap->PixelFromTop(x, row);
+            if (p[0] < 128 || p[1] < 128 || p[2] < 128) return 1;
+        }
+        return 0;
+    };
+    int outside = 0, inside = 0;
+    for (int x = 0; x < bitmap->width; ++x) {
+        const double drawingX = 10 + 80.0 * (x + 0.5) / bitmap->width;  // near enough: the frame adds 5%
+        if (drawingX < 25) outside += inked(x);
+        // (the image's frame crosses the line at x = 50)
+        if ((drawingX > 34 && drawingX < 46) || (drawingX > 54 && drawingX < 66)) inside += inked(x);
+    }
+    EXPECT_GT(outside, 5);
+    EXPECT_EQ(inside, 0);
 }

@@ -236,13 +236,19 @@ TEST_F(DxfComposite, DimensionsOfTheGeneratedTypes) {
     ASSERT_TRUE(Read("dim.dxf", Dxf(Section("ENTITIES", dim(33, "") + dim(0, "override") + dim(4, "") +
                                                             dim(2, "") + dim(3, "")))));
     auto dims = All<mmDimension>(TypeCode::Dimension);
-    ASSERT_EQ(dims.size(), 2u);  // radius, angular and diameter create nothing
+    // Radius, angular and diameter dimensions are kept for their block.
+    ASSERT_EQ(dims.size(), 5u);
     EXPECT_EQ(dims[0]->dimType, 1);
     EXPECT_EQ(dims[0]->dimText.text, "10");
     EXPECT_EQ(dims[0]->arrowSize, 2.5);  // from "Standard"
     EXPECT_EQ(dims[0]->dimText.height, 2.5);
-    EXPECT_EQ(dims[1]->dimText.text, "10");  // the measurement replaces the override
+    EXPECT_EQ(dims[1]->dimText.text, "override");  // the override replaces the measurement
     EXPECT_EQ(dims[0]->extents.minY, 0);
+    for (const auto& d : dims) EXPECT_EQ(d->blockRef.blockName, L"*D1");
+    // The block is missing: the generated types draw their parts, the others nothing.
+    RenderDrawing(db, 200, 0, false);
+    EXPECT_TRUE(dims[0]->visible && dims[1]->visible);
+    EXPECT_FALSE(dims[2]->visible || dims[3]->visible || dims[4]->visible);
 }
 
 TEST_F(DxfComposite, ViewportsOnlyInBlocks) {

@@ -376,8 +376,8 @@ TEST(DxfRecords, MTextJoinsItsChunksWithoutCuttingThem) {
 }
 
 TEST(DxfRecords, UnknownRecordsAndEllipseSolidAreReadOrPassedOver) {
-    std::string body = Groups({{0, "LEADER"}, {10, "1"}, {0, "ELLIPSE"}, {10, "1"}, {11, "2"}, {40, "0.5"},
-                               {0, "SOLID"}, {10, "1"}, {13, "4"}, {0, "IMAGE"}, {10, "5"}});
+    std::string body = Groups({{0, "OLE2FRAME"}, {10, "1"}, {0, "ELLIPSE"}, {10, "1"}, {11, "2"}, {40, "0.5"},
+                               {0, "SOLID"}, {10, "1"}, {13, "4"}, {0, "ACAD_PROXY_ENTITY"}, {10, "5"}});
     auto r = Entities("others.dxf", body);
     ASSERT_TRUE(r);
     DxfEntityRecord rec;
@@ -387,7 +387,7 @@ TEST(DxfRecords, UnknownRecordsAndEllipseSolidAreReadOrPassedOver) {
     ASSERT_TRUE(ReadEntityRecord(*r, rec));
     EXPECT_EQ(rec.header.kind, DxfKind::Solid);
     EXPECT_DOUBLE_EQ(rec.solid.corner[3].x, 4);
-    // The IMAGE record runs up to ENDSEC: no further entity.
+    // The unknown record runs up to ENDSEC: no further entity.
     EXPECT_FALSE(ReadEntityRecord(*r, rec));
     EXPECT_EQ(r->sectionKind, DxfSection::None);
 }

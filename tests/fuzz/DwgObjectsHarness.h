@@ -15,7 +15,7 @@ inline void DecodeDwgObjectsAtEveryOffset(const uint8_t* data, size_t size, DwgF
     static const int32_t kReleases[] = {kDwgR13, kDwgR14, kDwgR2000, kDwgR2004,
                                         kDwgR2010, kDwgR2013, kDwgR2018};
     file.release = kReleases[data[0] % (sizeof kReleases / sizeof kReleases[0])];
-    const char* names[] = {"HATCH", "LAYOUT", "LWPOLYLINE"};
+    const char* names[] = {"HATCH", "LAYOUT", "LWPOLYLINE", "IMAGE", "WIPEOUT"};
     for (const char* name : names) {
         DwgClass c;
         c.number = static_cast<uint32_t>(500 + file.classes.size());

@@ -1,0 +1,91 @@
+// The record reader of MULTILEADER (and MLEADER): the groups of its context
+// data, read by the section they stand in (CONTEXT_DATA{, LEADER{,
+// LEADER_LINE{), since the same codes mean different things in each.
+#include "dxf/DxfEntityRecords.h"
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+enum class Scope { Entity, Context, Leader, Line };
+
+// Codes 1x, 2x and 3x are the x, y and z of one point.
+void Set(DxfPoint& p, int32_t code, double v) {
+    const int32_t axis = code / 10 - 1;
+    if (axis == 0) p.x = v;
+    else if (axis == 1) p.y = v;
+    else p.z = v;
+}
+
+}  // namespace
+
+void ReadDxfMultiLeader(DxfReader& r, DxfEntityRecord& rec) {
+    DxfMultiLeaderRecord& m = rec.multiLeader;
+    m = DxfMultiLeaderRecord{};
+    DxfEntityHeader& h = rec.header;
+    DxfGroup& g = r.current;
+    Scope scope = Scope::Entity;
+    bool seenHasText = false;
+    for (;;) {
+        r.Mark();
+        if (r.ReadGroup(g) == 0 || r.AtEnd()) break;
+        const std::string value(g.value, size_t(g.length));
+        if (g.code == 300 && value == "CONTEXT_DATA{" && scope == Scope::Entity) { scope = Scope::Context; continue; }
+        if (g.code == 301 && scope == Scope::Context) { scope = Scope::Entity; continue; }
+        if (g.code == 302 && scope == Scope::Context) {
+            m.leaders.emplace_back();
+            scope = Scope::Leader;
+            continue;
+        }
+        if (g.code == 303 && (scope == Scope::Leader || scope == Scope::Line)) { scope = Scope::Context; continue; }
+        if (g.code == 304 && scope == Scope::Leader && value == "LEADER_LINE{") {
+            m.leaders.back().lines.emplace_back();
+            scope = Scope::Line;
+            continue;
+        }
+        if (g.code == 305 && scope == Scope::Line) { scope = Scope::Leader; continue; }
+        const double real = ParseReal(g.value);
+        switch (scope) {
+        case Scope::Entity:
+            if (g.code == 8) h.layer.assign(g.value, size_t(g.length));
+            else if (g.code == 62) h.colorIndex = int16_t(uint16_t(uint32_t(ParseInteger(g.value)) & 0xFFFF));
+            else if (g.code == 67) h.paperSpace = ParseInteger(g.value) != 0;
+            break;
+        case Scope::Context:
+            switch (g.code) {
+            case 140: m.arrowSize = real; break;
+            case 41: m.textHeight = real; break;
+            case 290:
+                if (!seenHasText) m.hasText = ParseInteger(g.value) != 0;
+                seenHasText = true;
+                break;
+            case 304: m.text.assign(r.FullValue(g), r.FullLength(g)); break;
+            case 12: case 22: case 32: Set(m.textLocation, g.code, real); break;
+            case 13: case 23: case 33: Set(m.textDirection, g.code, real); break;
+            case 42: m.textRotation = real; break;
+            case 43: m.textWidth = real; break;
+            case 171: m.attachment = ParseInteger(g.value); break;
+            default: break;
+            }
+            break;
+        case Scope::Leader: {
+            DxfMultiLeaderRecord::Leader& l = m.leaders.back();
+            switch (g.code) {
+            case 290: l.hasLast = ParseInteger(g.value) != 0; break;
+            case 10: case 20: case 30: Set(l.last, g.code, real); break;
+            case 11: case 21: case 31: Set(l.dogleg, g.code, real); break;
+            case 40: l.doglegLength = real; break;
+            default: break;
+            }
+            break;
+        }
+        case Scope::Line: {
+            auto& line = m.leaders.back().lines.back();
+            if (g.code == 10) line.push_back(DxfPoint{real, 0, 0});
+            else if (g.code == 20 && !line.empty()) line.back().y = real;
+            break;
+        }
+        }
+    }
+}

@@ -1,0 +1,28 @@
+#include "entities/mmMLine.h"
+
+#include "render/Canvas.h"
+
+#include <cmath>
+
+bool mmMLine::AddElement(const std::vector<Vertex2>& points, bool closed) {
+    if (vertices.size() + points.size() + 1 > kMaxPoints) return false;
+    const size_t start = vertices.size();
+    for (const Vertex2& p : points)
+        if (std::isfinite(p.x) && std::isfinite(p.y)) vertices.push_back(Vertex2{p.x, p.y});
+    if (closed && vertices.size() > start + 2) vertices.push_back(vertices[start]);
+    if (vertices.size() < start + 2) vertices.resize(start);
+    else elementEnds.push_back(vertices.size());
+    return true;
+}
+
+void mmMLine::Draw(Canvas& canvas, DrawPass&, float, unsigned primitive, double originX, double originY) {
+    const bool ownPrimitive = primitive != prim::TriangleFan;
+    size_t start = 0;
+    for (size_t end : elementEnds) {
+        if (end > vertices.size() || end < start) break;
+        if (ownPrimitive) canvas.Begin(primitive);
+        for (size_t i = start; i < end; ++i) canvas.Vertex(float(vertices[i].x - originX), float(vertices[i].y - originY));
+        if (ownPrimitive) canvas.End();
+        start = end;
+    }
+}

@@ -1,0 +1,27 @@
+#include "entities/mmMultiLeader.h"
+
+#include "entities/DrawPass.h"
+#include "render/Canvas.h"
+
+#include <algorithm>
+
+void mmMultiLeader::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned primitive, double originX,
+                         double originY) {
+    for (const auto& line : lines) line->Draw(canvas, pass, scale, primitive, originX, originY);
+    if (content && content->visible) content->Draw(canvas, pass, scale, primitive, originX, originY);
+    if (pass.active.empty()) UpdateExtents();
+}
+
+void mmMultiLeader::UpdateExtents() {
+    Extents e{kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
+    auto add = [&](const Extents& x) {
+        if (!(x.minX <= x.maxX && x.minY <= x.maxY)) return;
+        e.minX = std::min(e.minX, x.minX);
+        e.minY = std::min(e.minY, x.minY);
+        e.maxX = std::max(e.maxX, x.maxX);
+        e.maxY = std::max(e.maxY, x.maxY);
+    };
+    for (const auto& line : lines) add(line->extents);
+    if (content && content->visible) add(content->extents);
+    extents = e;
+}

@@ -1,0 +1,19 @@
+// A wipeout: its boundary (the vertices, a closed polygon) filled with the
+// background colour, hiding what was drawn before it.
+#pragma once
+
+#include "entities/mmObject.h"
+
+class mmWipeout : public mmObject {
+public:
+    mmWipeout() { type = TypeCode::Wipeout; }
+
+    // Fills the boundary through the stencil (any simple or self-crossing
+    // polygon, even-odd), then covers it in the background colour.
+    void Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned primitive, double originX,
+              double originY) override;
+    void UpdateExtents() override { GenericUpdateExtents(); }
+
+    // The colour the boundary is filled with, 0..1 each.
+    float fillRed = 1, fillGreen = 1, fillBlue = 1;
+};
