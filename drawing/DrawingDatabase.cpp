@@ -10,6 +10,7 @@ void DrawingDatabase::ResetDrawing(bool dwg, bool blackBackground) {
 }
 
 void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
+    texts.SetCodePage(0);
     dimStyles.clear();
     blocks.clear();
     layers.clear();

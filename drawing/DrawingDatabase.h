@@ -3,6 +3,7 @@
 #pragma once
 
 #include "entities/mmObject.h"
+#include "drawing/ReaderText.h"
 #include "render/GlyphCache.h"
 #include "render/ViewTransform.h"
 
@@ -78,6 +79,9 @@ public:
     double backgroundValue = 1.0;
 
     GlyphCache glyphs;
+    // How the reader's text bytes decode: the code page the file names
+    // (DrawnTextFromBytes takes it); reset to "unnamed" by every reset.
+    TextDecoder texts;
     ViewTransform view;
 };
 

@@ -46,17 +46,14 @@ double TextGlyphScale(const GlyphCache& glyphs, double height) {
     return std::isfinite(s) ? s : 0.0;
 }
 
-const GlyphRecord* PlacedGlyph(const GlyphCache& glyphs, unsigned char c) {
-    if (c == 255) return nullptr;
-    return glyphs.Find(c);
-}
+const GlyphRecord* PlacedGlyph(const GlyphCache& glyphs, char32_t c) { return glyphs.Find(c); }
 
-double TextFirstOffsetX(const GlyphCache& glyphs, const std::string& text, double height) {
+double TextFirstOffsetX(const GlyphCache& glyphs, const std::u32string& text, double height) {
     const GlyphRecord* a = glyphs.Find('A');
     if (!a || !(a->boxHeight > 0) || !std::isfinite(height)) return 0.0;
     // The first placed character; an empty text takes code 0.
     const GlyphRecord* first = nullptr;
-    for (unsigned char c : text)
+    for (char32_t c : text)
         if ((first = PlacedGlyph(glyphs, c)) != nullptr) break;
     if (!first) first = glyphs.Find(0);
     if (!first) return 0.0;
@@ -83,11 +80,12 @@ void SetTextDetail(TextFrame& f, float scale) {
     f.boxes = std::fabs(f.height) * double(scale) < kBoxTextPixels;
 }
 
-bool IsTextLineBreak(const std::string& text, size_t i) {
-    return text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'P' || text[i + 1] == 'p');
+size_t TextLineBreakAt(const std::u32string& text, size_t i) {
+    if (text[i] == '\n') return 1;
+    return text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'P' || text[i + 1] == 'p') ? 2 : 0;
 }
 
-double TextWidestLine(const std::string& text, const GlyphCache& glyphs, double scale) {
+double TextWidestLine(const std::u32string& text, const GlyphCache& glyphs, double scale) {
     // By magnitude: a negative height gives negative advances.
     double widest = 0, line = 0;
     auto endLine = [&] {
@@ -95,19 +93,19 @@ double TextWidestLine(const std::string& text, const GlyphCache& glyphs, double 
         line = 0;
     };
     for (size_t i = 0; i < text.size(); ++i) {
-        if (IsTextLineBreak(text, i)) {
+        if (const size_t b = TextLineBreakAt(text, i)) {
             endLine();
-            ++i;
+            i += b - 1;
             continue;
         }
-        if (const GlyphRecord* g = PlacedGlyph(glyphs, static_cast<unsigned char>(text[i])))
+        if (const GlyphRecord* g = PlacedGlyph(glyphs, text[i]))
             line += scale * g->advance;
     }
     endLine();
     return widest;
 }
 
-TextRun RunText(const std::string& text, const GlyphCache& glyphs, const TextFrame& f,
+TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const TextFrame& f,
                 Canvas* canvas, TextEmit emit) {
     TextRun run;
     const double s = f.scale, ox = f.offsetX, oy = f.offsetY, cs = f.cosine, sn = f.sine;
@@ -122,15 +120,16 @@ TextRun RunText(const std::string& text, const GlyphCache& glyphs, const TextFra
 
     const size_t n = text.size();
     for (size_t i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (f.lineBreaks && IsTextLineBreak(text, i)) {
+        const char32_t c = text[i];
+        size_t lineBreak = 0;
+        if (f.lineBreaks && (lineBreak = TextLineBreakAt(text, i)) != 0) {
             // Back to the line start, one line lower, in the text's own frame.
             const double mx = -run.line, my = -kLineAdvance * f.height;
             const double rx = cs * mx - sn * my, ry = sn * mx + cs * my;
             penX += rx;
             penY += ry;
             run.line = 0;
-            ++i;
+            i += lineBreak - 1;
             continue;
         }
         const GlyphRecord* g = PlacedGlyph(glyphs, c);
@@ -233,7 +232,7 @@ void SoftenedColor(double r, double g, double b, double value, double out[3]) {
     for (int i = 0; i < 3; ++i) out[i] = rgb[i];
 }
 
-TextRun DrawTextBoxes(Canvas& canvas, const std::string& text, const GlyphCache& glyphs,
+TextRun DrawTextBoxes(Canvas& canvas, const std::u32string& text, const GlyphCache& glyphs,
                       const TextFrame& frame, const double outline[3], const double fill[3]) {
     // Two primitives, each of one colour: a colour change inside a
     // primitive would make the canvas hand over everything it holds.
@@ -264,7 +263,7 @@ float ClampToFloat(double v) {
     return float(v > kMax ? kMax : (v < -kMax ? -kMax : v));
 }
 
-TextRun DrawTextPasses(Canvas& canvas, const std::string& text, const GlyphCache& glyphs,
+TextRun DrawTextPasses(Canvas& canvas, const std::u32string& text, const GlyphCache& glyphs,
                        const TextFrame& f, const double outline[3], const double fill[3], double margin) {
     if (f.boxes) return DrawTextBoxes(canvas, text, glyphs, f, outline, fill);
     canvas.Color(float(outline[0]), float(outline[1]), float(outline[2]));

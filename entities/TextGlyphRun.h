@@ -22,7 +22,7 @@ struct TextFrame {
     // Offset of the rotation pivot from the pen start (the attachment move of
     // a multi-line text); 0 for a single-line text.
     double pivotX = 0, pivotY = 0;
-    bool lineBreaks = false;    // "\P" and "\p" start a new line
+    bool lineBreaks = false;    // '\n', "\P" and "\p" start a new line
     // Level of detail of the drawing passes (measuring always uses every
     // point): the size of a pixel in drawing units (0: unknown); emitted
     // contours skip points closer than minStep to the last point sent; with
@@ -57,23 +57,23 @@ struct TextRun {
 double TextGlyphScale(const GlyphCache& glyphs, double height);
 
 // First offset x: the first character's black-box origin scaled to the text.
-double TextFirstOffsetX(const GlyphCache& glyphs, const std::string& text, double height);
+double TextFirstOffsetX(const GlyphCache& glyphs, const std::u32string& text, double height);
 
 // Frame for a text; offsets and angles that are not finite count as 0.
 TextFrame MakeTextFrame(const GlyphCache& glyphs, double height, double rotationDegrees,
                         double offsetX, double offsetY);
 
-// Whether a character has a record and is placed. Code 255, which has no
-// record, is passed over everywhere as if it were not in the text.
-const struct GlyphRecord* PlacedGlyph(const GlyphCache& glyphs, unsigned char c);
+// The record a character is placed with (nullptr only without a rebuild).
+const struct GlyphRecord* PlacedGlyph(const GlyphCache& glyphs, char32_t c);
 
-// Whether the characters at i and i + 1 are a line break ("\P" or "\p") of a
-// text drawn with line breaks.
-bool IsTextLineBreak(const std::string& text, size_t i);
+// The length of the line break at i of a text drawn with line breaks: 1 for
+// '\n' (what the MTEXT code stripper makes of "\P"), 2 for "\P" or "\p"
+// written in the text itself, 0 for no break.
+size_t TextLineBreakAt(const std::u32string& text, size_t i);
 
 // The largest (in magnitude) sum of scaled advances of a line, the lines
 // split at the line breaks; the whole text's sum when it has none.
-double TextWidestLine(const std::string& text, const GlyphCache& glyphs, double scale);
+double TextWidestLine(const std::u32string& text, const GlyphCache& glyphs, double scale);
 
 // Places every character; emits its contours through the canvas when one is
 // given (each contour one primitive of its own; with frame.boxes the four
@@ -81,7 +81,7 @@ double TextWidestLine(const std::string& text, const GlyphCache& glyphs, double 
 // opened, grown by half a pixel for the outline), and measures the frame
 // extents (a text without ink, such as an empty one, measures as its pen
 // start).
-TextRun RunText(const std::string& text, const GlyphCache& glyphs, const TextFrame& frame,
+TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const TextFrame& frame,
                 Canvas* canvas, TextEmit emit);
 
 // The outline colour: (r, g, b) with its HSV value replaced by `value`.
@@ -89,7 +89,7 @@ void SoftenedColor(double r, double g, double b, double value, double out[3]);
 
 // Draws a text below kBoxTextPixels: its glyph boxes, grown by half a pixel
 // in the outline colour, then exact in the fill colour; returns the fill run.
-TextRun DrawTextBoxes(Canvas& canvas, const std::string& text, const GlyphCache& glyphs,
+TextRun DrawTextBoxes(Canvas& canvas, const std::u32string& text, const GlyphCache& glyphs,
                       const TextFrame& frame, const double outline[3], const double fill[3]);
 
 // The drawing passes of a text whose pen frame is `frame`, at the canvas's
@@ -97,7 +97,7 @@ TextRun DrawTextBoxes(Canvas& canvas, const std::string& text, const GlyphCache&
 // contour inverts the stencil, then one quad over the ink, grown by
 // `margin`, paints the odd cells); glyph boxes instead below kBoxTextPixels.
 // Returns the run of the fill.
-TextRun DrawTextPasses(Canvas& canvas, const std::string& text, const GlyphCache& glyphs,
+TextRun DrawTextPasses(Canvas& canvas, const std::u32string& text, const GlyphCache& glyphs,
                        const TextFrame& frame, const double outline[3], const double fill[3], double margin);
 
 // The fill colour of a text of this RGB word (white on white drawn black),

@@ -3,6 +3,7 @@
 #include "entities/TextGlyphRun.h"
 #include "entities/DrawPass.h"
 #include "render/Canvas.h"
+#include "render/Cp1252.h"
 #include "render/GlyphCache.h"
 
 #include <cmath>
@@ -12,7 +13,9 @@ mmMText::mmMText() {
     SetInsertionPoint(0, 0);
 }
 
-mmMText::mmMText(const std::string& t, const GlyphCache& glyphs) {
+mmMText::mmMText(const std::string& t, const GlyphCache& glyphs) : mmMText(Cp1252ToCodePoints(t), glyphs) {}
+
+mmMText::mmMText(const std::u32string& t, const GlyphCache& glyphs) {
     type = TypeCode::MText;
     text = t;
     firstOffsetX = TextFirstOffsetX(glyphs, text, height);
@@ -20,7 +23,9 @@ mmMText::mmMText(const std::string& t, const GlyphCache& glyphs) {
     SetInsertionPoint(0, 0);
 }
 
-void mmMText::SetText(const std::string& t, const GlyphCache& glyphs) {
+void mmMText::SetText(const std::string& t, const GlyphCache& glyphs) { SetText(Cp1252ToCodePoints(t), glyphs); }
+
+void mmMText::SetText(const std::u32string& t, const GlyphCache& glyphs) {
     if (&t != &text) text = t;
     firstOffsetX = TextFirstOffsetX(glyphs, text, height);
     firstOffsetY = 0;

@@ -3,6 +3,7 @@
 #include "entities/TextGlyphRun.h"
 #include "entities/DrawPass.h"
 #include "render/Canvas.h"
+#include "render/Cp1252.h"
 #include "render/GlyphCache.h"
 
 #include <cmath>
@@ -12,7 +13,9 @@ mmText::mmText() {
     SetInsertionPoint(0, 0);
 }
 
-mmText::mmText(const std::string& t, const GlyphCache& glyphs) {
+mmText::mmText(const std::string& t, const GlyphCache& glyphs) : mmText(Cp1252ToCodePoints(t), glyphs) {}
+
+mmText::mmText(const std::u32string& t, const GlyphCache& glyphs) {
     type = TypeCode::Text;
     text = t;
     firstOffsetX = TextFirstOffsetX(glyphs, text, height);
@@ -20,7 +23,9 @@ mmText::mmText(const std::string& t, const GlyphCache& glyphs) {
     SetInsertionPoint(0, 0);
 }
 
-void mmText::SetText(const std::string& t, const GlyphCache& glyphs) {
+void mmText::SetText(const std::string& t, const GlyphCache& glyphs) { SetText(Cp1252ToCodePoints(t), glyphs); }
+
+void mmText::SetText(const std::u32string& t, const GlyphCache& glyphs) {
     if (&t != &text) text = t;
     firstOffsetX = TextFirstOffsetX(glyphs, text, height);
     firstOffsetY = 0;

@@ -36,7 +36,7 @@ GlobalHandle ConvertDrawing(const char* path, char* buffer, size_t capacity, boo
     DrawingDatabase drawing;
     drawing.ResetDrawing(dwg, options.blackBackground);
     if (noFont)
-        *noFont = drawing.glyphs.Size() == GlyphCache::kRecordCount && !drawing.glyphs.FontFound();
+        *noFont = !drawing.glyphs.FontFound();
 
     // The whole path is converted, however long: a path of more than 255
     // characters is held, not cut. A path that is no text in the system's

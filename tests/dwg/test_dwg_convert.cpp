@@ -1,4 +1,5 @@
 // Conversion of decoded DWG drawings, over small R2000 files built in memory.
+#include "drawing/ReaderText.h"
 #include "drawing/AciPalette.h"
 #include "drawing/DrawingDatabase.h"
 #include "dwg/DwgConvert.h"
@@ -662,16 +663,17 @@ TEST(DwgConvert, VisibleAttributesOfAModelSpaceInsertBecomeTexts) {
     EXPECT_NE(dynamic_cast<mmBlockRef*>(db.entities[0].get()), nullptr);
     auto* t = dynamic_cast<mmText*>(db.entities[1].get());
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->text, "REV-7");
+    EXPECT_EQ(CodePointsToUtf8(t->text), "REV-7");
     EXPECT_EQ(t->height, 2.5);
     EXPECT_EQ(t->vertices[0].x, 1);
 }
 
 TEST(DwgConvert, MTextFormattingCodesAreRemoved) {
-    EXPECT_EQ(StripMTextCodes("{\\fArial|b0;Hello\\PWorld}"), "{Hello\\PWorld}");
-    EXPECT_EQ(StripMTextCodes("a\\Lb"), "ab");      // no semicolon: the code and one letter
-    EXPECT_EQ(StripMTextCodes("end\\"), "end");     // a lone backslash at the end
-    EXPECT_EQ(StripMTextCodes("\\H2.5;x\\pY"), "x\\pY");
+    auto strip = [](const char* s) { return CodePointsToUtf8(StripMTextFormatting(Utf8ToCodePoints(s))); };
+    EXPECT_EQ(strip("{\\fArial|b0;Hello\\PWorld}"), "Hello\nWorld");
+    EXPECT_EQ(strip("a\\Lb"), "ab");      // no semicolon: the code and one letter
+    EXPECT_EQ(strip("end\\"), "end");     // a lone backslash at the end
+    EXPECT_EQ(strip("\\H2.5;x\\pY"), "xY");
 }
 
 TEST(DwgConvert, ClockwiseHatchArcEdgeMatchesTheDxfConversion) {

@@ -1,5 +1,6 @@
 // BLOCKS and the composite entity records of a DXF file, end to end through
 // the reader.
+#include "drawing/ReaderText.h"
 #include "DxfTestUtil.h"
 
 #include "drawing/DrawingDatabase.h"
@@ -240,10 +241,10 @@ TEST_F(DxfComposite, DimensionsOfTheGeneratedTypes) {
     auto dims = All<mmDimension>(TypeCode::Dimension);
     ASSERT_EQ(dims.size(), 2u);  // radius, angular and diameter create nothing
     EXPECT_EQ(dims[0]->dimType, 1);
-    EXPECT_EQ(dims[0]->dimText.text, "10");
+    EXPECT_EQ(CodePointsToUtf8(dims[0]->dimText.text), "10");
     EXPECT_EQ(dims[0]->arrowSize, 2.5);  // from "Standard"
     EXPECT_EQ(dims[0]->dimText.height, 2.5);
-    EXPECT_EQ(dims[1]->dimText.text, "10");  // the measurement replaces the override
+    EXPECT_EQ(CodePointsToUtf8(dims[1]->dimText.text), "10");  // the measurement replaces the override
     EXPECT_EQ(dims[0]->extents.minY, 0);
 }
 

@@ -1,0 +1,40 @@
+#include "dxf/DxfHeader.h"
+
+#include "drawing/DrawingDatabase.h"
+#include "drawing/ReaderText.h"
+#include "dxf/DxfGroupReader.h"
+
+#include <cstring>
+#include <string>
+
+unsigned DxfTextCodePage(const char* version, const char* codePageName) {
+    // "AC1021" and later hold UTF-8.
+    if (version && std::strncmp(version, "AC", 2) == 0 && std::strlen(version) == 6) {
+        int number = 0;
+        bool digits = true;
+        for (int i = 2; i < 6; ++i) {
+            const char c = version[i];
+            digits = digits && c >= '0' && c <= '9';
+            number = number * 10 + (c - '0');
+        }
+        if (digits && number >= 1021) return 65001;
+    }
+    const unsigned page = codePageName ? CodePageFromName(codePageName) : 0;
+    return page == 1252 ? 0 : page;
+}
+
+void ReadHeader(DxfReader& r, DrawingDatabase& db) {
+    std::string variable, version, page;
+    DxfGroup g;
+    while (!r.AtEnd() && !r.sawNul && !r.readError) {
+        r.ReadGroup(g);
+        if (r.lastCodeCut || g.code == 0) break;
+        if (g.code == 9)
+            variable.assign(g.value, size_t(g.length));
+        else if (g.code == 1 && variable == "$ACADVER")
+            version.assign(g.value, size_t(g.length));
+        else if (g.code == 3 && variable == "$DWGCODEPAGE")
+            page.assign(g.value, size_t(g.length));
+    }
+    db.texts.SetCodePage(DxfTextCodePage(version.c_str(), page.c_str()));
+}
