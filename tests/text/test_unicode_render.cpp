@@ -1,0 +1,209 @@
+// Texts beyond one code page in the real off-screen image: Cyrillic from a
+// code page DXF, Chinese from a UTF-8 DXF through a fallback face, the
+// empty box of a character no face has, special codes and escapes.
+#include "drawing/DrawingDatabase.h"
+#include "drawing/ReaderText.h"
+#include "dxf/DxfReader.h"
+#include "entities/mmMText.h"
+#include "entities/mmText.h"
+#include "platform/GlobalMemory.h"
+#include "platform/GlyphSource.h"
+#include "plugin/ConversionDriver.h"
+#include "render/GlyphCache.h"
+#include "tests/dxf/DxfTestUtil.h"
+#include "tests/text/TextInk.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace dxftest;
+using namespace textink;
+
+namespace {
+
+std::string Header(const std::string& version, const std::string& codePage) {
+    return Section("HEADER", Groups({{9, "$ACADVER"}, {1, version}, {9, "$DWGCODEPAGE"}, {3, codePage}}));
+}
+
+std::string TextEntity(const std::string& text, double height = 10) {
+    return Groups({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {40, std::to_string(height)}, {1, text}});
+}
+
+std::string Dxf(const std::string& header, const std::string& entities) {
+    return header + Section("ENTITIES", entities) + "  0\nEOF\n";
+}
+
+bool Read(DrawingDatabase& db, const std::string& name, const std::string& bytes) {
+    db.ResetDrawing(false, false);
+    const auto path = WriteFile(name, bytes);
+    return ReadDxfFile(db, path.wstring());
+}
+
+const mmText* FirstText(const DrawingDatabase& db) {
+    for (const auto& e : db.entities)
+        if (auto* t = dynamic_cast<const mmText*>(e.get())) return t;
+    return nullptr;
+}
+
+// A drawing of one text of these code points, rendered.
+std::unique_ptr<Bitmap> RenderCodePoints(const std::u32string& text, int width = 600) {
+    DrawingDatabase db;
+    db.ResetDrawing(false, false);
+    auto t = std::make_shared<mmText>(text, db.glyphs);
+    t->rgb = 0;
+    t->background = db.backgroundValue;
+    t->SetInsertionPoint(0, 0);
+    t->SetHeight(10, db.glyphs);
+    t->UpdateGrips();
+    t->Layout(db.glyphs);
+    db.AppendEntity(t);
+    ++db.entityCounter;
+    return RenderDrawing(db, width, 0, false);
+}
+
+bool SameImage(const Bitmap& a, const Bitmap& b) {
+    return a.width == b.width && a.height == b.height && a.bits == b.bits;
+}
+
+bool HasCjkFace() { return GlyphSource::OpenFallback(0x4E2D, {}) != nullptr; }
+
+}  // namespace
+
+TEST(UnicodeText, CyrillicAnsi1251DxfDrawsItsCharacters) {
+    DrawingDatabase db;
+    ASSERT_TRUE(Read(db, "cyr1251.dxf", Dxf(Header("AC1015", "ANSI_1251"), TextEntity("\xCB\xE8\xF1\xF2"))));
+    const mmText* t = FirstText(db);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->text, (std::u32string{0x41B, 0x438, 0x441, 0x442}));
+    for (char32_t c : t->text) EXPECT_FALSE(db.glyphs.IsMissingBox(db.glyphs.Find(c)));
+    auto bmp = RenderDrawing(db, 600, 0, false);
+    ASSERT_TRUE(bmp);
+    // Ink in the place of each of the four glyphs.
+    const std::vector<InkBox> cols = InkColumns(*bmp, 4);
+    ASSERT_EQ(cols.size(), 4u);
+    for (size_t i = 0; i < cols.size(); ++i) EXPECT_GT(cols[i].pixels, 20) << "glyph " << i;
+    // The image of the code points themselves, not of the bytes read as
+    // Windows-1252.
+    auto same = RenderCodePoints(t->text);
+    auto latin = RenderCodePoints(U"\u00CB\u00E8\u00F1\u00F2");
+    ASSERT_TRUE(same && latin);
+    EXPECT_TRUE(SameImage(*bmp, *same));
+    EXPECT_FALSE(SameImage(*bmp, *latin));
+}
+
+TEST(UnicodeText, Utf8R2010DxfDrawsChineseFromAFallbackFace) {
+    if (!HasCjkFace()) GTEST_SKIP() << "no face with Chinese characters is installed";
+    DrawingDatabase db;
+    // The code page the header names does not count from 2007 on.
+    ASSERT_TRUE(Read(db, "utf8.dxf", Dxf(Header("AC1024", "ANSI_1252"), TextEntity("\xE4\xB8\xAD\xE4\xB8\xAD"))));
+    const mmText* t = FirstText(db);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->text, (std::u32string{0x4E2D, 0x4E2D}));
+    const GlyphRecord* zhong = db.glyphs.Find(0x4E2D);
+    ASSERT_NE(zhong, nullptr);
+    EXPECT_FALSE(db.glyphs.IsMissingBox(zhong));
+    EXPECT_EQ(db.glyphs.FallbackFaces(), 1u);
+    auto bmp = RenderDrawing(db, 600, 0, false);
+    ASSERT_TRUE(bmp);
+    const std::vector<InkBox> cols = InkColumns(*bmp, 2);
+    ASSERT_EQ(cols.size(), 2u);
+    const InkBox all = InkOf(*bmp);
+    const int split = (all.minX + all.maxX) / 2;  // between the two glyphs
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_GT(cols[size_t(i)].pixels, 50) << "glyph " << i;
+        // The vertical stroke of the character runs through the middle of
+        // its ink, where an empty box would be hollow.
+        const InkBox g = i == 0 ? InkIn(*bmp, 0, 0, split, bmp->height) : InkIn(*bmp, split, 0, bmp->width, bmp->height);
+        ASSERT_FALSE(g.Empty());
+        const int midX = (g.minX + g.maxX) / 2, midY = (g.minY + g.maxY) / 2;
+        EXPECT_FALSE(InkIn(*bmp, midX - 1, midY - 1, midX + 2, midY + 2).Empty()) << "glyph " << i;
+    }
+}
+
+TEST(UnicodeText, ACharacterNoFaceHasDrawsAnEmptyBoxOfItsAdvance) {
+    DrawingDatabase db;
+    db.ResetDrawing(false, false);
+    ASSERT_TRUE(db.glyphs.FontFound());
+    const GlyphRecord* box = db.glyphs.Find(0x10FFFD);  // a private use character
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(db.glyphs.IsMissingBox(box));
+    EXPECT_GT(box->advance, 0.0);
+    auto bmp = RenderCodePoints(U"\U0010FFFD");
+    ASSERT_TRUE(bmp);
+    const InkBox all = InkOf(*bmp);
+    ASSERT_FALSE(all.Empty());
+    // A frame: ink at its sides, none inside.
+    const int midX = (all.minX + all.maxX) / 2, midY = (all.minY + all.maxY) / 2;
+    EXPECT_FALSE(InkIn(*bmp, all.minX, midY, all.minX + 2, midY + 1).Empty());
+    EXPECT_FALSE(InkIn(*bmp, all.maxX - 1, midY, all.maxX + 1, midY + 1).Empty());
+    EXPECT_TRUE(InkIn(*bmp, midX - 3, midY - 3, midX + 4, midY + 4).Empty());
+}
+
+TEST(UnicodeText, DiameterCodeAndEscapeDrawTheSameSign) {
+    DrawingDatabase a, b;
+    ASSERT_TRUE(Read(a, "pc.dxf", Dxf("", TextEntity("%%c28"))));
+    ASSERT_TRUE(Read(b, "esc.dxf", Dxf("", TextEntity("\\U+00D828"))));
+    ASSERT_NE(FirstText(a), nullptr);
+    ASSERT_NE(FirstText(b), nullptr);
+    EXPECT_EQ(FirstText(a)->text, U"\u00D828");
+    EXPECT_EQ(FirstText(b)->text, U"\u00D828");
+    auto ia = RenderDrawing(a, 400, 0, false), ib = RenderDrawing(b, 400, 0, false);
+    auto plain = RenderCodePoints(U"O28", 400);
+    ASSERT_TRUE(ia && ib && plain);
+    EXPECT_TRUE(SameImage(*ia, *ib));
+    EXPECT_FALSE(SameImage(*ia, *plain));
+    EXPECT_EQ(InkColumns(*ia, 3)[0].pixels > 0, true);
+}
+
+TEST(UnicodeText, ParagraphBreakInDxfMTextStartsANewLine) {
+    DrawingDatabase db;
+    const std::string mtext = Groups({{0, "MTEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {40, "10"},
+                                      {71, "7"}, {1, "AB\\PAB"}});
+    ASSERT_TRUE(Read(db, "para.dxf", Dxf("", mtext)));
+    auto bmp = RenderDrawing(db, 400, 0, false);
+    ASSERT_TRUE(bmp);
+    // Two bands of ink, one above the other, with empty rows between.
+    const InkBox all = InkOf(*bmp);
+    ASSERT_FALSE(all.Empty());
+    int bands = 0;
+    bool inBand = false;
+    for (int y = all.minY; y <= all.maxY + 1; ++y) {
+        const bool ink = y <= all.maxY && !InkIn(*bmp, 0, y, bmp->width, y + 1).Empty();
+        if (ink && !inBand) ++bands;
+        inBand = ink;
+    }
+    EXPECT_EQ(bands, 2);
+    // Each line as wide as the other, far less than twice as wide as high.
+    EXPECT_LT(all.maxX - all.minX, 2 * (all.maxY - all.minY));
+}
+
+TEST(UnicodeText, ConcurrentConversionsOfChineseTextsGiveTheirSingleThreadImages) {
+    if (!HasCjkFace()) GTEST_SKIP() << "no face with Chinese characters is installed";
+    const std::string names[] = {"c0.dxf", "c1.dxf", "c2.dxf", "c3.dxf"};
+    const char* texts[] = {"\xE4\xB8\xAD\xE6\x96\x87", "\xE6\x97\xA5\xE6\x9C\xAC", "\xED\x95\x9C", "\xD0\x96\xE4\xB8\xAD"};
+    std::vector<std::string> paths;
+    for (int i = 0; i < 4; ++i)
+        paths.push_back(WriteFile(names[i], Dxf(Header("AC1024", "ANSI_1252"), TextEntity(texts[i]))).string());
+    auto convert = [](const std::string& path) {
+        char buffer[256] = "w=300;";
+        GlobalHandle h = ConvertDrawing(path.c_str(), buffer, sizeof buffer, false, false);
+        std::vector<uint8_t> dib;
+        if (!h) return dib;
+        const auto* bytes = static_cast<const uint8_t*>(GlobalBlockLock(h));
+        dib.assign(bytes, bytes + GlobalBlockSize(h));
+        GlobalBlockUnlock(h);
+        GlobalBlockFree(h);
+        return dib;
+    };
+    std::vector<std::vector<uint8_t>> single;
+    for (const auto& p : paths) single.push_back(convert(p));
+    for (const auto& s : single) ASSERT_FALSE(s.empty());
+    std::vector<std::vector<uint8_t>> got(8);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i) threads.emplace_back([&, i] { got[i] = convert(paths[i % 4]); });
+    for (auto& t : threads) t.join();
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(got[i], single[i % 4]) << i;
+}
