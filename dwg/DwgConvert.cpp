@@ -14,6 +14,7 @@
 #include "entities/mmDimension.h"
 #include "entities/mmHatch.h"
 #include "entities/mmLine.h"
+#include "entities/TextPlacement.h"
 #include "entities/mmMText.h"
 #include "entities/mmPointObj.h"
 #include "entities/mmPolyline.h"
@@ -270,11 +271,20 @@ EntityPtr MakeSpline(const DwgSplineData& d, const mmObject& proto) {
 EntityPtr MakeText(const DwgTextData& d, const mmObject& proto, const GlyphCache& glyphs, TextDecoder& texts) {
     auto e = std::make_shared<mmText>(DrawnTextFromBytes(d.text, TextKind::Line, texts), glyphs);
     e->CopyCommonProperties(proto);
-    e->SetInsertionPoint(d.insertion.x, d.insertion.y);
-    e->SetHeight(d.height, glyphs);
-    e->rotation = Degrees(d.rotation);
-    e->UpdateGrips();
-    e->Layout(glyphs);
+    TextPlacement p;
+    p.insertX = d.insertion.x;
+    p.insertY = d.insertion.y;
+    p.alignX = d.alignment.x;
+    p.alignY = d.alignment.y;
+    p.hasAlignment = true;
+    p.height = d.height;
+    p.rotationDegrees = Degrees(d.rotation);
+    p.widthFactor = d.widthFactor;
+    p.obliqueDegrees = Degrees(d.oblique);
+    p.generation = d.generation;
+    p.horizontal = d.horizontalAlign;
+    p.vertical = d.verticalAlign;
+    PlaceText(*e, p, glyphs);
     return e;
 }
 

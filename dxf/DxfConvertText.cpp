@@ -2,6 +2,7 @@
 #include "dxf/DxfConvert.h"
 
 #include "drawing/DrawingDatabase.h"
+#include "entities/TextPlacement.h"
 #include "entities/mmMText.h"
 #include "entities/mmText.h"
 #include "drawing/ReaderText.h"
@@ -13,11 +14,20 @@ EntityPtr ConvertDxfText(const DxfEntityRecord& rec, const mmObject& properties,
     const GlyphCache& glyphs = destination.drawing.glyphs;
     auto t = std::make_shared<mmText>(DrawnTextFromBytes(r.text, TextKind::Line, destination.drawing.texts), glyphs);
     t->CopyCommonProperties(properties);
-    t->SetInsertionPoint(r.insertion.x, r.insertion.y);
-    t->SetHeight(r.height, glyphs);
-    t->rotation = r.rotation;
-    t->UpdateGrips();
-    t->Layout(glyphs);
+    TextPlacement p;
+    p.insertX = r.insertion.x;
+    p.insertY = r.insertion.y;
+    p.alignX = r.alignment.x;
+    p.alignY = r.alignment.y;
+    p.hasAlignment = r.hasAlignment;
+    p.height = r.height;
+    p.rotationDegrees = r.rotation;
+    p.widthFactor = r.widthFactor;
+    p.obliqueDegrees = r.oblique;
+    p.generation = r.generation;
+    p.horizontal = r.horizontalJustification;
+    p.vertical = r.verticalJustification;
+    PlaceText(*t, p, glyphs);
     return t;
 }
 

@@ -152,10 +152,18 @@ void ReadText(DxfReader& r, DxfEntityRecord& rec) {
     t.text.clear();
     t.style.clear();
     t.horizontalJustification = t.verticalJustification = 0;
+    t.oblique = 0;
+    t.generation = 0;
+    t.hasAlignment = false;
     ReadGroups(r, rec.header, [&](const DxfGroup& g) {
         switch (g.code) {
         case 10: case 20: case 30: Coord(t.insertion, g.code / 10 - 1, g); break;
-        case 11: case 21: case 31: Coord(t.alignment, g.code / 10 - 1, g); break;
+        case 11: case 21: case 31:
+            Coord(t.alignment, g.code / 10 - 1, g);
+            t.hasAlignment = true;
+            break;
+        case 51: t.oblique = Real(g); break;
+        case 71: t.generation = int16_t(Int(g)); break;
         case 40: t.height = Real(g); break;
         case 41: t.widthFactor = Real(g); break;
         case 50: t.rotation = Real(g); break;

@@ -88,6 +88,9 @@ struct DxfTextRecord {
     std::string style;         // 7
     int16_t horizontalJustification = 0;  // 72
     int16_t verticalJustification = 0;    // 73
+    double oblique = 0;                   // 51
+    int16_t generation = 0;               // 71
+    bool hasAlignment = false;            // 11 or 21 given
 };
 
 struct DxfMTextRecord {

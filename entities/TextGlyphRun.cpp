@@ -73,6 +73,21 @@ TextFrame MakeTextFrame(const GlyphCache& glyphs, double height, double rotation
     return f;
 }
 
+void SetTextShape(TextFrame& f, double widthFactor, double obliqueDegrees, int generation) {
+    const double wf = (std::isfinite(widthFactor) && widthFactor > 0) ? std::min(widthFactor, 100.0) : 1.0;
+    double ob = std::isfinite(obliqueDegrees) ? std::fmod(obliqueDegrees, 360.0) : 0.0;
+    if (ob > 180) ob -= 360;
+    if (ob < -180) ob += 360;
+    ob = std::max(-85.0, std::min(85.0, ob));
+    const double mx = (generation & 2) ? -1.0 : 1.0, my = (generation & 4) ? -1.0 : 1.0;
+    f.shapeXX = wf * mx;
+    f.shapeXY = std::tan(ob * kPi / 180.0) * mx;
+    f.shapeYY = my;
+    f.advanceScale = wf;
+    f.penSign = mx;
+    f.offsetX *= wf * mx;
+}
+
 void SetTextDetail(TextFrame& f, float scale) {
     if (!(scale > 0) || !std::isfinite(scale)) return;
     f.pixel = 1.0 / double(scale);
@@ -109,6 +124,8 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
                 Canvas* canvas, TextEmit emit) {
     TextRun run;
     const double s = f.scale, ox = f.offsetX, oy = f.offsetY, cs = f.cosine, sn = f.sine;
+    const double sxx = s * f.shapeXX, sxy = s * f.shapeXY, syy = s * f.shapeYY;
+    const double advanceScale = s * f.advanceScale, penSign = f.penSign;
     const double dx = f.pivotX, dy = f.pivotY;
     const bool drawing = canvas && emit != TextEmit::None;
     const bool boxes = drawing && f.boxes;
@@ -124,7 +141,7 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
         size_t lineBreak = 0;
         if (f.lineBreaks && (lineBreak = TextLineBreakAt(text, i)) != 0) {
             // Back to the line start, one line lower, in the text's own frame.
-            const double mx = -run.line, my = -kLineAdvance * f.height;
+            const double mx = -penSign * run.line, my = -kLineAdvance * f.height;
             const double rx = cs * mx - sn * my, ry = sn * mx + cs * my;
             penX += rx;
             penY += ry;
@@ -140,12 +157,14 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
         // text (where the box gives the same frame).
         const bool quick = f.boxes && g->hasInk && (boxes || (!drawing && sn == 0 && cs > 0));
         if (quick) {
-            const double xa = s * g->inkMinX - ox + dx, xb = s * g->inkMaxX - ox + dx;
-            const double ya = s * g->inkMinY - oy + dy, yb = s * g->inkMaxY - oy + dy;
-            bx0 = std::min(xa, xb);
-            bx1 = std::max(xa, xb);
-            by0 = std::min(ya, yb);
-            by1 = std::max(ya, yb);
+            for (const double gx : {g->inkMinX, g->inkMaxX})
+                for (const double gy : {g->inkMinY, g->inkMaxY}) {
+                    const double x = sxx * gx + sxy * gy - ox + dx, y = syy * gy - oy + dy;
+                    bx0 = std::min(bx0, x);
+                    bx1 = std::max(bx1, x);
+                    by0 = std::min(by0, y);
+                    by1 = std::max(by1, y);
+                }
             for (const double* q : {&bx0, &bx1})
                 for (const double* r : {&by0, &by1}) {
                     const double px = cs * *q - sn * *r - dx + ox, py = sn * *q + cs * *r - dy + oy;
@@ -161,7 +180,7 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
             for (size_t k = 0; k < count; ++k) {
                 const GlyphPoint& p = contour[k];
                 // Relative to the pivot, rotated, then back.
-                const double x = s * p.x - ox + dx, y = s * p.y - oy + dy;
+                const double x = sxx * p.x + sxy * p.y - ox + dx, y = syy * p.y - oy + dy;
                 const double px = cs * x - sn * y - dx + ox, py = sn * x + cs * y - dy + oy;
                 if (strip) {
                     // The first and the closing point always go.
@@ -188,8 +207,8 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
                 canvas->Vertex(float(px + penX - ox), float(py + penY - oy));
             }
         }
-        const double a = s * g->advance;
-        const double ax = cs * a, ay = sn * a;
+        const double a = advanceScale * g->advance;
+        const double ax = penSign * cs * a, ay = penSign * sn * a;
         penX += ax;
         penY += ay;
         run.total += a;

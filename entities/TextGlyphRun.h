@@ -22,6 +22,12 @@ struct TextFrame {
     // Offset of the rotation pivot from the pen start (the attachment move of
     // a multi-line text); 0 for a single-line text.
     double pivotX = 0, pivotY = 0;
+    // The glyph shape on top of the scale, in the text's own frame: x takes
+    // shapeXX * x + shapeXY * y (width factor, slant, mirroring), y takes
+    // shapeYY * y (upside down); advances are times `advanceScale` and the
+    // pen moves by `penSign` times them (-1: backwards).
+    double shapeXX = 1, shapeXY = 0, shapeYY = 1;
+    double advanceScale = 1, penSign = 1;
     bool lineBreaks = false;    // '\n', "\P" and "\p" start a new line
     // Level of detail of the drawing passes (measuring always uses every
     // point): the size of a pixel in drawing units (0: unknown); emitted
@@ -58,6 +64,12 @@ double TextGlyphScale(const GlyphCache& glyphs, double height);
 
 // First offset x: the first character's black-box origin scaled to the text.
 double TextFirstOffsetX(const GlyphCache& glyphs, const std::u32string& text, double height);
+
+// Gives a frame the shape of a text: width factor (values that are not
+// positive finite numbers count as 1), oblique angle in degrees (held
+// within +-85), generation flags (2 backwards, 4 upside down). The first
+// offset x is scaled and mirrored along.
+void SetTextShape(TextFrame& frame, double widthFactor, double obliqueDegrees, int generation);
 
 // Frame for a text; offsets and angles that are not finite count as 0.
 TextFrame MakeTextFrame(const GlyphCache& glyphs, double height, double rotationDegrees,

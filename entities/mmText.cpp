@@ -44,8 +44,14 @@ void mmText::ApplyTextColor(uint32_t newRgb, int32_t index) {
     if (vertices.empty()) SetInsertionPoint(0, 0);
 }
 
+TextFrame mmText::Frame(const GlyphCache& glyphs) const {
+    TextFrame f = MakeTextFrame(glyphs, height, rotation, firstOffsetX, firstOffsetY);
+    SetTextShape(f, widthFactor, oblique, generation);
+    return f;
+}
+
 void mmText::Layout(const GlyphCache& glyphs) {
-    const TextFrame f = MakeTextFrame(glyphs, height, rotation, firstOffsetX, firstOffsetY);
+    const TextFrame f = Frame(glyphs);
     if (!TextFitsNumbers(f, text.size())) {
         width = 0;
         extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
@@ -66,7 +72,7 @@ void mmText::Draw(Canvas& canvas, DrawPass& pass, float scale,
         extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
         return;
     }
-    TextFrame f = MakeTextFrame(glyphs, height, rotation, firstOffsetX, firstOffsetY);
+    TextFrame f = Frame(glyphs);
     SetTextDetail(f, scale);
     if (!TextFitsNumbers(f, text.size())) {
         extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};

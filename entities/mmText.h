@@ -1,6 +1,7 @@
 // A single-line text drawn from the glyph outlines of the GlyphCache.
 #pragma once
 
+#include "entities/TextGlyphRun.h"
 #include "entities/mmObject.h"
 
 #include <string>
@@ -36,4 +37,12 @@ public:
     double rotation = 0;  // degrees, counterclockwise
     double firstOffsetX = 0, firstOffsetY = 0;
     double width = 0;
+    // Shape of the glyphs: width factor, slant in degrees, generation flags
+    // (2: backwards, 4: upside down).
+    double widthFactor = 1.0;
+    double oblique = 0;
+    int16_t generation = 0;
+
+    // The frame of this text's glyphs (scale, rotation, shape).
+    TextFrame Frame(const GlyphCache& glyphs) const;
 };

@@ -39,17 +39,24 @@ TEST_F(DxfText, TextBecomesATextWithPlacementHeightAndRotation) {
     auto t = Only<mmText>(TypeCode::Text);
     ASSERT_TRUE(t);
     EXPECT_EQ(CodePointsToUtf8(t->text), "Hello World");
-    EXPECT_EQ(t->InsertionX(), 12.5);
-    EXPECT_EQ(t->InsertionY(), -3);
     EXPECT_EQ(t->height, 2.5);
     EXPECT_EQ(t->rotation, 30);
+    EXPECT_EQ(t->widthFactor, 0.5);
     EXPECT_EQ(t->rgb, 0x0000FFu);  // colour index 1, red
     EXPECT_EQ(t->GripCount(), 1);
-    // Laid out, turned by 30 degrees about the insertion point: the top of the
-    // "H" reaches left of it by height x sin 30.
-    EXPECT_GT(t->width, 10.0);
-    EXPECT_NEAR(t->extents.minX, 12.5 - 2.5 * 0.5, 0.01);
-    EXPECT_GT(t->extents.maxY, 2.0);
+    // Half as wide as at width factor 1.
+    mmText wide(t->text, db.glyphs);
+    wide.SetHeight(2.5, db.glyphs);
+    wide.Layout(db.glyphs);
+    EXPECT_NEAR(t->width, wide.width * 0.5, 1e-9);
+    // Centred (72 = 1) on the insertion point, as no alignment point is
+    // given: the pen starts about half the width back along the 30 degree
+    // line (half the ink's width, which the bearings make a little less).
+    const double c = std::cos(3.141592653589793 / 6), s = 0.5;
+    const double bx = 12.5 - t->InsertionX(), by = -3 - t->InsertionY();
+    EXPECT_NEAR(bx * s - by * c, 0, 1e-9);  // along the line
+    EXPECT_GT(bx * c + by * s, 0.4 * t->width);
+    EXPECT_LT(bx * c + by * s, 0.5 * t->width);
 }
 
 TEST_F(DxfText, MTextIsCleanedPlacedAndAttached) {

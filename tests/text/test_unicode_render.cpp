@@ -4,6 +4,7 @@
 #include "drawing/DrawingDatabase.h"
 #include "drawing/ReaderText.h"
 #include "dxf/DxfReader.h"
+#include "entities/TextPlacement.h"
 #include "entities/mmMText.h"
 #include "entities/mmText.h"
 #include "platform/GlobalMemory.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -206,4 +208,105 @@ TEST(UnicodeText, ConcurrentConversionsOfChineseTextsGiveTheirSingleThreadImages
     for (int i = 0; i < 8; ++i) threads.emplace_back([&, i] { got[i] = convert(paths[i % 4]); });
     for (auto& t : threads) t.join();
     for (int i = 0; i < 8; ++i) EXPECT_EQ(got[i], single[i % 4]) << i;
+}
+
+TEST(TextPlacement, EachJustificationPutsTheInkOnItsSideOfTheAlignmentPoint) {
+    // Alignment point (100, 50), height 10; the ink's box against it.
+    const struct {
+        int h, v;
+        const char* where;  // x: l = ink right of the point, c = centred, r = left of it;
+                            // y: b = above, m = centred, t = below, d = above with descenders below
+    } cases[] = {
+        {1, 0, "cb"}, {2, 0, "rb"}, {4, 0, "cm"}, {0, 1, "ld"}, {0, 2, "lm"},
+        {0, 3, "lt"}, {1, 3, "ct"}, {2, 2, "rm"}, {2, 1, "rd"},
+    };
+    for (const auto& k : cases) {
+        DrawingDatabase db;
+        const std::string entity =
+            Groups({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {11, "100"}, {21, "50"}, {31, "0"},
+                    {40, "10"}, {1, "HHpH"}, {72, std::to_string(k.h)}, {73, std::to_string(k.v)}});
+        ASSERT_TRUE(Read(db, "just.dxf", Dxf("", entity)));
+        const mmText* t = FirstText(db);
+        ASSERT_NE(t, nullptr);
+        const Extents& e = t->extents;
+        const double midX = (e.minX + e.maxX) / 2, midY = (e.minY + e.maxY) / 2;
+        const std::string label = std::to_string(k.h) + "/" + std::to_string(k.v);
+        switch (k.where[0]) {
+        case 'l': EXPECT_NEAR(e.minX, 100, 1.0) << label; break;
+        case 'c': EXPECT_NEAR(midX, 100, 1.0) << label; break;
+        case 'r': EXPECT_NEAR(e.maxX, 100, 1.5) << label; break;
+        }
+        switch (k.where[1]) {
+        case 'b': EXPECT_NEAR(e.minY, 50 - 0.3 * 10, 0.5) << label; break;  // the descender of "p"
+        case 'd': EXPECT_NEAR(e.minY, 50, 0.3) << label; break;
+        case 'm': EXPECT_NEAR(e.maxY - 10 / 2.0, 50, 0.3) << label; break;
+        case 't': EXPECT_NEAR(e.maxY, 50, 0.3) << label; break;
+        }
+        (void)midY;
+    }
+}
+
+TEST(TextPlacement, RightAlignedTextInTheImageEndsAtItsPoint) {
+    // A right-aligned text and a vertical line through its alignment point:
+    // the text's ink lies left of the line.
+    DrawingDatabase db;
+    const std::string entities =
+        Groups({{0, "LINE"}, {8, "0"}, {10, "100"}, {20, "40"}, {30, "0"}, {11, "100"}, {21, "70"}, {31, "0"}}) +
+        Groups({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {11, "100"}, {21, "50"}, {31, "0"},
+                {40, "10"}, {1, "HHHH"}, {72, "2"}});
+    ASSERT_TRUE(Read(db, "right.dxf", Dxf("", entities)));
+    auto bmp = RenderDrawing(db, 600, 0, false);
+    ASSERT_TRUE(bmp);
+    const InkBox all = InkOf(*bmp);
+    ASSERT_FALSE(all.Empty());
+    // The line is the rightmost ink; the text's rows, away from the line's
+    // column, carry ink only to its left.
+    const int lineX = all.maxX;
+    const int midRow = (all.minY + all.maxY) / 2;
+    EXPECT_FALSE(InkIn(*bmp, all.minX, midRow - 5, lineX - 3, midRow + 5).Empty());
+    EXPECT_GT(lineX - all.minX, bmp->width / 2);
+}
+
+TEST(TextPlacement, FitAndAlignedRunBetweenTheirPoints) {
+    for (int h : {3, 5}) {
+        DrawingDatabase db;
+        const std::string entity =
+            Groups({{0, "TEXT"}, {8, "0"}, {10, "10"}, {20, "0"}, {30, "0"}, {11, "110"}, {21, "0"}, {31, "0"},
+                    {40, "5"}, {1, "HH"}, {72, std::to_string(h)}});
+        ASSERT_TRUE(Read(db, "fit.dxf", Dxf("", entity)));
+        const mmText* t = FirstText(db);
+        ASSERT_NE(t, nullptr);
+        // The ink from the first point to the second.
+        EXPECT_NEAR(t->extents.minX, 10, 0.01) << h;
+        EXPECT_NEAR(t->extents.maxX, 110, 0.01) << h;
+        if (h == 5) EXPECT_EQ(t->height, 5);   // fit: the width stretches
+        if (h == 3) EXPECT_GT(t->height, 20);  // aligned: the height follows
+    }
+}
+
+TEST(TextPlacement, WidthFactorObliqueAndMirroringShapeTheGlyphs) {
+    DrawingDatabase db;
+    db.ResetDrawing(false, false);
+    auto make = [&](double wf, double ob, int gen) {
+        mmText t(std::u32string(U"HH"), db.glyphs);
+        TextPlacement p;
+        p.insertX = 50;
+        p.height = 10;
+        p.widthFactor = wf;
+        p.obliqueDegrees = ob;
+        p.generation = gen;
+        PlaceText(t, p, db.glyphs);
+        return t;
+    };
+    const mmText plain = make(1, 0, 0), wide = make(2, 0, 0), slanted = make(1, 30, 0), back = make(1, 0, 2),
+                 down = make(1, 0, 4);
+    EXPECT_NEAR(wide.width, 2 * plain.width, 1e-9);
+    EXPECT_NEAR(wide.extents.maxX - wide.extents.minX, 2 * (plain.extents.maxX - plain.extents.minX), 0.5);
+    // Slanted: the top leans right by height x tan 30.
+    EXPECT_NEAR(slanted.extents.maxX - plain.extents.maxX, 10 * std::tan(3.141592653589793 / 6), 0.2);
+    // Backwards: the ink runs left of the insertion point; upside down: below it.
+    EXPECT_LE(back.extents.maxX, 50.01);
+    EXPECT_NEAR(back.extents.minX, 50 - (plain.extents.maxX - 50), 0.2);
+    EXPECT_LE(down.extents.maxY, 0.01);
+    EXPECT_NEAR(down.extents.minY, -plain.extents.maxY, 0.01);
 }
