@@ -14,6 +14,7 @@
 #include "entities/mmDimension.h"
 #include "entities/mmHatch.h"
 #include "entities/mmLine.h"
+#include "entities/TextGlyphRun.h"
 #include "entities/TextPlacement.h"
 #include "entities/mmMText.h"
 #include "entities/mmPointObj.h"
@@ -292,10 +293,13 @@ EntityPtr MakeText(const DwgTextData& d, const mmObject& proto, const GlyphCache
 
 
 EntityPtr MakeMText(const DwgMTextData& d, const mmObject& proto, const GlyphCache& glyphs, TextDecoder& texts) {
-    auto e = std::make_shared<mmMText>(DrawnTextFromBytes(d.text, TextKind::Paragraphs, texts), glyphs);
+    auto e = std::make_shared<mmMText>(
+        WrapText(DrawnTextFromBytes(d.text, TextKind::Paragraphs, texts), glyphs, d.textHeight, 1.0, d.rectWidth),
+        glyphs);
     e->CopyCommonProperties(proto);
     e->SetInsertionPoint(d.insertion.x, d.insertion.y);
     e->height = d.textHeight;
+    e->lineSpacing = d.lineSpacingFactor > 0 ? d.lineSpacingFactor : 1.0;
     const std::u32string text = e->text;
     e->SetText(text, glyphs);
     e->rotation = Degrees(std::atan2(d.xDirection.y, d.xDirection.x));

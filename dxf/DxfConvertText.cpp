@@ -2,6 +2,7 @@
 #include "dxf/DxfConvert.h"
 
 #include "drawing/DrawingDatabase.h"
+#include "entities/TextGlyphRun.h"
 #include "entities/TextPlacement.h"
 #include "entities/mmMText.h"
 #include "entities/mmText.h"
@@ -34,11 +35,15 @@ EntityPtr ConvertDxfText(const DxfEntityRecord& rec, const mmObject& properties,
 EntityPtr ConvertDxfMText(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination& destination) {
     const DxfMTextRecord& r = rec.mtext;
     const GlyphCache& glyphs = destination.drawing.glyphs;
-    auto t = std::make_shared<mmMText>(DrawnTextFromBytes(r.text, TextKind::Paragraphs, destination.drawing.texts),
-                                       glyphs);
+    // Wrapped at the reference width, at spaces.
+    auto t = std::make_shared<mmMText>(
+        WrapText(DrawnTextFromBytes(r.text, TextKind::Paragraphs, destination.drawing.texts), glyphs, r.height, 1.0,
+                 r.referenceWidth),
+        glyphs);
     t->CopyCommonProperties(properties);
     t->SetInsertionPoint(r.insertion.x, r.insertion.y);
     t->height = r.height;
+    t->lineSpacing = r.lineSpacing;
     t->SetText(t->text, glyphs);
     // The rotation is group 50; a text that gives only its direction
     // (groups 11 and 21) is turned by that.

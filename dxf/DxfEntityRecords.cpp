@@ -180,6 +180,7 @@ void ReadMText(DxfReader& r, DxfEntityRecord& rec) {
     DxfMTextRecord& t = rec.mtext;
     t.insertion = t.direction = DxfPoint{};
     t.height = t.rotation = t.referenceWidth = 0;
+    t.lineSpacing = 1.0;
     t.attachment = 0;
     t.text.clear();
     t.style.clear();
@@ -191,6 +192,7 @@ void ReadMText(DxfReader& r, DxfEntityRecord& rec) {
         case 11: case 21: case 31: Coord(t.direction, g.code / 10 - 1, g); break;
         case 40: t.height = Real(g); break;
         case 41: t.referenceWidth = Real(g); break;
+        case 44: t.lineSpacing = Real(g); break;
         case 50: t.rotation = Real(g); break;
         case 71: t.attachment = int8_t(uint8_t(uint32_t(Int(g)) & 0xFF)); break;
         case 1: FullText(last, r, g); break;

@@ -99,6 +99,7 @@ struct DxfMTextRecord {
     double height = 0;   // 40
     double rotation = 0; // 50
     double referenceWidth = 0;  // 41
+    double lineSpacing = 1.0;   // 44
     int8_t attachment = 0;      // 71
     // The whole text: the group 3 chunks in file order, then group 1.
     std::string text;

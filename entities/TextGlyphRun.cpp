@@ -10,7 +10,6 @@
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kLineAdvance = 1.65;  // line spacing in text heights
 
 double FiniteOr0(double v) { return std::isfinite(v) ? v : 0.0; }
 
@@ -100,6 +99,41 @@ size_t TextLineBreakAt(const std::u32string& text, size_t i) {
     return text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'P' || text[i + 1] == 'p') ? 2 : 0;
 }
 
+std::u32string WrapText(const std::u32string& text, const GlyphCache& glyphs, double height, double widthFactor,
+                        double width) {
+    const double s = std::fabs(TextGlyphScale(glyphs, height)) *
+                     ((std::isfinite(widthFactor) && widthFactor > 0) ? widthFactor : 1.0);
+    if (!(width > 0) || !std::isfinite(width) || !(s > 0)) return text;
+    std::u32string out = text;
+    double line = 0;           // advances since the line start
+    size_t lastSpace = 0;      // position of the last space of this line, + 1 (0: none)
+    double atSpace = 0;        // advances up to and including that space
+    for (size_t i = 0; i < out.size(); ++i) {
+        const char32_t c = out[i];
+        if (c == '\n') {
+            line = 0;
+            lastSpace = 0;
+            continue;
+        }
+        const GlyphRecord* g = glyphs.Find(c);
+        const double a = g ? s * g->advance : 0.0;
+        if (c == ' ') {
+            // A space never overflows a line; it is where the line may end.
+            line += a;
+            lastSpace = i + 1;
+            atSpace = line;
+            continue;
+        }
+        line += a;
+        if (line > width && lastSpace != 0) {
+            out[lastSpace - 1] = '\n';
+            line -= atSpace;
+            lastSpace = 0;
+        }
+    }
+    return out;
+}
+
 double TextWidestLine(const std::u32string& text, const GlyphCache& glyphs, double scale) {
     // By magnitude: a negative height gives negative advances.
     double widest = 0, line = 0;
@@ -141,7 +175,7 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
         size_t lineBreak = 0;
         if (f.lineBreaks && (lineBreak = TextLineBreakAt(text, i)) != 0) {
             // Back to the line start, one line lower, in the text's own frame.
-            const double mx = -penSign * run.line, my = -kLineAdvance * f.height;
+            const double mx = -penSign * run.line, my = -FiniteOr0(f.lineAdvance) * f.height;
             const double rx = cs * mx - sn * my, ry = sn * mx + cs * my;
             penX += rx;
             penY += ry;

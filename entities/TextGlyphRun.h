@@ -28,6 +28,7 @@ struct TextFrame {
     // pen moves by `penSign` times them (-1: backwards).
     double shapeXX = 1, shapeXY = 0, shapeYY = 1;
     double advanceScale = 1, penSign = 1;
+    double lineAdvance = 1.65;  // distance of the lines in text heights
     bool lineBreaks = false;    // '\n', "\P" and "\p" start a new line
     // Level of detail of the drawing passes (measuring always uses every
     // point): the size of a pixel in drawing units (0: unknown); emitted
@@ -82,6 +83,14 @@ const struct GlyphRecord* PlacedGlyph(const GlyphCache& glyphs, char32_t c);
 // '\n' (what the MTEXT code stripper makes of "\P"), 2 for "\P" or "\p"
 // written in the text itself, 0 for no break.
 size_t TextLineBreakAt(const std::u32string& text, size_t i);
+
+// The text with a line break ('\n') in place of the last space before
+// every point where a line would grow wider than `width` (the sum of the
+// advances at this height and width factor); a word wider than the width
+// stays whole on its line. No-break spaces (U+00A0) never break. A width
+// that is not a positive number leaves the text as it is. Linear.
+std::u32string WrapText(const std::u32string& text, const GlyphCache& glyphs, double height, double widthFactor,
+                        double width);
 
 // The largest (in magnitude) sum of scaled advances of a line, the lines
 // split at the line breaks; the whole text's sum when it has none.

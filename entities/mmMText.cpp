@@ -52,6 +52,7 @@ void mmMText::AttachmentOffset(int a, double h, double w, double& dx, double& dy
 // field holds at the time.
 TextFrame mmMText::Frame(const GlyphCache& glyphs, bool lineBreaks) const {
     TextFrame f = MakeTextFrame(glyphs, height, rotation, firstOffsetX, firstOffsetY);
+    if (std::isfinite(lineSpacing) && lineSpacing > 0) f.lineAdvance *= std::fmin(4.0, std::fmax(0.25, lineSpacing));
     const double w = TextWidestLine(text, glyphs, f.scale);
     AttachmentOffset(attachment, f.height, std::isfinite(w) ? w : 0.0, f.pivotX, f.pivotY);
     f.lineBreaks = lineBreaks;
@@ -61,7 +62,7 @@ TextFrame mmMText::Frame(const GlyphCache& glyphs, bool lineBreaks) const {
 // The whole text turns about its insertion point, the attachment move
 // included, so the extents below are those of the ink as drawn.
 void mmMText::Layout(const GlyphCache& glyphs) {
-    const TextFrame f = Frame(glyphs, false);
+    const TextFrame f = Frame(glyphs, true);  // the extents of the lines as drawn
     if (!TextFitsNumbers(f, text.size())) {
         width = 0;
         extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};

@@ -42,6 +42,7 @@ public:
     double firstOffsetX = 0, firstOffsetY = 0;
     double width = 0;  // Layout: the whole text; Draw: the last line (placing uses the widest line)
     int16_t attachment = 7;  // bottom left: the insertion point is the pen start
+    double lineSpacing = 1.0;  // factor of the line distance (0.25 to 4)
 
 private:
     TextFrame Frame(const GlyphCache& glyphs, bool lineBreaks) const;

@@ -247,8 +247,10 @@ TEST_F(Text, FillGoesThroughTheStencilAndClearsIt) {
 TEST_F(Text, MTextLineBreakStartsTheNextLineLower) {
     mmMText m = MakeMText("AB\\PAB", 1, 7);
     EXPECT_EQ(m.type, TypeCode::MText);
-    // Layout does not break lines: the backslash and the P count.
-    EXPECT_NEAR(m.width, Advance("AB\\PAB", 1), 1e-9);
+    // Layout breaks the lines as the drawing does: the backslash and the P
+    // take no room, and the extents reach down to the second line.
+    EXPECT_NEAR(m.width, Advance("ABAB", 1), 1e-9);
+    EXPECT_LT(m.extents.minY, -1.0);
     const Replay r = DrawOnce(m);
     // A and B twice, outline and fill; nothing for the backslash and P.
     const size_t perLine = Glyphs().Record('A').contours.size() + Glyphs().Record('B').contours.size();

@@ -4,6 +4,7 @@
 #include "drawing/DrawingDatabase.h"
 #include "drawing/ReaderText.h"
 #include "dxf/DxfReader.h"
+#include "entities/TextGlyphRun.h"
 #include "entities/TextPlacement.h"
 #include "entities/mmMText.h"
 #include "entities/mmText.h"
@@ -309,4 +310,55 @@ TEST(TextPlacement, WidthFactorObliqueAndMirroringShapeTheGlyphs) {
     EXPECT_NEAR(back.extents.minX, 50 - (plain.extents.maxX - 50), 0.2);
     EXPECT_LE(down.extents.maxY, 0.01);
     EXPECT_NEAR(down.extents.minY, -plain.extents.maxY, 0.01);
+}
+
+TEST(MTextLayout, WrappedTextKeepsItsInkWithinTheReferenceWidth) {
+    DrawingDatabase db;
+    const std::string words = "Lorem ipsum dolor sit amet consectetur adipiscing elit vitae congue mus odio lobortis";
+    const std::string mtext = Groups({{0, "MTEXT"}, {8, "0"}, {10, "10"}, {20, "100"}, {30, "0"}, {40, "2.5"},
+                                      {41, "40"}, {71, "1"}, {1, words}});
+    const std::string marker = Groups({{0, "LINE"}, {8, "0"}, {10, "50"}, {20, "60"}, {30, "0"}, {11, "50"},
+                                       {21, "105"}, {31, "0"}});
+    ASSERT_TRUE(Read(db, "wrap.dxf", Dxf("", mtext + marker)));
+    const mmMText* m = nullptr;
+    for (const auto& e : db.entities)
+        if ((m = dynamic_cast<const mmMText*>(e.get())) != nullptr) break;
+    ASSERT_NE(m, nullptr);
+    // Lines broken at spaces, every line within 40 units.
+    size_t breaks = 0;
+    for (char32_t c : m->text) breaks += c == '\n';
+    EXPECT_GE(breaks, 3u);
+    EXPECT_LE(m->extents.maxX, 50.0);
+    EXPECT_GE(m->extents.maxX, 40.0);
+    EXPECT_LT(m->extents.minY, 100 - 2.5 * 1.65 * 3);
+    // In the image: the text's ink stays left of the line at the reference
+    // width (the rightmost ink column is the line's).
+    auto bmp = RenderDrawing(db, 500, 0, false);
+    ASSERT_TRUE(bmp);
+    const InkBox all = InkOf(*bmp);
+    ASSERT_FALSE(all.Empty());
+    const InkBox right = InkIn(*bmp, all.maxX + 1 - 4, 0, bmp->width, bmp->height);
+    EXPECT_LE(right.maxX - right.minX, 3);  // only the line's few columns
+    // Closer line spacing: the same lines take less height.
+    DrawingDatabase tight;
+    const std::string close = Groups({{0, "MTEXT"}, {8, "0"}, {10, "10"}, {20, "100"}, {30, "0"}, {40, "2.5"},
+                                      {41, "40"}, {44, "0.5"}, {71, "1"}, {1, words}});
+    ASSERT_TRUE(Read(tight, "tight.dxf", Dxf("", close)));
+    const auto* t = dynamic_cast<const mmMText*>(tight.entities.back().get());
+    ASSERT_NE(t, nullptr);
+    EXPECT_LT(t->extents.maxY - t->extents.minY, m->extents.maxY - m->extents.minY);
+}
+
+TEST(MTextLayout, WrapBreaksOnlyAtSpacesAndInLinearTime) {
+    DrawingDatabase db;
+    db.ResetDrawing(false, false);
+    // No-break spaces hold, a word wider than the width stays whole.
+    EXPECT_EQ(WrapText(U"aa aa\u00A0aa", db.glyphs, 1, 1, 2.0), U"aa\naa\u00A0aa");
+    EXPECT_EQ(WrapText(U"WWWWWWWW", db.glyphs, 1, 1, 1.0), U"WWWWWWWW");
+    EXPECT_EQ(WrapText(U"a b", db.glyphs, 1, 1, 0.0), U"a b");
+    std::u32string many;
+    for (int i = 0; i < 200000; ++i) many += U"ab ";
+    const std::u32string wrapped = WrapText(many, db.glyphs, 1, 1, 1.0);
+    EXPECT_EQ(wrapped.size(), many.size());
+    EXPECT_EQ(wrapped[2], U'\n');
 }
