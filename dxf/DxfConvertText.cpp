@@ -58,3 +58,10 @@ EntityPtr ConvertDxfMText(const DxfEntityRecord& rec, const mmObject& properties
     t->Layout(glyphs);
     return t;
 }
+
+EntityPtr ConvertDxfAttrib(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination& destination) {
+    // The attributes that follow an INSERT are drawn as the texts they are,
+    // unless invisible; attribute definitions (ATTDEF) are not read at all.
+    if (rec.text.attributeFlags & 1) return nullptr;
+    return ConvertDxfText(rec, properties, destination);
+}

@@ -144,7 +144,9 @@ void ReadFace(DxfReader& r, DxfEntityRecord& rec) {
     ReadGroups(r, rec.header, [&](const DxfGroup& g) { Corner(f.corner, g); });
 }
 
-void ReadText(DxfReader& r, DxfEntityRecord& rec) {
+// TEXT and ATTRIB share their groups, but for the vertical justification:
+// 73 in a TEXT, 74 in an ATTRIB (whose 73 is the field length).
+void ReadTextGroups(DxfReader& r, DxfEntityRecord& rec, bool attribute) {
     DxfTextRecord& t = rec.text;
     t.insertion = t.alignment = DxfPoint{};
     t.height = t.rotation = 0;
@@ -155,6 +157,7 @@ void ReadText(DxfReader& r, DxfEntityRecord& rec) {
     t.oblique = 0;
     t.generation = 0;
     t.hasAlignment = false;
+    t.attributeFlags = 0;
     ReadGroups(r, rec.header, [&](const DxfGroup& g) {
         switch (g.code) {
         case 10: case 20: case 30: Coord(t.insertion, g.code / 10 - 1, g); break;
@@ -170,11 +173,22 @@ void ReadText(DxfReader& r, DxfEntityRecord& rec) {
         case 1: FullText(t.text, r, g); break;
         case 7: t.style.assign(g.value, size_t(g.length)); break;
         case 72: t.horizontalJustification = int16_t(Int(g)); break;
-        case 73: t.verticalJustification = int16_t(Int(g)); break;
+        case 73:
+            if (!attribute) t.verticalJustification = int16_t(Int(g));
+            break;
+        case 74:
+            if (attribute) t.verticalJustification = int16_t(Int(g));
+            break;
+        case 70:
+            if (attribute) t.attributeFlags = int16_t(Int(g));
+            break;
         default: break;
         }
     });
 }
+
+void ReadText(DxfReader& r, DxfEntityRecord& rec) { ReadTextGroups(r, rec, false); }
+void ReadAttrib(DxfReader& r, DxfEntityRecord& rec) { ReadTextGroups(r, rec, true); }
 
 void ReadMText(DxfReader& r, DxfEntityRecord& rec) {
     DxfMTextRecord& t = rec.mtext;
@@ -551,6 +565,7 @@ RecordReader ReaderOf(uint16_t kind, const DxfGroup& g) {
     case DxfKind::Viewport: return ReadViewport;
     case DxfKind::MText: return ReadMText;
     case DxfKind::Hatch: return ReadHatch;
+    case DxfKind::Attrib: return ReadAttrib;
     default: return nullptr;
     }
 }
@@ -575,6 +590,7 @@ uint16_t DxfKindOfName(const char* s, int32_t n) {
         if (is("CIRCLE", 6)) return DxfKind::Circle;
         if (is("SPLINE", 6)) return DxfKind::Spline;
         if (is("INSERT", 6)) return DxfKind::Insert;
+        if (is("ATTRIB", 6)) return DxfKind::Attrib;
         if (is("3DFACE", 6)) return DxfKind::Face3D;
         return DxfKind::None;
     case 7: return is("ELLIPSE", 7) ? DxfKind::Ellipse : DxfKind::None;

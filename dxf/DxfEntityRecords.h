@@ -31,6 +31,7 @@ constexpr uint16_t Dimension = 23;
 constexpr uint16_t Viewport = 24;
 constexpr uint16_t MText = 28;
 constexpr uint16_t Hatch = 37;
+constexpr uint16_t Attrib = 41;  // read into the text record
 }  // namespace DxfKind
 
 // The kind of a record name (exact, case-sensitive), DxfKind::None if unknown.
@@ -91,6 +92,7 @@ struct DxfTextRecord {
     double oblique = 0;                   // 51
     int16_t generation = 0;               // 71
     bool hasAlignment = false;            // 11 or 21 given
+    int16_t attributeFlags = 0;           // ATTRIB 70 (1: invisible)
 };
 
 struct DxfMTextRecord {
@@ -216,6 +218,6 @@ struct DxfEntityRecord {
 // Reads the next entity record of the current ENTITIES section, or of the
 // current block (BLOCKS section with insideBlock 1). True when a record of a
 // known kind was read; false when the section or block has no further entity.
-// Records of unknown types (ATTRIB, SEQEND, ...) are passed over. Clears
+// Records of unknown types (ATTDEF, SEQEND, ...) are passed over. Clears
 // sectionKind at ENDSEC and insideBlock at ENDBLK.
 bool ReadEntityRecord(DxfReader& reader, DxfEntityRecord& record);

@@ -5,6 +5,7 @@
 #include "drawing/ReaderText.h"
 #include "dxf/DxfReader.h"
 #include "entities/TextGlyphRun.h"
+#include "entities/mmBlock.h"
 #include "entities/TextPlacement.h"
 #include "entities/mmMText.h"
 #include "entities/mmText.h"
@@ -361,4 +362,38 @@ TEST(MTextLayout, WrapBreaksOnlyAtSpacesAndInLinearTime) {
     const std::u32string wrapped = WrapText(many, db.glyphs, 1, 1, 1.0);
     EXPECT_EQ(wrapped.size(), many.size());
     EXPECT_EQ(wrapped[2], U'\n');
+}
+
+TEST(DxfAttributes, VisibleAttribsAfterAnInsertAreDrawnAndDefinitionsAreNot) {
+    const std::string blocks = Section(
+        "BLOCKS", Groups({{0, "BLOCK"}, {8, "0"}, {2, "TAG"}, {70, "2"}, {10, "0"}, {20, "0"}, {30, "0"}, {3, "TAG"}}) +
+                      Groups({{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {11, "1"}, {21, "0"}, {31, "0"}}) +
+                      Groups({{0, "ATTDEF"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {40, "1"}, {1, "DEFAULT"},
+                              {3, "Prompt"}, {2, "PART"}, {70, "0"}}) +
+                      Groups({{0, "ENDBLK"}, {8, "0"}}));
+    const std::string entities =
+        Groups({{0, "INSERT"}, {8, "0"}, {66, "1"}, {2, "TAG"}, {10, "5"}, {20, "5"}, {30, "0"}}) +
+        Groups({{0, "ATTRIB"}, {8, "0"}, {10, "5"}, {20, "7"}, {30, "0"}, {40, "2"}, {1, "REV-7"}, {2, "PART"},
+                {70, "0"}, {73, "12"}}) +
+        Groups({{0, "ATTRIB"}, {8, "0"}, {10, "5"}, {20, "9"}, {30, "0"}, {40, "2"}, {1, "HIDDEN"}, {2, "NOTE"},
+                {70, "1"}}) +
+        Groups({{0, "SEQEND"}, {8, "0"}});
+    DrawingDatabase db;
+    ASSERT_TRUE(Read(db, "attrib.dxf", blocks + Section("ENTITIES", entities) + "  0\nEOF\n"));
+    std::vector<const mmText*> texts;
+    for (const auto& e : db.entities)
+        if (auto* t = dynamic_cast<const mmText*>(e.get())) texts.push_back(t);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0]->text, U"REV-7");
+    EXPECT_EQ(texts[0]->InsertionY(), 7);  // its field length (73) is no justification
+    EXPECT_EQ(db.entities.size(), 2u);     // the insert and the attribute
+    for (const auto& b : db.blocks)
+        for (const auto& e : b.second->entities) EXPECT_EQ(dynamic_cast<const mmText*>(e.get()), nullptr);
+    // In the image: ink above the insert's line, where the attribute stands.
+    auto bmp = RenderDrawing(db, 400, 0, false);
+    ASSERT_TRUE(bmp);
+    const InkBox all = InkOf(*bmp);
+    ASSERT_FALSE(all.Empty());
+    EXPECT_GT(all.maxY - all.minY, 20);
+    EXPECT_GT(all.maxX - all.minX, 100);
 }
