@@ -4,11 +4,13 @@
 
 #include "entities/mmObject.h"
 #include "drawing/ReaderText.h"
+#include "drawing/TextStyle.h"
 #include "render/GlyphCache.h"
 #include "render/ViewTransform.h"
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +79,9 @@ public:
 
     float backgroundRed = 1, backgroundGreen = 1, backgroundBlue = 1;
     double backgroundValue = 1.0;
+
+    // The text styles by TextStyleKey of their names.
+    std::unordered_map<std::string, TextStyle> textStyles;
 
     GlyphCache glyphs;
     // How the reader's text bytes decode: the code page the file names

@@ -25,6 +25,14 @@ EntityPtr ConvertDxfText(const DxfEntityRecord& rec, const mmObject& properties,
     p.rotationDegrees = r.rotation;
     p.widthFactor = r.widthFactor;
     p.obliqueDegrees = r.oblique;
+    // What the text leaves unsaid comes from its style.
+    const auto& styles = destination.drawing.textStyles;
+    const auto style = styles.find(TextStyleKey(r.style.empty() ? std::string("STANDARD") : r.style));
+    if (style != styles.end()) {
+        if (!r.hasWidthFactor) p.widthFactor = style->second.widthFactor;
+        if (!r.hasOblique) p.obliqueDegrees = style->second.obliqueDegrees;
+        if (!(r.height > 0) && style->second.fixedHeight > 0) p.height = style->second.fixedHeight;
+    }
     p.generation = r.generation;
     p.horizontal = r.horizontalJustification;
     p.vertical = r.verticalJustification;

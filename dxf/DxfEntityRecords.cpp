@@ -158,6 +158,7 @@ void ReadTextGroups(DxfReader& r, DxfEntityRecord& rec, bool attribute) {
     t.generation = 0;
     t.hasAlignment = false;
     t.attributeFlags = 0;
+    t.hasWidthFactor = t.hasOblique = false;
     ReadGroups(r, rec.header, [&](const DxfGroup& g) {
         switch (g.code) {
         case 10: case 20: case 30: Coord(t.insertion, g.code / 10 - 1, g); break;
@@ -165,10 +166,16 @@ void ReadTextGroups(DxfReader& r, DxfEntityRecord& rec, bool attribute) {
             Coord(t.alignment, g.code / 10 - 1, g);
             t.hasAlignment = true;
             break;
-        case 51: t.oblique = Real(g); break;
+        case 51:
+            t.oblique = Real(g);
+            t.hasOblique = true;
+            break;
         case 71: t.generation = int16_t(Int(g)); break;
         case 40: t.height = Real(g); break;
-        case 41: t.widthFactor = Real(g); break;
+        case 41:
+            t.widthFactor = Real(g);
+            t.hasWidthFactor = true;
+            break;
         case 50: t.rotation = Real(g); break;
         case 1: FullText(t.text, r, g); break;
         case 7: t.style.assign(g.value, size_t(g.length)); break;

@@ -93,6 +93,7 @@ struct DxfTextRecord {
     int16_t generation = 0;               // 71
     bool hasAlignment = false;            // 11 or 21 given
     int16_t attributeFlags = 0;           // ATTRIB 70 (1: invisible)
+    bool hasWidthFactor = false, hasOblique = false;  // 41, 51 given
 };
 
 struct DxfMTextRecord {

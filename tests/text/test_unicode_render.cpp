@@ -397,3 +397,28 @@ TEST(DxfAttributes, VisibleAttribsAfterAnInsertAreDrawnAndDefinitionsAreNot) {
     EXPECT_GT(all.maxY - all.minY, 20);
     EXPECT_GT(all.maxX - all.minX, 100);
 }
+
+TEST(TextStyles, StyleGivesWidthFactorObliqueAndHeightToTextsWithoutTheirOwn) {
+    const std::string tables = Section(
+        "TABLES", Groups({{0, "TABLE"}, {2, "STYLE"}, {70, "1"}}) +
+                      Groups({{0, "STYLE"}, {2, "Narrow"}, {70, "0"}, {40, "3"}, {41, "0.5"}, {50, "15"}, {3, "txt"}}) +
+                      Groups({{0, "ENDTAB"}}));
+    const std::string entities =
+        Groups({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {40, "0"}, {7, "NARROW"}, {1, "HH"}}) +
+        Groups({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "10"}, {30, "0"}, {40, "2"}, {41, "2"}, {51, "0"},
+                {7, "narrow"}, {1, "HH"}}) +
+        Groups({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "20"}, {30, "0"}, {40, "2"}, {1, "HH"}});
+    DrawingDatabase db;
+    ASSERT_TRUE(Read(db, "styles.dxf", tables + Section("ENTITIES", entities) + "  0\nEOF\n"));
+    std::vector<const mmText*> t;
+    for (const auto& e : db.entities)
+        if (auto* x = dynamic_cast<const mmText*>(e.get())) t.push_back(x);
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_EQ(t[0]->widthFactor, 0.5);
+    EXPECT_EQ(t[0]->oblique, 15);
+    EXPECT_EQ(t[0]->height, 3);
+    EXPECT_EQ(t[1]->widthFactor, 2);  // its own values win
+    EXPECT_EQ(t[1]->oblique, 0);
+    EXPECT_EQ(t[1]->height, 2);
+    EXPECT_EQ(t[2]->widthFactor, 1);  // STANDARD is not in the table
+}
