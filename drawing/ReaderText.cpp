@@ -278,6 +278,31 @@ std::u32string ResolveUnicodeEscapes(const std::u32string& t, TextDecoder* decod
     return out;
 }
 
+std::u32string ResolveCaretCodes(const std::u32string& t) {
+    if (t.find(U'^') == std::u32string::npos) return t;
+    std::u32string out;
+    out.reserve(t.size());
+    for (size_t i = 0; i < t.size(); ++i) {
+        const char32_t c = t[i];
+        if (c != '^' || i + 1 >= t.size()) {
+            out.push_back(c);
+            continue;
+        }
+        const char32_t k = t[i + 1];
+        if (k == ' ') {
+            out.push_back('^');
+        } else if (k >= '@' && k <= '_') {
+            if (k == 'I') out.push_back(' ');
+            if (k == 'J') out.push_back('\n');
+        } else {
+            out.push_back(c);
+            continue;
+        }
+        ++i;
+    }
+    return out;
+}
+
 std::u32string ExpandSpecialCodes(const std::u32string& t) {
     std::u32string out;
     out.reserve(t.size());

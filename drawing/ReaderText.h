@@ -78,6 +78,12 @@ std::u32string DrawnTextFromBytes(const std::string& bytes, TextKind kind, TextD
 // malformed stays as written.
 std::u32string ResolveUnicodeEscapes(const std::u32string& text, TextDecoder* decoder);
 
+// The caret form DXF gives control characters in text values: "^" and a
+// character from '@' to '_' is that control character (^I a tab, shown as
+// a space; ^J a line break '\n'; the others, such as ^M, nothing), "^ " is
+// the caret itself; any other caret stays.
+std::u32string ResolveCaretCodes(const std::u32string& text);
+
 // The %% codes of a one-line text: %%c Ø, %%d °, %%p ±, %%% %, %%nnn the
 // character nnn; %%u and %%o (under- and overlining) are removed; any other
 // "%%x" stays.

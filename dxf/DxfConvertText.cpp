@@ -13,7 +13,8 @@
 EntityPtr ConvertDxfText(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination& destination) {
     const DxfTextRecord& r = rec.text;
     const GlyphCache& glyphs = destination.drawing.glyphs;
-    auto t = std::make_shared<mmText>(DrawnTextFromBytes(r.text, TextKind::Line, destination.drawing.texts), glyphs);
+    auto t = std::make_shared<mmText>(
+        ResolveCaretCodes(DrawnTextFromBytes(r.text, TextKind::Line, destination.drawing.texts)), glyphs);
     t->CopyCommonProperties(properties);
     TextPlacement p;
     p.insertX = r.insertion.x;
@@ -45,8 +46,8 @@ EntityPtr ConvertDxfMText(const DxfEntityRecord& rec, const mmObject& properties
     const GlyphCache& glyphs = destination.drawing.glyphs;
     // Wrapped at the reference width, at spaces.
     auto t = std::make_shared<mmMText>(
-        WrapText(DrawnTextFromBytes(r.text, TextKind::Paragraphs, destination.drawing.texts), glyphs, r.height, 1.0,
-                 r.referenceWidth),
+        WrapText(ResolveCaretCodes(DrawnTextFromBytes(r.text, TextKind::Paragraphs, destination.drawing.texts)), glyphs,
+                 r.height, 1.0, r.referenceWidth),
         glyphs);
     t->CopyCommonProperties(properties);
     t->SetInsertionPoint(r.insertion.x, r.insertion.y);

@@ -112,3 +112,14 @@ TEST(ReaderText, HostileTextsConvertInLinearTimeAndBoundedMemory) {
         EXPECT_FALSE(p.Decode(all).empty()) << page;
     }
 }
+
+TEST(ReaderText, DxfCaretCodesAreControlCharacters) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"SET AX-ROT = 0^M", "SET AX-ROT = 0"}, {"a^Ib", "a b"}, {"a^Jb", "a\nb"},
+        {"x^ y", "x^y"},                       {"2^3", "2^3"},  {"end^", "end^"},
+    };
+    for (const auto& k : cases) EXPECT_EQ(U8(ResolveCaretCodes(Utf8ToCodePoints(k.in))), k.out) << k.in;
+}
