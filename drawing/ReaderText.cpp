@@ -319,7 +319,8 @@ std::u32string ExpandSpecialCodes(const std::u32string& t) {
         case 'd': ch = 0x00B0; break;
         case 'p': ch = 0x00B1; break;
         case '%': ch = '%'; break;
-        case 'u': case 'o': i += 2; continue;  // lining switches: not drawn
+        case 'u': ch = kUnderlineSwitch; break;
+        case 'o': ch = kOverlineSwitch; break;
         default: break;
         }
         if (ch) {

@@ -58,6 +58,11 @@ private:
     std::map<unsigned, bool> unavailable_;
 };
 
+// The characters that switch under- and overlining on and off in a text
+// (%%u and %%o): Unicode noncharacters, never text of their own.
+constexpr char32_t kUnderlineSwitch = 0xFDD0;
+constexpr char32_t kOverlineSwitch = 0xFDD1;
+
 // What a text's codes mean.
 enum class TextKind {
     Line,        // TEXT, ATTRIB: %% special codes
@@ -85,8 +90,8 @@ std::u32string ResolveUnicodeEscapes(const std::u32string& text, TextDecoder* de
 std::u32string ResolveCaretCodes(const std::u32string& text);
 
 // The %% codes of a one-line text: %%c Ø, %%d °, %%p ±, %%% %, %%nnn the
-// character nnn; %%u and %%o (under- and overlining) are removed; any other
-// "%%x" stays.
+// character nnn; %%u and %%o become kUnderlineSwitch and kOverlineSwitch;
+// any other "%%x" stays.
 std::u32string ExpandSpecialCodes(const std::u32string& text);
 
 // An MTEXT text without its formatting: "\P" becomes '\n', "\~" a

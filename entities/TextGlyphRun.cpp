@@ -1,6 +1,7 @@
 #include "entities/TextGlyphRun.h"
 
 #include "drawing/DrawingColor.h"
+#include "drawing/ReaderText.h"
 #include "render/Canvas.h"
 #include "render/GlyphCache.h"
 
@@ -45,7 +46,10 @@ double TextGlyphScale(const GlyphCache& glyphs, double height) {
     return std::isfinite(s) ? s : 0.0;
 }
 
-const GlyphRecord* PlacedGlyph(const GlyphCache& glyphs, char32_t c) { return glyphs.Find(c); }
+const GlyphRecord* PlacedGlyph(const GlyphCache& glyphs, char32_t c) {
+    if (c == kUnderlineSwitch || c == kOverlineSwitch) return nullptr;
+    return glyphs.Find(c);
+}
 
 double TextFirstOffsetX(const GlyphCache& glyphs, const std::u32string& text, double height) {
     const GlyphRecord* a = glyphs.Find('A');
@@ -115,7 +119,7 @@ std::u32string WrapText(const std::u32string& text, const GlyphCache& glyphs, do
             lastSpace = 0;
             continue;
         }
-        const GlyphRecord* g = glyphs.Find(c);
+        const GlyphRecord* g = PlacedGlyph(glyphs, c);
         const double a = g ? s * g->advance : 0.0;
         if (c == ' ') {
             // A space never overflows a line; it is where the line may end.
@@ -170,10 +174,38 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
     double penX = 0, penY = 0;
 
     const size_t n = text.size();
+    // Under- and overlining: where each line began (its pen), while it is on.
+    bool lining[2] = {false, false};
+    double lineStartX[2] = {0, 0}, lineStartY[2] = {0, 0};
+    const double liningY[2] = {-0.2 * f.height, 1.2 * f.height};
+    auto linePoint = [&](int k, double atX, double atY, double& outX, double& outY) {
+        const double x = -ox + dx, y = liningY[k] * (f.shapeYY < 0 ? -1.0 : 1.0) - oy + dy;
+        outX = cs * x - sn * y - dx + ox + atX;
+        outY = sn * x + cs * y - dy + oy + atY;
+    };
+    auto endLining = [&](int k) {
+        double x0, y0, x1, y1;
+        linePoint(k, lineStartX[k], lineStartY[k], x0, y0);
+        linePoint(k, penX, penY, x1, y1);
+        if (x0 == x1 && y0 == y1) return;
+        run.lines.insert(run.lines.end(), {x0, y0, x1, y1});
+        Widen(run.frame, x0, y0);
+        Widen(run.frame, x1, y1);
+    };
     for (size_t i = 0; i < n; ++i) {
         const char32_t c = text[i];
+        if (c == kUnderlineSwitch || c == kOverlineSwitch) {
+            const int k = c == kUnderlineSwitch ? 0 : 1;
+            if (lining[k]) endLining(k);
+            lining[k] = !lining[k];
+            lineStartX[k] = penX;
+            lineStartY[k] = penY;
+            continue;
+        }
         size_t lineBreak = 0;
         if (f.lineBreaks && (lineBreak = TextLineBreakAt(text, i)) != 0) {
+            for (int k = 0; k < 2; ++k)
+                if (lining[k]) endLining(k);
             // Back to the line start, one line lower, in the text's own frame.
             const double mx = -penSign * run.line, my = -FiniteOr0(f.lineAdvance) * f.height;
             const double rx = cs * mx - sn * my, ry = sn * mx + cs * my;
@@ -181,6 +213,10 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
             penY += ry;
             run.line = 0;
             i += lineBreak - 1;
+            for (int k = 0; k < 2; ++k) {
+                lineStartX[k] = penX;
+                lineStartY[k] = penY;
+            }
             continue;
         }
         const GlyphRecord* g = PlacedGlyph(glyphs, c);
@@ -248,6 +284,8 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
         run.total += a;
         run.line += a;
     }
+    for (int k = 0; k < 2; ++k)
+        if (lining[k]) endLining(k);
     // A text without ink measures as its pen start.
     if (run.frame.minX > run.frame.maxX) Widen(run.frame, 0, 0);
     return run;
@@ -285,6 +323,17 @@ void SoftenedColor(double r, double g, double b, double value, double out[3]) {
     for (int i = 0; i < 3; ++i) out[i] = rgb[i];
 }
 
+// The under- and overlines of a run, in the current colour.
+void DrawTextLines(Canvas& canvas, const TextRun& run, const TextFrame& f) {
+    if (run.lines.empty()) return;
+    canvas.Begin(prim::Lines);
+    for (size_t i = 0; i + 3 < run.lines.size(); i += 4) {
+        canvas.Vertex(float(run.lines[i] - f.offsetX), float(run.lines[i + 1] - f.offsetY));
+        canvas.Vertex(float(run.lines[i + 2] - f.offsetX), float(run.lines[i + 3] - f.offsetY));
+    }
+    canvas.End();
+}
+
 TextRun DrawTextBoxes(Canvas& canvas, const std::u32string& text, const GlyphCache& glyphs,
                       const TextFrame& frame, const double outline[3], const double fill[3]) {
     // Two primitives, each of one colour: a colour change inside a
@@ -297,6 +346,7 @@ TextRun DrawTextBoxes(Canvas& canvas, const std::u32string& text, const GlyphCac
     canvas.Begin(prim::Quads);
     const TextRun run = RunText(text, glyphs, frame, &canvas, TextEmit::Fill);
     canvas.End();
+    DrawTextLines(canvas, run, frame);
     return run;
 }
 
@@ -331,6 +381,7 @@ TextRun DrawTextPasses(Canvas& canvas, const std::u32string& text, const GlyphCa
     const TextRun run = RunText(text, glyphs, f, &canvas, TextEmit::Fill);
     CoverStencil(canvas, run.frame.minX - f.offsetX - margin, run.frame.minY - f.offsetY - margin,
                  run.frame.maxX - f.offsetX + margin, run.frame.maxY - f.offsetY + margin);
+    DrawTextLines(canvas, run, f);
     return run;
 }
 

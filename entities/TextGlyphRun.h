@@ -10,6 +10,7 @@
 #include "entities/mmObject.h"
 
 #include <string>
+#include <vector>
 
 class Canvas;
 class GlyphCache;
@@ -57,6 +58,8 @@ struct TextRun {
     Extents frame{kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};  // in the drawing frame
     double total = 0;  // sum of the scaled advances of every placed character
     double line = 0;   // the same since the last line break
+    // Under- and overlines: x0, y0, x1, y1 of each, in the drawing frame.
+    std::vector<double> lines;
 };
 
 // Glyph scale for a height: height / box height of "A", or 0 when either is
@@ -76,7 +79,8 @@ void SetTextShape(TextFrame& frame, double widthFactor, double obliqueDegrees, i
 TextFrame MakeTextFrame(const GlyphCache& glyphs, double height, double rotationDegrees,
                         double offsetX, double offsetY);
 
-// The record a character is placed with (nullptr only without a rebuild).
+// The record a character is placed with (nullptr without a rebuild and for
+// the lining switches, which take no room).
 const struct GlyphRecord* PlacedGlyph(const GlyphCache& glyphs, char32_t c);
 
 // The length of the line break at i of a text drawn with line breaks: 1 for

@@ -74,7 +74,7 @@ TEST(ReaderText, EscapesAndSpecialCodes) {
         {TextKind::Line, "%%c28", "\xC3\x98" "28"},
         {TextKind::Line, "\\U+00D828", "\xC3\x98" "28"},
         {TextKind::Line, "90%%d %%p0.1 100%%% %%065", "90\xC2\xB0 \xC2\xB1" "0.1 100% A"},
-        {TextKind::Line, "%%uunder%%u %%C", "under \xC3\x98"},
+        {TextKind::Line, "%%uunder%%U %%O%%C", "\xEF\xB7\x90under\xEF\xB7\x90 \xEF\xB7\x91\xC3\x98"},
         {TextKind::Line, "\\U+4E2D\\u+6587", "\xE4\xB8\xAD\xE6\x96\x87"},
         {TextKind::Line, "\\M+193FA", "\xE6\x97\xA5"},  // nichi in the Shift-JIS page
         {TextKind::Line, "\\M+5D6D0", "\xE4\xB8\xAD"},  // zhong in the GB page

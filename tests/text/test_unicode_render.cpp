@@ -422,3 +422,30 @@ TEST(TextStyles, StyleGivesWidthFactorObliqueAndHeightToTextsWithoutTheirOwn) {
     EXPECT_EQ(t[1]->height, 2);
     EXPECT_EQ(t[2]->widthFactor, 1);  // STANDARD is not in the table
 }
+
+TEST(SpecialCodes, UnderAndOverliningDrawLinesAlongTheText) {
+    DrawingDatabase a, b;
+    ASSERT_TRUE(Read(a, "plain.dxf", Dxf("", TextEntity("HHHH"))));
+    ASSERT_TRUE(Read(b, "lined.dxf", Dxf("", TextEntity("%%uHH%%u%%oHH"))));
+    const mmText* plain = FirstText(a);
+    const mmText* lined = FirstText(b);
+    ASSERT_TRUE(plain && lined);
+    EXPECT_NEAR(lined->width, plain->width, 1e-9);  // the switches take no room
+    // The underline reaches below the base line, the overline above the capitals.
+    EXPECT_LT(lined->extents.minY, plain->extents.minY - 1.0);
+    EXPECT_GT(lined->extents.maxY, plain->extents.maxY + 1.0);
+    auto pi = RenderDrawing(a, 400, 0, false), li = RenderDrawing(b, 400, 0, false);
+    ASSERT_TRUE(pi && li);
+    // A row of ink under the first half and one over the second half.
+    const InkBox all = InkOf(*li);
+    ASSERT_FALSE(all.Empty());
+    const int midX = (all.minX + all.maxX) / 2;
+    const InkBox bottom = InkIn(*li, all.minX, all.maxY - 1, all.maxX + 1, all.maxY + 1);
+    const InkBox top = InkIn(*li, all.minX, all.minY, all.maxX + 1, all.minY + 2);
+    ASSERT_FALSE(bottom.Empty());
+    ASSERT_FALSE(top.Empty());
+    EXPECT_LT(bottom.maxX, midX + 5);
+    EXPECT_GT(bottom.maxX - bottom.minX, (all.maxX - all.minX) / 3);
+    EXPECT_GT(top.minX, midX - 5);
+    EXPECT_GT(top.maxX - top.minX, (all.maxX - all.minX) / 3);
+}
