@@ -27,10 +27,12 @@ bool AcceptedFace(HDC dc, const wchar_t* name) {
 }
 
 // The faces searched, in this order, for a character Arial lacks: Chinese
-// (simplified, traditional), Japanese, Korean, then broad faces.
+// (simplified, traditional), Japanese, Korean, then broad faces, then a
+// face of Linux hosts that Wine shows.
 const wchar_t* const kFallbackFaces[] = {
     L"Microsoft YaHei", L"SimSun", L"Microsoft JhengHei", L"MingLiU", L"Meiryo", L"MS Gothic",
     L"Malgun Gothic", L"Gulim", L"Arial Unicode MS", L"Segoe UI", L"Tahoma", L"Segoe UI Symbol",
+    L"Droid Sans Fallback",  // what Wine finds of the host's faces
 };
 
 GlyphOutlinePoint Point(const POINTFX& p) {
