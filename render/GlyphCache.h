@@ -52,7 +52,7 @@ public:
     // Characters built beyond those, at most; past it every further
     // character draws as the empty box. Bounds the memory of a text of
     // many distinct characters.
-    static constexpr size_t kMaxLazyRecords = 20000;
+    static constexpr size_t kMaxLazyRecords = 8192;
     // Fallback faces searched for at most, per rebuild (each search asks the
     // platform's font lookup).
     static constexpr size_t kMaxFallbackSearches = 64;
