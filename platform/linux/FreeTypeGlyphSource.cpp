@@ -197,6 +197,9 @@ std::unique_ptr<GlyphSource> OpenPath(const std::string& path) {
 // The fontconfig configuration the fallback searches share: loaded on the
 // first search, and every use of it holds the lock.
 struct FallbackConfig {
+    ~FallbackConfig() {
+        if (config) FcConfigDestroy(config);
+    }
     std::mutex lock;
     FcConfig* config = nullptr;
     bool loaded = false;
