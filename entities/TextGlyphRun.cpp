@@ -37,6 +37,59 @@ void CoverStencil(Canvas& canvas, double minX, double minY, double maxX, double 
     canvas.EnableStencil(false);
 }
 
+// The under- and overlines of a run: which are on, and the pen each began
+// at. Kept apart from the placing loop, which passes its pen by value.
+struct Lining {
+    bool on[2] = {false, false};
+    bool any = false;
+    double startX[2] = {0, 0}, startY[2] = {0, 0};
+    double ox = 0, oy = 0, dx = 0, dy = 0, cs = 1, sn = 0, y[2] = {0, 0};
+
+    void Prepare(const TextFrame& f) {
+        ox = f.offsetX;
+        oy = f.offsetY;
+        dx = f.pivotX;
+        dy = f.pivotY;
+        cs = f.cosine;
+        sn = f.sine;
+        const double up = f.shapeYY < 0 ? -1.0 : 1.0;
+        y[0] = -0.2 * f.height * up;
+        y[1] = 1.2 * f.height * up;
+    }
+    // The point of line k at the pen (penX, penY), in the drawing frame.
+    void Point(int k, double penX, double penY, double& outX, double& outY) const {
+        const double x = -ox + dx, yy = y[k] - oy + dy;
+        outX = cs * x - sn * yy - dx + ox + penX;
+        outY = sn * x + cs * yy - dy + oy + penY;
+    }
+    void End(int k, double penX, double penY, TextRun& run) const {
+        double x0, y0, x1, y1;
+        Point(k, startX[k], startY[k], x0, y0);
+        Point(k, penX, penY, x1, y1);
+        if (x0 == x1 && y0 == y1) return;
+        run.lines.insert(run.lines.end(), {x0, y0, x1, y1});
+        Widen(run.frame, x0, y0);
+        Widen(run.frame, x1, y1);
+    }
+    void Switch(int k, double penX, double penY, TextRun& run) {
+        if (on[k]) End(k, penX, penY, run);
+        on[k] = !on[k];
+        any = on[0] || on[1];
+        startX[k] = penX;
+        startY[k] = penY;
+    }
+    void EndAll(double penX, double penY, TextRun& run) const {
+        for (int k = 0; k < 2; ++k)
+            if (on[k]) End(k, penX, penY, run);
+    }
+    void Restart(double penX, double penY) {
+        for (int k = 0; k < 2; ++k) {
+            startX[k] = penX;
+            startY[k] = penY;
+        }
+    }
+};
+
 }  // namespace
 
 double TextGlyphScale(const GlyphCache& glyphs, double height) {
@@ -161,10 +214,16 @@ double TextWidestLine(const std::u32string& text, const GlyphCache& glyphs, doub
 TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const TextFrame& f,
                 Canvas* canvas, TextEmit emit) {
     TextRun run;
+    // The extents are gathered here, apart from the run (which the lining
+    // passes by reference), and handed to it at the end.
+    Extents frame = run.frame;
     const double s = f.scale, ox = f.offsetX, oy = f.offsetY, cs = f.cosine, sn = f.sine;
     const double sxx = s * f.shapeXX, sxy = s * f.shapeXY, syy = s * f.shapeYY;
     const double advanceScale = s * f.advanceScale, penSign = f.penSign;
+    // A glyph point (gx, gy) lands at (mxx gx + mxy gy + mx0, myx gx + myy gy + my0).
+    const double mxx = cs * sxx, mxy = cs * sxy - sn * syy, myx = sn * sxx, myy = sn * sxy + cs * syy;
     const double dx = f.pivotX, dy = f.pivotY;
+    const double mx0 = cs * (dx - ox) - sn * (dy - oy) - dx + ox, my0 = sn * (dx - ox) + cs * (dy - oy) - dy + oy;
     const bool drawing = canvas && emit != TextEmit::None;
     const bool boxes = drawing && f.boxes;
     const unsigned primitive = emit == TextEmit::Fill ? prim::TriangleFan : prim::LineStrip;
@@ -175,37 +234,17 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
 
     const size_t n = text.size();
     // Under- and overlining: where each line began (its pen), while it is on.
-    bool lining[2] = {false, false};
-    double lineStartX[2] = {0, 0}, lineStartY[2] = {0, 0};
-    const double liningY[2] = {-0.2 * f.height, 1.2 * f.height};
-    auto linePoint = [&](int k, double atX, double atY, double& outX, double& outY) {
-        const double x = -ox + dx, y = liningY[k] * (f.shapeYY < 0 ? -1.0 : 1.0) - oy + dy;
-        outX = cs * x - sn * y - dx + ox + atX;
-        outY = sn * x + cs * y - dy + oy + atY;
-    };
-    auto endLining = [&](int k) {
-        double x0, y0, x1, y1;
-        linePoint(k, lineStartX[k], lineStartY[k], x0, y0);
-        linePoint(k, penX, penY, x1, y1);
-        if (x0 == x1 && y0 == y1) return;
-        run.lines.insert(run.lines.end(), {x0, y0, x1, y1});
-        Widen(run.frame, x0, y0);
-        Widen(run.frame, x1, y1);
-    };
+    Lining lining;
+    lining.Prepare(f);
     for (size_t i = 0; i < n; ++i) {
         const char32_t c = text[i];
         if (c == kUnderlineSwitch || c == kOverlineSwitch) {
-            const int k = c == kUnderlineSwitch ? 0 : 1;
-            if (lining[k]) endLining(k);
-            lining[k] = !lining[k];
-            lineStartX[k] = penX;
-            lineStartY[k] = penY;
+            lining.Switch(c == kUnderlineSwitch ? 0 : 1, penX, penY, run);
             continue;
         }
         size_t lineBreak = 0;
         if (f.lineBreaks && (lineBreak = TextLineBreakAt(text, i)) != 0) {
-            for (int k = 0; k < 2; ++k)
-                if (lining[k]) endLining(k);
+            if (lining.any) lining.EndAll(penX, penY, run);
             // Back to the line start, one line lower, in the text's own frame.
             const double mx = -penSign * run.line, my = -FiniteOr0(f.lineAdvance) * f.height;
             const double rx = cs * mx - sn * my, ry = sn * mx + cs * my;
@@ -213,10 +252,7 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
             penY += ry;
             run.line = 0;
             i += lineBreak - 1;
-            for (int k = 0; k < 2; ++k) {
-                lineStartX[k] = penX;
-                lineStartY[k] = penY;
-            }
+            if (lining.any) lining.Restart(penX, penY);
             continue;
         }
         const GlyphRecord* g = PlacedGlyph(glyphs, c);
@@ -238,7 +274,7 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
             for (const double* q : {&bx0, &bx1})
                 for (const double* r : {&by0, &by1}) {
                     const double px = cs * *q - sn * *r - dx + ox, py = sn * *q + cs * *r - dy + oy;
-                    Widen(run.frame, px + penX, py + penY);
+                    Widen(frame, px + penX, py + penY);
                 }
         }
         for (const std::vector<GlyphPoint>& contour : g->contours) {
@@ -250,8 +286,8 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
             for (size_t k = 0; k < count; ++k) {
                 const GlyphPoint& p = contour[k];
                 // Relative to the pivot, rotated, then back.
-                const double x = sxx * p.x + sxy * p.y - ox + dx, y = syy * p.y - oy + dy;
-                const double px = cs * x - sn * y - dx + ox, py = sn * x + cs * y - dy + oy;
+                // Shape, offsets and rotation about the pivot as one affine map.
+                const double px = mxx * p.x + mxy * p.y + mx0, py = myx * p.x + myy * p.y + my0;
                 if (strip) {
                     // The first and the closing point always go.
                     if (k == 0 || k + 1 == count || std::fabs(px - lastX) + std::fabs(py - lastY) >= step) {
@@ -260,12 +296,13 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
                         lastY = py;
                     }
                 } else if (boxes) {
+                    const double x = sxx * p.x + sxy * p.y - ox + dx, y = syy * p.y - oy + dy;
                     bx0 = std::min(bx0, x);
                     by0 = std::min(by0, y);
                     bx1 = std::max(bx1, x);
                     by1 = std::max(by1, y);
                 }
-                Widen(run.frame, px + penX, py + penY);
+                Widen(frame, px + penX, py + penY);
             }
             if (strip) canvas->End();
         }
@@ -284,8 +321,12 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
         run.total += a;
         run.line += a;
     }
-    for (int k = 0; k < 2; ++k)
-        if (lining[k]) endLining(k);
+    if (lining.any) lining.EndAll(penX, penY, run);
+    if (!run.lines.empty()) {  // what the lines reached
+        Widen(frame, run.frame.minX, run.frame.minY);
+        Widen(frame, run.frame.maxX, run.frame.maxY);
+    }
+    run.frame = frame;
     // A text without ink measures as its pen start.
     if (run.frame.minX > run.frame.maxX) Widen(run.frame, 0, 0);
     return run;

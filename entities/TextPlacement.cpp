@@ -30,6 +30,16 @@ void PlaceText(mmText& t, const TextPlacement& p, const GlyphCache& glyphs) {
     t.oblique = Finite(p.obliqueDegrees);
     t.generation = int16_t(p.generation & 6);
     t.widthFactor = widthFactor;
+    if (h == 0 && v == 0) {
+        // Left on the base line: the pen starts at the insertion point; one
+        // layout does.
+        t.rotation = rotation;
+        t.SetInsertionPoint(Finite(p.insertX), Finite(p.insertY));
+        t.SetHeight(height, glyphs);
+        t.UpdateGrips();
+        t.Layout(glyphs);
+        return;
+    }
     // The ink of the text unturned at the origin, in its own frame.
     t.rotation = 0;
     t.SetInsertionPoint(0, 0);
