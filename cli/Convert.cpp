@@ -108,7 +108,7 @@ ConvertResult ConvertOne(const std::string& input, const std::string& output, bo
     ConvertResult result;
     DrawingDatabase db;
     db.ResetDrawing(dwg, s.black);
-    result.noFont = db.glyphs.Size() == GlyphCache::kRecordCount && !db.glyphs.FontFound();
+    result.noFont = !db.glyphs.FontFound();
     if (s.hasBackground) {
         db.backgroundRed = s.background.r / 255.0f;
         db.backgroundGreen = s.background.g / 255.0f;

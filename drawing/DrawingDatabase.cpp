@@ -10,6 +10,8 @@ void DrawingDatabase::ResetDrawing(bool dwg, bool blackBackground) {
 }
 
 void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
+    texts.SetCodePage(0);
+    textStyles.clear();
     dimStyles.clear();
     blocks.clear();
     layers.clear();

@@ -3,11 +3,14 @@
 #pragma once
 
 #include "entities/mmObject.h"
+#include "drawing/ReaderText.h"
+#include "drawing/TextStyle.h"
 #include "render/GlyphCache.h"
 #include "render/ViewTransform.h"
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,7 +82,13 @@ public:
     // The length unit ($INSUNITS code, DrawingUnits.h); 0 when the file names none.
     int32_t insUnits = 0;
 
+    // The text styles by TextStyleKey of their names.
+    std::unordered_map<std::string, TextStyle> textStyles;
+
     GlyphCache glyphs;
+    // How the reader's text bytes decode: the code page the file names
+    // (DrawnTextFromBytes takes it); reset to "unnamed" by every reset.
+    TextDecoder texts;
     ViewTransform view;
 };
 

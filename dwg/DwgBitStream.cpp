@@ -1,6 +1,5 @@
 #include "dwg/DwgBitStream.h"
 
-#include "render/Cp1252.h"
 
 #include <array>
 #include <cstring>
@@ -274,17 +273,35 @@ std::string DwgBitStream::ReadTU() {
         return text;
     }
     text.reserve(units);
+    auto put = [&text](uint32_t c) {  // as UTF-8
+        if (c < 0x80) {
+            text.push_back(char(c));
+        } else if (c < 0x800) {
+            text.push_back(char(0xC0 | (c >> 6)));
+            text.push_back(char(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            text.push_back(char(0xE0 | (c >> 12)));
+            text.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            text.push_back(char(0x80 | (c & 0x3F)));
+        } else {
+            text.push_back(char(0xF0 | (c >> 18)));
+            text.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+            text.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            text.push_back(char(0x80 | (c & 0x3F)));
+        }
+    };
     for (uint32_t i = 0; i < units; ++i) {
         uint32_t c = ReadRS();
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < units) {
-            // A surrogate pair is one character, outside the code page.
+            // A surrogate pair is one character.
             const uint32_t low = ReadRS();
             ++i;
-            if (low >= 0xDC00 && low < 0xE000) c = 0x10000;
-            else c = 0xFFFD;
+            c = low >= 0xDC00 && low < 0xE000 ? 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00) : 0xFFFD;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;  // a lone surrogate
         }
         if (c == 0 && i + 1 == units) break;  // a closing zero unit
-        text.push_back(static_cast<char>(UnicodeToCp1252(c)));
+        put(c);
     }
     return text;
 }

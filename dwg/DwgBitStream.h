@@ -91,7 +91,7 @@ public:
     // the object has none), before that the bytes of a T.
     std::string ReadT();
     // A TU at the cursor: BS count of UTF-16 units, then the units, as
-    // Windows-1252 ('?' for characters the code page lacks).
+    // UTF-8 (U+FFFD for a lone surrogate).
     std::string ReadTU();
     DwgColor ReadCMC();
     // R2010 and later: the bit triplet (0 to 7), a BLL (a 3B byte count,

@@ -2,6 +2,7 @@
 
 #include "drawing/AciPalette.h"
 #include "drawing/DrawingDatabase.h"
+#include "drawing/ReaderText.h"
 #include "dwg/DwgEntities.h"
 #include "dwg/DwgTableObjects.h"
 #include "entities/BulgeToArc.h"
@@ -17,6 +18,8 @@
 #include "entities/mmMLine.h"
 #include "entities/mmWipeout.h"
 #include "entities/mmLine.h"
+#include "entities/TextGlyphRun.h"
+#include "entities/TextPlacement.h"
 #include "entities/mmMText.h"
 #include "entities/mmPointObj.h"
 #include "entities/mmPolyline.h"
@@ -266,47 +269,38 @@ EntityPtr MakeSpline(const DwgSplineData& d, const mmObject& proto) {
     return e;
 }
 
-EntityPtr MakeText(const DwgTextData& d, const mmObject& proto, const GlyphCache& glyphs) {
-    auto e = std::make_shared<mmText>(d.text, glyphs);
+EntityPtr MakeText(const DwgTextData& d, const mmObject& proto, const GlyphCache& glyphs, TextDecoder& texts) {
+    auto e = std::make_shared<mmText>(DrawnTextFromBytes(d.text, TextKind::Line, texts), glyphs);
     e->CopyCommonProperties(proto);
-    e->SetInsertionPoint(d.insertion.x, d.insertion.y);
-    e->SetHeight(d.height, glyphs);
-    e->rotation = Degrees(d.rotation);
-    e->Layout(glyphs);
+    TextPlacement p;
+    p.insertX = d.insertion.x;
+    p.insertY = d.insertion.y;
+    p.alignX = d.alignment.x;
+    p.alignY = d.alignment.y;
+    p.hasAlignment = true;
+    p.height = d.height;
+    p.rotationDegrees = Degrees(d.rotation);
+    p.widthFactor = d.widthFactor;
+    p.obliqueDegrees = Degrees(d.oblique);
+    p.generation = d.generation;
+    p.horizontal = d.horizontalAlign;
+    p.vertical = d.verticalAlign;
+    PlaceText(*e, p, glyphs);
     return e;
 }
 
 
-}  // namespace
 
-// Removes the formatting codes of a multi-line text; paragraph breaks stay.
-std::string StripMTextCodes(const std::string& in) {
-    std::string s = in;
-    size_t p = s.find('\\');
-    while (p != std::string::npos) {
-        const char next = p + 1 < s.size() ? s[p + 1] : '\0';
-        if (next == 'P' || next == 'p') {
-            // the break stays
-        } else {
-            const size_t semi = s.find(';', p);
-            if (semi != std::string::npos)
-                s.erase(p, semi - p + 1);
-            else
-                s.erase(p, p + 1 < s.size() ? 2 : 1);
-        }
-        p = s.find('\\', p + 1);
-    }
-    return s;
-}
 
-namespace {
-
-EntityPtr MakeMText(const DwgMTextData& d, const mmObject& proto, const GlyphCache& glyphs) {
-    auto e = std::make_shared<mmMText>(StripMTextCodes(d.text), glyphs);
+EntityPtr MakeMText(const DwgMTextData& d, const mmObject& proto, const GlyphCache& glyphs, TextDecoder& texts) {
+    auto e = std::make_shared<mmMText>(
+        WrapText(DrawnTextFromBytes(d.text, TextKind::Paragraphs, texts), glyphs, d.textHeight, 1.0, d.rectWidth),
+        glyphs);
     e->CopyCommonProperties(proto);
     e->SetInsertionPoint(d.insertion.x, d.insertion.y);
     e->height = d.textHeight;
-    const std::string text = e->text;
+    e->lineSpacing = d.lineSpacingFactor > 0 ? d.lineSpacingFactor : 1.0;
+    const std::u32string text = e->text;
     e->SetText(text, glyphs);
     e->rotation = Degrees(std::atan2(d.xDirection.y, d.xDirection.x));
     e->attachment = int16_t(d.attachment);
@@ -556,14 +550,14 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
         if (auto* d = object.As<DwgSplineData>()) e = MakeSpline(*d, proto);
         break;
     case 1:
-        if (auto* d = object.As<DwgTextData>()) e = MakeText(*d, proto, glyphs);
+        if (auto* d = object.As<DwgTextData>()) e = MakeText(*d, proto, glyphs, cv.db.texts);
         break;
     case 2:
         if (auto* d = object.As<DwgAttribData>())
-            if (!(d->flags & 1)) e = MakeText(*d, proto, glyphs);
+            if (!(d->flags & 1)) e = MakeText(*d, proto, glyphs, cv.db.texts);
         break;
     case 44:
-        if (auto* d = object.As<DwgMTextData>()) e = MakeMText(*d, proto, glyphs);
+        if (auto* d = object.As<DwgMTextData>()) e = MakeMText(*d, proto, glyphs, cv.db.texts);
         break;
     case 7:
         if (auto* d = object.As<DwgInsertData>()) e = MakeInsert(*d, proto);
@@ -734,6 +728,9 @@ size_t DwgWalkBudget(const DwgFile& file) { return 4 * file.objects.size() + 102
 
 void ConvertDwgDrawing(const DwgFile& file, DrawingDatabase& db) {
     DwgConversion cv(db, file);
+    // The texts' bytes are in the code page the file header names; from
+    // R2007 on they are read as UTF-8 (from the file's UTF-16).
+    db.texts.SetCodePage(file.release >= kDwgR2007 ? 65001u : CodePageFromDwgIndex(file.codePage));
     ConvertDimStyles(cv, file);
     ConvertLayers(cv, file);
     cv.IndexTables();

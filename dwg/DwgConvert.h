@@ -23,8 +23,3 @@ bool DwgEntityTypeDrawn(const DwgFile& file, uint32_t type);
 // about one step per object; the bound keeps a hostile one, whose blocks or
 // polylines all point at the same long run of objects, linear in its size.
 size_t DwgWalkBudget(const DwgFile& file);
-
-// The text of an MTEXT without its formatting codes: a backslash code runs
-// to the next semicolon (or is the backslash and one character); paragraph
-// breaks (backslash P) stay.
-std::string StripMTextCodes(const std::string& text);

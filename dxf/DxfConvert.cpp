@@ -14,6 +14,7 @@ DxfConversion DxfConversionOf(uint16_t kind) {
     case DxfKind::Polyline: return ConvertDxfPolyline;
     case DxfKind::Face3D: return ConvertDxfFace;
     case DxfKind::Text: return ConvertDxfText;
+    case DxfKind::Attrib: return ConvertDxfAttrib;
     case DxfKind::MText: return ConvertDxfMText;
     case DxfKind::Spline: return ConvertDxfSpline;
     case DxfKind::Insert: return ConvertDxfInsert;

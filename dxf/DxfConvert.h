@@ -53,6 +53,7 @@ EntityPtr ConvertDxfPolyline(const DxfEntityRecord&, const mmObject&, const DxfD
 EntityPtr ConvertDxfFace(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 // DxfConvertText.cpp
 EntityPtr ConvertDxfText(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+EntityPtr ConvertDxfAttrib(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 EntityPtr ConvertDxfMText(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 // DxfConvertComposite.cpp
 EntityPtr ConvertDxfSpline(const DxfEntityRecord&, const mmObject&, const DxfDestination&);

@@ -145,7 +145,9 @@ void ReadFace(DxfReader& r, DxfEntityRecord& rec) {
     ReadGroups(r, rec.header, [&](const DxfGroup& g) { Corner(f.corner, g); });
 }
 
-void ReadText(DxfReader& r, DxfEntityRecord& rec) {
+// TEXT and ATTRIB share their groups, but for the vertical justification:
+// 73 in a TEXT, 74 in an ATTRIB (whose 73 is the field length).
+void ReadTextGroups(DxfReader& r, DxfEntityRecord& rec, bool attribute) {
     DxfTextRecord& t = rec.text;
     t.insertion = t.alignment = DxfPoint{};
     t.height = t.rotation = 0;
@@ -153,26 +155,54 @@ void ReadText(DxfReader& r, DxfEntityRecord& rec) {
     t.text.clear();
     t.style.clear();
     t.horizontalJustification = t.verticalJustification = 0;
+    t.oblique = 0;
+    t.generation = 0;
+    t.hasAlignment = false;
+    t.attributeFlags = 0;
+    t.hasWidthFactor = t.hasOblique = false;
     ReadGroups(r, rec.header, [&](const DxfGroup& g) {
         switch (g.code) {
         case 10: case 20: case 30: Coord(t.insertion, g.code / 10 - 1, g); break;
-        case 11: case 21: case 31: Coord(t.alignment, g.code / 10 - 1, g); break;
+        case 11: case 21: case 31:
+            Coord(t.alignment, g.code / 10 - 1, g);
+            t.hasAlignment = true;
+            break;
+        case 51:
+            t.oblique = Real(g);
+            t.hasOblique = true;
+            break;
+        case 71: t.generation = int16_t(Int(g)); break;
         case 40: t.height = Real(g); break;
-        case 41: t.widthFactor = Real(g); break;
+        case 41:
+            t.widthFactor = Real(g);
+            t.hasWidthFactor = true;
+            break;
         case 50: t.rotation = Real(g); break;
         case 1: FullText(t.text, r, g); break;
         case 7: t.style.assign(g.value, size_t(g.length)); break;
         case 72: t.horizontalJustification = int16_t(Int(g)); break;
-        case 73: t.verticalJustification = int16_t(Int(g)); break;
+        case 73:
+            if (!attribute) t.verticalJustification = int16_t(Int(g));
+            break;
+        case 74:
+            if (attribute) t.verticalJustification = int16_t(Int(g));
+            break;
+        case 70:
+            if (attribute) t.attributeFlags = int16_t(Int(g));
+            break;
         default: break;
         }
     });
 }
 
+void ReadText(DxfReader& r, DxfEntityRecord& rec) { ReadTextGroups(r, rec, false); }
+void ReadAttrib(DxfReader& r, DxfEntityRecord& rec) { ReadTextGroups(r, rec, true); }
+
 void ReadMText(DxfReader& r, DxfEntityRecord& rec) {
     DxfMTextRecord& t = rec.mtext;
     t.insertion = t.direction = DxfPoint{};
     t.height = t.rotation = t.referenceWidth = 0;
+    t.lineSpacing = 1.0;
     t.attachment = 0;
     t.text.clear();
     t.style.clear();
@@ -184,6 +214,7 @@ void ReadMText(DxfReader& r, DxfEntityRecord& rec) {
         case 11: case 21: case 31: Coord(t.direction, g.code / 10 - 1, g); break;
         case 40: t.height = Real(g); break;
         case 41: t.referenceWidth = Real(g); break;
+        case 44: t.lineSpacing = Real(g); break;
         case 50: t.rotation = Real(g); break;
         case 71: t.attachment = int8_t(uint8_t(uint32_t(Int(g)) & 0xFF)); break;
         case 1: FullText(last, r, g); break;
@@ -642,6 +673,7 @@ RecordReader ReaderOf(uint16_t kind, const DxfGroup& g) {
     case DxfKind::MultiLeader: return ReadDxfMultiLeader;
     case DxfKind::Table: return ReadTable;
     case DxfKind::MLine: return ReadMLine;
+    case DxfKind::Attrib: return ReadAttrib;
     default: return nullptr;
     }
 }
@@ -668,6 +700,7 @@ uint16_t DxfKindOfName(const char* s, int32_t n) {
         if (is("CIRCLE", 6)) return DxfKind::Circle;
         if (is("SPLINE", 6)) return DxfKind::Spline;
         if (is("INSERT", 6)) return DxfKind::Insert;
+        if (is("ATTRIB", 6)) return DxfKind::Attrib;
         if (is("3DFACE", 6)) return DxfKind::Face3D;
         if (is("LEADER", 6)) return DxfKind::Leader;
         return DxfKind::None;

@@ -36,6 +36,7 @@ constexpr uint16_t Image = 39;    // IMAGE and WIPEOUT
 constexpr uint16_t MultiLeader = 40;  // MULTILEADER and MLEADER
 constexpr uint16_t Table = 41;        // ACAD_TABLE, read into the insert record
 constexpr uint16_t MLine = 42;
+constexpr uint16_t Attrib = 43;  // read into the text record
 }  // namespace DxfKind
 
 // The kind of a record name (exact, case-sensitive), DxfKind::None if unknown.
@@ -93,6 +94,11 @@ struct DxfTextRecord {
     std::string style;         // 7
     int16_t horizontalJustification = 0;  // 72
     int16_t verticalJustification = 0;    // 73
+    double oblique = 0;                   // 51
+    int16_t generation = 0;               // 71
+    bool hasAlignment = false;            // 11 or 21 given
+    int16_t attributeFlags = 0;           // ATTRIB 70 (1: invisible)
+    bool hasWidthFactor = false, hasOblique = false;  // 41, 51 given
 };
 
 struct DxfMTextRecord {
@@ -101,6 +107,7 @@ struct DxfMTextRecord {
     double height = 0;   // 40
     double rotation = 0; // 50
     double referenceWidth = 0;  // 41
+    double lineSpacing = 1.0;   // 44
     int8_t attachment = 0;      // 71
     // The whole text: the group 3 chunks in file order, then group 1.
     std::string text;
@@ -275,6 +282,6 @@ void ReadDxfMultiLeader(DxfReader& reader, DxfEntityRecord& record);
 // Reads the next entity record of the current ENTITIES section, or of the
 // current block (BLOCKS section with insideBlock 1). True when a record of a
 // known kind was read; false when the section or block has no further entity.
-// Records of unknown types (ATTRIB, SEQEND, ...) are passed over. Clears
+// Records of unknown types (ATTDEF, SEQEND, ...) are passed over. Clears
 // sectionKind at ENDSEC and insideBlock at ENDBLK.
 bool ReadEntityRecord(DxfReader& reader, DxfEntityRecord& record);

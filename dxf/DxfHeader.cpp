@@ -1,25 +1,49 @@
 #include "dxf/DxfHeader.h"
 
 #include "drawing/DrawingDatabase.h"
+#include "drawing/ReaderText.h"
 #include "dxf/DxfGroupReader.h"
 
+#include <cstring>
+#include <string>
+
+unsigned DxfTextCodePage(const char* version, const char* codePageName) {
+    // "AC1021" and later hold UTF-8.
+    if (version && std::strncmp(version, "AC", 2) == 0 && std::strlen(version) == 6) {
+        int number = 0;
+        bool digits = true;
+        for (int i = 2; i < 6; ++i) {
+            const char c = version[i];
+            digits = digits && c >= '0' && c <= '9';
+            number = number * 10 + (c - '0');
+        }
+        if (digits && number >= 1021) return 65001;
+    }
+    const unsigned page = codePageName ? CodePageFromName(codePageName) : 0;
+    return page == 1252 ? 0 : page;
+}
+
 void ReadHeader(DxfReader& r, DrawingDatabase& drawing) {
+    std::string variable, version, page;
     DxfGroup g;
-    // The variable whose value groups follow (group 9 names it).
-    bool insUnits = false;
-    while (!r.AtEnd()) {
+    while (!r.AtEnd() && !r.sawNul && !r.readError) {
         r.Mark();
         r.ReadGroup(g);
-        if (r.lastCodeCut) return;
+        if (r.lastCodeCut) break;
         if (g.code == 0) {
             // Only ENDSEC ends a header; anything else is left for the section walk.
             if (!g.ValueIs("ENDSEC")) r.Rewind();
             r.sectionKind = DxfSection::None;
-            return;
+            break;
         }
         if (g.code == 9)
-            insUnits = g.ValueIs("$INSUNITS");
-        else if (insUnits && g.code == 70)
+            variable.assign(g.value, size_t(g.length));
+        else if (g.code == 70 && variable == "$INSUNITS")
             drawing.insUnits = ParseInteger(g.value);
+        else if (g.code == 1 && variable == "$ACADVER")
+            version.assign(g.value, size_t(g.length));
+        else if (g.code == 3 && variable == "$DWGCODEPAGE")
+            page.assign(g.value, size_t(g.length));
     }
+    drawing.texts.SetCodePage(DxfTextCodePage(version.c_str(), page.c_str()));
 }

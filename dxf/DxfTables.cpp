@@ -3,6 +3,8 @@
 #include "drawing/AciPalette.h"
 #include "drawing/DrawingDatabase.h"
 
+#include <cmath>
+
 namespace {
 
 uint32_t SectionKindOf(const DxfGroup& g) {
@@ -115,6 +117,18 @@ uint32_t NextTableRecord(DxfReader& r, DxfDimStyleRecord& rec) {
     return NextRecord(r, rec, "DIMSTYLE", DxfTable::DimStyle, StoreDimStyleGroup);
 }
 
+uint32_t NextTableRecord(DxfReader& r, DxfStyleRecord& rec) {
+    return NextRecord(r, rec, "STYLE", DxfTable::Style, [](DxfStyleRecord& s, const DxfGroup& g) {
+        switch (g.code) {
+        case 2: s.name.assign(g.value, size_t(g.length)); break;
+        case 40: s.fixedHeight = ParseReal(g.value); break;
+        case 41: s.widthFactor = ParseReal(g.value); break;
+        case 50: s.oblique = ParseReal(g.value); break;
+        default: break;
+        }
+    });
+}
+
 void ReadTables(DxfReader& r, DrawingDatabase& db) {
     while (r.sectionKind == DxfSection::Tables) {
         uint32_t kind = 0;
@@ -136,6 +150,16 @@ void ReadTables(DxfReader& r, DrawingDatabase& db) {
             while (NextTableRecord(r, rec) == DxfTable::DimStyle) {
                 InsertDxfDimStyle(db, rec, &r);
                 if (r.sectionKind != DxfSection::Tables || r.tableKind != DxfTable::DimStyle) break;
+            }
+        } else if (kind == DxfTable::Style) {
+            DxfStyleRecord rec;
+            while (NextTableRecord(r, rec) == DxfTable::Style) {
+                TextStyle style;
+                style.fixedHeight = std::isfinite(rec.fixedHeight) && rec.fixedHeight > 0 ? rec.fixedHeight : 0;
+                style.widthFactor = std::isfinite(rec.widthFactor) && rec.widthFactor > 0 ? rec.widthFactor : 1;
+                style.obliqueDegrees = std::isfinite(rec.oblique) ? rec.oblique : 0;
+                db.textStyles.emplace(TextStyleKey(rec.name), style);  // the first of a name stays
+                if (r.sectionKind != DxfSection::Tables || r.tableKind != DxfTable::Style) break;
             }
         }
         // Any other table: its records are passed over by the next search.

@@ -41,6 +41,14 @@ uint32_t NextSection(DxfReader& reader);
 uint32_t NextTableRecord(DxfReader& reader, DxfLayerRecord& record);
 uint32_t NextTableRecord(DxfReader& reader, DxfDimStyleRecord& record);
 
+// A STYLE record: name (2), fixed height (40), width factor (41), oblique
+// angle (50).
+struct DxfStyleRecord {
+    std::string name;
+    double fixedHeight = 0, widthFactor = 1, oblique = 0;
+};
+uint32_t NextTableRecord(DxfReader& reader, DxfStyleRecord& record);
+
 // Reads the tables of the TABLES section the reader stands in.
 void ReadTables(DxfReader& reader, DrawingDatabase& drawing);
 

@@ -1,6 +1,7 @@
 #include "entities/TextGlyphRun.h"
 
 #include "drawing/DrawingColor.h"
+#include "drawing/ReaderText.h"
 #include "render/Canvas.h"
 #include "render/GlyphCache.h"
 
@@ -10,7 +11,6 @@
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kLineAdvance = 1.65;  // line spacing in text heights
 
 double FiniteOr0(double v) { return std::isfinite(v) ? v : 0.0; }
 
@@ -37,6 +37,59 @@ void CoverStencil(Canvas& canvas, double minX, double minY, double maxX, double 
     canvas.EnableStencil(false);
 }
 
+// The under- and overlines of a run: which are on, and the pen each began
+// at. Kept apart from the placing loop, which passes its pen by value.
+struct Lining {
+    bool on[2] = {false, false};
+    bool any = false;
+    double startX[2] = {0, 0}, startY[2] = {0, 0};
+    double ox = 0, oy = 0, dx = 0, dy = 0, cs = 1, sn = 0, y[2] = {0, 0};
+
+    void Prepare(const TextFrame& f) {
+        ox = f.offsetX;
+        oy = f.offsetY;
+        dx = f.pivotX;
+        dy = f.pivotY;
+        cs = f.cosine;
+        sn = f.sine;
+        const double up = f.shapeYY < 0 ? -1.0 : 1.0;
+        y[0] = -0.2 * f.height * up;
+        y[1] = 1.2 * f.height * up;
+    }
+    // The point of line k at the pen (penX, penY), in the drawing frame.
+    void Point(int k, double penX, double penY, double& outX, double& outY) const {
+        const double x = -ox + dx, yy = y[k] - oy + dy;
+        outX = cs * x - sn * yy - dx + ox + penX;
+        outY = sn * x + cs * yy - dy + oy + penY;
+    }
+    void End(int k, double penX, double penY, TextRun& run) const {
+        double x0, y0, x1, y1;
+        Point(k, startX[k], startY[k], x0, y0);
+        Point(k, penX, penY, x1, y1);
+        if (x0 == x1 && y0 == y1) return;
+        run.lines.insert(run.lines.end(), {x0, y0, x1, y1});
+        Widen(run.frame, x0, y0);
+        Widen(run.frame, x1, y1);
+    }
+    void Switch(int k, double penX, double penY, TextRun& run) {
+        if (on[k]) End(k, penX, penY, run);
+        on[k] = !on[k];
+        any = on[0] || on[1];
+        startX[k] = penX;
+        startY[k] = penY;
+    }
+    void EndAll(double penX, double penY, TextRun& run) const {
+        for (int k = 0; k < 2; ++k)
+            if (on[k]) End(k, penX, penY, run);
+    }
+    void Restart(double penX, double penY) {
+        for (int k = 0; k < 2; ++k) {
+            startX[k] = penX;
+            startY[k] = penY;
+        }
+    }
+};
+
 }  // namespace
 
 double TextGlyphScale(const GlyphCache& glyphs, double height) {
@@ -46,17 +99,17 @@ double TextGlyphScale(const GlyphCache& glyphs, double height) {
     return std::isfinite(s) ? s : 0.0;
 }
 
-const GlyphRecord* PlacedGlyph(const GlyphCache& glyphs, unsigned char c) {
-    if (c == 255) return nullptr;
+const GlyphRecord* PlacedGlyph(const GlyphCache& glyphs, char32_t c) {
+    if (c == kUnderlineSwitch || c == kOverlineSwitch) return nullptr;
     return glyphs.Find(c);
 }
 
-double TextFirstOffsetX(const GlyphCache& glyphs, const std::string& text, double height) {
+double TextFirstOffsetX(const GlyphCache& glyphs, const std::u32string& text, double height) {
     const GlyphRecord* a = glyphs.Find('A');
     if (!a || !(a->boxHeight > 0) || !std::isfinite(height)) return 0.0;
     // The first placed character; an empty text takes code 0.
     const GlyphRecord* first = nullptr;
-    for (unsigned char c : text)
+    for (char32_t c : text)
         if ((first = PlacedGlyph(glyphs, c)) != nullptr) break;
     if (!first) first = glyphs.Find(0);
     if (!first) return 0.0;
@@ -76,6 +129,21 @@ TextFrame MakeTextFrame(const GlyphCache& glyphs, double height, double rotation
     return f;
 }
 
+void SetTextShape(TextFrame& f, double widthFactor, double obliqueDegrees, int generation) {
+    const double wf = (std::isfinite(widthFactor) && widthFactor > 0) ? std::min(widthFactor, 100.0) : 1.0;
+    double ob = std::isfinite(obliqueDegrees) ? std::fmod(obliqueDegrees, 360.0) : 0.0;
+    if (ob > 180) ob -= 360;
+    if (ob < -180) ob += 360;
+    ob = std::max(-85.0, std::min(85.0, ob));
+    const double mx = (generation & 2) ? -1.0 : 1.0, my = (generation & 4) ? -1.0 : 1.0;
+    f.shapeXX = wf * mx;
+    f.shapeXY = std::tan(ob * kPi / 180.0) * mx;
+    f.shapeYY = my;
+    f.advanceScale = wf;
+    f.penSign = mx;
+    f.offsetX *= wf * mx;
+}
+
 void SetTextDetail(TextFrame& f, float scale) {
     if (!(scale > 0) || !std::isfinite(scale)) return;
     f.pixel = 1.0 / double(scale);
@@ -83,11 +151,47 @@ void SetTextDetail(TextFrame& f, float scale) {
     f.boxes = std::fabs(f.height) * double(scale) < kBoxTextPixels;
 }
 
-bool IsTextLineBreak(const std::string& text, size_t i) {
-    return text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'P' || text[i + 1] == 'p');
+size_t TextLineBreakAt(const std::u32string& text, size_t i) {
+    if (text[i] == '\n') return 1;
+    return text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'P' || text[i + 1] == 'p') ? 2 : 0;
 }
 
-double TextWidestLine(const std::string& text, const GlyphCache& glyphs, double scale) {
+std::u32string WrapText(const std::u32string& text, const GlyphCache& glyphs, double height, double widthFactor,
+                        double width) {
+    const double s = std::fabs(TextGlyphScale(glyphs, height)) *
+                     ((std::isfinite(widthFactor) && widthFactor > 0) ? widthFactor : 1.0);
+    if (!(width > 0) || !std::isfinite(width) || !(s > 0)) return text;
+    std::u32string out = text;
+    double line = 0;           // advances since the line start
+    size_t lastSpace = 0;      // position of the last space of this line, + 1 (0: none)
+    double atSpace = 0;        // advances up to and including that space
+    for (size_t i = 0; i < out.size(); ++i) {
+        const char32_t c = out[i];
+        if (c == '\n') {
+            line = 0;
+            lastSpace = 0;
+            continue;
+        }
+        const GlyphRecord* g = PlacedGlyph(glyphs, c);
+        const double a = g ? s * g->advance : 0.0;
+        if (c == ' ') {
+            // A space never overflows a line; it is where the line may end.
+            line += a;
+            lastSpace = i + 1;
+            atSpace = line;
+            continue;
+        }
+        line += a;
+        if (line > width && lastSpace != 0) {
+            out[lastSpace - 1] = '\n';
+            line -= atSpace;
+            lastSpace = 0;
+        }
+    }
+    return out;
+}
+
+double TextWidestLine(const std::u32string& text, const GlyphCache& glyphs, double scale) {
     // By magnitude: a negative height gives negative advances.
     double widest = 0, line = 0;
     auto endLine = [&] {
@@ -95,23 +199,31 @@ double TextWidestLine(const std::string& text, const GlyphCache& glyphs, double 
         line = 0;
     };
     for (size_t i = 0; i < text.size(); ++i) {
-        if (IsTextLineBreak(text, i)) {
+        if (const size_t b = TextLineBreakAt(text, i)) {
             endLine();
-            ++i;
+            i += b - 1;
             continue;
         }
-        if (const GlyphRecord* g = PlacedGlyph(glyphs, static_cast<unsigned char>(text[i])))
+        if (const GlyphRecord* g = PlacedGlyph(glyphs, text[i]))
             line += scale * g->advance;
     }
     endLine();
     return widest;
 }
 
-TextRun RunText(const std::string& text, const GlyphCache& glyphs, const TextFrame& f,
+TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const TextFrame& f,
                 Canvas* canvas, TextEmit emit) {
     TextRun run;
+    // The extents are gathered here, apart from the run (which the lining
+    // passes by reference), and handed to it at the end.
+    Extents frame = run.frame;
     const double s = f.scale, ox = f.offsetX, oy = f.offsetY, cs = f.cosine, sn = f.sine;
+    const double sxx = s * f.shapeXX, sxy = s * f.shapeXY, syy = s * f.shapeYY;
+    const double advanceScale = s * f.advanceScale, penSign = f.penSign;
+    // A glyph point (gx, gy) lands at (mxx gx + mxy gy + mx0, myx gx + myy gy + my0).
+    const double mxx = cs * sxx, mxy = cs * sxy - sn * syy, myx = sn * sxx, myy = sn * sxy + cs * syy;
     const double dx = f.pivotX, dy = f.pivotY;
+    const double mx0 = cs * (dx - ox) - sn * (dy - oy) - dx + ox, my0 = sn * (dx - ox) + cs * (dy - oy) - dy + oy;
     const bool drawing = canvas && emit != TextEmit::None;
     const bool boxes = drawing && f.boxes;
     const unsigned primitive = emit == TextEmit::Fill ? prim::TriangleFan : prim::LineStrip;
@@ -121,16 +233,26 @@ TextRun RunText(const std::string& text, const GlyphCache& glyphs, const TextFra
     double penX = 0, penY = 0;
 
     const size_t n = text.size();
+    // Under- and overlining: where each line began (its pen), while it is on.
+    Lining lining;
+    lining.Prepare(f);
     for (size_t i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (f.lineBreaks && IsTextLineBreak(text, i)) {
+        const char32_t c = text[i];
+        if (c == kUnderlineSwitch || c == kOverlineSwitch) {
+            lining.Switch(c == kUnderlineSwitch ? 0 : 1, penX, penY, run);
+            continue;
+        }
+        size_t lineBreak = 0;
+        if (f.lineBreaks && (lineBreak = TextLineBreakAt(text, i)) != 0) {
+            if (lining.any) lining.EndAll(penX, penY, run);
             // Back to the line start, one line lower, in the text's own frame.
-            const double mx = -run.line, my = -kLineAdvance * f.height;
+            const double mx = -penSign * run.line, my = -FiniteOr0(f.lineAdvance) * f.height;
             const double rx = cs * mx - sn * my, ry = sn * mx + cs * my;
             penX += rx;
             penY += ry;
             run.line = 0;
-            ++i;
+            i += lineBreak - 1;
+            if (lining.any) lining.Restart(penX, penY);
             continue;
         }
         const GlyphRecord* g = PlacedGlyph(glyphs, c);
@@ -141,16 +263,18 @@ TextRun RunText(const std::string& text, const GlyphCache& glyphs, const TextFra
         // text (where the box gives the same frame).
         const bool quick = f.boxes && g->hasInk && (boxes || (!drawing && sn == 0 && cs > 0));
         if (quick) {
-            const double xa = s * g->inkMinX - ox + dx, xb = s * g->inkMaxX - ox + dx;
-            const double ya = s * g->inkMinY - oy + dy, yb = s * g->inkMaxY - oy + dy;
-            bx0 = std::min(xa, xb);
-            bx1 = std::max(xa, xb);
-            by0 = std::min(ya, yb);
-            by1 = std::max(ya, yb);
+            for (const double gx : {g->inkMinX, g->inkMaxX})
+                for (const double gy : {g->inkMinY, g->inkMaxY}) {
+                    const double x = sxx * gx + sxy * gy - ox + dx, y = syy * gy - oy + dy;
+                    bx0 = std::min(bx0, x);
+                    bx1 = std::max(bx1, x);
+                    by0 = std::min(by0, y);
+                    by1 = std::max(by1, y);
+                }
             for (const double* q : {&bx0, &bx1})
                 for (const double* r : {&by0, &by1}) {
                     const double px = cs * *q - sn * *r - dx + ox, py = sn * *q + cs * *r - dy + oy;
-                    Widen(run.frame, px + penX, py + penY);
+                    Widen(frame, px + penX, py + penY);
                 }
         }
         for (const std::vector<GlyphPoint>& contour : g->contours) {
@@ -162,8 +286,8 @@ TextRun RunText(const std::string& text, const GlyphCache& glyphs, const TextFra
             for (size_t k = 0; k < count; ++k) {
                 const GlyphPoint& p = contour[k];
                 // Relative to the pivot, rotated, then back.
-                const double x = s * p.x - ox + dx, y = s * p.y - oy + dy;
-                const double px = cs * x - sn * y - dx + ox, py = sn * x + cs * y - dy + oy;
+                // Shape, offsets and rotation about the pivot as one affine map.
+                const double px = mxx * p.x + mxy * p.y + mx0, py = myx * p.x + myy * p.y + my0;
                 if (strip) {
                     // The first and the closing point always go.
                     if (k == 0 || k + 1 == count || std::fabs(px - lastX) + std::fabs(py - lastY) >= step) {
@@ -172,12 +296,13 @@ TextRun RunText(const std::string& text, const GlyphCache& glyphs, const TextFra
                         lastY = py;
                     }
                 } else if (boxes) {
+                    const double x = sxx * p.x + sxy * p.y - ox + dx, y = syy * p.y - oy + dy;
                     bx0 = std::min(bx0, x);
                     by0 = std::min(by0, y);
                     bx1 = std::max(bx1, x);
                     by1 = std::max(by1, y);
                 }
-                Widen(run.frame, px + penX, py + penY);
+                Widen(frame, px + penX, py + penY);
             }
             if (strip) canvas->End();
         }
@@ -189,13 +314,19 @@ TextRun RunText(const std::string& text, const GlyphCache& glyphs, const TextFra
                 canvas->Vertex(float(px + penX - ox), float(py + penY - oy));
             }
         }
-        const double a = s * g->advance;
-        const double ax = cs * a, ay = sn * a;
+        const double a = advanceScale * g->advance;
+        const double ax = penSign * cs * a, ay = penSign * sn * a;
         penX += ax;
         penY += ay;
         run.total += a;
         run.line += a;
     }
+    if (lining.any) lining.EndAll(penX, penY, run);
+    if (!run.lines.empty()) {  // what the lines reached
+        Widen(frame, run.frame.minX, run.frame.minY);
+        Widen(frame, run.frame.maxX, run.frame.maxY);
+    }
+    run.frame = frame;
     // A text without ink measures as its pen start.
     if (run.frame.minX > run.frame.maxX) Widen(run.frame, 0, 0);
     return run;
@@ -233,7 +364,18 @@ void SoftenedColor(double r, double g, double b, double value, double out[3]) {
     for (int i = 0; i < 3; ++i) out[i] = rgb[i];
 }
 
-TextRun DrawTextBoxes(Canvas& canvas, const std::string& text, const GlyphCache& glyphs,
+// The under- and overlines of a run, in the current colour.
+void DrawTextLines(Canvas& canvas, const TextRun& run, const TextFrame& f) {
+    if (run.lines.empty()) return;
+    canvas.Begin(prim::Lines);
+    for (size_t i = 0; i + 3 < run.lines.size(); i += 4) {
+        canvas.Vertex(float(run.lines[i] - f.offsetX), float(run.lines[i + 1] - f.offsetY));
+        canvas.Vertex(float(run.lines[i + 2] - f.offsetX), float(run.lines[i + 3] - f.offsetY));
+    }
+    canvas.End();
+}
+
+TextRun DrawTextBoxes(Canvas& canvas, const std::u32string& text, const GlyphCache& glyphs,
                       const TextFrame& frame, const double outline[3], const double fill[3]) {
     // Two primitives, each of one colour: a colour change inside a
     // primitive would make the canvas hand over everything it holds.
@@ -245,6 +387,7 @@ TextRun DrawTextBoxes(Canvas& canvas, const std::string& text, const GlyphCache&
     canvas.Begin(prim::Quads);
     const TextRun run = RunText(text, glyphs, frame, &canvas, TextEmit::Fill);
     canvas.End();
+    DrawTextLines(canvas, run, frame);
     return run;
 }
 
@@ -264,7 +407,7 @@ float ClampToFloat(double v) {
     return float(v > kMax ? kMax : (v < -kMax ? -kMax : v));
 }
 
-TextRun DrawTextPasses(Canvas& canvas, const std::string& text, const GlyphCache& glyphs,
+TextRun DrawTextPasses(Canvas& canvas, const std::u32string& text, const GlyphCache& glyphs,
                        const TextFrame& f, const double outline[3], const double fill[3], double margin) {
     if (f.boxes) return DrawTextBoxes(canvas, text, glyphs, f, outline, fill);
     canvas.Color(float(outline[0]), float(outline[1]), float(outline[2]));
@@ -279,6 +422,7 @@ TextRun DrawTextPasses(Canvas& canvas, const std::string& text, const GlyphCache
     const TextRun run = RunText(text, glyphs, f, &canvas, TextEmit::Fill);
     CoverStencil(canvas, run.frame.minX - f.offsetX - margin, run.frame.minY - f.offsetY - margin,
                  run.frame.maxX - f.offsetX + margin, run.frame.maxY - f.offsetY + margin);
+    DrawTextLines(canvas, run, f);
     return run;
 }
 

@@ -10,6 +10,7 @@
 #include "entities/mmObject.h"
 
 #include <string>
+#include <vector>
 
 class Canvas;
 class GlyphCache;
@@ -22,7 +23,14 @@ struct TextFrame {
     // Offset of the rotation pivot from the pen start (the attachment move of
     // a multi-line text); 0 for a single-line text.
     double pivotX = 0, pivotY = 0;
-    bool lineBreaks = false;    // "\P" and "\p" start a new line
+    // The glyph shape on top of the scale, in the text's own frame: x takes
+    // shapeXX * x + shapeXY * y (width factor, slant, mirroring), y takes
+    // shapeYY * y (upside down); advances are times `advanceScale` and the
+    // pen moves by `penSign` times them (-1: backwards).
+    double shapeXX = 1, shapeXY = 0, shapeYY = 1;
+    double advanceScale = 1, penSign = 1;
+    double lineAdvance = 1.65;  // distance of the lines in text heights
+    bool lineBreaks = false;    // '\n', "\P" and "\p" start a new line
     // Level of detail of the drawing passes (measuring always uses every
     // point): the size of a pixel in drawing units (0: unknown); emitted
     // contours skip points closer than minStep to the last point sent; with
@@ -50,6 +58,8 @@ struct TextRun {
     Extents frame{kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};  // in the drawing frame
     double total = 0;  // sum of the scaled advances of every placed character
     double line = 0;   // the same since the last line break
+    // Under- and overlines: x0, y0, x1, y1 of each, in the drawing frame.
+    std::vector<double> lines;
 };
 
 // Glyph scale for a height: height / box height of "A", or 0 when either is
@@ -57,23 +67,38 @@ struct TextRun {
 double TextGlyphScale(const GlyphCache& glyphs, double height);
 
 // First offset x: the first character's black-box origin scaled to the text.
-double TextFirstOffsetX(const GlyphCache& glyphs, const std::string& text, double height);
+double TextFirstOffsetX(const GlyphCache& glyphs, const std::u32string& text, double height);
+
+// Gives a frame the shape of a text: width factor (values that are not
+// positive finite numbers count as 1), oblique angle in degrees (held
+// within +-85), generation flags (2 backwards, 4 upside down). The first
+// offset x is scaled and mirrored along.
+void SetTextShape(TextFrame& frame, double widthFactor, double obliqueDegrees, int generation);
 
 // Frame for a text; offsets and angles that are not finite count as 0.
 TextFrame MakeTextFrame(const GlyphCache& glyphs, double height, double rotationDegrees,
                         double offsetX, double offsetY);
 
-// Whether a character has a record and is placed. Code 255, which has no
-// record, is passed over everywhere as if it were not in the text.
-const struct GlyphRecord* PlacedGlyph(const GlyphCache& glyphs, unsigned char c);
+// The record a character is placed with (nullptr without a rebuild and for
+// the lining switches, which take no room).
+const struct GlyphRecord* PlacedGlyph(const GlyphCache& glyphs, char32_t c);
 
-// Whether the characters at i and i + 1 are a line break ("\P" or "\p") of a
-// text drawn with line breaks.
-bool IsTextLineBreak(const std::string& text, size_t i);
+// The length of the line break at i of a text drawn with line breaks: 1 for
+// '\n' (what the MTEXT code stripper makes of "\P"), 2 for "\P" or "\p"
+// written in the text itself, 0 for no break.
+size_t TextLineBreakAt(const std::u32string& text, size_t i);
+
+// The text with a line break ('\n') in place of the last space before
+// every point where a line would grow wider than `width` (the sum of the
+// advances at this height and width factor); a word wider than the width
+// stays whole on its line. No-break spaces (U+00A0) never break. A width
+// that is not a positive number leaves the text as it is. Linear.
+std::u32string WrapText(const std::u32string& text, const GlyphCache& glyphs, double height, double widthFactor,
+                        double width);
 
 // The largest (in magnitude) sum of scaled advances of a line, the lines
 // split at the line breaks; the whole text's sum when it has none.
-double TextWidestLine(const std::string& text, const GlyphCache& glyphs, double scale);
+double TextWidestLine(const std::u32string& text, const GlyphCache& glyphs, double scale);
 
 // Places every character; emits its contours through the canvas when one is
 // given (each contour one primitive of its own; with frame.boxes the four
@@ -81,7 +106,7 @@ double TextWidestLine(const std::string& text, const GlyphCache& glyphs, double 
 // opened, grown by half a pixel for the outline), and measures the frame
 // extents (a text without ink, such as an empty one, measures as its pen
 // start).
-TextRun RunText(const std::string& text, const GlyphCache& glyphs, const TextFrame& frame,
+TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const TextFrame& frame,
                 Canvas* canvas, TextEmit emit);
 
 // The outline colour: (r, g, b) with its HSV value replaced by `value`.
@@ -89,7 +114,7 @@ void SoftenedColor(double r, double g, double b, double value, double out[3]);
 
 // Draws a text below kBoxTextPixels: its glyph boxes, grown by half a pixel
 // in the outline colour, then exact in the fill colour; returns the fill run.
-TextRun DrawTextBoxes(Canvas& canvas, const std::string& text, const GlyphCache& glyphs,
+TextRun DrawTextBoxes(Canvas& canvas, const std::u32string& text, const GlyphCache& glyphs,
                       const TextFrame& frame, const double outline[3], const double fill[3]);
 
 // The drawing passes of a text whose pen frame is `frame`, at the canvas's
@@ -97,7 +122,7 @@ TextRun DrawTextBoxes(Canvas& canvas, const std::string& text, const GlyphCache&
 // contour inverts the stencil, then one quad over the ink, grown by
 // `margin`, paints the odd cells); glyph boxes instead below kBoxTextPixels.
 // Returns the run of the fill.
-TextRun DrawTextPasses(Canvas& canvas, const std::string& text, const GlyphCache& glyphs,
+TextRun DrawTextPasses(Canvas& canvas, const std::u32string& text, const GlyphCache& glyphs,
                        const TextFrame& frame, const double outline[3], const double fill[3], double margin);
 
 // The fill colour of a text of this RGB word (white on white drawn black),

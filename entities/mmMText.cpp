@@ -3,6 +3,7 @@
 #include "entities/TextGlyphRun.h"
 #include "entities/DrawPass.h"
 #include "render/Canvas.h"
+#include "render/Cp1252.h"
 #include "render/GlyphCache.h"
 
 #include <cmath>
@@ -12,7 +13,9 @@ mmMText::mmMText() {
     SetInsertionPoint(0, 0);
 }
 
-mmMText::mmMText(const std::string& t, const GlyphCache& glyphs) {
+mmMText::mmMText(const std::string& t, const GlyphCache& glyphs) : mmMText(Cp1252ToCodePoints(t), glyphs) {}
+
+mmMText::mmMText(const std::u32string& t, const GlyphCache& glyphs) {
     type = TypeCode::MText;
     text = t;
     firstOffsetX = TextFirstOffsetX(glyphs, text, height);
@@ -20,7 +23,9 @@ mmMText::mmMText(const std::string& t, const GlyphCache& glyphs) {
     SetInsertionPoint(0, 0);
 }
 
-void mmMText::SetText(const std::string& t, const GlyphCache& glyphs) {
+void mmMText::SetText(const std::string& t, const GlyphCache& glyphs) { SetText(Cp1252ToCodePoints(t), glyphs); }
+
+void mmMText::SetText(const std::u32string& t, const GlyphCache& glyphs) {
     if (&t != &text) text = t;
     firstOffsetX = TextFirstOffsetX(glyphs, text, height);
     firstOffsetY = 0;
@@ -47,6 +52,7 @@ void mmMText::AttachmentOffset(int a, double h, double w, double& dx, double& dy
 // field holds at the time.
 TextFrame mmMText::Frame(const GlyphCache& glyphs, bool lineBreaks) const {
     TextFrame f = MakeTextFrame(glyphs, height, rotation, firstOffsetX, firstOffsetY);
+    if (std::isfinite(lineSpacing) && lineSpacing > 0) f.lineAdvance *= std::fmin(4.0, std::fmax(0.25, lineSpacing));
     const double w = TextWidestLine(text, glyphs, f.scale);
     AttachmentOffset(attachment, f.height, std::isfinite(w) ? w : 0.0, f.pivotX, f.pivotY);
     f.lineBreaks = lineBreaks;
@@ -56,7 +62,7 @@ TextFrame mmMText::Frame(const GlyphCache& glyphs, bool lineBreaks) const {
 // The whole text turns about its insertion point, the attachment move
 // included, so the extents below are those of the ink as drawn.
 void mmMText::Layout(const GlyphCache& glyphs) {
-    const TextFrame f = Frame(glyphs, false);
+    const TextFrame f = Frame(glyphs, true);  // the extents of the lines as drawn
     if (!TextFitsNumbers(f, text.size())) {
         width = 0;
         extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};

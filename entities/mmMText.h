@@ -12,6 +12,8 @@ struct TextFrame;
 class mmMText : public mmObject {
 public:
     mmMText();
+    mmMText(const std::u32string& text, const GlyphCache& glyphs);
+    // The same from 8-bit text read as Windows-1252.
     mmMText(const std::string& text, const GlyphCache& glyphs);
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned primitive, double originX, double originY) override;
@@ -22,7 +24,8 @@ public:
     // Slot 8: the text's colour.
     virtual void ApplyTextColor(uint32_t rgb, int32_t colorIndex);
 
-    void SetText(const std::string& text, const GlyphCache& glyphs);
+    void SetText(const std::u32string& text, const GlyphCache& glyphs);
+    void SetText(const std::string& text, const GlyphCache& glyphs);  // Windows-1252
     void SetInsertionPoint(double x, double y);
 
     double InsertionX() const { return vertices.empty() ? 0.0 : vertices[0].x; }
@@ -32,12 +35,13 @@ public:
     // a height and a width (1 top left ... 9 bottom right; others: none).
     static void AttachmentOffset(int attachment, double height, double width, double& dx, double& dy);
 
-    std::string text;
+    std::u32string text;  // Unicode code points; '\n' breaks the line
     double height = 1.0;
     double rotation = 0;  // degrees, counterclockwise
     double firstOffsetX = 0, firstOffsetY = 0;
     double width = 0;  // Layout: the whole text; Draw: the last line (placing uses the widest line)
     int16_t attachment = 7;  // bottom left: the insertion point is the pen start
+    double lineSpacing = 1.0;  // factor of the line distance (0.25 to 4)
 
 private:
     TextFrame Frame(const GlyphCache& glyphs, bool lineBreaks) const;

@@ -3,6 +3,7 @@
 #include "entities/TextGlyphRun.h"
 #include "entities/DrawPass.h"
 #include "render/Canvas.h"
+#include "render/Cp1252.h"
 #include "render/GlyphCache.h"
 
 #include <cmath>
@@ -12,7 +13,9 @@ mmText::mmText() {
     SetInsertionPoint(0, 0);
 }
 
-mmText::mmText(const std::string& t, const GlyphCache& glyphs) {
+mmText::mmText(const std::string& t, const GlyphCache& glyphs) : mmText(Cp1252ToCodePoints(t), glyphs) {}
+
+mmText::mmText(const std::u32string& t, const GlyphCache& glyphs) {
     type = TypeCode::Text;
     text = t;
     firstOffsetX = TextFirstOffsetX(glyphs, text, height);
@@ -20,7 +23,9 @@ mmText::mmText(const std::string& t, const GlyphCache& glyphs) {
     SetInsertionPoint(0, 0);
 }
 
-void mmText::SetText(const std::string& t, const GlyphCache& glyphs) {
+void mmText::SetText(const std::string& t, const GlyphCache& glyphs) { SetText(Cp1252ToCodePoints(t), glyphs); }
+
+void mmText::SetText(const std::u32string& t, const GlyphCache& glyphs) {
     if (&t != &text) text = t;
     firstOffsetX = TextFirstOffsetX(glyphs, text, height);
     firstOffsetY = 0;
@@ -39,8 +44,14 @@ void mmText::ApplyTextColor(uint32_t newRgb, int32_t index) {
     if (vertices.empty()) SetInsertionPoint(0, 0);
 }
 
+TextFrame mmText::Frame(const GlyphCache& glyphs) const {
+    TextFrame f = MakeTextFrame(glyphs, height, rotation, firstOffsetX, firstOffsetY);
+    SetTextShape(f, widthFactor, oblique, generation);
+    return f;
+}
+
 void mmText::Layout(const GlyphCache& glyphs) {
-    const TextFrame f = MakeTextFrame(glyphs, height, rotation, firstOffsetX, firstOffsetY);
+    const TextFrame f = Frame(glyphs);
     if (!TextFitsNumbers(f, text.size())) {
         width = 0;
         extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
@@ -61,7 +72,7 @@ void mmText::Draw(Canvas& canvas, DrawPass& pass, float scale,
         extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
         return;
     }
-    TextFrame f = MakeTextFrame(glyphs, height, rotation, firstOffsetX, firstOffsetY);
+    TextFrame f = Frame(glyphs);
     SetTextDetail(f, scale);
     if (!TextFitsNumbers(f, text.size())) {
         extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};

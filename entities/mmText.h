@@ -1,6 +1,7 @@
 // A single-line text drawn from the glyph outlines of the GlyphCache.
 #pragma once
 
+#include "entities/TextGlyphRun.h"
 #include "entities/mmObject.h"
 
 #include <string>
@@ -10,6 +11,8 @@ class GlyphCache;
 class mmText : public mmObject {
 public:
     mmText();
+    mmText(const std::u32string& text, const GlyphCache& glyphs);
+    // The same from 8-bit text read as Windows-1252.
     mmText(const std::string& text, const GlyphCache& glyphs);
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned primitive, double originX, double originY) override;
@@ -20,16 +23,25 @@ public:
     // Slot 8: the text's colour.
     virtual void ApplyTextColor(uint32_t rgb, int32_t colorIndex);
 
-    void SetText(const std::string& text, const GlyphCache& glyphs);
+    void SetText(const std::u32string& text, const GlyphCache& glyphs);
+    void SetText(const std::string& text, const GlyphCache& glyphs);  // Windows-1252
     void SetHeight(double height, const GlyphCache& glyphs);
     void SetInsertionPoint(double x, double y);
 
     double InsertionX() const { return vertices.empty() ? 0.0 : vertices[0].x; }
     double InsertionY() const { return vertices.empty() ? 0.0 : vertices[0].y; }
 
-    std::string text;  // each byte indexes the GlyphCache; held whole, however long
+    std::u32string text;  // Unicode code points; held whole, however long
     double height = 1.0;
     double rotation = 0;  // degrees, counterclockwise
     double firstOffsetX = 0, firstOffsetY = 0;
     double width = 0;
+    // Shape of the glyphs: width factor, slant in degrees, generation flags
+    // (2: backwards, 4: upside down).
+    double widthFactor = 1.0;
+    double oblique = 0;
+    int16_t generation = 0;
+
+    // The frame of this text's glyphs (scale, rotation, shape).
+    TextFrame Frame(const GlyphCache& glyphs) const;
 };

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct GlyphOutlinePoint {
@@ -50,7 +51,18 @@ public:
     // returns nullptr when none can be found.
     static std::unique_ptr<GlyphSource> Open();
 
+    // Opens a face other than those in `open` that has a glyph for the code
+    // point, or returns nullptr when the platform knows none. Linux: the face
+    // fontconfig matches for a character set holding the character; Windows:
+    // the first installed face of a short list covering the scripts.
+    // Safe to call from several threads at once.
+    static std::unique_ptr<GlyphSource> OpenFallback(uint32_t codePoint,
+                                                     const std::vector<const GlyphSource*>& open);
+
     virtual double UnitsPerEm() const = 0;
+
+    // What tells two faces apart (a file path, a face name).
+    virtual std::string FaceKey() const { return std::string(); }
 
     // Outline and metrics of a Unicode code point; false when the face has
     // no glyph for it (out is then left empty).

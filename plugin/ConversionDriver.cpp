@@ -87,7 +87,7 @@ bool ReadDrawingFile(DrawingDatabase& drawing, const char* path, bool dwg, bool 
 
     drawing.ResetDrawing(dwg, blackBackground);
     if (noFont)
-        *noFont = drawing.glyphs.Size() == GlyphCache::kRecordCount && !drawing.glyphs.FontFound();
+        *noFont = !drawing.glyphs.FontFound();
 
     buffer[0] = 0;
     const bool read = dwg ? ReadDwgFile(drawing, widePath, buffer, capacity) : ReadDxfFile(drawing, widePath);

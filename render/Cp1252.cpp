@@ -44,3 +44,10 @@ std::string WideToCp1252(const std::wstring& text) {
     }
     return out;
 }
+
+std::u32string Cp1252ToCodePoints(const std::string& bytes) {
+    std::u32string out;
+    out.reserve(bytes.size());
+    for (unsigned char c : bytes) out.push_back(Cp1252ToUnicode(c));
+    return out;
+}

@@ -16,3 +16,6 @@ uint8_t UnicodeToCp1252(uint32_t codePoint);
 // Whole-string conversion of 16- or 32-bit characters (UTF-16 surrogate
 // pairs are joined first, so one character outside the BMP gives one '?').
 std::string WideToCp1252(const std::wstring& text);
+
+// Every byte as the code point of its Windows-1252 character.
+std::u32string Cp1252ToCodePoints(const std::string& bytes);

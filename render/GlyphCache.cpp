@@ -1,7 +1,6 @@
 #include "render/GlyphCache.h"
 
 #include "platform/GlyphSource.h"
-#include "render/Cp1252.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,13 +11,13 @@ bool Finite(double v) { return std::isfinite(v); }
 
 }  // namespace
 
-bool GlyphCache::BuildGlyph(GlyphSource& source, unsigned code, GlyphRecord& record) {
+bool GlyphCache::BuildGlyph(GlyphSource& source, uint32_t code, GlyphRecord& record) {
     record = GlyphRecord{};
-    if (code > 254) return false;
+    if (code > 0x10FFFF) return false;
     const double em = source.UnitsPerEm();
     if (!(em > 0) || !Finite(em)) return false;
     GlyphOutline outline;
-    if (!source.Glyph(Cp1252ToUnicode(uint8_t(code)), outline)) return false;
+    if (!source.Glyph(code, outline)) return false;
 
     const double k = kFaceHeight / em;
     const double metrics[] = {outline.boxWidth, outline.boxHeight, outline.advance, outline.originX};
@@ -80,25 +79,131 @@ bool GlyphCache::BuildGlyph(GlyphSource& source, unsigned code, GlyphRecord& rec
     return true;
 }
 
-bool GlyphCache::BuildGlyph(unsigned code, GlyphRecord& record) {
+bool GlyphCache::BuildGlyph(uint32_t code, GlyphRecord& record) {
     record = GlyphRecord{};
     std::unique_ptr<GlyphSource> source = GlyphSource::Open();
     return source && BuildGlyph(*source, code, record);
 }
 
+GlyphCache::GlyphCache() = default;
+GlyphCache::~GlyphCache() = default;
+
+GlyphCache::GlyphCache(GlyphCache&& other) noexcept { *this = std::move(other); }
+
+// The records move with their containers (a deque keeps its elements'
+// addresses); lookups that named the other cache's box or empty record are
+// pointed at this one's.
+GlyphCache& GlyphCache::operator=(GlyphCache&& o) noexcept {
+    if (this == &o) return *this;
+    fontFound = o.fontFound;
+    low_ = std::move(o.low_);
+    built_ = std::move(o.built_);
+    lazy_ = std::move(o.lazy_);
+    main_ = std::move(o.main_);
+    fallbacks_ = std::move(o.fallbacks_);
+    searches_ = o.searches_;
+    useFallbacks_ = o.useFallbacks_;
+    missing_ = std::move(o.missing_);
+    for (auto& entry : lazy_) {
+        if (entry.second == &o.missing_) entry.second = &missing_;
+        if (entry.second == &o.empty_) entry.second = &empty_;
+    }
+    o.Clear();
+    return *this;
+}
+
+void GlyphCache::Clear() {
+    low_.clear();
+    lazy_.clear();
+    built_.clear();
+    main_.reset();
+    fallbacks_.clear();
+    searches_ = 0;
+    useFallbacks_ = false;
+    fontFound = false;
+    missing_ = GlyphRecord{};
+}
+
+// The empty box: the outline of a rectangle as wide as the box of "n" and
+// as high as the box of "H", with a frame a tenth of its width; the advance
+// that of "n".
+void GlyphCache::MakeMissingBox() {
+    missing_ = GlyphRecord{};
+    if (!fontFound || low_.size() <= 'n') return;
+    const GlyphRecord& n = low_['n'];
+    const GlyphRecord& h = low_['H'];
+    const double advance = n.advance > 0 ? n.advance : 556.0;
+    const double x0 = advance * 0.1, x1 = advance * 0.9;
+    const double y0 = 0, y1 = h.boxHeight > 0 ? h.boxHeight : 716.0;
+    const double t = (x1 - x0) * 0.1;
+    missing_.contours.push_back({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}});
+    missing_.contours.push_back({{x0 + t, y0 + t}, {x0 + t, y1 - t}, {x1 - t, y1 - t}, {x1 - t, y0 + t}, {x0 + t, y0 + t}});
+    missing_.boxWidth = x1 - x0;
+    missing_.boxHeight = y1 - y0;
+    missing_.advance = advance;
+    missing_.originX = x0;
+    missing_.hasInk = true;
+    missing_.inkMinX = x0;
+    missing_.inkMaxX = x1;
+    missing_.inkMinY = y0;
+    missing_.inkMaxY = y1;
+}
+
+const GlyphRecord& GlyphCache::Record(uint32_t code) const {
+    const GlyphRecord* r = Find(code);
+    return r ? *r : empty_;
+}
+
+const GlyphRecord* GlyphCache::FindLazy(uint32_t code) const {
+    if (low_.empty()) return nullptr;
+    const auto it = lazy_.find(code);
+    if (it != lazy_.end()) return it->second;
+    if (!fontFound) return &empty_;
+    if (lazy_.size() >= kMaxLazyRecords) return &missing_;
+    const GlyphRecord* result = &missing_;
+    GlyphRecord r;
+    if (main_ && BuildGlyph(*main_, code, r)) {
+        built_.push_back(std::move(r));
+        result = &built_.back();
+    } else if (useFallbacks_) {
+        bool found = false;
+        for (const auto& f : fallbacks_)
+            if ((found = BuildGlyph(*f, code, r))) break;
+        if (!found && searches_ < kMaxFallbackSearches && code > 0x20) {
+            ++searches_;
+            std::vector<const GlyphSource*> open;
+            open.push_back(main_.get());
+            for (const auto& f : fallbacks_) open.push_back(f.get());
+            if (std::unique_ptr<GlyphSource> face = GlyphSource::OpenFallback(code, open)) {
+                found = BuildGlyph(*face, code, r);
+                fallbacks_.push_back(std::move(face));
+            }
+        }
+        if (found) {
+            built_.push_back(std::move(r));
+            result = &built_.back();
+        }
+    }
+    lazy_.emplace(code, result);
+    return result;
+}
+
 void GlyphCache::Rebuild(GlyphSource* source) {
-    records.clear();
-    records.reserve(kRecordCount);
+    Clear();
+    low_.reserve(kRecordCount);
     fontFound = source != nullptr && source->UnitsPerEm() > 0;
     for (unsigned c = 0; c < kRecordCount; ++c) {
         GlyphRecord r;
         if (fontFound) BuildGlyph(*source, c, r);
-        records.push_back(std::move(r));
+        low_.push_back(std::move(r));
     }
+    MakeMissingBox();
+    // Control characters draw nothing, as in the low records.
 }
 
 void GlyphCache::Rebuild() {
-    // One face serves the whole rebuild and is released at its end.
     std::unique_ptr<GlyphSource> source = GlyphSource::Open();
     Rebuild(source.get());
+    main_ = std::move(source);
+    useFallbacks_ = main_ != nullptr;
 }

@@ -1,7 +1,17 @@
-// Outlines of the 8-bit character codes 0..254 in font units (face height 1000).
+// Outlines of the characters of one conversion, by Unicode code point, in
+// font units (face height 1000).
+//
+// The codes U+0000..U+00FF are built by the rebuild; every other character
+// when it is first asked for (Find), from the main face, else from a
+// fallback face the platform finds for it, else as an empty box of a
+// character's advance. Records keep their addresses until the next rebuild.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 class GlyphSource;
@@ -28,36 +38,74 @@ struct GlyphRecord {
 
 class GlyphCache {
 public:
+    GlyphCache();
+    ~GlyphCache();
+    GlyphCache(GlyphCache&& other) noexcept;
+    GlyphCache& operator=(GlyphCache&& other) noexcept;
+    GlyphCache(const GlyphCache&) = delete;
+    GlyphCache& operator=(const GlyphCache&) = delete;
+
     // Height of the face the records are measured in (the em square).
     static constexpr double kFaceHeight = 1000.0;
-    static constexpr size_t kRecordCount = 255;
+    // Records the rebuild makes: U+0000..U+00FF.
+    static constexpr size_t kRecordCount = 256;
+    // Characters built beyond those, at most; past it every further
+    // character draws as the empty box. Bounds the memory of a text of
+    // many distinct characters.
+    static constexpr size_t kMaxLazyRecords = 8192;
+    // Fallback faces searched for at most, per rebuild (each search asks the
+    // platform's font lookup).
+    static constexpr size_t kMaxFallbackSearches = 64;
 
-    // Empties the cache and fills it with the records of codes 0..254 from
-    // this platform's face (GlyphSource::Open).
+    // Empties the cache and opens this platform's face (GlyphSource::Open);
+    // characters the face lacks come from fallback faces.
     void Rebuild();
-    // The same from a given source; nullptr gives 255 empty records, as when
-    // no font is found.
+    // The same from a given source (not owned, used only during the call),
+    // without fallbacks: records for U+0000..U+00FF; every other character
+    // gets the empty box. nullptr gives empty records, as when no font is
+    // found.
     void Rebuild(GlyphSource* source);
-    void Clear() {
-        records.clear();
-        fontFound = false;
-    }
+    void Clear();
 
     // Whether the last rebuild found a font.
     bool FontFound() const { return fontFound; }
 
-    // Fills one record for an 8-bit code (read as Windows-1252) from a source;
-    // false, with an empty record, when the face has no outline for it.
-    static bool BuildGlyph(GlyphSource& source, unsigned code, GlyphRecord& record);
+    // Fills one record for a code point from a source; false, with an empty
+    // record, when the face has no outline for it.
+    static bool BuildGlyph(GlyphSource& source, uint32_t codePoint, GlyphRecord& record);
     // The same with a source opened for this one glyph.
-    static bool BuildGlyph(unsigned code, GlyphRecord& record);
+    static bool BuildGlyph(uint32_t codePoint, GlyphRecord& record);
 
-    size_t Size() const { return records.size(); }
-    // Record of an 8-bit code, or nullptr for codes without a record (255).
-    const GlyphRecord* Find(unsigned char code) const {
-        return code < records.size() ? &records[code] : nullptr;
+    // Records held.
+    size_t Size() const { return low_.size() + lazy_.size(); }
+    // Record of a code point, built on first use: never nullptr after a
+    // rebuild (an empty record without a font).
+    const GlyphRecord* Find(uint32_t codePoint) const {
+        if (codePoint < low_.size()) return &low_[codePoint];
+        return FindLazy(codePoint);
     }
+    // The same as a reference (an empty record when there is none).
+    const GlyphRecord& Record(uint32_t codePoint) const;
 
-    std::vector<GlyphRecord> records;
+    // Whether the record is the empty box of a character no face has.
+    bool IsMissingBox(const GlyphRecord* record) const { return record == &missing_; }
+
+    // Number of fallback faces opened so far.
+    size_t FallbackFaces() const { return fallbacks_.size(); }
+
     bool fontFound = false;
+
+private:
+    const GlyphRecord* FindLazy(uint32_t codePoint) const;
+    void MakeMissingBox();
+
+    std::vector<GlyphRecord> low_;
+    mutable std::unordered_map<uint32_t, const GlyphRecord*> lazy_;
+    mutable std::deque<GlyphRecord> built_;
+    mutable std::unique_ptr<GlyphSource> main_;
+    mutable std::vector<std::unique_ptr<GlyphSource>> fallbacks_;
+    mutable size_t searches_ = 0;
+    bool useFallbacks_ = false;
+    GlyphRecord missing_;
+    GlyphRecord empty_;
 };

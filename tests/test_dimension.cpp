@@ -1,3 +1,4 @@
+#include "drawing/ReaderText.h"
 #include "entities/DrawPass.h"
 #include "entities/mmBlock.h"
 #include "entities/mmBlockRef.h"
@@ -76,7 +77,7 @@ TEST(Dimension, AlignedMeasuresTheDistanceAboveTheLine) {
         EXPECT_EQ(m.dimLine.vertices[0].x, 10);
         EXPECT_EQ(m.dimLine.vertices[1].x, 0);
         EXPECT_EQ(m.dimLine.vertices[1].y, 5);
-        EXPECT_EQ(m.dimText.text, "10");
+        EXPECT_EQ(CodePointsToUtf8(m.dimText.text), "10");
         EXPECT_EQ(m.dimText.rotation, 0);
         EXPECT_GT(m.dimText.InsertionY(), 5);          // above the dimension line
         EXPECT_NEAR(m.textMidpoint.x, 5, 1e-6);
@@ -93,11 +94,11 @@ TEST(Dimension, AlignedMeasuresTheDistanceAboveTheLine) {
 
 TEST(Dimension, LinearMeasuresAcrossTheExtensionDirection) {
     mmDimension linear = Make({0, 0, 0, 10, 1, 10, 5});
-    EXPECT_EQ(linear.dimText.text, "10");
+    EXPECT_EQ(CodePointsToUtf8(linear.dimText.text), "10");
     EXPECT_NEAR(linear.dimLineStart.x, 0, 1e-6);
     EXPECT_NEAR(linear.dimLineStart.y, 5, 1e-6);
     mmDimension aligned = Make({1, 0, 0, 10, 1, 10, 5});
-    EXPECT_EQ(aligned.dimText.text, "10.05");  // the full length of B
+    EXPECT_EQ(CodePointsToUtf8(aligned.dimText.text), "10.05");  // the full length of B
 }
 
 TEST(Dimension, MeasurementTexts) {
@@ -107,7 +108,7 @@ TEST(Dimension, MeasurementTexts) {
     } cases[] = {{12.3, "12.30"}, {12.004, "12"}, {11.999, "12.00"}, {0, "0"}};
     for (const Case& c : cases) {
         mmDimension m = Make({1, 0, 0, c.length, 0, c.length, 3});
-        EXPECT_EQ(m.dimText.text, c.text) << c.length;
+        EXPECT_EQ(CodePointsToUtf8(m.dimText.text), c.text) << c.length;
     }
 }
 
@@ -132,13 +133,13 @@ TEST(Dimension, ArrowheadsOpenAtFifteenDegrees) {
 TEST(Dimension, OrdinatesMeasureFromTheOrigin) {
     // Y ordinate: feature (3, 4), origin (0, 0), leader end (8, 6).
     mmDimension y = Make({6, 3, 4, 8, 6, 0, 0, 9, 6, false});
-    EXPECT_EQ(y.dimText.text, "4");
+    EXPECT_EQ(CodePointsToUtf8(y.dimText.text), "4");
     EXPECT_EQ(y.dimText.rotation, 0);
     EXPECT_EQ(y.dimLine.vertices[0].x, 3);
     EXPECT_EQ(y.dimLine.vertices[1].x, 8 - 4 * 2.5);
     // X ordinate of the same feature: 3, text upright.
     mmDimension x = Make({6, 3, 4, 8, 6, 0, 0, 9, 6, true});
-    EXPECT_EQ(x.dimText.text, "3");
+    EXPECT_EQ(CodePointsToUtf8(x.dimText.text), "3");
     EXPECT_EQ(x.dimText.rotation, 90);
     // Ordinates draw neither arrowheads nor the second extension line.
     RecordingCanvas c;
@@ -156,14 +157,14 @@ TEST(Dimension, OtherTypesShowOnlyTheirText) {
     m.dimText.SetHeight(2.5, Glyphs());
     m.dimText.Layout(Glyphs());
     EXPECT_TRUE(m.Generate(Glyphs()));
-    EXPECT_EQ(m.dimText.text, "R5");
+    EXPECT_EQ(CodePointsToUtf8(m.dimText.text), "R5");
     EXPECT_EQ(m.dimLine.vertices[0].x, 0);
     EXPECT_EQ(m.dimLine.vertices[1].x, 0);
 }
 
 TEST(Dimension, DegenerateDefinitionPoints) {
     mmDimension same = Make({1, 2, 2, 2, 2, 2, 2});
-    EXPECT_EQ(same.dimText.text, "0");
+    EXPECT_EQ(CodePointsToUtf8(same.dimText.text), "0");
     for (const Vertex2& v : same.arrow1.vertices) EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
     mmDimension bad;
     bad.InitParts();

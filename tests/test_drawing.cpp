@@ -75,7 +75,7 @@ TEST(Database, ResetForDxfCreatesDefaults) {
     EXPECT_EQ(db.entityCounter, 0);
     EXPECT_EQ(db.backgroundValue, 1.0);
     EXPECT_EQ(db.backgroundRed, 1.0f);
-    EXPECT_EQ(db.glyphs.Size(), 255u);
+    EXPECT_EQ(db.glyphs.Size(), GlyphCache::kRecordCount);
     EXPECT_EQ(db.FindLayer(L"0"), &zero);
     EXPECT_EQ(db.FindDimStyle(L"standard"), nullptr);  // exact comparison
 }

@@ -38,17 +38,26 @@ private:
 
 }  // namespace
 
-TEST(GlyphCache, RebuildHoldsRecordsForCodes0To254) {
-    const GlyphCache& c = RealCache();
+TEST(GlyphCache, RebuildHoldsU0000ToU00FFAndBuildsOthersOnFirstUse) {
+    GlyphCache c;
+    c.Rebuild();
     ASSERT_TRUE(c.FontFound()) << "the test face (PLOTVANE_FONT) did not load";
-    EXPECT_EQ(c.Size(), 255u);
-    EXPECT_EQ(c.Find(255), nullptr);
+    EXPECT_EQ(c.Size(), GlyphCache::kRecordCount);
     ASSERT_NE(c.Find('A'), nullptr);
     EXPECT_GT(c.Find('A')->boxHeight, 0.0);
+    EXPECT_FALSE(c.Record(0xFF).contours.empty());  // y diaeresis
+    // Cyrillic Zhe from the main face: one record more, the same one again.
+    const GlyphRecord* zhe = c.Find(0x416);
+    ASSERT_NE(zhe, nullptr);
+    EXPECT_FALSE(zhe->contours.empty());
+    EXPECT_FALSE(c.IsMissingBox(zhe));
+    EXPECT_EQ(c.Size(), GlyphCache::kRecordCount + 1);
+    EXPECT_EQ(c.Find(0x416), zhe);
+    EXPECT_EQ(c.Size(), GlyphCache::kRecordCount + 1);
 }
 
 TEST(GlyphCache, MetricsAreInUnitsOfAFaceOf1000) {
-    const GlyphRecord& a = RealCache().records['A'];
+    const GlyphRecord& a = RealCache().Record('A');
     // Arial and Liberation Sans: advance 1366 of 2048 units.
     EXPECT_NEAR(a.advance, 1366.0 * 1000.0 / 2048.0, 1e-9);
     EXPECT_EQ(a.zero1, 0.0);
@@ -65,13 +74,13 @@ TEST(GlyphCache, MetricsAreInUnitsOfAFaceOf1000) {
 }
 
 TEST(GlyphCache, SpaceHasAnAdvanceAndNoContours) {
-    const GlyphRecord& s = RealCache().records[32];
+    const GlyphRecord& s = RealCache().Record(32);
     EXPECT_GT(s.advance, 0.0);
     EXPECT_TRUE(s.contours.empty());
 }
 
 TEST(GlyphCache, LetterOHasTwoClosedContours) {
-    const GlyphRecord& o = RealCache().records['O'];
+    const GlyphRecord& o = RealCache().Record('O');
     ASSERT_EQ(o.contours.size(), 2u);
     for (const auto& contour : o.contours) {
         ASSERT_GE(contour.size(), 4u);
@@ -80,13 +89,14 @@ TEST(GlyphCache, LetterOHasTwoClosedContours) {
     }
 }
 
-TEST(GlyphCache, CodesAreReadAsWindows1252) {
+TEST(GlyphCache, RecordsAreByCodePoint) {
     const GlyphCache& c = RealCache();
-    EXPECT_FALSE(c.records[0x80].contours.empty());  // euro sign
-    EXPECT_FALSE(c.records[0xE9].contours.empty());  // e acute
-    for (unsigned code : {0u, 9u, 13u, 31u, 127u, 0x81u, 0x8Du, 0x8Fu, 0x90u, 0x9Du}) {
-        EXPECT_TRUE(c.records[code].contours.empty()) << code;
-        EXPECT_EQ(c.records[code].advance, 0.0) << code;
+    EXPECT_FALSE(c.Record(0x20AC).contours.empty());  // euro sign
+    EXPECT_FALSE(c.Record(0xE9).contours.empty());    // e acute
+    // Control characters draw nothing and take no room.
+    for (unsigned code : {0u, 9u, 13u, 31u, 127u, 0x80u, 0x81u, 0x8Du, 0x8Fu, 0x90u, 0x9Du}) {
+        EXPECT_TRUE(c.Record(code).contours.empty()) << code;
+        EXPECT_EQ(c.Record(code).advance, 0.0) << code;
     }
     EXPECT_EQ(Cp1252ToUnicode(0x80), 0x20ACu);
     EXPECT_EQ(Cp1252ToUnicode(0x9F), 0x178u);
@@ -100,8 +110,9 @@ TEST(GlyphCache, NoFontGivesEmptyRecords) {
     GlyphCache c;
     c.Rebuild(nullptr);
     EXPECT_FALSE(c.FontFound());
-    ASSERT_EQ(c.Size(), 255u);
-    for (const GlyphRecord& r : c.records) {
+    ASSERT_EQ(c.Size(), 256u);
+    for (uint32_t code : {0u, 65u, 255u, 0x416u, 0x4E2Du}) {
+        const GlyphRecord& r = c.Record(code);
         EXPECT_TRUE(r.contours.empty());
         EXPECT_EQ(r.boxHeight, 0.0);
     }
@@ -169,11 +180,11 @@ TEST(GlyphCache, FailedGlyphsKeepEmptyRecordsAndTheRebuildGoesOn) {
 
     GlyphCache cache;
     cache.Rebuild(&src);
-    ASSERT_EQ(cache.Size(), 255u);
+    ASSERT_EQ(cache.Size(), 256u);
     EXPECT_TRUE(cache.FontFound());
-    EXPECT_TRUE(cache.records['B'].contours.empty());
-    EXPECT_EQ(cache.records['B'].advance, 0.0);
-    ASSERT_EQ(cache.records['A'].contours.size(), 1u);
-    EXPECT_EQ(cache.records['A'].contours[0].size(), 3u);  // start, line end, start
-    EXPECT_EQ(cache.records['A'].advance, 500.0);
+    EXPECT_TRUE(cache.Record('B').contours.empty());
+    EXPECT_EQ(cache.Record('B').advance, 0.0);
+    ASSERT_EQ(cache.Record('A').contours.size(), 1u);
+    EXPECT_EQ(cache.Record('A').contours[0].size(), 3u);  // start, line end, start
+    EXPECT_EQ(cache.Record('A').advance, 500.0);
 }

@@ -116,8 +116,8 @@ mmMText MakeMText(const std::string& s, double height, int attachment, double x 
 
 double Advance(const std::string& s, double height) {
     double sum = 0;
-    for (unsigned char c : s) sum += Glyphs().records[c].advance;
-    return sum * height / Glyphs().records['A'].boxHeight;
+    for (unsigned char c : s) sum += Glyphs().Record(c).advance;
+    return sum * height / Glyphs().Record('A').boxHeight;
 }
 
 class Text : public ::testing::Test {
@@ -161,8 +161,8 @@ TEST_F(Text, Rotation90RunsUpwards) {
     const Replay r = DrawOnce(t);
     const double w = Advance("AAAA", 2.5);
     EXPECT_NEAR(r.minY(prim::TriangleFan), 0.0, 1e-4);
-    EXPECT_NEAR(r.maxY(prim::TriangleFan), w - 2 * 2.5 * Glyphs().records['A'].originX /
-                                                 Glyphs().records['A'].boxHeight, 1e-3);
+    EXPECT_NEAR(r.maxY(prim::TriangleFan), w - 2 * 2.5 * Glyphs().Record('A').originX /
+                                                 Glyphs().Record('A').boxHeight, 1e-3);
     EXPECT_NEAR(r.minX(prim::TriangleFan), -2.5, 1e-4);
     EXPECT_NEAR(r.maxX(prim::TriangleFan), 0.0, 1e-4);
     // Layout already knows the rotated extents.
@@ -245,11 +245,13 @@ TEST_F(Text, FillGoesThroughTheStencilAndClearsIt) {
 TEST_F(Text, MTextLineBreakStartsTheNextLineLower) {
     mmMText m = MakeMText("AB\\PAB", 1, 7);
     EXPECT_EQ(m.type, TypeCode::MText);
-    // Layout does not break lines: the backslash and the P count.
-    EXPECT_NEAR(m.width, Advance("AB\\PAB", 1), 1e-9);
+    // Layout breaks the lines as the drawing does: the backslash and the P
+    // take no room, and the extents reach down to the second line.
+    EXPECT_NEAR(m.width, Advance("ABAB", 1), 1e-9);
+    EXPECT_LT(m.extents.minY, -1.0);
     const Replay r = DrawOnce(m);
     // A and B twice, outline and fill; nothing for the backslash and P.
-    const size_t perLine = Glyphs().records['A'].contours.size() + Glyphs().records['B'].contours.size();
+    const size_t perLine = Glyphs().Record('A').contours.size() + Glyphs().Record('B').contours.size();
     ASSERT_EQ(r.Count(prim::TriangleFan), 2 * perLine);
     std::vector<const Shape*> fans;
     for (const Shape& s : r.shapes)
@@ -275,24 +277,24 @@ TEST_F(Text, MTextLineBreakOnlyWithP) {
         mmMText m = MakeMText(s, 1, 7);
         const Replay r = DrawOnce(m);
         const std::string str = s;
-        size_t expected = Glyphs().records['A'].contours.size();
+        size_t expected = Glyphs().Record('A').contours.size();
         if (str == "A\\" || str == "A\\x")
             for (size_t i = 1; i < str.size(); ++i)
-                expected += Glyphs().records[static_cast<unsigned char>(str[i])].contours.size();
+                expected += Glyphs().Record(static_cast<unsigned char>(str[i])).contours.size();
         EXPECT_EQ(r.Count(prim::TriangleFan), expected) << s;
     }
     // A single-line text never breaks.
     mmText t = MakeText("A\\PA", 1);
     const Replay r = DrawOnce(t);
     EXPECT_GT(r.minY(prim::TriangleFan), -0.5);
-    EXPECT_EQ(r.Count(prim::TriangleFan), 2 * Glyphs().records['A'].contours.size() +
-                                              Glyphs().records['\\'].contours.size() +
-                                              Glyphs().records['P'].contours.size());
+    EXPECT_EQ(r.Count(prim::TriangleFan), 2 * Glyphs().Record('A').contours.size() +
+                                              Glyphs().Record('\\').contours.size() +
+                                              Glyphs().Record('P').contours.size());
 }
 
 TEST_F(Text, MTextAttachment5IsCentredAnd6EndsAtTheInsertionPoint) {
     const double h = 2;
-    const GlyphRecord& a = Glyphs().records['A'];
+    const GlyphRecord& a = Glyphs().Record('A');
     const double bearings = (a.advance - a.boxWidth) * h / a.boxHeight;
     {
         mmMText m = MakeMText("AAA", h, 5, 10, 20);
@@ -332,8 +334,8 @@ TEST_F(Text, RotatedMTextTurnsAboutItsAttachmentPointInBothPasses) {
 TEST_F(Text, MultiLineMTextIsPlacedByItsWidestLineInEveryPass) {
     // A wide first line and a narrow last one, placed by attachments that
     // move the text along its width.
-    const GlyphRecord& w = Glyphs().records['W'];
-    const double bearings = (w.advance - w.boxWidth) / Glyphs().records['A'].boxHeight;
+    const GlyphRecord& w = Glyphs().Record('W');
+    const double bearings = (w.advance - w.boxWidth) / Glyphs().Record('A').boxHeight;
     for (int attachment : {2, 3, 5, 6, 8, 9})
         for (double rotation : {0.0, 30.0}) {
             mmMText m = MakeMText("WWW\\PA", 1, attachment, 10, 20, rotation);
@@ -394,12 +396,12 @@ TEST_F(Text, LongTextsAreHeldWhole) {
     EXPECT_NEAR(t.width, Advance(s, 1), 1e-6);
 }
 
-TEST_F(Text, Code255IsPassedOver) {
-    mmText a = MakeText("\xFF" "A\xFF", 10);
+TEST_F(Text, Code255IsTheYDiaeresis) {
+    mmText a = MakeText("A\xFF", 10);
     mmText b = MakeText("A", 10);
-    EXPECT_EQ(a.firstOffsetX, b.firstOffsetX);
-    EXPECT_EQ(a.width, b.width);
-    EXPECT_EQ(DrawOnce(a).Count(prim::TriangleFan), DrawOnce(b).Count(prim::TriangleFan));
+    EXPECT_NEAR(a.width - b.width, 10 * Glyphs().Record(0xFF).advance / Glyphs().Record('A').boxHeight, 1e-9);
+    EXPECT_EQ(DrawOnce(a).Count(prim::TriangleFan),
+              DrawOnce(b).Count(prim::TriangleFan) + Glyphs().Record(0xFF).contours.size());
 }
 
 TEST_F(Text, HostileValuesDrawWhatTheyCan) {

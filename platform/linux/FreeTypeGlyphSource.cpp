@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -127,9 +128,10 @@ public:
         if (library_) FT_Done_FreeType(library_);
     }
 
-    bool Load(const std::string& path) {
+    bool Load(const std::string& path, int index = 0) {
         if (path.empty() || FT_Init_FreeType(&library_) != 0) return false;
-        if (FT_New_Face(library_, path.c_str(), 0, &face_) != 0) {
+        key_ = path + "#" + std::to_string(index);
+        if (FT_New_Face(library_, path.c_str(), index, &face_) != 0) {
             face_ = nullptr;
             return false;
         }
@@ -139,6 +141,8 @@ public:
     }
 
     double UnitsPerEm() const override { return face_ ? double(face_->units_per_EM) : 0.0; }
+    std::string FaceKey() const override { return key_; }
+    bool HasGlyph(uint32_t codePoint) const { return face_ && FT_Get_Char_Index(face_, codePoint) != 0; }
 
     bool Glyph(uint32_t codePoint, GlyphOutline& out) override {
         out = GlyphOutline{};
@@ -181,12 +185,70 @@ public:
 private:
     FT_Library library_ = nullptr;
     FT_Face face_ = nullptr;
+    std::string key_;
 };
 
 std::unique_ptr<GlyphSource> OpenPath(const std::string& path) {
     auto source = std::make_unique<FreeTypeGlyphSource>();
     if (!source->Load(path)) return nullptr;
     return source;
+}
+
+// The fontconfig configuration the fallback searches share: loaded on the
+// first search, and every use of it holds the lock.
+struct FallbackConfig {
+    ~FallbackConfig() {
+        if (config) FcConfigDestroy(config);
+    }
+    std::mutex lock;
+    FcConfig* config = nullptr;
+    bool loaded = false;
+};
+
+FallbackConfig& SharedFallbackConfig() {
+    static FallbackConfig shared;
+    return shared;
+}
+
+// File and face index fontconfig matches for a sans-serif face whose
+// character set holds the code point; false when the match lacks it.
+bool FontconfigFallback(uint32_t codePoint, std::string& file, int& index) {
+    FallbackConfig& fc = SharedFallbackConfig();
+    std::lock_guard<std::mutex> hold(fc.lock);
+    if (!fc.loaded) {
+        fc.loaded = true;
+        fc.config = FcInitLoadConfigAndFonts();
+    }
+    if (!fc.config) return false;
+    bool found = false;
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* charset = FcCharSetCreate();
+    if (pattern && charset && FcCharSetAddChar(charset, FcChar32(codePoint))) {
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+        FcPatternAddCharSet(pattern, FC_CHARSET, charset);
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(fc.config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(fc.config, pattern, &result);
+        if (match) {
+            FcCharSet* has = nullptr;
+            FcChar8* path = nullptr;
+            int faceIndex = 0;
+            if (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch && has &&
+                FcCharSetHasChar(has, FcChar32(codePoint)) &&
+                FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
+                if (FcPatternGetInteger(match, FC_INDEX, 0, &faceIndex) != FcResultMatch) faceIndex = 0;
+                file = reinterpret_cast<const char*>(path);
+                index = faceIndex;
+                found = true;
+            }
+            FcPatternDestroy(match);
+        }
+    }
+    if (charset) FcCharSetDestroy(charset);
+    if (pattern) FcPatternDestroy(pattern);
+    return found;
 }
 
 // The lookup runs once per process; the file it found is opened afresh for
@@ -215,4 +277,17 @@ std::unique_ptr<GlyphSource> GlyphSource::Open() {
         if (p != path)
             if (auto source = OpenPath(p)) return source;
     return nullptr;
+}
+
+std::unique_ptr<GlyphSource> GlyphSource::OpenFallback(uint32_t codePoint,
+                                                       const std::vector<const GlyphSource*>& open) {
+    std::string file;
+    int index = 0;
+    if (!FontconfigFallback(codePoint, file, index)) return nullptr;
+    const std::string key = file + "#" + std::to_string(index);
+    for (const GlyphSource* s : open)
+        if (s && s->FaceKey() == key) return nullptr;
+    auto source = std::make_unique<FreeTypeGlyphSource>();
+    if (!source->Load(file, index) || !source->HasGlyph(codePoint)) return nullptr;
+    return source;
 }

@@ -11,17 +11,29 @@
 
 namespace {
 
-HFONT MakeFont(int height) {
-    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_ONLY_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Arial");
+HFONT MakeFont(int height, const wchar_t* name) {
+    const DWORD charset = _wcsicmp(name, L"Arial") == 0 ? ANSI_CHARSET : DEFAULT_CHARSET;
+    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, charset, OUT_TT_ONLY_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, name);
 }
 
-// Arial itself, or the face with Arial's metrics that a system puts in its place.
-bool AcceptedFace(HDC dc) {
+// The face asked for itself; for Arial also the face with Arial's metrics
+// that a system puts in its place.
+bool AcceptedFace(HDC dc, const wchar_t* name) {
     wchar_t face[LF_FACESIZE] = {};
     if (GetTextFaceW(dc, LF_FACESIZE, face) == 0) return false;
-    return _wcsicmp(face, L"Arial") == 0 || _wcsicmp(face, L"Liberation Sans") == 0;
+    if (_wcsicmp(face, name) == 0) return true;
+    return _wcsicmp(name, L"Arial") == 0 && _wcsicmp(face, L"Liberation Sans") == 0;
 }
+
+// The faces searched, in this order, for a character Arial lacks: Chinese
+// (simplified, traditional), Japanese, Korean, then broad faces, then a
+// face of Linux hosts that Wine shows.
+const wchar_t* const kFallbackFaces[] = {
+    L"Microsoft YaHei", L"SimSun", L"Microsoft JhengHei", L"MingLiU", L"Meiryo", L"MS Gothic",
+    L"Malgun Gothic", L"Gulim", L"Arial Unicode MS", L"Segoe UI", L"Tahoma", L"Segoe UI Symbol",
+    L"Droid Sans Fallback",  // what Wine finds of the host's faces
+};
 
 GlyphOutlinePoint Point(const POINTFX& p) {
     return {FixedToDouble(p.x.value, p.x.fract), FixedToDouble(p.y.value, p.y.fract)};
@@ -37,29 +49,44 @@ public:
         if (font_) DeleteObject(font_);
     }
 
-    bool Init() {
+    bool Init(const wchar_t* name = L"Arial") {
+        name_ = name;
         dc_ = CreateCompatibleDC(nullptr);
         if (!dc_) return false;
         // A first font only tells the em square; the outlines come from a
         // font of exactly that height.
-        HFONT probe = MakeFont(-1000);
+        HFONT probe = MakeFont(-1000, name);
         if (!probe) return false;
         HGDIOBJ old = SelectObject(dc_, probe);
         OUTLINETEXTMETRICW otm{};
         otm.otmSize = sizeof otm;
         UINT got = GetOutlineTextMetricsW(dc_, sizeof otm, &otm);
-        bool accepted = AcceptedFace(dc_);
+        bool accepted = AcceptedFace(dc_, name);
         SelectObject(dc_, old);
         DeleteObject(probe);
         if (got == 0 || !accepted || otm.otmEMSquare == 0) return false;
         em_ = otm.otmEMSquare;
-        font_ = MakeFont(-int(em_));
+        font_ = MakeFont(-int(em_), name);
         if (!font_) return false;
         oldFont_ = SelectObject(dc_, font_);
-        return AcceptedFace(dc_);
+        return AcceptedFace(dc_, name);
     }
 
     double UnitsPerEm() const override { return double(em_); }
+
+    std::string FaceKey() const override {
+        std::string key;
+        for (const wchar_t* p = name_; p && *p; ++p) key.push_back(char(*p & 0x7F));
+        return key;
+    }
+
+    bool HasGlyph(uint32_t codePoint) const {
+        if (!dc_ || codePoint > 0xFFFF) return false;
+        const wchar_t ch = wchar_t(codePoint);
+        WORD index = 0;
+        return GetGlyphIndicesW(dc_, &ch, 1, &index, GGI_MARK_NONEXISTING_GLYPHS) != GDI_ERROR && index != 0xFFFF &&
+               index != 0;
+    }
 
     bool Glyph(uint32_t codePoint, GlyphOutline& out) override {
         out = GlyphOutline{};
@@ -149,6 +176,7 @@ private:
     HFONT font_ = nullptr;
     HGDIOBJ oldFont_ = nullptr;
     UINT em_ = 0;
+    const wchar_t* name_ = L"Arial";
 };
 
 }  // namespace
@@ -157,4 +185,16 @@ std::unique_ptr<GlyphSource> GlyphSource::Open() {
     auto source = std::make_unique<GdiGlyphSource>();
     if (!source->Init()) return nullptr;
     return source;
+}
+
+std::unique_ptr<GlyphSource> GlyphSource::OpenFallback(uint32_t codePoint,
+                                                       const std::vector<const GlyphSource*>& open) {
+    for (const wchar_t* name : kFallbackFaces) {
+        auto source = std::make_unique<GdiGlyphSource>();
+        if (!source->Init(name)) continue;
+        bool already = false;
+        for (const GlyphSource* s : open) already = already || (s && s->FaceKey() == source->FaceKey());
+        if (!already && source->HasGlyph(codePoint)) return source;
+    }
+    return nullptr;
 }

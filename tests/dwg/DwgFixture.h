@@ -105,6 +105,7 @@ struct DwgFixture {
     int32_t release = kDwgR2000;
     int locatorCount = 5;
     bool preview = false;
+    uint16_t codePage = 30;  // the header's code page number (30: ANSI_1252)
     uint32_t controls[9] = {};
     std::vector<FixtureClass> classes;
     std::vector<FixtureObject> objects;
@@ -120,7 +121,7 @@ struct DwgFixture {
         const char* version = release == kDwgR13 ? "AC1012" : release == kDwgR14 ? "AC1014" : "AC1015";
         f.assign(version, version + 6);
         f.resize(19, 0);
-        f.push_back(30); f.push_back(0);  // code page
+        f.push_back(uint8_t(codePage)); f.push_back(uint8_t(codePage >> 8));  // code page
         PutRL(f, static_cast<uint32_t>(locatorCount));
         const size_t locatorsAt = f.size();
         f.resize(f.size() + 9 * locatorCount + 2, 0);
@@ -287,7 +288,8 @@ struct DwgFixture {
 
         std::vector<uint8_t> f(0x100, 0);
         std::memcpy(f.data(), "AC1018", 6);
-        f[19] = 30;  // code page
+        f[19] = uint8_t(codePage);  // code page
+        f[20] = uint8_t(codePage >> 8);
         uint8_t fileHeader[108] = {};
         fileHeader[0x5C] = 2;  // the section map is page 2; the page map is at 0x100
         R2004UnmaskHeader(fileHeader, f.data() + 0x80, sizeof fileHeader);

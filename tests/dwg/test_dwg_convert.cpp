@@ -1,4 +1,5 @@
 // Conversion of decoded DWG drawings, over small R2000 files built in memory.
+#include "drawing/ReaderText.h"
 #include "drawing/AciPalette.h"
 #include "drawing/DrawingDatabase.h"
 #include "dwg/DwgConvert.h"
@@ -14,11 +15,15 @@
 #include "entities/mmLine.h"
 #include "entities/mmPolyline.h"
 #include "entities/mmText.h"
+#include "platform/GlyphSource.h"
+#include "render/Bitmap.h"
+#include "render/GlyphCache.h"
 #include "render/Renderer.h"
 #include "tests/dwg/DwgFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -682,16 +687,89 @@ TEST(DwgConvert, VisibleAttributesOfAModelSpaceInsertBecomeTexts) {
     EXPECT_NE(dynamic_cast<mmBlockRef*>(db.entities[0].get()), nullptr);
     auto* t = dynamic_cast<mmText*>(db.entities[1].get());
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->text, "REV-7");
+    EXPECT_EQ(CodePointsToUtf8(t->text), "REV-7");
     EXPECT_EQ(t->height, 2.5);
     EXPECT_EQ(t->vertices[0].x, 1);
 }
 
+// A TEXT in model space: insertion (1, 2), height 2.5, the text's bytes.
+FixtureObject TextObject(uint32_t handle, const std::string& value) {
+    return Entity(
+        1, handle,
+        [=](DwgBitWriter& w) {
+            w.RC(0xFF);  // only insertion, extrusion, thickness, height, text
+            w.RD(1);
+            w.RD(2);
+            w.BE(0, 0, 1);
+            w.BT(0);
+            w.RD(2.5);
+            w.T(value);
+        },
+        2, 0, 256, [](DwgBitWriter& w) { w.H(5, 0); });  // text style
+}
+
+TEST(DwgConvert, TextsDecodeInTheHeadersCodePage) {
+    const struct {
+        uint16_t codePage;
+        std::string bytes;
+        std::u32string text;
+    } cases[] = {
+        {39, "\xD6\xD0\xCE\xC4", U"\u4E2D\u6587"},           // ANSI_936
+        {29, "\xC8\xE7\xEC.", U"\u0418\u0437\u043C."},       // ANSI_1251
+        {30, "caf\xE9 %%c5", U"caf\u00E9 \u00D85"},            // ANSI_1252 and a special code
+        {41, "\xA4\xA4", U"\u4E2D"},                          // ANSI_950
+    };
+    for (const auto& k : cases) {
+        DwgFixture fx = Base();
+        fx.codePage = k.codePage;
+        fx.objects.push_back(TextObject(0x30, k.bytes));
+        DrawingDatabase db;
+        ASSERT_TRUE(Convert(fx, db));
+        ASSERT_EQ(db.entities.size(), 1u);
+        auto* t = dynamic_cast<mmText*>(db.entities[0].get());
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->text, k.text) << k.codePage;
+        for (char32_t c : t->text)
+            if (GlyphSource::OpenFallback(c, {}) || c < 0x500)
+                EXPECT_FALSE(db.glyphs.IsMissingBox(db.glyphs.Find(c))) << k.codePage;
+    }
+}
+
+TEST(DwgConvert, ChineseTextDrawsTheFallbackFacesGlyphs) {
+    if (!GlyphSource::OpenFallback(0x4E2D, {})) GTEST_SKIP() << "no face with Chinese characters is installed";
+    DwgFixture fx = Base();
+    fx.codePage = 39;
+    fx.objects.push_back(TextObject(0x30, "\xD6\xD0"));
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    auto bmp = RenderDrawing(db, 300, 0, false);
+    ASSERT_TRUE(bmp);
+    // The ink of the character: wider than a stroke, with its vertical
+    // stroke through the middle of its box (an empty box would be hollow).
+    int minX = bmp->width, maxX = -1, minY = bmp->height, maxY = -1;
+    auto ink = [&](int x, int y) {
+        const uint8_t* p = bmp->PixelFromTop(x, y);
+        return p[0] < 160;
+    };
+    for (int y = 0; y < bmp->height; ++y)
+        for (int x = 0; x < bmp->width; ++x)
+            if (ink(x, y)) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+    ASSERT_GE(maxX, 0);
+    EXPECT_GT(maxX - minX, 100);
+    EXPECT_TRUE(ink((minX + maxX) / 2, (minY + maxY) / 2));
+}
+
 TEST(DwgConvert, MTextFormattingCodesAreRemoved) {
-    EXPECT_EQ(StripMTextCodes("{\\fArial|b0;Hello\\PWorld}"), "{Hello\\PWorld}");
-    EXPECT_EQ(StripMTextCodes("a\\Lb"), "ab");      // no semicolon: the code and one letter
-    EXPECT_EQ(StripMTextCodes("end\\"), "end");     // a lone backslash at the end
-    EXPECT_EQ(StripMTextCodes("\\H2.5;x\\pY"), "x\\pY");
+    auto strip = [](const char* s) { return CodePointsToUtf8(StripMTextFormatting(Utf8ToCodePoints(s))); };
+    EXPECT_EQ(strip("{\\fArial|b0;Hello\\PWorld}"), "Hello\nWorld");
+    EXPECT_EQ(strip("a\\Lb"), "ab");      // no semicolon: the code and one letter
+    EXPECT_EQ(strip("end\\"), "end");     // a lone backslash at the end
+    EXPECT_EQ(strip("\\H2.5;x\\pY"), "xY");
 }
 
 TEST(DwgConvert, ClockwiseHatchArcEdgeMatchesTheDxfConversion) {
@@ -841,7 +919,7 @@ TEST(DwgConvert, DimensionsDrawTheirAnonymousBlocks) {
     EXPECT_EQ(angular->dimType, 5);
     EXPECT_EQ(angular->blockRef.blockName, db.blocks.begin()->second->name);
     EXPECT_FALSE(linear->HasBlock());
-    EXPECT_EQ(linear->dimText.text, "30");  // projected on the line of rotation 0
+    EXPECT_EQ(CodePointsToUtf8(linear->dimText.text), "30");  // projected on the line of rotation 0
     ASSERT_TRUE(RenderDrawing(db, 200, 0, false));
     EXPECT_TRUE(angular->visible);
     EXPECT_NEAR(angular->extents.minX, 46, 1e-6);

@@ -49,9 +49,9 @@ TEST(DwgLaterFraming, StringStreamWithHighSizePartAndEmptyHandleStream) {
     s.strings = &strings;
     EXPECT_EQ(s.ReadBS(), 7u);
     const std::string text = s.ReadT();
-    ASSERT_EQ(text.size(), units);
-    EXPECT_EQ(uint8_t(text[0]), 0x80);  // the euro sign in cp1252
-    EXPECT_EQ(text[1], 'a');
+    ASSERT_EQ(text.size(), units + 2);  // as UTF-8: the euro sign takes three bytes
+    EXPECT_EQ(text.substr(0, 3), "\xE2\x82\xAC");
+    EXPECT_EQ(text[3], 'a');
     EXPECT_EQ(strings.BitPosition(), layout.stringsEnd);  // the text used the stream up
     EXPECT_FALSE(strings.Overrun());
 }

@@ -107,7 +107,7 @@ TEST(DwgLaterObjects, LayerFieldsEndAtTheStringStream) {
         ASSERT_EQ(file.objectCrcMismatches, 0u);
         const DwgLayer* layer = file.objects.back()->As<DwgLayer>();
         ASSERT_NE(layer, nullptr);
-        EXPECT_EQ(layer->name, "W\xe4nde");
+        EXPECT_EQ(layer->name, "W\xC3\xA4nde");
         EXPECT_EQ(layer->flag64, 1u);
         EXPECT_EQ(layer->dependent, 0u);
         EXPECT_EQ(layer->flags, 0x3F0u);

@@ -3,6 +3,7 @@
 #include "DxfTestUtil.h"
 
 #include "drawing/DrawingDatabase.h"
+#include "drawing/ReaderText.h"
 #include "dxf/DxfReader.h"
 #include "entities/DrawPass.h"
 #include "entities/mmDimension.h"
@@ -137,7 +138,7 @@ TEST_F(DxfAnnotations, RotatedDimensionMeasuresAlongItsAngle) {
         ASSERT_TRUE(Render("", dim));
         auto d = FirstDimension();
         ASSERT_TRUE(d);
-        EXPECT_EQ(d->dimText.text, c.measured) << c.angle;
+        EXPECT_EQ(CodePointsToUtf8(d->dimText.text), c.measured) << c.angle;
         // The dimension line runs through the definition point along the angle.
         const double dx = d->dimLine.vertices[0].x - d->dimLine.vertices[1].x;
         const double dy = d->dimLine.vertices[0].y - d->dimLine.vertices[1].y;
@@ -157,7 +158,7 @@ TEST_F(DxfAnnotations, TextOverrideReplacesOrCarriesTheMeasurement) {
         ASSERT_TRUE(Render("", Dimension(1, "", c.override)));
         auto d = FirstDimension();
         ASSERT_TRUE(d);
-        EXPECT_EQ(d->dimText.text, c.shown) << '"' << c.override << '"';
+        EXPECT_EQ(CodePointsToUtf8(d->dimText.text), c.shown) << '"' << c.override << '"';
     }
 }
 
@@ -173,7 +174,7 @@ TEST_F(DxfAnnotations, DimensionTextIsInsideTheImage) {
     ASSERT_TRUE(image);
     auto d = FirstDimension();
     ASSERT_TRUE(d);
-    EXPECT_EQ(d->dimText.text, "10");
+    EXPECT_EQ(CodePointsToUtf8(d->dimText.text), "10");
     EXPECT_GE(d->extents.maxY, d->dimText.extents.maxY);
     int top = 0;
     for (int x = 0; x < image->width; ++x) top += Inked(*image, x, 0) ? 1 : 0;

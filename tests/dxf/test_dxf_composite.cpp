@@ -1,5 +1,6 @@
 // BLOCKS and the composite entity records of a DXF file, end to end through
 // the reader.
+#include "drawing/ReaderText.h"
 #include "DxfTestUtil.h"
 
 #include "drawing/DrawingDatabase.h"
@@ -239,10 +240,10 @@ TEST_F(DxfComposite, DimensionsOfTheGeneratedTypes) {
     // Radius, angular and diameter dimensions are kept for their block.
     ASSERT_EQ(dims.size(), 5u);
     EXPECT_EQ(dims[0]->dimType, 1);
-    EXPECT_EQ(dims[0]->dimText.text, "10");
+    EXPECT_EQ(CodePointsToUtf8(dims[0]->dimText.text), "10");
     EXPECT_EQ(dims[0]->arrowSize, 2.5);  // from "Standard"
     EXPECT_EQ(dims[0]->dimText.height, 2.5);
-    EXPECT_EQ(dims[1]->dimText.text, "override");  // the override replaces the measurement
+    EXPECT_EQ(CodePointsToUtf8(dims[1]->dimText.text), "override");  // the override replaces the measurement
     EXPECT_EQ(dims[0]->extents.minY, 0);
     for (const auto& d : dims) EXPECT_EQ(d->blockRef.blockName, L"*D1");
     // The block is missing: the generated types draw their parts, the others nothing.

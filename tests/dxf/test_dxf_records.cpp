@@ -340,7 +340,11 @@ TEST(DxfRecords, TextInsertAndFaceFields) {
     EXPECT_DOUBLE_EQ(rec.insert.xScale, 1.0);
     EXPECT_DOUBLE_EQ(rec.insert.yScale, 1.0);
     EXPECT_DOUBLE_EQ(rec.insert.rotation, 0.0);
-    ASSERT_TRUE(ReadEntityRecord(*r, rec));  // ATTRIB and SEQEND passed over in the same call
+    ASSERT_TRUE(ReadEntityRecord(*r, rec));  // the ATTRIB, read as a text
+    EXPECT_EQ(rec.header.kind, DxfKind::Attrib);
+    EXPECT_EQ(rec.text.text, "value");
+    EXPECT_EQ(rec.text.attributeFlags, 0);
+    ASSERT_TRUE(ReadEntityRecord(*r, rec));  // SEQEND passed over in the same call
     EXPECT_EQ(rec.header.kind, DxfKind::Text);
     EXPECT_EQ(rec.text.text, "Hello");
     EXPECT_DOUBLE_EQ(rec.text.height, 2.5);

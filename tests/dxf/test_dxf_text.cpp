@@ -1,6 +1,6 @@
 // TEXT and MTEXT records through the DXF reader into mmText and mmMText.
+#include "drawing/ReaderText.h"
 #include "drawing/DrawingDatabase.h"
-#include "dxf/DxfConvertText.h"
 #include "dxf/DxfReader.h"
 #include "entities/mmMText.h"
 #include "entities/mmText.h"
@@ -38,17 +38,24 @@ TEST_F(DxfText, TextBecomesATextWithPlacementHeightAndRotation) {
                                                  {72, "1"}, {41, "0.5"}})));
     auto t = Only<mmText>(TypeCode::Text);
     ASSERT_TRUE(t);
-    EXPECT_EQ(t->text, "Hello World");
-    EXPECT_EQ(t->InsertionX(), 12.5);
-    EXPECT_EQ(t->InsertionY(), -3);
+    EXPECT_EQ(CodePointsToUtf8(t->text), "Hello World");
     EXPECT_EQ(t->height, 2.5);
     EXPECT_EQ(t->rotation, 30);
+    EXPECT_EQ(t->widthFactor, 0.5);
     EXPECT_EQ(t->rgb, 0x0000FFu);  // colour index 1, red
-    // Laid out, turned by 30 degrees about the insertion point: the top of the
-    // "H" reaches left of it by height x sin 30.
-    EXPECT_GT(t->width, 10.0);
-    EXPECT_NEAR(t->extents.minX, 12.5 - 2.5 * 0.5, 0.01);
-    EXPECT_GT(t->extents.maxY, 2.0);
+    // Half as wide as at width factor 1.
+    mmText wide(t->text, db.glyphs);
+    wide.SetHeight(2.5, db.glyphs);
+    wide.Layout(db.glyphs);
+    EXPECT_NEAR(t->width, wide.width * 0.5, 1e-9);
+    // Centred (72 = 1) on the insertion point, as no alignment point is
+    // given: the pen starts about half the width back along the 30 degree
+    // line (half the ink's width, which the bearings make a little less).
+    const double c = std::cos(3.141592653589793 / 6), s = 0.5;
+    const double bx = 12.5 - t->InsertionX(), by = -3 - t->InsertionY();
+    EXPECT_NEAR(bx * s - by * c, 0, 1e-9);  // along the line
+    EXPECT_GT(bx * c + by * s, 0.4 * t->width);
+    EXPECT_LT(bx * c + by * s, 0.5 * t->width);
 }
 
 TEST_F(DxfText, MTextIsCleanedPlacedAndAttached) {
@@ -56,7 +63,7 @@ TEST_F(DxfText, MTextIsCleanedPlacedAndAttached) {
                                                   {50, "45"}, {71, "5"}, {1, "{\\fArial|b1;Big} text\\P!"}})));
     auto m = Only<mmMText>(TypeCode::MText);
     ASSERT_TRUE(m);
-    EXPECT_EQ(m->text, "{Big} text!");
+    EXPECT_EQ(CodePointsToUtf8(m->text), "Big text\n!");
     EXPECT_EQ(m->InsertionX(), 1);
     EXPECT_EQ(m->InsertionY(), 2);
     EXPECT_EQ(m->height, 3);
@@ -79,12 +86,12 @@ TEST_F(DxfText, LongMTextJoinsItsChunksAndIsNotCut) {
                                                       {71, "1"}, {3, a}, {3, b}, {1, c}})));
     auto m = Only<mmMText>(TypeCode::MText);
     ASSERT_TRUE(m);
-    EXPECT_EQ(m->text, a + b + c);
+    EXPECT_EQ(CodePointsToUtf8(m->text), a + b + c);
     const std::string longText(400, 'x');
     ASSERT_TRUE(ReadEntities("longtext.dxf", Groups({{0, "TEXT"}, {8, "0"}, {40, "1"}, {1, longText}})));
     auto t = Only<mmText>(TypeCode::Text);
     ASSERT_TRUE(t);
-    EXPECT_EQ(t->text, longText);
+    EXPECT_EQ(CodePointsToUtf8(t->text), longText);
 }
 
 TEST_F(DxfText, FormattingCodesAreRemoved) {
@@ -94,7 +101,7 @@ TEST_F(DxfText, FormattingCodesAreRemoved) {
     } cases[] = {
         {"plain", "plain"},
         // A font change, text and a paragraph break.
-        {"\\fArial|b0|i0;Hello\\PWorld", "HelloWorld"},
+        {"\\fArial|b0|i0;Hello\\PWorld", "Hello\nWorld"},
         // A backslash with no semicolon after it takes the next character along.
         {"ab\\Lcd", "abcd"},
         {"trailing\\", "trailing"},
@@ -102,28 +109,40 @@ TEST_F(DxfText, FormattingCodesAreRemoved) {
         {"a;b\\H2.5x;c", "a;bc"},
         // A code without an argument does not swallow the text up to a later
         // semicolon.
-        {"one\\Ptwo\\C1;three", "onetwothree"},
-        {"{\\C3;green} and {\\Q15;slant}", "{green} and {slant}"},
-        {"\\S1/2;", ""},
-        {"\\\\", ""},
+        {"one\\Ptwo\\C1;three", "one\ntwothree"},
+        // Grouping braces go; escaped ones and the backslash stay as characters.
+        {"{\\C3;green} and {\\Q15;slant}", "green and slant"},
+        {"\\{x\\}", "{x}"},
+        {"\\\\", "\\"},
+        {"a\\~b", "a\xC2\xA0" "b"},
+        // Stacked fractions side by side.
+        {"\\S1/2;", "1/2"},
+        {"\\S1^2;", "1/2"},
+        {"\\S3#4;mm", "3/4mm"},
+        {"x\\S2^ ;", "x2 "},
+        {"\\S1/2", "1/2"},  // no semicolon: the code and its letter only
         {"", ""},
     };
-    for (const auto& k : cases) EXPECT_EQ(RemoveMTextFormatting(k.in), k.out) << k.in;
+    auto strip = [](const std::string& s) { return CodePointsToUtf8(StripMTextFormatting(Utf8ToCodePoints(s))); };
+    for (const auto& k : cases) EXPECT_EQ(strip(k.in), k.out) << k.in;
     // Linear in the text: a long run of codes is quick and leaves its text.
     std::string many;
     for (int i = 0; i < 50000; ++i) many += "\\Lx";
-    EXPECT_EQ(RemoveMTextFormatting(many), std::string(50000, 'x'));
+    EXPECT_EQ(strip(many), std::string(50000, 'x'));
+    std::string stacks;
+    for (int i = 0; i < 50000; ++i) stacks += "\\S";
+    EXPECT_EQ(strip(stacks), "");
 }
 
-TEST_F(DxfText, Utf8TextsAreDecodedToTheCodePage) {
-    EXPECT_EQ(DxfTextTo8Bit("caf\xC3\xA9"), "caf\xE9");
-    EXPECT_EQ(DxfTextTo8Bit("\xE2\x82\xAC 5"), "\x80 5");
-    EXPECT_EQ(DxfTextTo8Bit("\xE4\xB8\xAD"), "?");
-    EXPECT_EQ(DxfTextTo8Bit("\xF0\x9F\x98\x80"), "?");
-    // Not UTF-8: taken byte for byte.
-    EXPECT_EQ(DxfTextTo8Bit("caf\xE9"), "caf\xE9");
-    EXPECT_EQ(DxfTextTo8Bit("\xC3\xA9\xFF"), "\xC3\xA9\xFF");
-    EXPECT_EQ(DxfTextTo8Bit("\xC0\x80"), "\xC0\x80");  // overlong
+TEST_F(DxfText, TextsWithoutACodePageAreUtf8WhenWellFormed) {
+    TextDecoder d(0);
+    EXPECT_EQ(CodePointsToUtf8(d.Decode("caf\xC3\xA9")), "caf\xC3\xA9");
+    EXPECT_EQ(CodePointsToUtf8(d.Decode("\xE4\xB8\xAD")), "\xE4\xB8\xAD");
+    EXPECT_EQ(d.Decode("\xF0\x9F\x98\x80"), std::u32string(1, char32_t(0x1F600)));
+    // Not UTF-8: taken byte for byte as Windows-1252.
+    EXPECT_EQ(CodePointsToUtf8(d.Decode("caf\xE9")), "caf\xC3\xA9");
+    EXPECT_EQ(CodePointsToUtf8(d.Decode("\x80")), "\xE2\x82\xAC");
+    EXPECT_EQ(CodePointsToUtf8(d.Decode("\xC0\x80")), "\xC3\x80\xE2\x82\xAC");  // overlong
 }
 
 TEST_F(DxfText, HostileTextValuesReadAndDraw) {

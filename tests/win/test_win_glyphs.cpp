@@ -68,7 +68,7 @@ TEST(GdiGlyphs, BlankAndMissingGlyphs) {
 TEST(GdiGlyphs, CacheFromGdiHasTheRecordsOfTheFaceHeight) {
     GlyphCache cache;
     cache.Rebuild();
-    ASSERT_EQ(cache.Size(), 255u);
+    ASSERT_EQ(cache.Size(), GlyphCache::kRecordCount);
     const GlyphRecord* a = cache.Find('A');
     ASSERT_NE(a, nullptr);
     EXPECT_NEAR(a->advance, 1366.0 * 1000.0 / 2048.0, 1e-9);
@@ -80,7 +80,7 @@ TEST(GdiGlyphs, CacheFromGdiHasTheRecordsOfTheFaceHeight) {
         EXPECT_EQ(c.front().y, c.back().y);
     }
     EXPECT_TRUE(cache.Find(' ')->contours.empty());
-    EXPECT_EQ(cache.Find(255), nullptr);
+    EXPECT_FALSE(cache.Find(0xFF)->contours.empty());  // y diaeresis
 }
 
 }  // namespace
