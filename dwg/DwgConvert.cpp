@@ -11,6 +11,7 @@
 #include "entities/mmBlockRef.h"
 #include "entities/mmCircle.h"
 #include "entities/mmDimension.h"
+#include "entities/mmEllipse.h"
 #include "entities/mmHatch.h"
 #include "entities/mmLine.h"
 #include "entities/mmMText.h"
@@ -266,6 +267,14 @@ EntityPtr MakeSpline(const DwgSplineData& d, const mmObject& proto) {
     return e;
 }
 
+EntityPtr MakeDwgEllipse(const DwgEllipseData& d, const mmObject& proto) {
+    auto e = MakeEllipse(d.center.x, d.center.y, d.majorAxis.x, d.majorAxis.y, d.majorAxis.z, d.extrusion.x,
+                         d.extrusion.y, d.extrusion.z, d.axisRatio, d.startAngle, d.endAngle);
+    if (!e) return nullptr;
+    e->CopyCommonProperties(proto);
+    return e;
+}
+
 EntityPtr MakeText(const DwgTextData& d, const mmObject& proto, const GlyphCache& glyphs) {
     auto e = std::make_shared<mmText>(d.text, glyphs);
     e->CopyCommonProperties(proto);
@@ -406,7 +415,16 @@ EntityPtr MakeHatch(const DwgHatchData& d, const mmObject& proto) {
                     h->AddEdge(s, k);
                     break;
                 }
-                default:  // elliptic arcs and unknown edges create nothing
+                case 3:
+                    if (auto el = MakeEllipseEdge(ed.a.x, ed.a.y, ed.b.x, ed.b.y, ed.radius, Degrees(ed.startAngle),
+                                                  Degrees(ed.endAngle), ed.counterClockwise != 0)) {
+                        el->CopyCommonProperties(proto);
+                        el->lineWidth = 1;
+                        el->selected = el->selected2 = el->selected3 = 0;
+                        h->AddEdge(el, k);
+                    }
+                    break;
+                default:  // unknown edges create nothing
                     break;
                 }
             }
@@ -463,7 +481,7 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
     if (object.kind != kDwgEntity || !object.entity || !object.entity->typeData) return;
     switch (object.type) {
     case 1: case 2: case 7: case 15: case 17: case 18: case 19: case 20: case 21: case 22: case 27:
-    case 36: case 44: case 77: case 78:
+    case 35: case 36: case 44: case 77: case 78:
         break;
     default:
         return;
@@ -491,6 +509,9 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
         break;
     case 36:
         if (auto* d = object.As<DwgSplineData>()) e = MakeSpline(*d, proto);
+        break;
+    case 35:
+        if (auto* d = object.As<DwgEllipseData>()) e = MakeDwgEllipse(*d, proto);
         break;
     case 1:
         if (auto* d = object.As<DwgTextData>()) e = MakeText(*d, proto, glyphs);

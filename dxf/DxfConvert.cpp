@@ -11,6 +11,7 @@ DxfConversion DxfConversionOf(uint16_t kind) {
     case DxfKind::Point: return ConvertDxfPoint;
     case DxfKind::Circle: return ConvertDxfCircle;
     case DxfKind::Arc: return ConvertDxfArc;
+    case DxfKind::Ellipse: return ConvertDxfEllipse;
     case DxfKind::Polyline: return ConvertDxfPolyline;
     case DxfKind::Face3D: return ConvertDxfFace;
     case DxfKind::Text: return ConvertDxfText;
@@ -20,7 +21,7 @@ DxfConversion DxfConversionOf(uint16_t kind) {
     case DxfKind::Hatch: return ConvertDxfHatch;
     case DxfKind::Dimension: return ConvertDxfDimension;
     case DxfKind::Viewport: return ConvertDxfViewport;
-    default: return nullptr;  // ELLIPSE and SOLID create nothing
+    default: return nullptr;  // SOLID creates nothing
     }
 }
 

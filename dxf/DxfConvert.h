@@ -51,6 +51,8 @@ EntityPtr ConvertDxfCircle(const DxfEntityRecord&, const mmObject&, const DxfDes
 EntityPtr ConvertDxfArc(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 EntityPtr ConvertDxfPolyline(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 EntityPtr ConvertDxfFace(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+// DxfConvertEllipse.cpp
+EntityPtr ConvertDxfEllipse(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 // DxfConvertText.cpp
 EntityPtr ConvertDxfText(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 EntityPtr ConvertDxfMText(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
@@ -61,6 +63,5 @@ EntityPtr ConvertDxfHatch(const DxfEntityRecord&, const mmObject&, const DxfDest
 EntityPtr ConvertDxfDimension(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 EntityPtr ConvertDxfViewport(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 
-// The conversion of a kind, nullptr for kinds that create nothing (ELLIPSE,
-// SOLID).
+// The conversion of a kind, nullptr for kinds that create nothing (SOLID).
 DxfConversion DxfConversionOf(uint16_t kind);

@@ -4,6 +4,7 @@
 #include "drawing/AciPalette.h"
 #include "drawing/DrawingDatabase.h"
 #include "dxf/DxfTables.h"
+#include "entities/mmEllipse.h"
 #include "entities/HatchArcEdge.h"
 #include "entities/mmArc.h"
 #include "entities/mmBlockRef.h"
@@ -90,6 +91,9 @@ EntityPtr ConvertDxfHatch(const DxfEntityRecord& record, const mmObject& propert
                 arc->SetEndAngle(e.endAngle);
                 ClearSelection(*arc);
                 edge = arc;
+            } else if (e.type == DxfEdgeType::Ellipse) {
+                edge = MakeEllipseEdge(e.centerX, e.centerY, e.majorX, e.majorY, e.ratio, e.startAngle, e.endAngle,
+                                       e.counterclockwise);
             } else if (e.type == DxfEdgeType::Spline) {
                 auto spline = std::make_shared<mmSpline>();
                 spline->lineWidth = 1;

@@ -118,6 +118,7 @@ void ReadEllipse(DxfReader& r, DxfEntityRecord& rec) {
         case 40: e.ratio = Real(g); break;
         case 41: e.startParam = Real(g); break;
         case 42: e.endParam = Real(g); break;
+        case 210: case 220: case 230: Coord(e.extrusion, g.code / 10 - 21, g); break;
         default: break;
         }
     });
@@ -375,7 +376,7 @@ void ReadEdgePath(DxfReader& r, DxfHatchPath& path) {
     int32_t edgeCount = 0;
     while (Next(r) != 0 && g.code != 72)
         if (g.code == 93) edgeCount = Count(g);
-    int32_t done = 0;  // edges taken, dropped elliptic arcs included
+    int32_t done = 0;  // edges taken
     // Each edge starts at its type group (72); anything else ends the edges,
     // whatever count was declared.
     while (done < edgeCount && g.code == 72) {
@@ -411,9 +412,21 @@ void ReadEdgePath(DxfReader& r, DxfHatchPath& path) {
             path.edges.push_back(std::move(e));
             break;
         case DxfEdgeType::Ellipse:
-            while (Next(r) != 0 && g.code != 73) {
+            while (Next(r) != 0) {
+                if (g.code == 10) e.centerX = Real(g);
+                else if (g.code == 20) e.centerY = Real(g);
+                else if (g.code == 11) e.majorX = Real(g);
+                else if (g.code == 21) e.majorY = Real(g);
+                else if (g.code == 40) e.ratio = Real(g);
+                else if (g.code == 50) e.startAngle = Real(g);
+                else if (g.code == 51) e.endAngle = Real(g);
+                else if (g.code == 73) {
+                    e.counterclockwise = Int(g) != 0;
+                    break;
+                }
             }
-            break;  // not drawn: dropped
+            path.edges.push_back(std::move(e));
+            break;
         case DxfEdgeType::Spline: {
             while (Next(r) != 0 && g.code != 40) {
                 if (g.code == 94) e.degree = Int(g);

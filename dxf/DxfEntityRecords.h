@@ -72,6 +72,7 @@ struct DxfEllipseRecord {
     DxfPoint majorEnd;  // 11/21/31, relative to the centre
     double ratio = 0;   // 40
     double startParam = 0, endParam = 0;  // 41, 42
+    DxfPoint extrusion{0, 0, 1};          // 210/220/230
 };
 
 struct DxfSolidRecord {
@@ -165,11 +166,12 @@ constexpr int32_t Line = 1, Arc = 2, Ellipse = 3, Spline = 4;
 }
 
 struct DxfHatchEdge {
-    int32_t type = 0;  // DxfEdgeType: 1 line, 2 circular arc, 4 spline
+    int32_t type = 0;  // DxfEdgeType: 1 line, 2 circular arc, 3 elliptic arc, 4 spline
     double startX = 0, startY = 0, endX = 0, endY = 0;  // line
     double centerX = 0, centerY = 0, radius = 0;        // arc
     double startAngle = 0, endAngle = 0;                // arc, degrees
-    bool counterclockwise = false;                      // arc, group 73
+    bool counterclockwise = false;                      // arc and ellipse, group 73
+    double majorX = 0, majorY = 0, ratio = 0;           // ellipse: 11/21 (from the centre), 40
     int32_t degree = 0, knotCount = 0, controlCount = 0;  // spline, 94/95/96
     std::vector<float> knots;
     std::vector<float> controlPoints;  // x, y, z triples with z = 0

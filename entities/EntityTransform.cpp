@@ -4,6 +4,7 @@
 #include "entities/mmBlockRef.h"
 #include "entities/mmCircle.h"
 #include "entities/mmDimension.h"
+#include "entities/mmEllipse.h"
 #include "entities/mmHatch.h"
 #include "entities/mmMText.h"
 #include "entities/mmSpline.h"
@@ -65,6 +66,8 @@ void ScaleEntity(mmObject& e, double fx, double fy, const GlyphCache* glyphs) {
             arc->startAngle = -t;
             arc->endAngle = -s;
         }
+    } else if (auto* ellipse = As<mmEllipse>(e, TypeCode::Ellipse)) {
+        ellipse->TransformAxes(fx, 0, 0, fy);
     } else if (auto* spline = As<mmSpline>(e, TypeCode::Spline)) {
         spline->TransformControls(fx, 0, 0, fy, 0, 0);
     } else if (auto* text = As<mmText>(e, TypeCode::Text)) {
@@ -102,6 +105,8 @@ void RotateEntity(mmObject& e, double degrees, const GlyphCache* glyphs) {
     } else if (auto* arc = As<mmArc>(e, TypeCode::Arc)) {
         arc->startAngle += degrees;
         arc->endAngle += degrees;
+    } else if (auto* ellipse = As<mmEllipse>(e, TypeCode::Ellipse)) {
+        ellipse->TransformAxes(c, -s, s, c);
     } else if (auto* spline = As<mmSpline>(e, TypeCode::Spline)) {
         spline->TransformControls(c, -s, s, c, 0, 0);
     } else if (auto* text = As<mmText>(e, TypeCode::Text)) {

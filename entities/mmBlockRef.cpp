@@ -50,6 +50,7 @@ bool mmBlockRef::DrawnInBlocks(const mmObject& e) {
     case TypeCode::Circle:
     case TypeCode::Arc:
     case TypeCode::Spline:
+    case TypeCode::Ellipse:
     case TypeCode::Hatch:
     case TypeCode::BlockRef:
     case TypeCode::Text:

@@ -63,6 +63,7 @@ bool DrawsOnlyGeometry(const mmObject& e) {
     case TypeCode::Point:
     case TypeCode::Circle:
     case TypeCode::Arc:
+    case TypeCode::Ellipse:
         return true;
     default:
         return false;

@@ -758,3 +758,56 @@ TEST(DwgConvert, ClockwiseHatchArcEdgeMatchesTheDxfConversion) {
     // The arc bulges into the square: the hatch reaches no further than x = 10.
     EXPECT_NEAR(a.extents.maxX, 10, 1e-9);
 }
+
+TEST(DwgConvert, EllipsesAndEllipticHatchEdgesAreDrawn) {
+    constexpr double kPi = 3.141592653589793;
+    DwgFixture fx = Base();
+    // An upper half ellipse seen from below: it lies below its major axis.
+    fx.objects.push_back(Entity(35, 0x30, [&](DwgBitWriter& w) {
+        w.ThreeBD(0, 0, 0);
+        w.ThreeBD(10, 0, 0);
+        w.ThreeBD(0, 0, -1);
+        w.BD(0.5);
+        w.BD(0);
+        w.BD(kPi);
+    }));
+    fx.classes.push_back({500, "HATCH"});
+    fx.objects.push_back(Entity(500, 0x31, [&](DwgBitWriter& w) {
+        w.BD(0);
+        w.ThreeBD(0, 0, 1);
+        w.T("SOLID");
+        w.B(1);
+        w.B(0);
+        w.BL(1);  // one edge path of one whole ellipse
+        w.BL(1);
+        w.BL(1);
+        w.RC(3);
+        w.RD(30);
+        w.RD(0);
+        w.RD(0);
+        w.RD(4);
+        w.BD(0.25);
+        w.BD(0);
+        w.BD(2 * kPi);
+        w.B(1);
+        w.BL(0);
+        w.BS(0);
+        w.BS(1);
+        w.BL(0);
+    }));
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    ASSERT_EQ(db.entities.size(), 2u);
+    const mmObject& e = *db.entities[0];
+    ASSERT_EQ(e.type, TypeCode::Ellipse);
+    EXPECT_NEAR(e.extents.minX, -10, 1e-9);
+    EXPECT_NEAR(e.extents.maxX, 10, 1e-9);
+    EXPECT_NEAR(e.extents.minY, -5, 1e-9);
+    EXPECT_NEAR(e.extents.maxY, 0, 1e-9);
+    const mmObject& h = *db.entities[1];
+    ASSERT_EQ(h.type, TypeCode::Hatch);
+    EXPECT_NEAR(h.extents.minX, 29, 1e-9);
+    EXPECT_NEAR(h.extents.maxX, 31, 1e-9);
+    EXPECT_NEAR(h.extents.minY, -4, 1e-9);
+    EXPECT_NEAR(h.extents.maxY, 4, 1e-9);
+}

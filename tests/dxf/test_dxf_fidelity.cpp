@@ -1,0 +1,105 @@
+// What a DXF drawing's geometry and style mean, seen in the pixels of its image.
+#include "entities/DrawPass.h"
+#include "entities/mmEllipse.h"
+#include "render/RecordingCanvas.h"
+#include "tests/dxf/FidelityImage.h"
+
+#include <gtest/gtest.h>
+
+using dxftest::Groups;
+using fidelity::Image;
+
+namespace {
+
+std::string Ellipse(double cx, double cy, double mx, double my, double ratio, double start, double end,
+                    const std::string& extra = "") {
+    return Groups({{0, "ELLIPSE"}, {8, "0"}, {10, std::to_string(cx)}, {20, std::to_string(cy)},
+                   {11, std::to_string(mx)}, {21, std::to_string(my)}, {40, std::to_string(ratio)},
+                   {41, std::to_string(start)}, {42, std::to_string(end)}}) +
+           extra;
+}
+
+}  // namespace
+
+TEST(DxfFidelity, EllipseInksItsExtremePointsAndArcsOnlyTheirSweep) {
+    const double pi = 3.141592653589793;
+    // A whole ellipse turned by 90 degrees, and an upper half of one.
+    Image img("ellipse.dxf", Ellipse(-8, 0, 0, 10, 0.5, 0, 2 * pi) + Ellipse(8, 0, 6, 0, 0.5, 0, pi));
+    ASSERT_TRUE(img.Ok());
+    EXPECT_TRUE(img.Inked(-8, 10));
+    EXPECT_TRUE(img.Inked(-8, -10));
+    EXPECT_TRUE(img.Inked(-13, 0));
+    EXPECT_TRUE(img.Inked(-3, 0));
+    EXPECT_FALSE(img.Inked(-8, 0)) << "centre";
+    EXPECT_FALSE(img.Inked(-8, 5.5)) << "inside";
+    EXPECT_TRUE(img.Inked(8, 3)) << "top of the arc";
+    EXPECT_FALSE(img.Inked(8, -3)) << "bottom, outside the sweep";
+    EXPECT_TRUE(img.Inked(2, 0));
+    EXPECT_TRUE(img.Inked(14, 0));
+}
+
+TEST(DxfFidelity, EllipseUnderAMirroringExtrusionLandsOnTheMirroredSide) {
+    // The major axis is in world coordinates; extrusion (0, 0, -1) reverses
+    // the minor axis, so the arc from 0 to pi runs below the major axis.
+    const double pi = 3.141592653589793;
+    Image img("ellipse_mirror.dxf",
+              Ellipse(0, 0, 10, 0, 0.5, 0, pi, Groups({{210, "0"}, {220, "0"}, {230, "-1"}})));
+    ASSERT_TRUE(img.Ok());
+    EXPECT_TRUE(img.Inked(0, -5));
+    EXPECT_FALSE(img.Inked(0, 5));
+}
+
+TEST(DxfFidelity, HostileEllipsesLoseOnlyThemselves) {
+    const char* ratios[] = {"0", "-0.5", "2", "nan", "1e308"};
+    std::string body;
+    for (const char* r : ratios)
+        body += Groups({{0, "ELLIPSE"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "0"}, {40, r}, {41, "0"}, {42, "6.3"}});
+    body += Ellipse(0, 0, 5, 0, 1, 1e300, -1e300);  // parameters far out of range
+    body += Ellipse(0, 0, 0, 0, 0.5, 0, 1);         // no major axis
+    Image img("ellipse_bad.dxf", body);
+    ASSERT_TRUE(img.Ok());
+    size_t ellipses = 0;
+    for (const auto& e : img.Drawing().entities) ellipses += e->type == TypeCode::Ellipse;
+    EXPECT_EQ(ellipses, 1u) << "only the far-out parameters are drawable";
+}
+
+TEST(DxfFidelity, HatchBoundedByEllipseEdgesFills) {
+    // A solid hatch whose one path is a whole ellipse, and one whose path is
+    // two clockwise halves.
+    auto edge = [](double cx, double mx, double start, double end, int ccw) {
+        return Groups({{72, "3"}, {10, std::to_string(cx)}, {20, "0"}, {11, std::to_string(mx)}, {21, "0"},
+                       {40, "0.5"}, {50, std::to_string(start)}, {51, std::to_string(end)},
+                       {73, std::to_string(ccw)}});
+    };
+    auto hatch = [](const std::string& edges, int count) {
+        return Groups({{0, "HATCH"}, {8, "0"}, {62, "5"}, {70, "1"}, {91, "1"}, {92, "1"},
+                       {93, std::to_string(count)}}) +
+               edges + Groups({{97, "0"}, {75, "0"}, {76, "1"}, {98, "0"}});
+    };
+    Image img("hatch_ellipse.dxf",
+              hatch(edge(-9, 8, 0, 360, 1), 1) + hatch(edge(9, 8, 0, 180, 0) + edge(9, 8, 180, 360, 0), 2));
+    ASSERT_TRUE(img.Ok());
+    for (double cx : {-9.0, 9.0}) {
+        EXPECT_EQ(img.At(cx, 0).b, 255) << cx;
+        EXPECT_EQ(img.At(cx, 0).r, 0) << cx;
+        EXPECT_EQ(img.At(cx + 6, 0).r, 0) << cx;
+        EXPECT_EQ(img.At(cx, 3).r, 0) << cx;
+        EXPECT_TRUE(img.At(cx, 4.6).White()) << cx << ": beyond the minor axis";
+    }
+}
+
+TEST(EllipseEntity, ChordsFollowTheImageScale) {
+    auto e = MakeEllipse(0, 0, 10, 0, 0, 0, 0, 1, 0.5, 0, 0);
+    ASSERT_TRUE(e);
+    auto count = [&](float scale) {
+        RecordingCanvas c;
+        BlockTable blocks;
+        DrawingDatabase db;
+        DrawPass pass(blocks, db.glyphs);
+        e->Draw(c, pass, scale, prim::LineStrip, 0, 0);
+        return c.Count(RecordingCanvas::Op::Vertex);
+    };
+    EXPECT_LT(count(0.1f), 12u);
+    EXPECT_GT(count(100.0f), 60u);
+    EXPECT_LE(count(1e6f), size_t(mmEllipse::kMaxSegments + 1));
+}
