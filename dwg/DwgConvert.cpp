@@ -486,7 +486,12 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
     default:
         return;
     }
-    const mmObject proto = Prototype(cv, object);
+    mmObject proto = Prototype(cv, object);
+    // Inside a block an entity on layer 0 takes the layer of the reference
+    // that places it: its own layer hides nothing.
+    if (block)
+        if (const DwgLayer* layer = TargetAs<DwgLayer>(object.entity->layer))
+            if (layer->name == "0") proto.visible = 1;
     EntityPtr e;
     switch (object.type) {
     case 19:
@@ -590,7 +595,13 @@ void ConvertLayers(DwgConversion& cv, const DwgFile& file) {
         wchar_t buf[40];
         std::swprintf(buf, 40, L"%u,%u,%u", r.rgb & 0xFF, (r.rgb >> 8) & 0xFF, (r.rgb >> 16) & 0xFF);
         r.colorName = buf;
-        r.shown = l->frozen == 0 ? 1 : 0;
+        // Frozen: the flag of R13 and R14, bit 0 of the flags of later
+        // releases. Off: bit 1 of those flags; before R2004 a negative
+        // colour index too.
+        const bool frozen = file.release <= kDwgR14 ? l->frozen != 0 : (l->flags & 1) != 0;
+        const bool off = file.release > kDwgR14 && (l->flags & 2) != 0;
+        const bool negative = file.release < kDwgR2004 && (l->color.value & 0x8000) != 0;
+        r.shown = frozen || off || negative ? 0 : 1;
         r.unlocked = l->locked == 0 ? 1 : 0;
         r.lineWidth = 1;
         db.InsertLayer(r);

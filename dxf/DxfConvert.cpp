@@ -76,6 +76,9 @@ void ReadEntities(DxfReader& reader, const DxfDestination& destination) {
         const DxfConversion convert = DxfConversionOf(record.header.kind);
         if (!convert) continue;
         ResolveProperties(db, record.header, properties, &reader);
+        // Inside a block an entity on layer 0 takes the layer of the
+        // reference that places it: its own layer hides nothing.
+        if (destination.IsBlock() && record.header.layer == "0") properties.visible = 1;
         if (record.header.kind == DxfKind::Dimension)
             record.dimension.styleNumber = DxfDimStyleNumber(db, record.dimension.styleName, &reader);
         EntityPtr entity = convert(record, properties, destination);

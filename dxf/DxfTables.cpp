@@ -25,6 +25,7 @@ void StoreLayerGroup(DxfLayerRecord& rec, const DxfGroup& g) {
     switch (g.code) {
     case 2: rec.name.assign(g.value, size_t(g.length)); break;
     case 62: rec.colorIndex = ParseInteger(g.value); break;
+    case 70: rec.flags = ParseInteger(g.value); break;
     case 370: rec.lineWeight = ParseInteger(g.value); break;
     default: break;
     }
@@ -178,7 +179,9 @@ void InsertDxfLayer(DrawingDatabase& db, const DxfLayerRecord& rec, DxfReader* r
     // Below 256 a palette index; otherwise the bits are taken as the RGB word.
     layer.rgb = uint32_t(rec.colorIndex) < 256 ? PaletteRgb(rec.colorIndex) : uint32_t(rec.colorIndex);
     layer.colorName.clear();
-    layer.shown = 1;  // every layer is shown, whatever its flags say
+    // A frozen layer (flag bit 0) and a layer that is off (negative colour)
+    // hide their entities.
+    layer.shown = (rec.flags & 1) == 0 && rec.colorIndex >= 0 ? 1 : 0;
     layer.unlocked = 1;
     layer.lineWidth = LineWeightToPixels(rec.lineWeight);
     db.InsertLayer(layer);

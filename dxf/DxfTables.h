@@ -12,8 +12,9 @@ class DrawingDatabase;
 // The groups of one LAYER table record.
 struct DxfLayerRecord {
     std::string name;        // 2
-    int32_t colorIndex = 0;  // 62
+    int32_t colorIndex = 0;  // 62; negative: the layer is off
     int32_t lineWeight = 0;  // 370, hundredths of a millimetre
+    int32_t flags = 0;       // 70; bit 0 frozen
 };
 
 // The groups of one DIMSTYLE table record.

@@ -95,7 +95,7 @@ void mmBlockRef::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, dou
     pass.active.push_back(block);
     for (const EntityPtr& child : block->entities) {
         if (!pass.WorkLeft()) break;
-        if (!child || !DrawnInBlocks(*child) || child->IsUnbounded()) continue;
+        if (!child || !child->visible || !DrawnInBlocks(*child) || child->IsUnbounded()) continue;
         pass.work += 1 + LayoutWork(*child);
         const DrawColor c = ChildDrawColor(child->rgb, background);
         target.Color(c.r, c.g, c.b);

@@ -811,3 +811,40 @@ TEST(DwgConvert, EllipsesAndEllipticHatchEdgesAreDrawn) {
     EXPECT_NEAR(h.extents.minY, -4, 1e-9);
     EXPECT_NEAR(h.extents.maxY, 4, 1e-9);
 }
+
+TEST(DwgConvert, FrozenAndOffLayersHideTheirEntities) {
+    auto layer = [](uint32_t handle, const std::string& name, unsigned flags) {
+        DwgBitWriter w(kDwgR2000);
+        w.BS(51);
+        dwgtest::WriteObjectCommon(w, handle);
+        w.T(name);
+        w.B(0);
+        w.BS(0);
+        w.B(0);
+        w.BS(flags);
+        w.CMC(3);
+        w.H(4, kLayerControl);
+        w.H(3, 0);
+        w.H(5, 0);
+        w.H(5, 0);
+        w.H(5, 0);
+        return FixtureObject{w.bytes, handle};
+    };
+    DwgFixture fx;
+    fx.release = kDwgR2000;
+    fx.objects.push_back(TableControl(48, kBlockControl, {}, true));
+    fx.objects.push_back(TableControl(50, kLayerControl, {kLayer, 0x11, 0x12}));
+    fx.objects.push_back(TableControl(68, kDimControl, {}));
+    fx.objects.push_back(Layer(kLayer, "0", 1));
+    fx.objects.push_back(layer(0x11, "FROZEN", 1));
+    fx.objects.push_back(layer(0x12, "OFF", 2));
+    fx.objects.push_back(Line(0x30, 0, 0, 1, 1));
+    fx.objects.push_back(Line(0x31, 0, 0, 1, 1, 2, 0, 256, 0, 0x11));
+    fx.objects.push_back(Line(0x32, 0, 0, 1, 1, 2, 0, 256, 0, 0x12));
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    ASSERT_EQ(db.entities.size(), 3u);
+    EXPECT_EQ(db.entities[0]->visible, 1);
+    EXPECT_EQ(db.entities[1]->visible, 0) << "frozen";
+    EXPECT_EQ(db.entities[2]->visible, 0) << "off";
+}

@@ -103,3 +103,31 @@ TEST(EllipseEntity, ChordsFollowTheImageScale) {
     EXPECT_GT(count(100.0f), 60u);
     EXPECT_LE(count(1e6f), size_t(mmEllipse::kMaxSegments + 1));
 }
+
+TEST(DxfFidelity, FrozenAndOffLayersAreNotDrawnNorInsideBlocks) {
+    using dxftest::Section;
+    auto layer = [](const char* name, const char* color, const char* flags) {
+        return Groups({{0, "LAYER"}, {2, name}, {70, flags}, {62, color}});
+    };
+    const std::string tables =
+        Section("TABLES", Groups({{0, "TABLE"}, {2, "LAYER"}}) + layer("0", "7", "0") + layer("FROZEN", "1", "1") +
+                              layer("OFF", "-3", "0") + layer("SHOWN", "5", "0") + Groups({{0, "ENDTAB"}}));
+    auto line = [](const char* layerName, double y) {
+        return Groups({{0, "LINE"}, {8, layerName}, {10, "-15"}, {20, std::to_string(y)}, {11, "-5"},
+                       {21, std::to_string(y)}});
+    };
+    // The block: a line on the frozen layer and one on layer 0, placed by a
+    // reference on a shown layer.
+    const std::string blocks =
+        Section("BLOCKS", Groups({{0, "BLOCK"}, {2, "B"}, {70, "0"}, {10, "0"}, {20, "0"}}) + line("FROZEN", -10) +
+                              line("0", -12) + Groups({{0, "ENDBLK"}}));
+    const std::string entities = line("FROZEN", 10) + line("OFF", 8) + line("SHOWN", 6) +
+                                 Groups({{0, "INSERT"}, {8, "SHOWN"}, {2, "B"}, {10, "20"}, {20, "0"}});
+    Image img("frozen.dxf", entities, tables + blocks);
+    ASSERT_TRUE(img.Ok());
+    EXPECT_FALSE(img.Inked(-10, 10)) << "frozen";
+    EXPECT_FALSE(img.Inked(-10, 8)) << "off";
+    EXPECT_TRUE(img.Inked(-10, 6)) << "shown";
+    EXPECT_FALSE(img.Inked(10, -10)) << "frozen, inside the block";
+    EXPECT_TRUE(img.Inked(10, -12)) << "layer 0 inside the block";
+}
