@@ -1,6 +1,7 @@
 #include "dwg/DwgConvert.h"
 
 #include "drawing/AciPalette.h"
+#include "drawing/DrawingColor.h"
 #include "drawing/DrawingDatabase.h"
 #include "dwg/DwgEntities.h"
 #include "dwg/DwgTableObjects.h"
@@ -137,7 +138,7 @@ mmObject Prototype(const DwgConversion& cv, const DwgObject& object) {
     p.layer = layerNumber;
     if (const LayerRecord* r = db.LayerByNumber(layerNumber)) {
         p.colorIndex = int32_t(c.color.value);
-        p.rgb = EntityRgb(c.color.value, *r);
+        p.rgb = c.color.trueRgb >= 0 ? TrueColorRgb(uint32_t(c.color.trueRgb)) : EntityRgb(c.color.value, *r);
         p.visible = r->shown;
         p.lineWeight = -1;
         p.lineWidth = r->lineWidth;
@@ -591,7 +592,9 @@ void ConvertLayers(DwgConversion& cv, const DwgFile& file) {
         r.number = db.layerCounter++;
         r.name = WideName(l->name);
         r.colorIndex = int32_t(l->color.value);
-        r.rgb = l->color.value <= 255 ? PaletteRgb(int32_t(l->color.value)) : 0;
+        r.rgb = l->color.trueRgb >= 0    ? TrueColorRgb(uint32_t(l->color.trueRgb))
+                : l->color.value <= 255 ? PaletteRgb(int32_t(l->color.value))
+                                        : 0;
         wchar_t buf[40];
         std::swprintf(buf, 40, L"%u,%u,%u", r.rgb & 0xFF, (r.rgb >> 8) & 0xFF, (r.rgb >> 16) & 0xFF);
         r.colorName = buf;

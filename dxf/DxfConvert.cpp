@@ -1,6 +1,7 @@
 #include "dxf/DxfConvert.h"
 
 #include "drawing/AciPalette.h"
+#include "drawing/DrawingColor.h"
 #include "drawing/DrawingDatabase.h"
 #include "dxf/DxfTables.h"
 #include "entities/mmBlock.h"
@@ -59,6 +60,8 @@ void ResolveProperties(const DrawingDatabase& db, const DxfEntityHeader& header,
     else if (index == 0) p.rgb = 0;
     else if (uint32_t(index) >= 256) p.rgb = uint32_t(index);  // a direct RGB value
     else p.rgb = PaletteRgb(index);
+    // A true colour takes precedence over the index, which stays as read.
+    if (header.trueColor >= 0) p.rgb = TrueColorRgb(uint32_t(header.trueColor));
     p.visible = shown;
     p.lineWeight = -1;
     p.lineWidth = width;

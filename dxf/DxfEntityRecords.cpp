@@ -28,6 +28,10 @@ inline bool Common(DxfEntityHeader& h, const DxfGroup& g, bool readColor = true)
         if (!readColor) return false;
         h.colorIndex = int16_t(uint16_t(uint32_t(ParseInteger(g.value)) & 0xFFFF));
         return true;
+    case 420:
+        if (!readColor) return false;
+        h.trueColor = int32_t(uint32_t(ParseInteger(g.value)) & 0xFFFFFF);
+        return true;
     case 67: h.paperSpace = ParseInteger(g.value) != 0; return true;
     default: return false;
     }
@@ -603,6 +607,7 @@ bool ReadEntityRecord(DxfReader& r, DxfEntityRecord& rec) {
     h.kind = DxfKind::None;
     h.layer.clear();
     h.colorIndex = 256;
+    h.trueColor = -1;
     h.paperSpace = false;
     bool result = false;
     while (r.position < r.fileLength) {

@@ -40,6 +40,7 @@ struct DxfEntityHeader {
     uint16_t kind = DxfKind::None;
     std::string layer;         // group 8
     int16_t colorIndex = 256;  // group 62, 16 bits; 256 by layer
+    int32_t trueColor = -1;    // group 420, 0xRRGGBB; -1 when absent
     bool paperSpace = false;   // group 67 not 0
 };
 

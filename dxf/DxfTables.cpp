@@ -1,6 +1,7 @@
 #include "dxf/DxfTables.h"
 
 #include "drawing/AciPalette.h"
+#include "drawing/DrawingColor.h"
 #include "drawing/DrawingDatabase.h"
 
 namespace {
@@ -26,6 +27,7 @@ void StoreLayerGroup(DxfLayerRecord& rec, const DxfGroup& g) {
     case 2: rec.name.assign(g.value, size_t(g.length)); break;
     case 62: rec.colorIndex = ParseInteger(g.value); break;
     case 70: rec.flags = ParseInteger(g.value); break;
+    case 420: rec.trueColor = int32_t(uint32_t(ParseInteger(g.value)) & 0xFFFFFF); break;
     case 370: rec.lineWeight = ParseInteger(g.value); break;
     default: break;
     }
@@ -178,6 +180,7 @@ void InsertDxfLayer(DrawingDatabase& db, const DxfLayerRecord& rec, DxfReader* r
     layer.colorIndex = rec.colorIndex;
     // Below 256 a palette index; otherwise the bits are taken as the RGB word.
     layer.rgb = uint32_t(rec.colorIndex) < 256 ? PaletteRgb(rec.colorIndex) : uint32_t(rec.colorIndex);
+    if (rec.trueColor >= 0) layer.rgb = TrueColorRgb(uint32_t(rec.trueColor));
     layer.colorName.clear();
     // A frozen layer (flag bit 0) and a layer that is off (negative colour)
     // hide their entities.

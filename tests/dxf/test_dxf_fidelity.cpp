@@ -131,3 +131,29 @@ TEST(DxfFidelity, FrozenAndOffLayersAreNotDrawnNorInsideBlocks) {
     EXPECT_FALSE(img.Inked(10, -10)) << "frozen, inside the block";
     EXPECT_TRUE(img.Inked(10, -12)) << "layer 0 inside the block";
 }
+
+TEST(DxfFidelity, TrueColourTakesPrecedenceOverTheIndex) {
+    using dxftest::Section;
+    const std::string tables = Section(
+        "TABLES", Groups({{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "TC"}, {70, "0"}, {62, "1"},
+                          {420, std::to_string(0x20A040)}, {0, "ENDTAB"}}));
+    auto band = [](double y, const std::string& extra) {
+        // A short fat band of lines, so the colour is read off solid pixels.
+        std::string s;
+        for (int k = 0; k < 10; ++k)
+            s += Groups({{0, "LINE"}}) + extra +
+                 Groups({{10, "-10"}, {20, std::to_string(y + 0.02 * k)}, {11, "10"}, {21, std::to_string(y + 0.02 * k)}});
+        return s;
+    };
+    Image img("truecolour.dxf",
+              band(5, Groups({{8, "0"}, {62, "1"}, {420, std::to_string(0x123456)}})) + band(-5, Groups({{8, "TC"}})),
+              tables);
+    ASSERT_TRUE(img.Ok());
+    const fidelity::Rgb a = img.At(0, 5.1), b = img.At(0, -4.9);
+    EXPECT_EQ(a.r, 0x12);
+    EXPECT_EQ(a.g, 0x34);
+    EXPECT_EQ(a.b, 0x56);
+    EXPECT_EQ(b.r, 0x20) << "the layer's true colour";
+    EXPECT_EQ(b.g, 0xA0);
+    EXPECT_EQ(b.b, 0x40);
+}
