@@ -43,6 +43,9 @@ public:
     std::vector<const mmBlock*> active;
     // Work done inside references so far in this pass.
     uint64_t work = 0;
+    // The RGB word children of colour index 0 (by block) take: that of the
+    // reference drawing them; -1 outside any reference.
+    int64_t byBlockRgb = -1;
 
 private:
     mutable bool indexed_ = false;

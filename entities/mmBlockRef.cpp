@@ -92,12 +92,17 @@ void mmBlockRef::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, dou
     const double s = std::sqrt(std::fabs(scaleX * scaleY));
     const float childScale = std::isfinite(s) ? float(scale * s) : scale;
 
+    // Children coloured by block take this reference's colour, which is
+    // itself that of the reference above when it is coloured by block.
+    const int64_t outerByBlock = pass.byBlockRgb;
+    const uint32_t ownRgb = colorIndex == 0 && outerByBlock >= 0 ? uint32_t(outerByBlock) : rgb;
+    pass.byBlockRgb = ownRgb;
     pass.active.push_back(block);
     for (const EntityPtr& child : block->entities) {
         if (!pass.WorkLeft()) break;
         if (!child || !child->visible || !DrawnInBlocks(*child) || child->IsUnbounded()) continue;
         pass.work += 1 + LayoutWork(*child);
-        const DrawColor c = ChildDrawColor(child->rgb, background);
+        const DrawColor c = ChildDrawColor(child->colorIndex == 0 ? ownRgb : child->rgb, background);
         target.Color(c.r, c.g, c.b);
         target.LineWidth(float(child->lineWidth));
         const uint64_t before = pass.work;
@@ -109,6 +114,7 @@ void mmBlockRef::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, dou
         }
     }
     pass.active.pop_back();
+    pass.byBlockRgb = outerByBlock;
     target.PopMatrix();
 
     if (!outermost) return;

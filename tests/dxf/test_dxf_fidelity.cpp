@@ -157,3 +157,28 @@ TEST(DxfFidelity, TrueColourTakesPrecedenceOverTheIndex) {
     EXPECT_EQ(b.g, 0xA0);
     EXPECT_EQ(b.b, 0x40);
 }
+
+TEST(DxfFidelity, ColourByBlockFollowsTheReferenceNestedToAnyDepth) {
+    using dxftest::Section;
+    auto lines = [](double y) {
+        std::string s;
+        for (int k = 0; k < 10; ++k)
+            s += Groups({{0, "LINE"}, {8, "0"}, {62, "0"}, {10, "-3"}, {20, std::to_string(y + 0.02 * k)},
+                         {11, "3"}, {21, std::to_string(y + 0.02 * k)}});
+        return s;
+    };
+    // INNER holds lines by block; OUTER holds, by block, a reference to INNER.
+    const std::string blocks = Section(
+        "BLOCKS", Groups({{0, "BLOCK"}, {2, "INNER"}, {70, "0"}, {10, "0"}, {20, "0"}}) + lines(0) +
+                      Groups({{0, "ENDBLK"}, {0, "BLOCK"}, {2, "OUTER"}, {70, "0"}, {10, "0"}, {20, "0"},
+                              {0, "INSERT"}, {8, "0"}, {62, "0"}, {2, "INNER"}, {10, "0"}, {20, "0"}, {0, "ENDBLK"}}));
+    const std::string entities = Groups({{0, "INSERT"}, {8, "0"}, {62, "1"}, {2, "INNER"}, {10, "-10"}, {20, "0"},
+                                         {0, "INSERT"}, {8, "0"}, {62, "3"}, {2, "OUTER"}, {10, "10"}, {20, "0"}});
+    Image img("byblock.dxf", entities, blocks);
+    ASSERT_TRUE(img.Ok());
+    const fidelity::Rgb red = img.At(-10, 0.1), green = img.At(10, 0.1);
+    EXPECT_EQ(red.r, 255);
+    EXPECT_EQ(red.g, 0);
+    EXPECT_EQ(green.r, 0);
+    EXPECT_EQ(green.g, 255);
+}
