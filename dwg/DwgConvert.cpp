@@ -18,6 +18,7 @@
 #include "entities/mmMText.h"
 #include "entities/mmPointObj.h"
 #include "entities/mmPolyline.h"
+#include "entities/mmPolyline2D.h"
 #include "entities/mmSpline.h"
 #include "entities/mmText.h"
 
@@ -203,10 +204,13 @@ EntityPtr MakeArc(const DwgArcData& d, const mmObject& proto) {
 
 EntityPtr MakePolyline2D(DwgConversion& cv, const DwgObject& object, const DwgPolylineData& d,
                          const mmObject& proto) {
-    auto e = std::make_shared<mmPolyline>();
-    e->CopyCommonProperties(proto);
     const bool m = d.extrusion.z == -1.0;
-    auto add = [&](const DwgVertexData& v) { e->AddVertex(MirrorX(v.point.x, m), v.point.y); };
+    // The points with their bulges (turned the other way by the mirror) and widths.
+    std::vector<PolylinePoint> points;
+    auto add = [&](const DwgVertexData& v) {
+        points.push_back(PolylinePoint{MirrorX(v.point.x, m), v.point.y, m ? -v.bulge : v.bulge, v.startWidth,
+                                       v.endWidth});
+    };
     if (d.ownedCount == 0) {
         const DwgObject* first = Target(d.firstVertex);
         const DwgObject* last = Target(d.lastVertex);
@@ -224,22 +228,25 @@ EntityPtr MakePolyline2D(DwgConversion& cv, const DwgObject& object, const DwgPo
         for (const DwgHandleRef* r : d.owned)
             if (const DwgVertexData* v = TargetAs<DwgVertexData>(r)) add(*v);
     }
-    if ((d.flags & 1) && !e->vertices.empty()) {
-        Vertex2 first = e->vertices.front();
-        e->AddVertex(first.x, first.y);
-    }
-    Finish(*e);
+    EntityPtr e = MakePolylineOfPoints(points, (d.flags & 1) != 0);
+    e->CopyCommonProperties(proto);
     return e;
 }
 
 EntityPtr MakeLwPolyline(const DwgLwPolylineData& d, const mmObject& proto) {
-    auto e = std::make_shared<mmPolyline>();
-    e->CopyCommonProperties(proto);
     const bool m = (d.flags & 1) && d.normal.z == -1.0;
-    for (const DwgPoint2& p : d.points) e->AddVertex(MirrorX(p.x, m), p.y);
-    if ((d.flags & 512) && !d.points.empty())
-        e->AddVertex(MirrorX(d.points[0].x, m), d.points[0].y);
-    Finish(*e);
+    std::vector<PolylinePoint> points(d.points.size());
+    for (size_t i = 0; i < d.points.size(); ++i) {
+        PolylinePoint& p = points[i];
+        p.x = MirrorX(d.points[i].x, m);
+        p.y = d.points[i].y;
+        const double bulge = i < d.bulges.size() ? d.bulges[i] : 0.0;
+        p.bulge = m ? -bulge : bulge;
+        p.startWidth = i < d.widths.size() ? d.widths[i].x : d.constWidth;
+        p.endWidth = i < d.widths.size() ? d.widths[i].y : d.constWidth;
+    }
+    EntityPtr e = MakePolylineOfPoints(points, (d.flags & 512) != 0);
+    e->CopyCommonProperties(proto);
     return e;
 }
 

@@ -7,6 +7,7 @@
 #include "entities/mmLine.h"
 #include "entities/mmPointObj.h"
 #include "entities/mmPolyline.h"
+#include "entities/mmPolyline2D.h"
 
 namespace {
 // The entity with its common properties; room for its vertices and grips is
@@ -63,6 +64,17 @@ EntityPtr ConvertDxfArc(const DxfEntityRecord& rec, const mmObject& properties, 
 
 EntityPtr ConvertDxfPolyline(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination&) {
     const auto& vs = rec.polyline.vertices;
+    bool curved = rec.polyline.hasWidths;
+    for (size_t i = 0; i < vs.size() && !curved; ++i) curved = vs[i].bulge != 0;
+    if (curved) {
+        // Arcs and bands: the points with their bulges and widths.
+        std::vector<PolylinePoint> points(vs.size());
+        for (size_t i = 0; i < vs.size(); ++i)
+            points[i] = PolylinePoint{vs[i].x, vs[i].y, vs[i].bulge, vs[i].startWidth, vs[i].endWidth};
+        EntityPtr e = MakePolylineOfPoints(points, rec.polyline.Closed());
+        e->CopyCommonProperties(properties);
+        return e;
+    }
     auto e = Create<mmPolyline>(properties, vs.size() + 1, vs.size() + 1);
     for (const DxfPolylineVertex& v : vs) e->AddVertex(v.x, v.y);
     if (rec.polyline.Closed() && !vs.empty()) e->AddVertex(vs.front().x, vs.front().y);

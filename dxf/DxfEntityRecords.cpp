@@ -271,25 +271,34 @@ void ReadDimension(DxfReader& r, DxfEntityRecord& rec) {
 void ReadPolyline(DxfReader& r, DxfEntityRecord& rec) {
     DxfPolylineRecord& p = rec.polyline;
     p.flags = 0;
+    p.hasWidths = false;
     p.vertices.clear();
     DxfGroup& g = r.current;
+    double startWidth = 0, endWidth = 0;  // for vertices without their own
     ReadGroups(r, rec.header, [&](const DxfGroup& grp) {
         if (grp.code == 70) p.flags = uint16_t(uint32_t(Int(grp)) & 0xFFFF);
+        else if (grp.code == 40) startWidth = Real(grp);
+        else if (grp.code == 41) endWidth = Real(grp);
     });
     // The VERTEX records; a vertex without 10 or 20 keeps the previous value.
     DxfPolylineVertex previous;
     while (g.code == 0 && g.ValueIs("VERTEX")) {
         DxfPolylineVertex v = previous;
         v.bulge = 0;
+        v.startWidth = startWidth;
+        v.endWidth = endWidth;
         while (Next(r) != 0) {
             switch (g.code) {
             case 10: v.x = Real(g); break;
             case 20: v.y = Real(g); break;
             case 30: v.z = Real(g); break;
+            case 40: v.startWidth = Real(g); break;
+            case 41: v.endWidth = Real(g); break;
             case 42: v.bulge = Real(g); break;
             default: break;
             }
         }
+        p.hasWidths = p.hasWidths || v.startWidth != 0 || v.endWidth != 0;
         p.vertices.push_back(v);
         previous = v;
     }
@@ -299,13 +308,16 @@ void ReadPolyline(DxfReader& r, DxfEntityRecord& rec) {
 void ReadLwPolyline(DxfReader& r, DxfEntityRecord& rec) {
     DxfPolylineRecord& p = rec.polyline;
     p.flags = 0;
+    p.hasWidths = false;
     p.vertices.clear();
     DxfGroup& g = r.current;
     int32_t declared = 0;
+    double constantWidth = 0;
     while (Next(r) != 0 && g.code != 10) {
         if (Common(rec.header, g)) continue;
         if (g.code == 70) p.flags = uint16_t(uint32_t(Int(g)) & 0xFFFF);
         else if (g.code == 90) declared = Count(g);
+        else if (g.code == 43) constantWidth = Real(g);
     }
     ReserveBounded(p.vertices, declared, r, 8);
     double previousY = 0.0;
@@ -313,10 +325,14 @@ void ReadLwPolyline(DxfReader& r, DxfEntityRecord& rec) {
         DxfPolylineVertex v;
         v.x = Real(g);
         v.y = previousY;
+        v.startWidth = v.endWidth = constantWidth;
         while (Next(r) != 0 && g.code != 10) {
             if (g.code == 20) v.y = Real(g);
             else if (g.code == 42) v.bulge = Real(g);
+            else if (g.code == 40) v.startWidth = Real(g);
+            else if (g.code == 41) v.endWidth = Real(g);
         }
+        p.hasWidths = p.hasWidths || v.startWidth != 0 || v.endWidth != 0;
         p.vertices.push_back(v);
         previousY = v.y;
     }

@@ -139,12 +139,14 @@ struct DxfDimensionRecord {
 
 struct DxfPolylineVertex {
     double x = 0, y = 0, z = 0;
-    double bulge = 0;  // read, without effect on the drawing
+    double bulge = 0;                     // 42, of the segment that starts here
+    double startWidth = 0, endWidth = 0;  // 40, 41 (POLYLINE: its 40, 41 when absent; LWPOLYLINE: 43)
 };
 
 // POLYLINE (with its VERTEX records) and LWPOLYLINE.
 struct DxfPolylineRecord {
     uint16_t flags = 0;  // 70; bit 0 closed
+    bool hasWidths = false;  // some vertex has a width
     std::vector<DxfPolylineVertex> vertices;
     bool Closed() const { return (flags & 1) != 0; }
     int32_t VertexCount() const { return int32_t(vertices.size()); }

@@ -7,6 +7,7 @@
 #include "entities/mmEllipse.h"
 #include "entities/mmHatch.h"
 #include "entities/mmMText.h"
+#include "entities/mmPolyline2D.h"
 #include "entities/mmSpline.h"
 #include "entities/mmText.h"
 
@@ -68,6 +69,9 @@ void ScaleEntity(mmObject& e, double fx, double fy, const GlyphCache* glyphs) {
         }
     } else if (auto* ellipse = As<mmEllipse>(e, TypeCode::Ellipse)) {
         ellipse->TransformAxes(fx, 0, 0, fy);
+    } else if (auto* curved = e.type == TypeCode::Polyline ? dynamic_cast<mmPolyline2D*>(&e) : nullptr) {
+        if ((fx < 0) != (fy < 0)) curved->MirrorBulges();
+        curved->ScaleWidths(fy);
     } else if (auto* spline = As<mmSpline>(e, TypeCode::Spline)) {
         spline->TransformControls(fx, 0, 0, fy, 0, 0);
     } else if (auto* text = As<mmText>(e, TypeCode::Text)) {

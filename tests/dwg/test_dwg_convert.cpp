@@ -10,7 +10,10 @@
 #include "entities/mmCircle.h"
 #include "entities/mmHatch.h"
 #include "entities/mmLine.h"
+#include "entities/DrawPass.h"
 #include "entities/mmPolyline.h"
+#include "entities/mmPolyline2D.h"
+#include "render/RecordingCanvas.h"
 #include "entities/mmText.h"
 #include "tests/dwg/DwgFixture.h"
 
@@ -847,4 +850,54 @@ TEST(DwgConvert, FrozenAndOffLayersHideTheirEntities) {
     EXPECT_EQ(db.entities[0]->visible, 1);
     EXPECT_EQ(db.entities[1]->visible, 0) << "frozen";
     EXPECT_EQ(db.entities[2]->visible, 0) << "off";
+}
+
+TEST(DwgConvert, LwPolylineBulgesAndWidthsBecomeArcsAndBands) {
+    // (0, 0) -> (10, 0) with bulge 1 and widths 0.5 to 1.5, then a straight
+    // segment to (10, 5) of the constant width 2.
+    DwgFixture fx = Base();
+    fx.objects.push_back(Entity(77, 0x30, [](DwgBitWriter& w) {
+        w.BS(4 | 16 | 32);
+        w.BD(2);   // constant width
+        w.BL(3);   // points
+        w.BL(1);   // bulges
+        w.BL(1);   // widths
+        w.RD(0);
+        w.RD(0);
+        w.BB(3);
+        w.RD(10);
+        w.BB(3);
+        w.RD(0);
+        w.BB(3);
+        w.RD(10);
+        w.BB(3);
+        w.RD(5);
+        w.BD(1);
+        w.BD(0.5);
+        w.BD(1.5);
+    }));
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    ASSERT_EQ(db.entities.size(), 1u);
+    auto* p = dynamic_cast<mmPolyline2D*>(db.entities[0].get());
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->vertices.size(), 3u);
+    ASSERT_EQ(p->bulges.size(), 2u);
+    EXPECT_EQ(p->bulges[0], 1);
+    EXPECT_EQ(p->bulges[1], 0);
+    ASSERT_EQ(p->startWidths.size(), 2u);
+    EXPECT_EQ(p->startWidths[0], 0.5f);
+    EXPECT_EQ(p->endWidths[0], 1.5f);
+    EXPECT_EQ(p->startWidths[1], 2.0f);
+    // The half circle below the chord reaches y = -5.
+    EXPECT_NEAR(p->extents.minY, -5, 1e-6);
+    // Drawn at 10 px a unit: bands (quad strips), the arc's passing through (5, -5).
+    RecordingCanvas canvas;
+    DrawPass pass(db.blocks, db.glyphs);
+    p->Draw(canvas, pass, 10, prim::LineStrip, 0, 0);
+    EXPECT_EQ(canvas.calls[0].op, RecordingCanvas::Op::Begin);
+    EXPECT_EQ(unsigned(canvas.calls[0].a), prim::QuadStrip);
+    double lowest = 0;
+    for (const auto& v : canvas.Vertices()) lowest = std::min(lowest, double(v.second));
+    EXPECT_NEAR(lowest, -5 - 0.5, 0.05) << "the arc, widened by half its width midway (1)";
 }

@@ -182,3 +182,63 @@ TEST(DxfFidelity, ColourByBlockFollowsTheReferenceNestedToAnyDepth) {
     EXPECT_EQ(green.r, 0);
     EXPECT_EQ(green.g, 255);
 }
+
+TEST(DxfFidelity, BulgedSegmentsAreDrawnAsTheirArcs) {
+    // LWPOLYLINE (-15, 10) -> (-5, 10), bulge 1: the half circle below the
+    // chord; POLYLINE (5, 10) -> (15, 10), bulge -1: the one above it.
+    const std::string lw = Groups({{0, "LWPOLYLINE"}, {8, "0"}, {90, "2"}, {70, "0"}, {10, "-15"}, {20, "10"},
+                                   {42, "1"}, {10, "-5"}, {20, "10"}});
+    const std::string pl = Groups({{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "0"}, {0, "VERTEX"}, {8, "0"},
+                                   {10, "5"}, {20, "10"}, {42, "-1"}, {0, "VERTEX"}, {8, "0"}, {10, "15"},
+                                   {20, "10"}, {0, "SEQEND"}});
+    Image img("bulges.dxf", lw + pl);
+    ASSERT_TRUE(img.Ok());
+    EXPECT_TRUE(img.Inked(-10, 5)) << "midpoint of the arc";
+    EXPECT_FALSE(img.Inked(-10, 10)) << "midpoint of the chord";
+    EXPECT_TRUE(img.Inked(-10 + 5 * 0.7071, 10 - 5 * 0.7071));
+    EXPECT_TRUE(img.Inked(10, 15));
+    EXPECT_FALSE(img.Inked(10, 10));
+    EXPECT_FALSE(img.Inked(10, 5));
+}
+
+TEST(DxfFidelity, WidthsDrawAsBandsAndNarrowOnesStayLines) {
+    // A constant width of 2; a band widening from 0 to 4; a width of a tenth
+    // of a pixel.
+    const std::string constant = Groups({{0, "LWPOLYLINE"}, {8, "0"}, {90, "2"}, {70, "0"}, {43, "2"}, {10, "-15"},
+                                         {20, "-10"}, {10, "-5"}, {20, "-10"}});
+    const std::string tapered =
+        Groups({{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "0"}, {0, "VERTEX"}, {8, "0"}, {10, "5"}, {20, "-10"},
+                {40, "0"}, {41, "4"}, {0, "VERTEX"}, {8, "0"}, {10, "15"}, {20, "-10"}, {0, "SEQEND"}});
+    const std::string thin = Groups({{0, "LWPOLYLINE"}, {8, "0"}, {90, "2"}, {70, "0"}, {43, "0.003"}, {10, "-15"},
+                                     {20, "5"}, {10, "-5"}, {20, "5"}});
+    Image img("widths.dxf", constant + tapered + thin);
+    ASSERT_TRUE(img.Ok());
+    EXPECT_TRUE(img.Inked(-10, -10.8, 0));
+    EXPECT_TRUE(img.Inked(-10, -9.2, 0));
+    EXPECT_FALSE(img.Inked(-10, -11.3, 0));
+    EXPECT_TRUE(img.Inked(14, -11.5, 0)) << "wide end";
+    EXPECT_FALSE(img.Inked(6, -10.5, 0)) << "narrow end";
+    EXPECT_FALSE(img.Inked(16, -10, 1)) << "past the end";
+
+    DrawingDatabase& db = img.Drawing();
+    const EntityPtr& line = db.entities.back();
+    RecordingCanvas canvas;
+    DrawPass pass(db.blocks, db.glyphs);
+    line->Draw(canvas, pass, float(img.Scale()), prim::LineStrip, 0, 0);
+    ASSERT_FALSE(canvas.calls.empty());
+    EXPECT_EQ(canvas.calls[0].op, RecordingCanvas::Op::Begin);
+    EXPECT_EQ(unsigned(canvas.calls[0].a), prim::LineStrip) << "a tenth of a pixel wide: a line";
+    EXPECT_EQ(canvas.Count(RecordingCanvas::Op::Vertex), 2u);
+}
+
+TEST(DxfFidelity, HostileBulgesAndWidthsLoseOnlyTheirEffect) {
+    std::string body;
+    for (const char* b : {"1e308", "-1e308", "nan", "inf", "1e-300"})
+        body += Groups({{0, "LWPOLYLINE"}, {8, "0"}, {90, "2"}, {70, "1"}, {43, "1e308"}, {10, "-15"}, {20, "0"},
+                        {42, b}, {10, "15"}, {20, "1"}});
+    body += Groups({{0, "LWPOLYLINE"}, {8, "0"}, {90, "2"}, {70, "0"}, {43, "-3"}, {10, "0"}, {20, "0"},
+                    {40, "nan"}, {41, "inf"}, {10, "1"}, {20, "1"}});
+    Image img("bad_bulges.dxf", body);
+    ASSERT_TRUE(img.Ok());
+    EXPECT_TRUE(img.Inked(0, 0.5));
+}
