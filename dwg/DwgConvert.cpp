@@ -19,6 +19,7 @@
 #include "entities/mmPointObj.h"
 #include "entities/mmPolyline.h"
 #include "entities/mmPolyline2D.h"
+#include "entities/mmSolid.h"
 #include "entities/mmSpline.h"
 #include "entities/mmText.h"
 
@@ -489,7 +490,7 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
     if (object.kind != kDwgEntity || !object.entity || !object.entity->typeData) return;
     switch (object.type) {
     case 1: case 2: case 7: case 15: case 17: case 18: case 19: case 20: case 21: case 22: case 27:
-    case 35: case 36: case 44: case 77: case 78:
+    case 31: case 32: case 35: case 36: case 44: case 77: case 78:
         break;
     default:
         return;
@@ -525,6 +526,14 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
         break;
     case 35:
         if (auto* d = object.As<DwgEllipseData>()) e = MakeDwgEllipse(*d, proto);
+        break;
+    case 31: case 32:
+        if (auto* d = object.As<DwgSolidData>()) {
+            const bool m = d->extrusion.z == -1.0;
+            Vertex2 corners[4];
+            for (int i = 0; i < 4; ++i) corners[i] = Vertex2{MirrorX(d->corners[i].x, m), d->corners[i].y};
+            if ((e = MakeSolid(corners))) e->CopyCommonProperties(proto);
+        }
         break;
     case 1:
         if (auto* d = object.As<DwgTextData>()) e = MakeText(*d, proto, glyphs);

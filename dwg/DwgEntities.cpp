@@ -682,7 +682,7 @@ DwgTypeDecoder FindDwgEntityTypeDecoder(uint32_t type) {
     case 19: return DecodeSimple<DwgLineData, DecodeLineFields>;
     case 20: case 21: case 22: case 23: case 24: case 25: case 26: return DecodeDimension;
     case 27: return DecodeSimple<DwgPointData, DecodePointFields>;
-    case 31: return DecodeSimple<DwgSolidData, DecodeSolidFields>;
+    case 31: case 32: return DecodeSimple<DwgSolidData, DecodeSolidFields>;  // SOLID, TRACE
     case 35: return DecodeSimple<DwgEllipseData, DecodeEllipseFields>;
     case 36: return DecodeSimple<DwgSplineData, DecodeSplineFields>;
     case 44: return DecodeMText;

@@ -125,7 +125,7 @@ struct DwgPointData : DwgTypeData {  // type 27
     double xAxisAngle = 0;
 };
 
-struct DwgSolidData : DwgTypeData {  // type 31
+struct DwgSolidData : DwgTypeData {  // types 31 (SOLID) and 32 (TRACE)
     double thickness = 0, elevation = 0;
     DwgPoint2 corners[4];
     DwgPoint3 extrusion;

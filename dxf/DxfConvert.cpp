@@ -13,6 +13,7 @@ DxfConversion DxfConversionOf(uint16_t kind) {
     case DxfKind::Circle: return ConvertDxfCircle;
     case DxfKind::Arc: return ConvertDxfArc;
     case DxfKind::Ellipse: return ConvertDxfEllipse;
+    case DxfKind::Solid: return ConvertDxfSolid;
     case DxfKind::Polyline: return ConvertDxfPolyline;
     case DxfKind::Face3D: return ConvertDxfFace;
     case DxfKind::Text: return ConvertDxfText;
@@ -22,7 +23,7 @@ DxfConversion DxfConversionOf(uint16_t kind) {
     case DxfKind::Hatch: return ConvertDxfHatch;
     case DxfKind::Dimension: return ConvertDxfDimension;
     case DxfKind::Viewport: return ConvertDxfViewport;
-    default: return nullptr;  // SOLID creates nothing
+    default: return nullptr;
     }
 }
 

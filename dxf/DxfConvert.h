@@ -53,6 +53,8 @@ EntityPtr ConvertDxfPolyline(const DxfEntityRecord&, const mmObject&, const DxfD
 EntityPtr ConvertDxfFace(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 // DxfConvertEllipse.cpp
 EntityPtr ConvertDxfEllipse(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+// DxfConvertSolid.cpp (SOLID and TRACE)
+EntityPtr ConvertDxfSolid(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 // DxfConvertText.cpp
 EntityPtr ConvertDxfText(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 EntityPtr ConvertDxfMText(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
@@ -63,5 +65,5 @@ EntityPtr ConvertDxfHatch(const DxfEntityRecord&, const mmObject&, const DxfDest
 EntityPtr ConvertDxfDimension(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 EntityPtr ConvertDxfViewport(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 
-// The conversion of a kind, nullptr for kinds that create nothing (SOLID).
+// The conversion of a kind, nullptr for kinds that create nothing.
 DxfConversion DxfConversionOf(uint16_t kind);

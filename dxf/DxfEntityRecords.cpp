@@ -140,7 +140,9 @@ inline bool Corner(DxfPoint (&corner)[4], const DxfGroup& g) {
 void ReadSolid(DxfReader& r, DxfEntityRecord& rec) {
     DxfSolidRecord& s = rec.solid;
     s = DxfSolidRecord{};
-    ReadGroups(r, rec.header, [&](const DxfGroup& g) { Corner(s.corner, g); });
+    ReadGroups(r, rec.header, [&](const DxfGroup& g) {
+        if (Corner(s.corner, g)) s.cornerCount = std::max(s.cornerCount, g.code % 10 + 1);
+    });
 }
 
 void ReadFace(DxfReader& r, DxfEntityRecord& rec) {
@@ -593,6 +595,7 @@ uint16_t DxfKindOfName(const char* s, int32_t n) {
         if (is("SOLID", 5)) return DxfKind::Solid;
         if (is("MTEXT", 5)) return DxfKind::MText;
         if (is("HATCH", 5)) return DxfKind::Hatch;
+        if (is("TRACE", 5)) return DxfKind::Solid;
         return DxfKind::None;
     case 6:
         if (is("CIRCLE", 6)) return DxfKind::Circle;

@@ -78,6 +78,7 @@ struct DxfEllipseRecord {
 
 struct DxfSolidRecord {
     DxfPoint corner[4];  // 10..13 / 20..23 / 30..33
+    int32_t cornerCount = 0;  // 1 + the highest corner given (SOLID and TRACE)
 };
 
 struct DxfTextRecord {

@@ -51,6 +51,7 @@ bool mmBlockRef::DrawnInBlocks(const mmObject& e) {
     case TypeCode::Arc:
     case TypeCode::Spline:
     case TypeCode::Ellipse:
+    case TypeCode::Solid:
     case TypeCode::Hatch:
     case TypeCode::BlockRef:
     case TypeCode::Text:

@@ -64,6 +64,7 @@ bool DrawsOnlyGeometry(const mmObject& e) {
     case TypeCode::Circle:
     case TypeCode::Arc:
     case TypeCode::Ellipse:
+    case TypeCode::Solid:
         return true;
     default:
         return false;

@@ -901,3 +901,33 @@ TEST(DwgConvert, LwPolylineBulgesAndWidthsBecomeArcsAndBands) {
     for (const auto& v : canvas.Vertices()) lowest = std::min(lowest, double(v.second));
     EXPECT_NEAR(lowest, -5 - 0.5, 0.05) << "the arc, widened by half its width midway (1)";
 }
+
+TEST(DwgConvert, SolidsAndTracesBecomeFilledSolids) {
+    auto solid = [](unsigned type, uint32_t handle, double ez) {
+        return Entity(type, handle, [=](DwgBitWriter& w) {
+            w.BT(0);
+            w.BD(0);
+            for (auto c : {std::pair<double, double>{1, 0}, {3, 0}, {1, 2}, {3, 2}}) {
+                w.RD(c.first);
+                w.RD(c.second);
+            }
+            w.BE(0, 0, ez);
+        });
+    };
+    DwgFixture fx = Base();
+    fx.objects.push_back(solid(31, 0x30, 1));
+    fx.objects.push_back(solid(32, 0x31, -1));
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    ASSERT_EQ(db.entities.size(), 2u);
+    for (const EntityPtr& e : db.entities) {
+        EXPECT_EQ(e->type, TypeCode::Solid);
+        RecordingCanvas canvas;
+        DrawPass pass(db.blocks, db.glyphs);
+        e->Draw(canvas, pass, 10, prim::LineStrip, 0, 0);
+        ASSERT_EQ(canvas.Count(RecordingCanvas::Op::Vertex), 4u);
+        EXPECT_EQ(unsigned(canvas.calls[0].a), prim::TriangleStrip);
+    }
+    EXPECT_DOUBLE_EQ(db.entities[0]->extents.minX, 1);
+    EXPECT_DOUBLE_EQ(db.entities[1]->extents.maxX, -1) << "mirrored by its extrusion";
+}

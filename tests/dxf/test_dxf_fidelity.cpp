@@ -242,3 +242,23 @@ TEST(DxfFidelity, HostileBulgesAndWidthsLoseOnlyTheirEffect) {
     ASSERT_TRUE(img.Ok());
     EXPECT_TRUE(img.Inked(0, 0.5));
 }
+
+TEST(DxfFidelity, SolidsAndTracesAreFilledInTheirCornerOrder) {
+    // Corners in file order 1, 2, 3, 4 of a square whose outline runs
+    // 1, 2, 4, 3; a trace of three corners.
+    const std::string solid = Groups({{0, "SOLID"}, {8, "0"}, {62, "1"}, {10, "-15"}, {20, "-15"}, {11, "-5"},
+                                      {21, "-15"}, {12, "-15"}, {22, "-5"}, {13, "-5"}, {23, "-5"}});
+    const std::string trace = Groups({{0, "TRACE"}, {8, "0"}, {62, "5"}, {10, "5"}, {20, "5"}, {11, "15"},
+                                      {21, "5"}, {12, "5"}, {22, "15"}});
+    Image img("solids.dxf", solid + trace);
+    ASSERT_TRUE(img.Ok());
+    for (double x : {-14.0, -10.0, -6.0})
+        for (double y : {-14.0, -10.0, -6.0}) {
+            EXPECT_EQ(img.At(x, y).r, 255) << x << "," << y;
+            EXPECT_EQ(img.At(x, y).g, 0) << x << "," << y;
+        }
+    EXPECT_TRUE(img.At(-10, -4).White());
+    EXPECT_EQ(img.At(7, 7).b, 255);
+    EXPECT_EQ(img.At(7, 7).r, 0);
+    EXPECT_TRUE(img.At(13, 13).White()) << "beyond the triangle's hypotenuse";
+}
