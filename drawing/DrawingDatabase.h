@@ -2,6 +2,7 @@
 // Each conversion owns one; nothing of it is shared between conversions.
 #pragma once
 
+#include "drawing/LinePattern.h"
 #include "entities/mmObject.h"
 #include "render/GlyphCache.h"
 #include "render/ViewTransform.h"
@@ -79,5 +80,7 @@ public:
 
     GlyphCache glyphs;
     ViewTransform view;
+    // Dash patterns of the line types entities are drawn in.
+    LinePatternTable linePatterns;
 };
 

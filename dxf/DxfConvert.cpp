@@ -4,6 +4,7 @@
 #include "drawing/DrawingColor.h"
 #include "drawing/DrawingDatabase.h"
 #include "dxf/DxfTables.h"
+#include "drawing/LinePattern.h"
 #include "entities/mmBlock.h"
 
 DxfConversion DxfConversionOf(uint16_t kind) {
@@ -69,7 +70,27 @@ void ResolveProperties(const DrawingDatabase& db, const DxfEntityHeader& header,
     p.number = db.entityCounter;
     p.selected = p.selected2 = p.selected3 = 0;
     p.background = db.backgroundValue;
+    p.linePattern = -1;
 }
+
+namespace {
+
+// The dash pattern of the entity's line type, or of its layer's when it has
+// none or names the layer's; by block and every other name draw solid (-1).
+int32_t LinePatternOf(DrawingDatabase& db, const DxfEntityHeader& header, const DxfReader& reader) {
+    if (reader.lineTypes.empty()) return -1;
+    std::string key = DxfLineTypeKey(header.lineType);
+    if (key.empty() || key == "BYLAYER") {
+        const auto layer = reader.layerLineTypes.find(header.layer);
+        if (layer == reader.layerLineTypes.end()) return -1;
+        key = layer->second;
+    }
+    const auto found = reader.lineTypes.find(key);
+    if (found == reader.lineTypes.end()) return -1;
+    return db.linePatterns.Index(key, found->second, reader.lineTypeScale * header.lineTypeScale);
+}
+
+}  // namespace
 
 void ReadEntities(DxfReader& reader, const DxfDestination& destination) {
     DrawingDatabase& db = destination.drawing;
@@ -80,6 +101,7 @@ void ReadEntities(DxfReader& reader, const DxfDestination& destination) {
         const DxfConversion convert = DxfConversionOf(record.header.kind);
         if (!convert) continue;
         ResolveProperties(db, record.header, properties, &reader);
+        properties.linePattern = LinePatternOf(db, record.header, reader);
         // Inside a block an entity on layer 0 takes the layer of the
         // reference that places it: its own layer hides nothing.
         if (destination.IsBlock() && record.header.layer == "0") properties.visible = 1;

@@ -33,6 +33,8 @@ inline bool Common(DxfEntityHeader& h, const DxfGroup& g, bool readColor = true)
         h.trueColor = int32_t(uint32_t(ParseInteger(g.value)) & 0xFFFFFF);
         return true;
     case 67: h.paperSpace = ParseInteger(g.value) != 0; return true;
+    case 6: h.lineType.assign(g.value, size_t(g.length)); return true;
+    case 48: h.lineTypeScale = ParseReal(g.value); return true;
     default: return false;
     }
 }
@@ -627,6 +629,8 @@ bool ReadEntityRecord(DxfReader& r, DxfEntityRecord& rec) {
     h.layer.clear();
     h.colorIndex = 256;
     h.trueColor = -1;
+    h.lineType.clear();
+    h.lineTypeScale = 1;
     h.paperSpace = false;
     bool result = false;
     while (r.position < r.fileLength) {

@@ -41,6 +41,8 @@ struct DxfEntityHeader {
     std::string layer;         // group 8
     int16_t colorIndex = 256;  // group 62, 16 bits; 256 by layer
     int32_t trueColor = -1;    // group 420, 0xRRGGBB; -1 when absent
+    std::string lineType;      // group 6; empty: by layer
+    double lineTypeScale = 1;  // group 48
     bool paperSpace = false;   // group 67 not 0
 };
 

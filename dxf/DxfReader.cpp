@@ -3,6 +3,7 @@
 #include "dxf/DxfBlocks.h"
 #include "dxf/DxfConvert.h"
 #include "dxf/DxfGroupReader.h"
+#include "dxf/DxfHeader.h"
 #include "dxf/DxfTables.h"
 
 bool ReadDxfFile(DrawingDatabase& drawing, const std::wstring& path) {
@@ -18,6 +19,7 @@ bool ReadDxfFile(DrawingDatabase& drawing, const std::wstring& path) {
     for (uint32_t kind = NextSection(r); kind != 0 && !r.sawNul; kind = NextSection(r)) {
         anySection = true;
         switch (kind) {
+        case DxfSection::Header: ReadDxfHeader(r); break;
         case DxfSection::Tables: ReadTables(r, drawing); break;
         case DxfSection::Blocks: ReadBlocks(r, drawing); break;
         case DxfSection::Entities: ReadEntities(r, DxfDestination{drawing, nullptr}); break;

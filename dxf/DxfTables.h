@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class DrawingDatabase;
 
@@ -16,6 +17,13 @@ struct DxfLayerRecord {
     int32_t lineWeight = 0;  // 370, hundredths of a millimetre
     int32_t flags = 0;       // 70; bit 0 frozen
     int32_t trueColor = -1;  // 420, 0xRRGGBB; -1 when absent
+    std::string lineType;    // 6
+};
+
+// The groups of one LTYPE table record that the drawing uses.
+struct DxfLineTypeRecord {
+    std::string name;               // 2
+    std::vector<double> elements;   // 49, at most LinePatternTable::kMaxElements + 1
 };
 
 // The groups of one DIMSTYLE table record.
@@ -42,6 +50,10 @@ uint32_t NextSection(DxfReader& reader);
 // read, else 0. Clears tableKind at ENDTAB and sectionKind at ENDSEC.
 uint32_t NextTableRecord(DxfReader& reader, DxfLayerRecord& record);
 uint32_t NextTableRecord(DxfReader& reader, DxfDimStyleRecord& record);
+uint32_t NextTableRecord(DxfReader& reader, DxfLineTypeRecord& record);
+
+// Upper-case ASCII form of a line type name.
+std::string DxfLineTypeKey(const std::string& name);
 
 // Reads the tables of the TABLES section the reader stands in.
 void ReadTables(DxfReader& reader, DrawingDatabase& drawing);

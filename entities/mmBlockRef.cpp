@@ -2,6 +2,7 @@
 
 #include "drawing/DrawingColor.h"
 #include "entities/DrawPass.h"
+#include "entities/LineTypeDraw.h"
 #include "entities/mmBlock.h"
 #include "entities/mmDimension.h"
 #include "entities/mmMText.h"
@@ -107,7 +108,7 @@ void mmBlockRef::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, dou
         target.Color(c.r, c.g, c.b);
         target.LineWidth(float(child->lineWidth));
         const uint64_t before = pass.work;
-        child->Draw(target, pass, childScale, prim::LineStrip, 0, 0);
+        DrawInLineType(*child, target, pass, childScale, 0, 0);
         if (child->type == TypeCode::Spline) {
             // Each point of a spline costs its order squared to evaluate.
             const uint64_t order = uint64_t(std::max(1, static_cast<const mmSpline&>(*child).DrawOrder()));

@@ -32,6 +32,7 @@ void mmObject::CopyCommonProperties(const mmObject& s) {
     lineWidth = s.lineWidth;
     lineWeight = s.lineWeight;
     selected3 = s.selected3;
+    linePattern = s.linePattern;
     background = s.background;
 }
 

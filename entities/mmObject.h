@@ -92,6 +92,9 @@ public:
     uint32_t lineWidth = 1;
     int32_t lineWeight = -1;
     uint8_t selected3 = 0;
+    // The drawing's dash pattern (LinePatternTable index) the entity is
+    // drawn in; -1: solid.
+    int32_t linePattern = -1;
     double background = 1.0;
 
     uint32_t type = TypeCode::Object;

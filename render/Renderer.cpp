@@ -3,6 +3,7 @@
 #include "drawing/DrawingColor.h"
 #include "drawing/DrawingDatabase.h"
 #include "entities/DrawPass.h"
+#include "entities/LineTypeDraw.h"
 #include "platform/OffscreenContext.h"
 #include "render/Canvas.h"
 #include "render/GlCanvas.h"
@@ -188,6 +189,7 @@ void DrawLoop(DrawingDatabase& db, Canvas& canvas, bool glCurrent) {
 
     if (!view.setupOnly) {
         DrawPass pass(db.blocks, db.glyphs);
+        pass.linePatterns = &db.linePatterns;
         for (const EntityPtr& ptr : db.entities) {
             mmObject* e = ptr.get();
             if (!e || Skipped(*e)) continue;
@@ -196,7 +198,7 @@ void DrawLoop(DrawingDatabase& db, Canvas& canvas, bool glCurrent) {
             if (e->visible) {
                 canvas.Color(c.r, c.g, c.b);
                 canvas.LineWidth(float(e->lineWidth));
-                e->Draw(canvas, pass, scale, prim::LineStrip, view.originX, view.originY);
+                DrawInLineType(*e, canvas, pass, scale, view.originX, view.originY);
             }
         }
     }

@@ -1,5 +1,7 @@
 // What a DXF drawing's geometry and style mean, seen in the pixels of its image.
+#include "drawing/LinePattern.h"
 #include "entities/DrawPass.h"
+#include "render/DashCanvas.h"
 #include "entities/mmEllipse.h"
 #include "render/RecordingCanvas.h"
 #include "tests/dxf/FidelityImage.h"
@@ -261,4 +263,73 @@ TEST(DxfFidelity, SolidsAndTracesAreFilledInTheirCornerOrder) {
     EXPECT_EQ(img.At(7, 7).b, 255);
     EXPECT_EQ(img.At(7, 7).r, 0);
     EXPECT_TRUE(img.At(13, 13).White()) << "beyond the triangle's hypotenuse";
+}
+
+TEST(DxfFidelity, LineTypesDashLinesByTheirScalesAndContinuousStaysSolid) {
+    using dxftest::Section;
+    const std::string header = Section("HEADER", Groups({{9, "$LTSCALE"}, {40, "2"}}));
+    const std::string ltypes =
+        Groups({{0, "TABLE"}, {2, "LTYPE"}, {0, "LTYPE"}, {2, "CONTINUOUS"}, {70, "0"}, {73, "0"}, {40, "0"},
+                {0, "LTYPE"}, {2, "Dashed"}, {70, "0"}, {73, "2"}, {40, "2"}, {49, "1"}, {74, "0"}, {49, "-1"},
+                {74, "0"}, {0, "ENDTAB"}});
+    const std::string layers = Groups({{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "DL"}, {70, "0"}, {62, "7"},
+                                       {6, "DASHED"}, {0, "ENDTAB"}});
+    const std::string tables = Section("TABLES", ltypes + layers);
+    auto line = [](double y, const std::string& extra) {
+        return Groups({{0, "LINE"}}) + extra +
+               Groups({{10, "-10"}, {20, std::to_string(y)}, {11, "10"}, {21, std::to_string(y)}});
+    };
+    // $LTSCALE 2: dashes of 2 and gaps of 2; the entity scale 0.5 halves them.
+    const std::string entities = line(10, Groups({{8, "0"}, {6, "Dashed"}})) + line(5, Groups({{8, "DL"}})) +
+                                 line(0, Groups({{8, "DL"}, {48, "0.5"}})) +
+                                 line(-5, Groups({{8, "DL"}, {6, "Continuous"}}));
+    Image img("linetypes.dxf", entities, tables, header);
+    ASSERT_TRUE(img.Ok());
+    for (double y : {10.0, 5.0}) {
+        EXPECT_TRUE(img.Inked(-9, y)) << y;
+        EXPECT_FALSE(img.Inked(-7, y)) << y << ": the gap";
+        EXPECT_TRUE(img.Inked(-5, y)) << y;
+        EXPECT_FALSE(img.Inked(-3, y)) << y << ": the gap";
+    }
+    EXPECT_TRUE(img.Inked(-9.5, 0));
+    EXPECT_FALSE(img.Inked(-8.5, 0)) << "the gap at half the scale";
+    EXPECT_TRUE(img.Inked(-7.5, 0));
+    for (double x = -9.5; x < 10; x += 1) EXPECT_TRUE(img.Inked(x, -5, 1)) << x << ": continuous";
+}
+
+TEST(DxfFidelity, CirclesAndArcsAreDashedAlongTheirLength) {
+    using dxftest::Section;
+    const std::string tables = Section(
+        "TABLES", Groups({{0, "TABLE"}, {2, "LTYPE"}, {0, "LTYPE"}, {2, "DOT2"}, {70, "0"}, {73, "2"}, {40, "1"},
+                          {49, "0.5"}, {49, "-0.5"}, {0, "ENDTAB"}}));
+    const std::string circle = Groups({{0, "CIRCLE"}, {8, "0"}, {6, "DOT2"}, {10, "0"}, {20, "0"}, {40, "10"}});
+    Image img("dashed_circle.dxf", circle, tables);
+    ASSERT_TRUE(img.Ok());
+    // Round the circle in steps of a quarter dash: some points inked, some not.
+    int inked = 0, blank = 0;
+    for (int i = 0; i < 400; ++i) {
+        const double a = i * 2 * 3.141592653589793 / 400;
+        (img.Inked(10 * std::cos(a), 10 * std::sin(a), 1) ? inked : blank) += 1;
+    }
+    EXPECT_GT(inked, 120);
+    EXPECT_GT(blank, 120);
+}
+
+TEST(DashCanvasBounds, ALongLineOfAFinePatternStopsDashingAtTheBound) {
+    LinePatternTable table;
+    const int32_t index = table.Index("FINE", {1e-6, -1e-6}, 1);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(table.Index("BAD", {1, std::nan("")}, 1), -1);
+    EXPECT_EQ(table.Index("SOLID", {1, 2}, 1), -1) << "no gap: solid";
+    EXPECT_EQ(table.Index("TOO", std::vector<double>(LinePatternTable::kMaxElements + 1, -1), 1), -1);
+    RecordingCanvas inner;
+    DashCanvas dashed(inner, *table.At(index), 1e7);
+    dashed.Begin(prim::LineStrip);
+    dashed.Vertex(0, 0);
+    dashed.Vertex(1000, 0);
+    dashed.End();
+    const size_t vertices = inner.Count(RecordingCanvas::Op::Vertex);
+    EXPECT_GT(vertices, 1000u);
+    EXPECT_LE(vertices, 2u * DashCanvas::kMaxDashes + 2u);
+    EXPECT_EQ(inner.Vertices().back().first, 1000.0f) << "the rest drawn solid";
 }
