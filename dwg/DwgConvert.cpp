@@ -439,6 +439,17 @@ EntityPtr MakeHatch(const DwgHatchData& d, const mmObject& proto) {
             }
         }
     }
+    h->solid = d.solidFill != 0;
+    for (const DwgHatchDefLine& l : d.defLines) {
+        HatchPatternLine p;
+        p.angle = Degrees(l.angle);
+        p.baseX = l.baseX;
+        p.baseY = l.baseY;
+        p.offsetX = l.offsetX;
+        p.offsetY = l.offsetY;
+        p.dashes.assign(l.dashes.begin(), l.dashes.begin() + std::min<size_t>(l.dashes.size(), HatchPattern::kMaxDashes));
+        h->pattern.Add(p);
+    }
     h->FinishBoundary();
     return h;
 }

@@ -109,6 +109,8 @@ EntityPtr ConvertDxfHatch(const DxfEntityRecord& record, const mmObject& propert
         }
     }
     if (edges == 0) return nullptr;
+    hatch->solid = r.solid;
+    for (const HatchPatternLine& l : r.patternLines) hatch->pattern.Add(l);
     hatch->FinishBoundary();
     return hatch;
 }

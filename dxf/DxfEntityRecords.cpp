@@ -540,12 +540,36 @@ void ReadPolylinePath(DxfReader& r, DxfHatchPath& path) {
 void ReadHatch(DxfReader& r, DxfEntityRecord& rec) {
     DxfHatchRecord& h = rec.hatch;
     h.declaredPaths = 0;
+    h.solid = true;
+    h.patternLines.clear();
     h.paths.clear();
     DxfGroup& g = r.current;
     while (Next(r) != 0 && g.code != 92) {
         if (Common(rec.header, g)) continue;
         if (g.code == 91) h.declaredPaths = Count(g);
+        else if (g.code == 70) h.solid = Int(g) != 0;
     }
+    // The pattern's groups follow the last path; each line starts at its 53.
+    auto patternGroup = [&h](const DxfGroup& pg) {
+        if (pg.code == 53) {
+            if (h.patternLines.size() < HatchPattern::kMaxLines + 1) h.patternLines.emplace_back();
+            if (h.patternLines.size() > HatchPattern::kMaxLines) return;
+            h.patternLines.back().angle = Real(pg);
+            return;
+        }
+        if (h.patternLines.empty() || h.patternLines.size() > HatchPattern::kMaxLines) return;
+        HatchPatternLine& l = h.patternLines.back();
+        switch (pg.code) {
+        case 43: l.baseX = Real(pg); break;
+        case 44: l.baseY = Real(pg); break;
+        case 45: l.offsetX = Real(pg); break;
+        case 46: l.offsetY = Real(pg); break;
+        case 49:
+            if (l.dashes.size() < HatchPattern::kMaxDashes) l.dashes.push_back(Real(pg));
+            break;
+        default: break;
+        }
+    };
     while (g.code == 92) {
         DxfHatchPath path;
         path.flags = Int(g);
@@ -554,9 +578,13 @@ void ReadHatch(DxfReader& r, DxfEntityRecord& rec) {
         // The path array holds at most the declared number of paths.
         if (h.PathCount() < h.declaredPaths) h.paths.push_back(std::move(path));
         if (g.code == 0) break;
-        do Next(r);
-        while (g.code != 0 && g.code != 92);
+        do {
+            Next(r);
+            patternGroup(g);
+        } while (g.code != 0 && g.code != 92);
     }
+    // A line past the bound marks the pattern as too long: it keeps kMaxLines.
+    if (h.patternLines.size() > HatchPattern::kMaxLines) h.patternLines.resize(HatchPattern::kMaxLines);
 }
 
 using RecordReader = void (*)(DxfReader&, DxfEntityRecord&);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "dxf/DxfGroupReader.h"
+#include "entities/HatchPattern.h"
 
 #include <cstdint>
 #include <string>
@@ -190,6 +191,10 @@ struct DxfHatchPath {
 };
 
 struct DxfHatchRecord {
+    bool solid = true;          // 70 not 0 (and when absent)
+    // The pattern lines (53, 43, 44, 45, 46, 79 and 49 each), at most
+    // HatchPattern::kMaxLines, each with at most HatchPattern::kMaxDashes dashes.
+    std::vector<HatchPatternLine> patternLines;
     int32_t declaredPaths = 0;  // 91 (0 when negative)
     std::vector<DxfHatchPath> paths;  // at most declaredPaths
     int32_t PathCount() const { return int32_t(paths.size()); }

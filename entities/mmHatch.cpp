@@ -1,5 +1,6 @@
 #include "entities/mmHatch.h"
 
+#include "drawing/DrawingColor.h"
 #include "entities/DrawPass.h"
 #include "entities/EntityTransform.h"
 #include "render/Canvas.h"
@@ -49,6 +50,7 @@ void mmHatch::FinishBoundary() {
     else
         vertices[0] = anchor;
     UpdateGrips();
+    pattern.Translate(-anchor.x, -anchor.y);
     for (Loop& loop : loops)
         for (EntityPtr& edge : loop) {
             TranslateEntity(*edge, -anchor.x, -anchor.y);
@@ -65,6 +67,8 @@ void mmHatch::ScaleBoundary(double fx, double fy) {
             TranslateEntity(*edge, ax, ay);
             ScaleEntity(*edge, fx, fy);
         }
+    pattern.Translate(ax, ay);
+    pattern.Transform(fx, 0, 0, fy);
     if (!vertices.empty()) vertices[0] = Vertex2{0, 0};
     FinishBoundary();
 }
@@ -76,6 +80,9 @@ void mmHatch::RotateBoundary(double degrees) {
             TranslateEntity(*edge, ax, ay);
             RotateEntity(*edge, degrees);
         }
+    const double a = degrees * 3.141592653589793 / 180;
+    pattern.Translate(ax, ay);
+    pattern.Transform(std::cos(a), -std::sin(a), std::sin(a), std::cos(a));
     if (!vertices.empty()) vertices[0] = Vertex2{0, 0};
     FinishBoundary();
 }
@@ -103,6 +110,7 @@ void mmHatch::Draw(Canvas& canvas, DrawPass& pass, float scale,
 
     canvas.ColorMask(true);
     canvas.StencilFunc(stencil::Equal, 1, 1);
+    if (!solid && DrawPattern(canvas, pass, scale, originX, originY)) return;
     canvas.StencilOp(stencil::Zero);
     const double m = scale > 0 ? 1.0 / scale : 0.0;
     const Extents e = GetExtents(originX, originY);
@@ -113,6 +121,36 @@ void mmHatch::Draw(Canvas& canvas, DrawPass& pass, float scale,
     canvas.Vertex(float(e.minX - m), float(e.maxY + m));
     canvas.End();
     canvas.EnableStencil(false);
+}
+
+bool mmHatch::DrawPattern(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
+    if (pattern.lines.empty()) {
+        // No lines to draw: the boundary.
+        canvas.EnableStencil(false);
+        canvas.PushMatrix();
+        canvas.Translate(float(AnchorX() - originX), float(AnchorY() - originY));
+        for (Loop& loop : loops)
+            for (EntityPtr& edge : loop)
+                if (!edge->IsUnbounded()) edge->Draw(canvas, pass, scale, prim::LineStrip, 0, 0);
+        canvas.PopMatrix();
+        return true;
+    }
+    canvas.StencilOp(stencil::Keep);
+    canvas.PushMatrix();
+    canvas.Translate(float(AnchorX() - originX), float(AnchorY() - originY));
+    const double ax = AnchorX(), ay = AnchorY();
+    const bool drawn = pattern.Emit(canvas, extents.minX - ax, extents.minY - ay, extents.maxX - ax,
+                                    extents.maxY - ay, scale, 0, 0);
+    canvas.PopMatrix();
+    if (drawn) {
+        canvas.EnableStencil(false);
+        return true;
+    }
+    // Lines closer than a pixel: a fill halfway between the colour and the background.
+    const DrawColor c = EntityDrawColor(rgb, background);
+    const float b = background > 0.5 ? 1.0f : 0.0f;
+    canvas.Color((c.r + b) / 2, (c.g + b) / 2, (c.b + b) / 2);
+    return false;
 }
 
 bool mmHatch::HitTest(double px, double py, double tolerance) {

@@ -333,3 +333,57 @@ TEST(DashCanvasBounds, ALongLineOfAFinePatternStopsDashingAtTheBound) {
     EXPECT_LE(vertices, 2u * DashCanvas::kMaxDashes + 2u);
     EXPECT_EQ(inner.Vertices().back().first, 1000.0f) << "the rest drawn solid";
 }
+
+namespace {
+
+// A pattern hatch (70 = 0) of a polyline path through the points, with the
+// given pattern groups after the path.
+std::string PatternHatch(const std::vector<std::pair<double, double>>& points, const std::string& pattern,
+                         const char* color = "5") {
+    std::string s = Groups({{0, "HATCH"}, {8, "0"}, {62, color}, {2, "USER"}, {70, "0"}, {71, "0"}, {91, "1"},
+                            {92, "2"}, {72, "0"}, {73, "1"}, {93, std::to_string(points.size())}});
+    for (const auto& p : points) s += Groups({{10, std::to_string(p.first)}, {20, std::to_string(p.second)}});
+    return s + Groups({{97, "0"}, {75, "0"}, {76, "1"}}) + pattern + Groups({{98, "0"}});
+}
+
+std::string Family(double angle, double offsetX, double offsetY, const std::vector<double>& dashes) {
+    std::string s = Groups({{53, std::to_string(angle)}, {43, "0"}, {44, "0"}, {45, std::to_string(offsetX)},
+                            {46, std::to_string(offsetY)}, {79, std::to_string(dashes.size())}});
+    for (double d : dashes) s += Groups({{49, std::to_string(d)}});
+    return s;
+}
+
+}  // namespace
+
+TEST(DxfFidelity, PatternHatchDrawsItsLinesInsideTheBoundaryOnly) {
+    // A triangle hatched by horizontal lines 2 apart; a square of lines a
+    // thousandth apart (a light fill); a square of a pattern without lines.
+    const std::string lines = Groups({{52, "0"}, {41, "1"}, {77, "0"}, {78, "1"}}) + Family(0, 0, 2, {});
+    const std::string fine = Groups({{78, "1"}}) + Family(0, 0, 0.001, {});
+    Image img("pattern.dxf", PatternHatch({{-18, -9}, {-2, -9}, {-18, 7}}, lines) +
+                                 PatternHatch({{2, -9}, {18, -9}, {18, 7}, {2, 7}}, fine, "1") +
+                                 PatternHatch({{-18, 10}, {-2, 10}, {-2, 18}, {-18, 18}}, ""));
+    ASSERT_TRUE(img.Ok());
+    EXPECT_TRUE(img.Inked(-14, 0, 1)) << "a pattern line inside";
+    EXPECT_TRUE(img.Inked(-14, -4, 1));
+    EXPECT_FALSE(img.Inked(-14, -3)) << "between the lines";
+    EXPECT_FALSE(img.Inked(-4, 0)) << "the line, past the triangle's hypotenuse";
+    EXPECT_FALSE(img.Inked(-4, 4)) << "inside the box, outside the triangle";
+    const fidelity::Rgb light = img.At(10, 0);
+    EXPECT_EQ(light.r, 255);
+    EXPECT_GT(light.g, 100) << "red halfway to white";
+    EXPECT_LT(light.g, 160);
+    EXPECT_TRUE(img.Inked(-10, 10, 1)) << "the boundary of a pattern without lines";
+    EXPECT_FALSE(img.Inked(-10, 14)) << "and nothing inside it";
+}
+
+TEST(DxfFidelity, DashedPatternLinesLeaveTheirGapsUnpainted) {
+    // Vertical lines 4 apart, dashes of 1 and gaps of 1 from y = 0.
+    const std::string dashed = Groups({{78, "1"}}) + Family(90, -4, 0, {1, -1});
+    Image img("pattern_dashed.dxf", PatternHatch({{-10, -10}, {10, -10}, {10, 10}, {-10, 10}}, dashed));
+    ASSERT_TRUE(img.Ok());
+    EXPECT_TRUE(img.Inked(0, 0.5, 1));
+    EXPECT_FALSE(img.Inked(0, 1.5, 1)) << "a gap";
+    EXPECT_TRUE(img.Inked(4, 2.5, 1));
+    EXPECT_FALSE(img.Inked(2, 0.5)) << "between the lines";
+}
