@@ -2,6 +2,7 @@
 
 #include "drawing/AciPalette.h"
 #include "drawing/DrawingColor.h"
+#include "drawing/LineWeights.h"
 #include "drawing/DrawingDatabase.h"
 #include "dwg/DwgEntities.h"
 #include "dwg/DwgTableObjects.h"
@@ -144,6 +145,9 @@ mmObject Prototype(const DwgConversion& cv, const DwgObject& object) {
         p.visible = r->shown;
         p.lineWeight = -1;
         p.lineWidth = r->lineWidth;
+        // From R2000 on the entity has a weight of its own.
+        if (object.file && object.file->release >= kDwgR2000)
+            p.lineWidth = EntityLineWidth(DwgLineWeight(c.lineWeight), r->lineWidth);
     }
     p.number = db.entityCounter;
     p.selected = p.selected2 = p.selected3 = 0;
@@ -633,7 +637,9 @@ void ConvertLayers(DwgConversion& cv, const DwgFile& file) {
         const bool negative = file.release < kDwgR2004 && (l->color.value & 0x8000) != 0;
         r.shown = frozen || off || negative ? 0 : 1;
         r.unlocked = l->locked == 0 ? 1 : 0;
-        r.lineWidth = 1;
+        // From R2000 on bits 5 to 9 of the flags hold the layer's weight.
+        const int32_t weight = file.release >= kDwgR2000 ? DwgLineWeight((l->flags >> 5) & 31) : -3;
+        r.lineWidth = EntityLineWidth(weight, 1);
         db.InsertLayer(r);
     }
 }

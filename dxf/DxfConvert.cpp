@@ -5,6 +5,7 @@
 #include "drawing/DrawingDatabase.h"
 #include "dxf/DxfTables.h"
 #include "drawing/LinePattern.h"
+#include "drawing/LineWeights.h"
 #include "entities/mmBlock.h"
 
 DxfConversion DxfConversionOf(uint16_t kind) {
@@ -66,7 +67,8 @@ void ResolveProperties(const DrawingDatabase& db, const DxfEntityHeader& header,
     if (header.trueColor >= 0) p.rgb = TrueColorRgb(uint32_t(header.trueColor));
     p.visible = shown;
     p.lineWeight = -1;
-    p.lineWidth = width;
+    // The entity's own weight before the layer's.
+    p.lineWidth = EntityLineWidth(header.lineWeight, width);
     p.number = db.entityCounter;
     p.selected = p.selected2 = p.selected3 = 0;
     p.background = db.backgroundValue;

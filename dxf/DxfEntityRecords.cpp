@@ -35,6 +35,7 @@ inline bool Common(DxfEntityHeader& h, const DxfGroup& g, bool readColor = true)
     case 67: h.paperSpace = ParseInteger(g.value) != 0; return true;
     case 6: h.lineType.assign(g.value, size_t(g.length)); return true;
     case 48: h.lineTypeScale = ParseReal(g.value); return true;
+    case 370: h.lineWeight = ParseInteger(g.value); return true;
     default: return false;
     }
 }
@@ -659,6 +660,7 @@ bool ReadEntityRecord(DxfReader& r, DxfEntityRecord& rec) {
     h.trueColor = -1;
     h.lineType.clear();
     h.lineTypeScale = 1;
+    h.lineWeight = -1;
     h.paperSpace = false;
     bool result = false;
     while (r.position < r.fileLength) {

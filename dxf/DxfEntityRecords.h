@@ -44,6 +44,7 @@ struct DxfEntityHeader {
     int32_t trueColor = -1;    // group 420, 0xRRGGBB; -1 when absent
     std::string lineType;      // group 6; empty: by layer
     double lineTypeScale = 1;  // group 48
+    int32_t lineWeight = -1;   // group 370; -1 by layer
     bool paperSpace = false;   // group 67 not 0
 };
 

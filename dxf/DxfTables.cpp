@@ -5,6 +5,8 @@
 #include "drawing/DrawingDatabase.h"
 #include "drawing/LinePattern.h"
 
+#include <algorithm>
+
 namespace {
 
 uint32_t SectionKindOf(const DxfGroup& g) {
@@ -214,7 +216,7 @@ void InsertDxfLayer(DrawingDatabase& db, const DxfLayerRecord& rec, DxfReader* r
     // hide their entities.
     layer.shown = (rec.flags & 1) == 0 && rec.colorIndex >= 0 ? 1 : 0;
     layer.unlocked = 1;
-    layer.lineWidth = LineWeightToPixels(rec.lineWeight);
+    layer.lineWidth = LineWeightToPixels(std::min<int32_t>(rec.lineWeight, 211));
     db.InsertLayer(layer);
     if (r) {
         r->layerIndex[rec.name] = layer.number;

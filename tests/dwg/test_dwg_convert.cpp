@@ -1,5 +1,6 @@
 // Conversion of decoded DWG drawings, over small R2000 files built in memory.
 #include "drawing/AciPalette.h"
+#include "drawing/LineWeights.h"
 #include "drawing/DrawingDatabase.h"
 #include "dwg/DwgConvert.h"
 #include "dwg/DwgFileReader.h"
@@ -930,4 +931,16 @@ TEST(DwgConvert, SolidsAndTracesBecomeFilledSolids) {
     }
     EXPECT_DOUBLE_EQ(db.entities[0]->extents.minX, 1);
     EXPECT_DOUBLE_EQ(db.entities[1]->extents.maxX, -1) << "mirrored by its extrusion";
+}
+
+TEST(DwgConvert, LineweightIndexesMapToWeightsAndPixels) {
+    const struct {
+        uint32_t index;
+        int32_t weight;
+        uint32_t pixels;  // on a layer of 3 px
+    } cases[] = {{0, 0, 1}, {7, 25, 2}, {17, 100, 10}, {23, 211, 21}, {29, -1, 3}, {30, -2, 3}, {31, -3, 1}, {26, -3, 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(DwgLineWeight(c.index), c.weight) << c.index;
+        EXPECT_EQ(EntityLineWidth(DwgLineWeight(c.index), 3), c.pixels) << c.index;
+    }
 }

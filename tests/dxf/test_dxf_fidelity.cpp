@@ -387,3 +387,26 @@ TEST(DxfFidelity, DashedPatternLinesLeaveTheirGapsUnpainted) {
     EXPECT_TRUE(img.Inked(4, 2.5, 1));
     EXPECT_FALSE(img.Inked(2, 0.5)) << "between the lines";
 }
+
+TEST(DxfFidelity, EntityLineweightTakesPrecedenceOverTheLayers) {
+    using dxftest::Section;
+    const std::string tables = Section("TABLES", Groups({{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "W"}, {70, "0"},
+                                                         {62, "7"}, {370, "50"}, {0, "ENDTAB"}}));
+    auto line = [](double y, const char* weight) {
+        return Groups({{0, "LINE"}, {8, "W"}, {370, weight}, {10, "-10"}, {20, std::to_string(y)}, {11, "10"},
+                       {21, std::to_string(y)}});
+    };
+    // 1 mm, by layer (0.5 mm), default, by block, and a weight no file holds.
+    Image img("weights.dxf", line(10, "100") + line(5, "-1") + line(0, "-3") + line(-5, "-2") + line(-10, "99999"),
+              tables);
+    ASSERT_TRUE(img.Ok());
+    std::vector<uint32_t> widths;
+    for (const EntityPtr& e : img.Drawing().entities)
+        if (e->layer != 0) widths.push_back(e->lineWidth);
+    EXPECT_EQ(widths, (std::vector<uint32_t>{10, 5, 1, 5, 21}));
+    // The 10 px line is inked 4 px above and below its axis; the default one is not.
+    const double px = 1 / img.Scale();
+    EXPECT_TRUE(img.Inked(0, 10 + 4 * px, 0));
+    EXPECT_TRUE(img.Inked(0, 10 - 4 * px, 0));
+    EXPECT_FALSE(img.Inked(0, 0 + 4 * px, 0));
+}
