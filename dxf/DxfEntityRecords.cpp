@@ -473,9 +473,10 @@ void ReadEdgePath(DxfReader& r, DxfHatchPath& path) {
                 }
                 Next(r);
             }
-            // Up to the next edge, the next path or the end of the record,
-            // and back to just before it.
-            while (g.code != 0 && g.code != 72 && g.code != 92) Next(r);
+            // Up to the next edge, the next path, the hatch's style (75, the
+            // first group after the paths) or the end of the record, and
+            // back to just before it.
+            while (g.code != 0 && g.code != 72 && g.code != 92 && g.code != 75) Next(r);
             r.Rewind();
             path.edges.push_back(std::move(e));
             break;

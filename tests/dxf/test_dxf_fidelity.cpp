@@ -3,6 +3,7 @@
 #include "entities/DrawPass.h"
 #include "render/DashCanvas.h"
 #include "entities/mmEllipse.h"
+#include "entities/mmHatch.h"
 #include "render/RecordingCanvas.h"
 #include "tests/dxf/FidelityImage.h"
 
@@ -409,4 +410,27 @@ TEST(DxfFidelity, EntityLineweightTakesPrecedenceOverTheLayers) {
     EXPECT_TRUE(img.Inked(0, 10 + 4 * px, 0));
     EXPECT_TRUE(img.Inked(0, 10 - 4 * px, 0));
     EXPECT_FALSE(img.Inked(0, 0 + 4 * px, 0));
+}
+
+TEST(DxfFidelity, PatternAfterASplineEdgeIsKept) {
+    // One path: a spline edge from (-5, 0) over the top to (5, 0), then a
+    // line back; the pattern follows the path.
+    std::string body = Groups({{0, "HATCH"}, {8, "0"}, {2, "USER"}, {70, "0"}, {71, "0"}, {91, "1"}, {92, "0"},
+                               {93, "2"}, {72, "4"}, {94, "3"}, {73, "0"}, {74, "0"}, {95, "8"}, {96, "4"}});
+    for (int k : {0, 0, 0, 0, 1, 1, 1, 1}) body += Groups({{40, std::to_string(k)}});
+    for (auto p : {std::pair<int, int>{-5, 0}, {-5, 8}, {5, 8}, {5, 0}})
+        body += Groups({{10, std::to_string(p.first)}, {20, std::to_string(p.second)}});
+    body += Groups({{72, "1"}, {10, "5"}, {20, "0"}, {11, "-5"}, {21, "0"}, {97, "0"}, {75, "0"}, {76, "1"},
+                    {52, "0"}, {41, "1"}, {77, "0"}, {78, "2"}});
+    body += Family(0, 0, 1, {}) + Family(90, -1, 0, {1, -1}) + Groups({{98, "0"}});
+    Image img("pattern_spline.dxf", body);
+    ASSERT_TRUE(img.Ok());
+    const mmHatch* hatch = nullptr;
+    for (const EntityPtr& e : img.Drawing().entities)
+        if (e->type == TypeCode::Hatch) hatch = static_cast<const mmHatch*>(e.get());
+    ASSERT_NE(hatch, nullptr);
+    EXPECT_FALSE(hatch->solid);
+    ASSERT_EQ(hatch->pattern.lines.size(), 2u);
+    EXPECT_EQ(hatch->pattern.lines[1].dashes.size(), 2u);
+    EXPECT_TRUE(img.Inked(0.5, 3, 1)) << "a pattern line inside";
 }
