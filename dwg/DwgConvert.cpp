@@ -20,6 +20,7 @@
 #include "entities/mmPointObj.h"
 #include "entities/mmPolyline.h"
 #include "entities/mmPolyline2D.h"
+#include "entities/ObjectCoordinates.h"
 #include "entities/mmSolid.h"
 #include "entities/mmSpline.h"
 #include "entities/mmText.h"
@@ -180,7 +181,21 @@ EntityPtr MakePoint(const DwgPointData& d, const mmObject& proto) {
     return e;
 }
 
+// A circle or arc whose extrusion is neither (0, 0, 1) nor (0, 0, -1): the
+// ellipse it is on the plan; null for those two.
+EntityPtr TiltedCircle(const DwgArcData& d, double start, double end, const mmObject& proto) {
+    const DwgPoint3& n = d.extrusion;
+    if (n.x == 0 && n.y == 0 && (n.z == 1.0 || n.z == -1.0)) return nullptr;
+    ObjectCoordinates ocs;
+    if (!ocs.Set(n.x, n.y, n.z) || ocs.Plain()) return nullptr;
+    auto e = ocs.Circle(d.center.x, d.center.y, d.center.z, d.radius, start, end);
+    if (!e) return nullptr;
+    e->CopyCommonProperties(proto);
+    return e;
+}
+
 EntityPtr MakeCircle(const DwgArcData& d, const mmObject& proto) {
+    if (EntityPtr tilted = TiltedCircle(d, 0, 0, proto)) return tilted;
     auto e = std::make_shared<mmCircle>();
     e->CopyCommonProperties(proto);
     e->SetRadius(d.radius);
@@ -190,6 +205,7 @@ EntityPtr MakeCircle(const DwgArcData& d, const mmObject& proto) {
 }
 
 EntityPtr MakeArc(const DwgArcData& d, const mmObject& proto) {
+    if (EntityPtr tilted = TiltedCircle(d, d.startAngle, d.endAngle, proto)) return tilted;
     auto e = std::make_shared<mmArc>();
     e->CopyCommonProperties(proto);
     const bool m = d.extrusion.z == -1.0;

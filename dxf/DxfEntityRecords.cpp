@@ -96,6 +96,7 @@ void ReadCircle(DxfReader& r, DxfEntityRecord& rec) {
         switch (g.code) {
         case 10: case 20: case 30: Coord(c.center, g.code / 10 - 1, g); break;
         case 40: c.radius = Real(g); break;
+        case 210: case 220: case 230: Coord(c.extrusion, g.code / 10 - 21, g); break;
         default: break;
         }
     });
@@ -110,6 +111,7 @@ void ReadArc(DxfReader& r, DxfEntityRecord& rec) {
         case 40: a.radius = Real(g); break;
         case 50: a.startAngle = Real(g); break;
         case 51: a.endAngle = Real(g); break;
+        case 210: case 220: case 230: Coord(a.extrusion, g.code / 10 - 21, g); break;
         default: break;
         }
     });
@@ -277,11 +279,15 @@ void ReadPolyline(DxfReader& r, DxfEntityRecord& rec) {
     DxfPolylineRecord& p = rec.polyline;
     p.flags = 0;
     p.hasWidths = false;
+    p.extrusion = DxfPoint{0, 0, 1};
+    p.elevation = 0;
     p.vertices.clear();
     DxfGroup& g = r.current;
     double startWidth = 0, endWidth = 0;  // for vertices without their own
     ReadGroups(r, rec.header, [&](const DxfGroup& grp) {
         if (grp.code == 70) p.flags = uint16_t(uint32_t(Int(grp)) & 0xFFFF);
+        else if (grp.code == 30) p.elevation = Real(grp);
+        else if (grp.code == 210 || grp.code == 220 || grp.code == 230) Coord(p.extrusion, grp.code / 10 - 21, grp);
         else if (grp.code == 40) startWidth = Real(grp);
         else if (grp.code == 41) endWidth = Real(grp);
     });
@@ -314,6 +320,8 @@ void ReadLwPolyline(DxfReader& r, DxfEntityRecord& rec) {
     DxfPolylineRecord& p = rec.polyline;
     p.flags = 0;
     p.hasWidths = false;
+    p.extrusion = DxfPoint{0, 0, 1};
+    p.elevation = 0;
     p.vertices.clear();
     DxfGroup& g = r.current;
     int32_t declared = 0;
@@ -321,6 +329,8 @@ void ReadLwPolyline(DxfReader& r, DxfEntityRecord& rec) {
     while (Next(r) != 0 && g.code != 10) {
         if (Common(rec.header, g)) continue;
         if (g.code == 70) p.flags = uint16_t(uint32_t(Int(g)) & 0xFFFF);
+        else if (g.code == 38) p.elevation = Real(g);
+        else if (g.code == 210 || g.code == 220 || g.code == 230) Coord(p.extrusion, g.code / 10 - 21, g);
         else if (g.code == 90) declared = Count(g);
         else if (g.code == 43) constantWidth = Real(g);
     }
@@ -336,12 +346,17 @@ void ReadLwPolyline(DxfReader& r, DxfEntityRecord& rec) {
             else if (g.code == 42) v.bulge = Real(g);
             else if (g.code == 40) v.startWidth = Real(g);
             else if (g.code == 41) v.endWidth = Real(g);
+            else if (g.code == 210 || g.code == 220 || g.code == 230) Coord(p.extrusion, g.code / 10 - 21, g);
         }
         p.hasWidths = p.hasWidths || v.startWidth != 0 || v.endWidth != 0;
         p.vertices.push_back(v);
         previousY = v.y;
     }
-    PassToGroupZero(r);  // surplus vertices and the rest of the record
+    // Surplus vertices and the rest of the record, where the extrusion lies.
+    while (g.code != 0) {
+        if (g.code == 210 || g.code == 220 || g.code == 230) Coord(p.extrusion, g.code / 10 - 21, g);
+        Next(r);
+    }
 }
 
 void ReadSpline(DxfReader& r, DxfEntityRecord& rec) {

@@ -63,11 +63,13 @@ struct DxfPointRecord {
 struct DxfCircleRecord {
     DxfPoint center;  // 10/20/30
     double radius = 0;  // 40
+    DxfPoint extrusion{0, 0, 1};  // 210/220/230
 };
 
 struct DxfArcRecord {
     DxfPoint center;
     double radius = 0;      // 40
+    DxfPoint extrusion{0, 0, 1};  // 210/220/230
     double startAngle = 0;  // 50
     double endAngle = 0;    // 51
 };
@@ -152,6 +154,8 @@ struct DxfPolylineVertex {
 struct DxfPolylineRecord {
     uint16_t flags = 0;  // 70; bit 0 closed
     bool hasWidths = false;  // some vertex has a width
+    DxfPoint extrusion{0, 0, 1};  // 210/220/230
+    double elevation = 0;         // LWPOLYLINE 38, POLYLINE the z of its 10/20/30
     std::vector<DxfPolylineVertex> vertices;
     bool Closed() const { return (flags & 1) != 0; }
     int32_t VertexCount() const { return int32_t(vertices.size()); }

@@ -944,3 +944,21 @@ TEST(DwgConvert, LineweightIndexesMapToWeightsAndPixels) {
         EXPECT_EQ(EntityLineWidth(DwgLineWeight(c.index), 3), c.pixels) << c.index;
     }
 }
+
+TEST(DwgConvert, TiltedCirclesBecomeTheEllipsesTheyAreOnThePlan) {
+    DwgFixture fx = Base();
+    fx.objects.push_back(Entity(18, 0x30, [](DwgBitWriter& w) {
+        Point3(w, 0, 0);
+        w.BD(4);
+        w.BT(0);
+        w.BE(0, -0.8660254037844386, 0.5);  // turned 60 degrees about x
+    }));
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    ASSERT_EQ(db.entities.size(), 1u);
+    const mmObject& e = *db.entities[0];
+    ASSERT_EQ(e.type, TypeCode::Ellipse);
+    EXPECT_NEAR(e.extents.maxX, 4, 1e-9);
+    EXPECT_NEAR(e.extents.maxY, 2, 1e-9);
+    EXPECT_NEAR(e.extents.minY, -2, 1e-9);
+}

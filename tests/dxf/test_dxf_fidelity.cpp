@@ -434,3 +434,34 @@ TEST(DxfFidelity, PatternAfterASplineEdgeIsKept) {
     EXPECT_EQ(hatch->pattern.lines[1].dashes.size(), 2u);
     EXPECT_TRUE(img.Inked(0.5, 3, 1)) << "a pattern line inside";
 }
+
+TEST(DxfFidelity, ExtrusionsPlaceCirclesArcsAndPolylinesThroughTheirObjectCoordinates) {
+    const double pi = 3.141592653589793;
+    auto below = Groups({{210, "0"}, {220, "0"}, {230, "-1"}});
+    // Seen from below: a circle at object x 10 lies at plan x -10; an arc
+    // from 0 to 90 degrees runs from 180 to 90 on the plan; an LWPOLYLINE
+    // is mirrored with its bulges. Tilted about x by 60 degrees, a circle of
+    // radius 4 at the origin is an ellipse of half height 2.
+    const std::string circle =
+        Groups({{0, "CIRCLE"}, {8, "0"}, {10, "10"}, {20, "10"}, {40, "2"}}) + below;
+    const std::string arc = Groups({{0, "ARC"}, {8, "0"}, {10, "10"}, {20, "-10"}, {40, "3"}, {50, "0"}, {51, "90"}}) +
+                            below;
+    const std::string lw = Groups({{0, "LWPOLYLINE"}, {8, "0"}, {90, "2"}, {70, "0"}, {10, "5"}, {20, "0"}, {42, "1"},
+                                   {10, "15"}, {20, "0"}, {210, "0"}, {220, "0"}, {230, "-1"}});
+    const std::string tilted = Groups({{0, "CIRCLE"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "4"}, {210, "0"},
+                                       {220, std::to_string(-std::sin(pi / 3))}, {230, "0.5"}});
+    Image img("extrusion.dxf", circle + arc + lw + tilted);
+    ASSERT_TRUE(img.Ok());
+    EXPECT_TRUE(img.Inked(-12, 10)) << "the mirrored circle, left of the axis";
+    EXPECT_FALSE(img.Inked(8, 10)) << "nothing where the circle's own x would put it";
+    EXPECT_TRUE(img.Inked(-13, -10)) << "the arc's start, at 180 degrees";
+    EXPECT_TRUE(img.Inked(-10, -7)) << "its end, at 90 degrees";
+    EXPECT_FALSE(img.Inked(-7, -10)) << "nothing at 0 degrees";
+    // The bulge's arc stays below its mirrored chord (-5, 0) -> (-15, 0),
+    // which it does only when it turns the other way.
+    EXPECT_TRUE(img.Inked(-10, -5)) << "the mirrored bulge, below the chord";
+    EXPECT_FALSE(img.Inked(-10, 5));
+    EXPECT_TRUE(img.Inked(4, 0)) << "the tilted circle keeps its width";
+    EXPECT_TRUE(img.Inked(0, 2)) << "and is half as tall";
+    EXPECT_FALSE(img.Inked(0, 4));
+}
