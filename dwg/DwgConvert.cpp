@@ -520,7 +520,7 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
     const GlyphCache& glyphs = cv.db.glyphs;
     if (object.kind != kDwgEntity || !object.entity || !object.entity->typeData) return;
     switch (object.type) {
-    case 1: case 2: case 7: case 15: case 17: case 18: case 19: case 20: case 21: case 22: case 27:
+    case 1: case 2: case 7: case 8: case 15: case 17: case 18: case 19: case 20: case 21: case 22: case 27:
     case 31: case 32: case 35: case 36: case 44: case 77: case 78:
         break;
     default:
@@ -578,6 +578,11 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
         break;
     case 7:
         if (auto* d = object.As<DwgInsertData>()) e = MakeInsert(*d, proto);
+        break;
+    case 8:  // MINSERT: an insert drawn as an array
+        if (auto* d = object.As<DwgInsertData>())
+            if ((e = MakeInsert(*d, proto)))
+                static_cast<mmBlockRef&>(*e).SetArray(d->columns, d->rows, d->columnSpacing, d->rowSpacing);
         break;
     case 78:
         if (auto* d = object.As<DwgHatchData>()) e = MakeHatch(*d, proto);
@@ -661,7 +666,7 @@ void ConvertLayers(DwgConversion& cv, const DwgFile& file) {
 }
 
 bool IsSelfInsert(const DwgObject& o, const DwgHandleRef* entry) {
-    if (o.type != 7) return false;
+    if (o.type != 7 && o.type != 8) return false;
     const DwgInsertData* d = o.As<DwgInsertData>();
     return d && d->blockHeader && entry && d->blockHeader->absolute == entry->absolute;
 }
@@ -675,7 +680,7 @@ void ConvertBlocks(DwgConversion& cv, const DwgFile& file) {
     // hatches) are not needed.
     std::unordered_set<const DwgObject*> inserted;
     for (const auto& o : file.objects)
-        if (o->type == 7)
+        if (o->type == 7 || o->type == 8)
             if (const DwgInsertData* d = o->As<DwgInsertData>())
                 if (const DwgObject* r = Target(d->blockHeader)) inserted.insert(r);
     // A record listed twice is one block: the entries of a hostile control

@@ -60,6 +60,7 @@ EntityPtr ConvertDxfInsert(const DxfEntityRecord& record, const mmObject& proper
     ref->SetBlockName(WidenDxfText(r.blockName));
     ref->Scale(r.xScale, r.yScale, false);
     ref->Rotate(r.rotation, false);
+    ref->SetArray(r.columns, r.rows, r.columnSpacing, r.rowSpacing);
     ref->UpdateGrips();
     return ref;
 }

@@ -212,6 +212,8 @@ void ReadInsert(DxfReader& r, DxfEntityRecord& rec) {
     i.insertion = DxfPoint{};
     i.xScale = i.yScale = i.zScale = 1.0;
     i.rotation = 0.0;
+    i.columns = i.rows = 1;
+    i.columnSpacing = i.rowSpacing = 0;
     ReadGroups(r, rec.header, [&](const DxfGroup& g) {
         switch (g.code) {
         case 2: FullText(i.blockName, r, g); break;  // as the BLOCK record keeps it
@@ -220,6 +222,10 @@ void ReadInsert(DxfReader& r, DxfEntityRecord& rec) {
         case 42: i.yScale = Real(g); break;
         case 43: i.zScale = Real(g); break;
         case 50: i.rotation = Real(g); break;
+        case 70: i.columns = Int(g); break;
+        case 71: i.rows = Int(g); break;
+        case 44: i.columnSpacing = Real(g); break;
+        case 45: i.rowSpacing = Real(g); break;
         default: break;
         }
     });

@@ -116,6 +116,8 @@ struct DxfInsertRecord {
     DxfPoint insertion;     // 10/20/30
     double xScale = 1.0, yScale = 1.0, zScale = 1.0;  // 41, 42, 43
     double rotation = 0.0;  // 50
+    int32_t columns = 1, rows = 1;                 // 70, 71 (an array)
+    double columnSpacing = 0, rowSpacing = 0;      // 44, 45
 };
 
 struct DxfFaceRecord {

@@ -465,3 +465,38 @@ TEST(DxfFidelity, ExtrusionsPlaceCirclesArcsAndPolylinesThroughTheirObjectCoordi
     EXPECT_TRUE(img.Inked(0, 2)) << "and is half as tall";
     EXPECT_FALSE(img.Inked(0, 4));
 }
+
+TEST(DxfFidelity, ArrayInsertsDrawEveryCopy) {
+    using dxftest::Section;
+    const std::string blocks =
+        Section("BLOCKS", Groups({{0, "BLOCK"}, {2, "DOT"}, {70, "0"}, {10, "0"}, {20, "0"}, {0, "CIRCLE"}, {8, "0"},
+                                  {10, "0"}, {20, "0"}, {40, "1"}, {0, "ENDBLK"}}));
+    // 4 x 4 copies of a circle of radius 1, 8 apart, from (-12, -12).
+    const std::string grid = Groups({{0, "INSERT"}, {8, "0"}, {2, "DOT"}, {10, "-12"}, {20, "-12"}, {70, "4"},
+                                     {71, "4"}, {44, "8"}, {45, "8"}});
+    Image img("minsert.dxf", grid, blocks);
+    ASSERT_TRUE(img.Ok());
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            const double x = -12 + 8 * c, y = -12 + 8 * r;
+            EXPECT_TRUE(img.Inked(x + 1, y, 1)) << c << "," << r;
+            EXPECT_FALSE(img.Inked(x, y)) << "the centre of copy " << c << "," << r;
+        }
+    EXPECT_FALSE(img.Inked(-4 + 0.0, -8)) << "between the copies";
+    size_t refs = 0;
+    for (const EntityPtr& e : img.Drawing().entities) refs += e->type == TypeCode::BlockRef;
+    EXPECT_EQ(refs, 1u) << "one reference, drawn 16 times";
+}
+
+TEST(DxfFidelity, HugeArraysStayInsideTheWorkBudget) {
+    using dxftest::Section;
+    const std::string blocks =
+        Section("BLOCKS", Groups({{0, "BLOCK"}, {2, "DOT"}, {70, "0"}, {10, "0"}, {20, "0"}, {0, "CIRCLE"}, {8, "0"},
+                                  {10, "0"}, {20, "0"}, {40, "1"}, {0, "ENDBLK"}}));
+    std::string body;
+    for (int i = 0; i < 4; ++i)
+        body += Groups({{0, "INSERT"}, {8, "0"}, {2, "DOT"}, {10, "0"}, {20, "0"}, {70, "32767"}, {71, "99999"},
+                        {44, "0.001"}, {45, "1e300"}});
+    Image img("minsert_huge.dxf", body, blocks);
+    EXPECT_TRUE(img.Ok()) << "a drawing, however many copies it asks for";
+}
