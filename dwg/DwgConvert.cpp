@@ -20,6 +20,7 @@
 #include "entities/mmPointObj.h"
 #include "entities/mmPolyline.h"
 #include "entities/mmPolyline2D.h"
+#include "entities/mmRay.h"
 #include "entities/ObjectCoordinates.h"
 #include "entities/mmSolid.h"
 #include "entities/mmSpline.h"
@@ -521,7 +522,7 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
     if (object.kind != kDwgEntity || !object.entity || !object.entity->typeData) return;
     switch (object.type) {
     case 1: case 2: case 7: case 8: case 15: case 17: case 18: case 19: case 20: case 21: case 22: case 27:
-    case 31: case 32: case 35: case 36: case 44: case 77: case 78:
+    case 31: case 32: case 35: case 36: case 40: case 41: case 44: case 77: case 78:
         break;
     default:
         return;
@@ -557,6 +558,11 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
         break;
     case 35:
         if (auto* d = object.As<DwgEllipseData>()) e = MakeDwgEllipse(*d, proto);
+        break;
+    case 40: case 41:  // not drawn inside blocks
+        if (auto* d = object.As<DwgRayData>(); d && !block)
+            if ((e = MakeRay(d->point.x, d->point.y, d->vector.x, d->vector.y, object.type == 41)))
+                e->CopyCommonProperties(proto);
         break;
     case 31: case 32:
         if (auto* d = object.As<DwgSolidData>()) {

@@ -312,6 +312,12 @@ bool DecodeSolidFields(DwgBitStream& s, DwgSolidData& d) {
     return true;
 }
 
+bool DecodeRayFields(DwgBitStream& s, DwgRayData& d) {
+    Read3(s, d.point);
+    Read3(s, d.vector);
+    return true;
+}
+
 bool DecodeEllipseFields(DwgBitStream& s, DwgEllipseData& d) {
     Read3(s, d.center);
     Read3(s, d.majorAxis);
@@ -684,6 +690,7 @@ DwgTypeDecoder FindDwgEntityTypeDecoder(uint32_t type) {
     case 27: return DecodeSimple<DwgPointData, DecodePointFields>;
     case 31: case 32: return DecodeSimple<DwgSolidData, DecodeSolidFields>;  // SOLID, TRACE
     case 35: return DecodeSimple<DwgEllipseData, DecodeEllipseFields>;
+    case 40: case 41: return DecodeSimple<DwgRayData, DecodeRayFields>;  // RAY, XLINE
     case 36: return DecodeSimple<DwgSplineData, DecodeSplineFields>;
     case 44: return DecodeMText;
     case 47: return DecodeMLine;

@@ -131,6 +131,10 @@ struct DwgSolidData : DwgTypeData {  // types 31 (SOLID) and 32 (TRACE)
     DwgPoint3 extrusion;
 };
 
+struct DwgRayData : DwgTypeData {  // types 40 (RAY) and 41 (XLINE)
+    DwgPoint3 point, vector;
+};
+
 struct DwgEllipseData : DwgTypeData {  // type 35
     DwgPoint3 center, majorAxis, extrusion;
     double axisRatio = 0, startAngle = 0, endAngle = 0;

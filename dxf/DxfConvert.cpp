@@ -16,6 +16,7 @@ DxfConversion DxfConversionOf(uint16_t kind) {
     case DxfKind::Arc: return ConvertDxfArc;
     case DxfKind::Ellipse: return ConvertDxfEllipse;
     case DxfKind::Solid: return ConvertDxfSolid;
+    case DxfKind::Ray: case DxfKind::XLine: return ConvertDxfRay;
     case DxfKind::Polyline: return ConvertDxfPolyline;
     case DxfKind::Face3D: return ConvertDxfFace;
     case DxfKind::Text: return ConvertDxfText;

@@ -55,6 +55,7 @@ EntityPtr ConvertDxfFace(const DxfEntityRecord&, const mmObject&, const DxfDesti
 EntityPtr ConvertDxfEllipse(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 // DxfConvertSolid.cpp (SOLID and TRACE)
 EntityPtr ConvertDxfSolid(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+EntityPtr ConvertDxfRay(const DxfEntityRecord&, const mmObject&, const DxfDestination&);  // RAY and XLINE
 // DxfConvertText.cpp
 EntityPtr ConvertDxfText(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 EntityPtr ConvertDxfMText(const DxfEntityRecord&, const mmObject&, const DxfDestination&);

@@ -1,6 +1,7 @@
-// Conversion of SOLID and TRACE records.
+// Conversion of SOLID and TRACE records, and of RAY and XLINE.
 #include "dxf/DxfConvert.h"
 
+#include "entities/mmRay.h"
 #include "entities/mmSolid.h"
 
 EntityPtr ConvertDxfSolid(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination&) {
@@ -10,5 +11,14 @@ EntityPtr ConvertDxfSolid(const DxfEntityRecord& rec, const mmObject& properties
     const Vertex2 corners[4] = {{c[0].x, c[0].y}, {c[1].x, c[1].y}, {c[2].x, c[2].y}, {fourth.x, fourth.y}};
     EntityPtr e = MakeSolid(corners);
     if (e) e->CopyCommonProperties(properties);
+    return e;
+}
+
+EntityPtr ConvertDxfRay(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination& destination) {
+    if (destination.IsBlock()) return nullptr;  // not drawn inside blocks
+    const DxfLineRecord& l = rec.line;
+    auto e = MakeRay(l.start.x, l.start.y, l.end.x, l.end.y, rec.header.kind == DxfKind::XLine);
+    if (!e) return nullptr;
+    e->CopyCommonProperties(properties);
     return e;
 }

@@ -615,6 +615,7 @@ using RecordReader = void (*)(DxfReader&, DxfEntityRecord&);
 RecordReader ReaderOf(uint16_t kind, const DxfGroup& g) {
     switch (kind) {
     case DxfKind::Line: return ReadLine;
+    case DxfKind::Ray: case DxfKind::XLine: return ReadLine;
     case DxfKind::Point: return ReadPoint;
     case DxfKind::Circle: return ReadCircle;
     case DxfKind::Ellipse: return ReadEllipse;
@@ -638,7 +639,10 @@ RecordReader ReaderOf(uint16_t kind, const DxfGroup& g) {
 uint16_t DxfKindOfName(const char* s, int32_t n) {
     auto is = [&](const char* name, int32_t len) { return n == len && std::memcmp(s, name, size_t(len)) == 0; };
     switch (n) {
-    case 3: return is("ARC", 3) ? DxfKind::Arc : DxfKind::None;
+    case 3:
+        if (is("ARC", 3)) return DxfKind::Arc;
+        if (is("RAY", 3)) return DxfKind::Ray;
+        return DxfKind::None;
     case 4:
         if (is("LINE", 4)) return DxfKind::Line;
         if (is("TEXT", 4)) return DxfKind::Text;
@@ -649,6 +653,7 @@ uint16_t DxfKindOfName(const char* s, int32_t n) {
         if (is("MTEXT", 5)) return DxfKind::MText;
         if (is("HATCH", 5)) return DxfKind::Hatch;
         if (is("TRACE", 5)) return DxfKind::Solid;
+        if (is("XLINE", 5)) return DxfKind::XLine;
         return DxfKind::None;
     case 6:
         if (is("CIRCLE", 6)) return DxfKind::Circle;

@@ -32,6 +32,8 @@ constexpr uint16_t Dimension = 23;
 constexpr uint16_t Viewport = 24;
 constexpr uint16_t MText = 28;
 constexpr uint16_t Hatch = 37;
+constexpr uint16_t Ray = 41;    // the line record: base 10/20/30, direction 11/21/31
+constexpr uint16_t XLine = 42;  // the same
 }  // namespace DxfKind
 
 // The kind of a record name (exact, case-sensitive), DxfKind::None if unknown.

@@ -66,6 +66,7 @@ bool DrawsOnlyGeometry(const mmObject& e) {
     case TypeCode::Arc:
     case TypeCode::Ellipse:
     case TypeCode::Solid:
+    case TypeCode::Ray:
         return true;
     default:
         return false;

@@ -500,3 +500,17 @@ TEST(DxfFidelity, HugeArraysStayInsideTheWorkBudget) {
     Image img("minsert_huge.dxf", body, blocks);
     EXPECT_TRUE(img.Ok()) << "a drawing, however many copies it asks for";
 }
+
+TEST(DxfFidelity, RaysAndConstructionLinesCrossTheFrameWithoutWideningIt) {
+    // A ray from the origin up and to the right at 45 degrees; a
+    // construction line along y = -15 both ways.
+    const std::string ray = Groups({{0, "RAY"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}});
+    const std::string xline = Groups({{0, "XLINE"}, {8, "0"}, {10, "0"}, {20, "-15"}, {11, "1"}, {21, "0"}});
+    Image img("rays.dxf", ray + xline);
+    ASSERT_TRUE(img.Ok()) << "the frame is the drawing's, 1460 px wide";
+    EXPECT_TRUE(img.Inked(10, 10, 1));
+    EXPECT_TRUE(img.Inked(21.5, 21.5, 1)) << "on past the frame to the image's edge";
+    EXPECT_FALSE(img.Inked(-10, -10)) << "a ray goes one way only";
+    EXPECT_TRUE(img.Inked(-21.5, -15, 1));
+    EXPECT_TRUE(img.Inked(21.5, -15, 1));
+}
