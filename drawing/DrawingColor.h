@@ -14,3 +14,9 @@ DrawColor EntityDrawColor(uint32_t rgb, double backgroundValue);
 
 // The rule for block children and glyphs: only white on white becomes black.
 DrawColor ChildDrawColor(uint32_t rgb, double backgroundValue);
+
+// The RGB word (red in the low byte) of a true colour as files write it:
+// 0xRRGGBB, red in the high byte. Bits above the 24 are ignored.
+inline uint32_t TrueColorRgb(uint32_t rrggbb) {
+    return ((rrggbb >> 16) & 0xFF) | (rrggbb & 0xFF00) | ((rrggbb & 0xFF) << 16);
+}

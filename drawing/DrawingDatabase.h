@@ -2,6 +2,7 @@
 // Each conversion owns one; nothing of it is shared between conversions.
 #pragma once
 
+#include "drawing/LinePattern.h"
 #include "entities/mmObject.h"
 #include "drawing/ReaderText.h"
 #include "drawing/TextStyle.h"
@@ -90,5 +91,7 @@ public:
     // (DrawnTextFromBytes takes it); reset to "unnamed" by every reset.
     TextDecoder texts;
     ViewTransform view;
+    // Dash patterns of the line types entities are drawn in.
+    LinePatternTable linePatterns;
 };
 

@@ -348,7 +348,9 @@ DwgColor DwgBitStream::ReadCMC() {
     DwgColor c;
     c.value = ReadBS();
     if (release >= kDwgR2004) {
-        c.value = ReadBL() & 0xFFFFFF;
+        const uint32_t word = ReadBL();
+        c.value = word & 0xFFFFFF;
+        if ((word >> 24) == 0xC2) c.trueRgb = int32_t(c.value);
         c.flags = ReadRC();
         if (c.flags & 1) c.colorName = ReadT();
         if (c.flags & 2) c.bookName = ReadT();

@@ -32,6 +32,7 @@ struct DwgColor {
     uint8_t flags = 0;        // R2004 and later: 1 = colour name, 2 = book name
     std::string colorName;    // present when flags & 1
     std::string bookName;     // present when flags & 2
+    int32_t trueRgb = -1;     // R2004 and later: 0xRRGGBB of a true colour, else -1
 };
 
 // Absolute handle of a reference stored as `h` inside the object whose own

@@ -1,6 +1,8 @@
 #include "dwg/DwgConvert.h"
 
 #include "drawing/AciPalette.h"
+#include "drawing/DrawingColor.h"
+#include "drawing/LineWeights.h"
 #include "drawing/DrawingDatabase.h"
 #include "drawing/ReaderText.h"
 #include "dwg/DwgEntities.h"
@@ -12,6 +14,7 @@
 #include "entities/mmBlockRef.h"
 #include "entities/mmCircle.h"
 #include "entities/mmDimension.h"
+#include "entities/mmEllipse.h"
 #include "entities/mmHatch.h"
 #include "entities/ImageBoundary.h"
 #include "entities/mmLeader.h"
@@ -23,6 +26,10 @@
 #include "entities/mmMText.h"
 #include "entities/mmPointObj.h"
 #include "entities/mmPolyline.h"
+#include "entities/mmPolyline2D.h"
+#include "entities/mmRay.h"
+#include "entities/ObjectCoordinates.h"
+#include "entities/mmSolid.h"
 #include "entities/mmSpline.h"
 #include "entities/mmText.h"
 
@@ -143,9 +150,12 @@ mmObject Prototype(const DwgConversion& cv, const DwgObject& object) {
     p.layer = layerNumber;
     if (const LayerRecord* r = db.LayerByNumber(layerNumber)) {
         p.colorIndex = int32_t(c.color.value);
-        p.rgb = EntityRgb(c.color.value, *r);
+        p.rgb = c.color.trueRgb >= 0 ? TrueColorRgb(uint32_t(c.color.trueRgb)) : EntityRgb(c.color.value, *r);
         p.visible = r->shown;
         p.lineWidth = r->lineWidth;
+        // From R2000 on the entity has a weight of its own.
+        if (object.file && object.file->release >= kDwgR2000)
+            p.lineWidth = EntityLineWidth(DwgLineWeight(c.lineWeight), r->lineWidth);
     }
     return p;
 }
@@ -174,7 +184,21 @@ EntityPtr MakePoint(const DwgPointData& d, const mmObject& proto) {
     return e;
 }
 
+// A circle or arc whose extrusion is neither (0, 0, 1) nor (0, 0, -1): the
+// ellipse it is on the plan; null for those two.
+EntityPtr TiltedCircle(const DwgArcData& d, double start, double end, const mmObject& proto) {
+    const DwgPoint3& n = d.extrusion;
+    if (n.x == 0 && n.y == 0 && (n.z == 1.0 || n.z == -1.0)) return nullptr;
+    ObjectCoordinates ocs;
+    if (!ocs.Set(n.x, n.y, n.z) || ocs.Plain()) return nullptr;
+    auto e = ocs.Circle(d.center.x, d.center.y, d.center.z, d.radius, start, end);
+    if (!e) return nullptr;
+    e->CopyCommonProperties(proto);
+    return e;
+}
+
 EntityPtr MakeCircle(const DwgArcData& d, const mmObject& proto) {
+    if (EntityPtr tilted = TiltedCircle(d, 0, 0, proto)) return tilted;
     auto e = std::make_shared<mmCircle>();
     e->CopyCommonProperties(proto);
     e->SetRadius(d.radius);
@@ -184,6 +208,7 @@ EntityPtr MakeCircle(const DwgArcData& d, const mmObject& proto) {
 }
 
 EntityPtr MakeArc(const DwgArcData& d, const mmObject& proto) {
+    if (EntityPtr tilted = TiltedCircle(d, d.startAngle, d.endAngle, proto)) return tilted;
     auto e = std::make_shared<mmArc>();
     e->CopyCommonProperties(proto);
     const bool m = d.extrusion.z == -1.0;
@@ -203,10 +228,13 @@ EntityPtr MakeArc(const DwgArcData& d, const mmObject& proto) {
 
 EntityPtr MakePolyline2D(DwgConversion& cv, const DwgObject& object, const DwgPolylineData& d,
                          const mmObject& proto) {
-    auto e = std::make_shared<mmPolyline>();
-    e->CopyCommonProperties(proto);
     const bool m = d.extrusion.z == -1.0;
-    auto add = [&](const DwgVertexData& v) { e->AddVertex(MirrorX(v.point.x, m), v.point.y); };
+    // The points with their bulges (turned the other way by the mirror) and widths.
+    std::vector<PolylinePoint> points;
+    auto add = [&](const DwgVertexData& v) {
+        points.push_back(PolylinePoint{MirrorX(v.point.x, m), v.point.y, m ? -v.bulge : v.bulge, v.startWidth,
+                                       v.endWidth});
+    };
     if (d.ownedCount == 0) {
         const DwgObject* first = Target(d.firstVertex);
         const DwgObject* last = Target(d.lastVertex);
@@ -224,23 +252,25 @@ EntityPtr MakePolyline2D(DwgConversion& cv, const DwgObject& object, const DwgPo
         for (const DwgHandleRef* r : d.owned)
             if (const DwgVertexData* v = TargetAs<DwgVertexData>(r)) add(*v);
     }
-    if ((d.flags & 1) && !e->vertices.empty()) {
-        Vertex2 first = e->vertices.front();
-        e->AddVertex(first.x, first.y);
-    }
-    Finish(*e);
+    EntityPtr e = MakePolylineOfPoints(points, (d.flags & 1) != 0);
+    e->CopyCommonProperties(proto);
     return e;
 }
 
 EntityPtr MakeLwPolyline(const DwgLwPolylineData& d, const mmObject& proto) {
-    auto e = std::make_shared<mmPolyline>();
-    e->CopyCommonProperties(proto);
     const bool m = (d.flags & 1) && d.normal.z == -1.0;
-    e->vertices.reserve(d.points.size() + ((d.flags & 512) && !d.points.empty() ? 1 : 0));
-    for (const DwgPoint2& p : d.points) e->AddVertex(MirrorX(p.x, m), p.y);
-    if ((d.flags & 512) && !d.points.empty())
-        e->AddVertex(MirrorX(d.points[0].x, m), d.points[0].y);
-    Finish(*e);
+    std::vector<PolylinePoint> points(d.points.size());
+    for (size_t i = 0; i < d.points.size(); ++i) {
+        PolylinePoint& p = points[i];
+        p.x = MirrorX(d.points[i].x, m);
+        p.y = d.points[i].y;
+        const double bulge = i < d.bulges.size() ? d.bulges[i] : 0.0;
+        p.bulge = m ? -bulge : bulge;
+        p.startWidth = i < d.widths.size() ? d.widths[i].x : d.constWidth;
+        p.endWidth = i < d.widths.size() ? d.widths[i].y : d.constWidth;
+    }
+    EntityPtr e = MakePolylineOfPoints(points, (d.flags & 512) != 0);
+    e->CopyCommonProperties(proto);
     return e;
 }
 
@@ -266,6 +296,14 @@ EntityPtr MakeSpline(const DwgSplineData& d, const mmObject& proto) {
         e->FitSpline();
     }
     Finish(*e);
+    return e;
+}
+
+EntityPtr MakeDwgEllipse(const DwgEllipseData& d, const mmObject& proto) {
+    auto e = MakeEllipse(d.center.x, d.center.y, d.majorAxis.x, d.majorAxis.y, d.majorAxis.z, d.extrusion.x,
+                         d.extrusion.y, d.extrusion.z, d.axisRatio, d.startAngle, d.endAngle);
+    if (!e) return nullptr;
+    e->CopyCommonProperties(proto);
     return e;
 }
 
@@ -395,11 +433,30 @@ EntityPtr MakeHatch(const DwgHatchData& d, const mmObject& proto) {
                     h->AddEdge(s, k);
                     break;
                 }
-                default:  // elliptic arcs and unknown edges create nothing
+                case 3:
+                    if (auto el = MakeEllipseEdge(ed.a.x, ed.a.y, ed.b.x, ed.b.y, ed.radius, Degrees(ed.startAngle),
+                                                  Degrees(ed.endAngle), ed.counterClockwise != 0)) {
+                        el->CopyCommonProperties(proto);
+                        el->lineWidth = 1;
+                        h->AddEdge(el, k);
+                    }
+                    break;
+                default:  // unknown edges create nothing
                     break;
                 }
             }
         }
+    }
+    h->solid = d.solidFill != 0;
+    for (const DwgHatchDefLine& l : d.defLines) {
+        HatchPatternLine p;
+        p.angle = Degrees(l.angle);
+        p.baseX = l.baseX;
+        p.baseY = l.baseY;
+        p.offsetX = l.offsetX;
+        p.offsetY = l.offsetY;
+        p.dashes.assign(l.dashes.begin(), l.dashes.begin() + std::min<size_t>(l.dashes.size(), HatchPattern::kMaxDashes));
+        h->pattern.Add(p);
     }
     h->FinishBoundary();
     return h;
@@ -525,7 +582,12 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
     const GlyphCache& glyphs = cv.db.glyphs;
     if (object.kind != kDwgEntity || !object.entity || !object.entity->typeData) return;
     if (!DwgEntityTypeDrawn(*object.file, object.type)) return;
-    const mmObject proto = Prototype(cv, object);
+    mmObject proto = Prototype(cv, object);
+    // Inside a block an entity on layer 0 takes the layer of the reference
+    // that places it: its own layer hides nothing.
+    if (block)
+        if (const DwgLayer* layer = TargetAs<DwgLayer>(object.entity->layer))
+            if (layer->name == "0") proto.visible = 1;
     EntityPtr e;
     switch (object.type) {
     case 19:
@@ -549,6 +611,22 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
     case 36:
         if (auto* d = object.As<DwgSplineData>()) e = MakeSpline(*d, proto);
         break;
+    case 35:
+        if (auto* d = object.As<DwgEllipseData>()) e = MakeDwgEllipse(*d, proto);
+        break;
+    case 40: case 41:  // not drawn inside blocks
+        if (auto* d = object.As<DwgRayData>(); d && !block)
+            if ((e = MakeRay(d->point.x, d->point.y, d->vector.x, d->vector.y, object.type == 41)))
+                e->CopyCommonProperties(proto);
+        break;
+    case 31: case 32:
+        if (auto* d = object.As<DwgSolidData>()) {
+            const bool m = d->extrusion.z == -1.0;
+            Vertex2 corners[4];
+            for (int i = 0; i < 4; ++i) corners[i] = Vertex2{MirrorX(d->corners[i].x, m), d->corners[i].y};
+            if ((e = MakeSolid(corners))) e->CopyCommonProperties(proto);
+        }
+        break;
     case 1:
         if (auto* d = object.As<DwgTextData>()) e = MakeText(*d, proto, glyphs, cv.db.texts);
         break;
@@ -561,6 +639,11 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
         break;
     case 7:
         if (auto* d = object.As<DwgInsertData>()) e = MakeInsert(*d, proto);
+        break;
+    case 8:  // MINSERT: an insert drawn as an array
+        if (auto* d = object.As<DwgInsertData>())
+            if ((e = MakeInsert(*d, proto)))
+                static_cast<mmBlockRef&>(*e).SetArray(d->columns, d->rows, d->columnSpacing, d->rowSpacing);
         break;
     case 78:
         if (auto* d = object.As<DwgHatchData>()) e = MakeHatch(*d, proto);
@@ -618,17 +701,6 @@ void ConvertDimStyles(DwgConversion& cv, const DwgFile& file) {
     }
 }
 
-// The lineweight of a layer in hundredths of a millimetre from the index in
-// bits 5 to 9 of its flags (R2000 and later); -1 by layer, -2 by block and
-// -3 the default for the indexes past the table.
-int32_t DwgLayerLineWeight(uint32_t flags) {
-    static const int16_t kWeights[] = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
-                                       53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
-    const uint32_t index = (flags >> 5) & 0x1F;
-    if (index < sizeof kWeights / sizeof kWeights[0]) return kWeights[index];
-    return index == 29 ? -1 : index == 30 ? -2 : -3;
-}
-
 void ConvertLayers(DwgConversion& cv, const DwgFile& file) {
     DrawingDatabase& db = cv.db;
     const DwgTableControl* control = TargetAs<DwgTableControl>(file.header.LayerControl());
@@ -643,19 +715,29 @@ void ConvertLayers(DwgConversion& cv, const DwgFile& file) {
         r.number = db.layerCounter++;
         r.name = WideName(l->name);
         r.colorIndex = int32_t(l->color.value);
-        r.rgb = l->color.value <= 255 ? PaletteRgb(int32_t(l->color.value)) : 0;
+        r.rgb = l->color.trueRgb >= 0    ? TrueColorRgb(uint32_t(l->color.trueRgb))
+                : l->color.value <= 255 ? PaletteRgb(int32_t(l->color.value))
+                                        : 0;
         wchar_t buf[40];
         std::swprintf(buf, 40, L"%u,%u,%u", r.rgb & 0xFF, (r.rgb >> 8) & 0xFF, (r.rgb >> 16) & 0xFF);
         r.colorName = buf;
-        r.shown = l->frozen == 0 ? 1 : 0;
+        // Frozen: the flag of R13 and R14, bit 0 of the flags of later
+        // releases. Off: bit 1 of those flags; before R2004 a negative
+        // colour index too.
+        const bool frozen = file.release <= kDwgR14 ? l->frozen != 0 : (l->flags & 1) != 0;
+        const bool off = file.release > kDwgR14 && (l->flags & 2) != 0;
+        const bool negative = file.release < kDwgR2004 && (l->color.value & 0x8000) != 0;
+        r.shown = frozen || off || negative ? 0 : 1;
         r.unlocked = l->locked == 0 ? 1 : 0;
-        r.lineWidth = file.release >= kDwgR2000 ? LineWeightToPixels(DwgLayerLineWeight(l->flags)) : 1;
+        // From R2000 on bits 5 to 9 of the flags hold the layer's weight.
+        const int32_t weight = file.release >= kDwgR2000 ? DwgLineWeight((l->flags >> 5) & 31) : -3;
+        r.lineWidth = EntityLineWidth(weight, 1);
         db.InsertLayer(r);
     }
 }
 
 bool IsSelfInsert(const DwgObject& o, const DwgHandleRef* entry) {
-    if (o.type != 7) return false;
+    if (o.type != 7 && o.type != 8) return false;
     const DwgInsertData* d = o.As<DwgInsertData>();
     return d && d->blockHeader && entry && d->blockHeader->absolute == entry->absolute;
 }
@@ -669,7 +751,7 @@ void ConvertBlocks(DwgConversion& cv, const DwgFile& file) {
     // needed.
     std::unordered_set<const DwgObject*> inserted;
     for (const auto& o : file.objects) {
-        if (o->type == 7) {
+        if (o->type == 7 || o->type == 8) {
             if (const DwgInsertData* d = o->As<DwgInsertData>())
                 if (const DwgObject* r = Target(d->blockHeader)) inserted.insert(r);
         } else if (o->type >= 20 && o->type <= 26) {
@@ -715,8 +797,8 @@ void ConvertBlocks(DwgConversion& cv, const DwgFile& file) {
 
 bool DwgEntityTypeDrawn(const DwgFile&, uint32_t type) {
     switch (type) {
-    case 1: case 2: case 7: case 15: case 17: case 18: case 19: case 20: case 21: case 22: case 23:
-    case 24: case 25: case 26: case 27: case 36: case 44: case 45: case 77: case 78:
+    case 1: case 2: case 7: case 8: case 15: case 17: case 18: case 19: case 20: case 21: case 22: case 23:
+    case 24: case 25: case 26: case 27: case 31: case 32: case 35: case 36: case 40: case 41: case 44: case 45: case 77: case 78:
     case 47: case kDwgTypeImage: case kDwgTypeWipeout:
         return true;
     default:

@@ -382,6 +382,12 @@ bool DecodeSolidFields(DwgBitStream& s, DwgSolidData& d) {
     return true;
 }
 
+bool DecodeRayFields(DwgBitStream& s, DwgRayData& d) {
+    Read3(s, d.point);
+    Read3(s, d.vector);
+    return true;
+}
+
 bool DecodeEllipseFields(DwgBitStream& s, DwgEllipseData& d) {
     Read3(s, d.center);
     Read3(s, d.majorAxis);
@@ -819,8 +825,9 @@ DwgTypeDecoder FindDwgEntityTypeDecoder(uint32_t type) {
     case 19: return DecodeSimple<DwgLineData, DecodeLineFields>;
     case 20: case 21: case 22: case 23: case 24: case 25: case 26: return DecodeDimension;
     case 27: return DecodeSimple<DwgPointData, DecodePointFields>;
-    case 31: return DecodeSimple<DwgSolidData, DecodeSolidFields>;
+    case 31: case 32: return DecodeSimple<DwgSolidData, DecodeSolidFields>;  // SOLID, TRACE
     case 35: return DecodeSimple<DwgEllipseData, DecodeEllipseFields>;
+    case 40: case 41: return DecodeSimple<DwgRayData, DecodeRayFields>;  // RAY, XLINE
     case 36: return DecodeSimple<DwgSplineData, DecodeSplineFields>;
     case 44: return DecodeMText;
     case 45: return DecodeSimple<DwgLeaderData, DecodeLeaderFields>;

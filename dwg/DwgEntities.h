@@ -144,10 +144,14 @@ struct DwgPointData : DwgTypeData {  // type 27
     double xAxisAngle = 0;
 };
 
-struct DwgSolidData : DwgTypeData {  // type 31
+struct DwgSolidData : DwgTypeData {  // types 31 (SOLID) and 32 (TRACE)
     double thickness = 0, elevation = 0;
     DwgPoint2 corners[4];
     DwgPoint3 extrusion;
+};
+
+struct DwgRayData : DwgTypeData {  // types 40 (RAY) and 41 (XLINE)
+    DwgPoint3 point, vector;
 };
 
 struct DwgEllipseData : DwgTypeData {  // type 35

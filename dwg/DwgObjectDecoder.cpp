@@ -252,7 +252,10 @@ int ReadDwgEntityCommon(DwgBitStream& s, DwgEntityCommon& c) {
         } else {
             const uint16_t flags = s.ReadRS();
             if (flags & 0x8000) {
-                for (int i = 0; i < 4; ++i) s.ReadRC();
+                // The colour word, low byte first: blue, green, red, method.
+                uint8_t b[4];
+                for (int i = 0; i < 4; ++i) b[i] = s.ReadRC();
+                if (b[3] == 0xC2) c.color.trueRgb = int32_t(uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | b[0]);
                 s.ReadT();
             }
             if (flags & 0x2000) s.ReadBL();

@@ -1,8 +1,11 @@
 #include "dxf/DxfConvert.h"
 
 #include "drawing/AciPalette.h"
+#include "drawing/DrawingColor.h"
 #include "drawing/DrawingDatabase.h"
 #include "dxf/DxfTables.h"
+#include "drawing/LinePattern.h"
+#include "drawing/LineWeights.h"
 #include "entities/mmBlock.h"
 
 DxfConversion DxfConversionOf(uint16_t kind) {
@@ -11,6 +14,9 @@ DxfConversion DxfConversionOf(uint16_t kind) {
     case DxfKind::Point: return ConvertDxfPoint;
     case DxfKind::Circle: return ConvertDxfCircle;
     case DxfKind::Arc: return ConvertDxfArc;
+    case DxfKind::Ellipse: return ConvertDxfEllipse;
+    case DxfKind::Solid: return ConvertDxfSolid;
+    case DxfKind::Ray: case DxfKind::XLine: return ConvertDxfRay;
     case DxfKind::Polyline: return ConvertDxfPolyline;
     case DxfKind::Face3D: return ConvertDxfFace;
     case DxfKind::Text: return ConvertDxfText;
@@ -26,7 +32,7 @@ DxfConversion DxfConversionOf(uint16_t kind) {
     case DxfKind::MultiLeader: return ConvertDxfMultiLeader;
     case DxfKind::Table: return ConvertDxfInsert;
     case DxfKind::MLine: return ConvertDxfMLine;
-    default: return nullptr;  // ELLIPSE and SOLID create nothing
+    default: return nullptr;
     }
 }
 
@@ -64,9 +70,32 @@ void ResolveProperties(const DrawingDatabase& db, const DxfEntityHeader& header,
     else if (index == 0) p.rgb = 0;
     else if (uint32_t(index) >= 256) p.rgb = uint32_t(index);  // a direct RGB value
     else p.rgb = PaletteRgb(index);
+    // A true colour takes precedence over the index, which stays as read.
+    if (header.trueColor >= 0) p.rgb = TrueColorRgb(uint32_t(header.trueColor));
     p.visible = shown;
-    p.lineWidth = width;
+    // The entity's own weight before the layer's.
+    p.lineWidth = EntityLineWidth(header.lineWeight, width);
+    p.linePattern = -1;
 }
+
+namespace {
+
+// The dash pattern of the entity's line type, or of its layer's when it has
+// none or names the layer's; by block and every other name draw solid (-1).
+int32_t LinePatternOf(DrawingDatabase& db, const DxfEntityHeader& header, const DxfReader& reader) {
+    if (reader.lineTypes.empty()) return -1;
+    std::string key = DxfLineTypeKey(header.lineType);
+    if (key.empty() || key == "BYLAYER") {
+        const auto layer = reader.layerLineTypes.find(header.layer);
+        if (layer == reader.layerLineTypes.end()) return -1;
+        key = layer->second;
+    }
+    const auto found = reader.lineTypes.find(key);
+    if (found == reader.lineTypes.end()) return -1;
+    return db.linePatterns.Index(key, found->second, reader.lineTypeScale * header.lineTypeScale);
+}
+
+}  // namespace
 
 void ReadEntities(DxfReader& reader, const DxfDestination& destination) {
     DrawingDatabase& db = destination.drawing;
@@ -77,6 +106,10 @@ void ReadEntities(DxfReader& reader, const DxfDestination& destination) {
         const DxfConversion convert = DxfConversionOf(record.header.kind);
         if (!convert) continue;
         ResolveProperties(db, record.header, properties, &reader);
+        properties.linePattern = LinePatternOf(db, record.header, reader);
+        // Inside a block an entity on layer 0 takes the layer of the
+        // reference that places it: its own layer hides nothing.
+        if (destination.IsBlock() && record.header.layer == "0") properties.visible = 1;
         if (record.header.kind == DxfKind::Dimension)
             record.dimension.styleNumber = DxfDimStyleNumber(db, record.dimension.styleName, &reader);
         if (record.header.kind == DxfKind::Leader)

@@ -51,6 +51,11 @@ EntityPtr ConvertDxfCircle(const DxfEntityRecord&, const mmObject&, const DxfDes
 EntityPtr ConvertDxfArc(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 EntityPtr ConvertDxfPolyline(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 EntityPtr ConvertDxfFace(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+// DxfConvertEllipse.cpp
+EntityPtr ConvertDxfEllipse(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+// DxfConvertSolid.cpp (SOLID and TRACE)
+EntityPtr ConvertDxfSolid(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+EntityPtr ConvertDxfRay(const DxfEntityRecord&, const mmObject&, const DxfDestination&);  // RAY and XLINE
 // DxfConvertText.cpp
 EntityPtr ConvertDxfText(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 EntityPtr ConvertDxfAttrib(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
@@ -71,6 +76,5 @@ EntityPtr ConvertDxfMultiLeader(const DxfEntityRecord&, const mmObject&, const D
 // MLINE: each element along the miters at its offset.
 EntityPtr ConvertDxfMLine(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 
-// The conversion of a kind, nullptr for kinds that create nothing (ELLIPSE,
-// SOLID).
+// The conversion of a kind, nullptr for kinds that create nothing.
 DxfConversion DxfConversionOf(uint16_t kind);

@@ -4,6 +4,7 @@
 #include "drawing/AciPalette.h"
 #include "drawing/DrawingDatabase.h"
 #include "dxf/DxfTables.h"
+#include "entities/mmEllipse.h"
 #include "entities/HatchArcEdge.h"
 #include "entities/mmArc.h"
 #include "entities/mmBlockRef.h"
@@ -56,6 +57,7 @@ EntityPtr ConvertDxfInsert(const DxfEntityRecord& record, const mmObject& proper
     ref->SetBlockName(WidenDxfText(r.blockName));
     ref->Scale(r.xScale, r.yScale, false);
     ref->Rotate(r.rotation, false);
+    ref->SetArray(r.columns, r.rows, r.columnSpacing, r.rowSpacing);
     return ref;
 }
 
@@ -84,6 +86,9 @@ EntityPtr ConvertDxfHatch(const DxfEntityRecord& record, const mmObject& propert
                 arc->SetStartAngle(e.startAngle);
                 arc->SetEndAngle(e.endAngle);
                 edge = arc;
+            } else if (e.type == DxfEdgeType::Ellipse) {
+                edge = MakeEllipseEdge(e.centerX, e.centerY, e.majorX, e.majorY, e.ratio, e.startAngle, e.endAngle,
+                                       e.counterclockwise);
             } else if (e.type == DxfEdgeType::Spline) {
                 auto spline = std::make_shared<mmSpline>();
                 spline->lineWidth = 1;
@@ -97,6 +102,8 @@ EntityPtr ConvertDxfHatch(const DxfEntityRecord& record, const mmObject& propert
         }
     }
     if (edges == 0) return nullptr;
+    hatch->solid = r.solid;
+    for (const HatchPatternLine& l : r.patternLines) hatch->pattern.Add(l);
     hatch->FinishBoundary();
     return hatch;
 }

@@ -7,6 +7,9 @@
 #include "entities/mmLine.h"
 #include "entities/mmPointObj.h"
 #include "entities/mmPolyline.h"
+#include "entities/mmPolyline2D.h"
+#include "entities/ObjectCoordinates.h"
+#include "entities/mmEllipse.h"
 
 namespace {
 // The entity with its common properties; room for its vertices is taken once
@@ -40,27 +43,74 @@ EntityPtr ConvertDxfPoint(const DxfEntityRecord& rec, const mmObject& properties
     return e;
 }
 
+namespace {
+
+// True when the extrusion is (0, 0, -1): the plan seen from below, x mirrored.
+bool FromBelow(const DxfPoint& n) { return n.x == 0 && n.y == 0 && n.z < 0; }
+
+// The ellipse a circle or arc of any other extrusion is on the plan.
+EntityPtr TiltedCircle(const DxfPoint& c, double r, const DxfPoint& n, double start, double end,
+                       const mmObject& properties) {
+    ObjectCoordinates ocs;
+    ocs.Set(n.x, n.y, n.z);
+    auto e = ocs.Circle(c.x, c.y, c.z, r, start, end);
+    if (e) e->CopyCommonProperties(properties);
+    return e;
+}
+
+}  // namespace
+
 EntityPtr ConvertDxfCircle(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination&) {
+    const DxfPoint& n = rec.circle.extrusion;
+    const bool plain = n.x == 0 && n.y == 0 && n.z > 0;
+    if (!plain && !FromBelow(n)) return TiltedCircle(rec.circle.center, rec.circle.radius, n, 0, 0, properties);
     auto e = Create<mmCircle>(properties, 1);
-    e->AddVertex(rec.circle.center.x, rec.circle.center.y);
+    e->AddVertex(plain ? rec.circle.center.x : -rec.circle.center.x, rec.circle.center.y);
     e->radius = rec.circle.radius;  // the setter's extents come once, below
     Finish(*e);
     return e;
 }
 
 EntityPtr ConvertDxfArc(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination&) {
+    const DxfPoint& n = rec.arc.extrusion;
+    const bool plain = n.x == 0 && n.y == 0 && n.z > 0;
+    constexpr double kDegree = 3.141592653589793 / 180;
+    if (!plain && !FromBelow(n))
+        return TiltedCircle(rec.arc.center, rec.arc.radius, n, rec.arc.startAngle * kDegree,
+                            rec.arc.endAngle * kDegree, properties);
     auto e = Create<mmArc>(properties, 1);
-    e->AddVertex(rec.arc.center.x, rec.arc.center.y);
-    // The setters' extents come once, below.
+    e->AddVertex(plain ? rec.arc.center.x : -rec.arc.center.x, rec.arc.center.y);
+    // The setters' extents come once, below. Seen from below the
+    // arc runs from 180 - end to 180 - start.
     e->radius = rec.arc.radius;
-    e->startAngle = rec.arc.startAngle;
-    e->endAngle = rec.arc.endAngle;
+    e->startAngle = plain ? rec.arc.startAngle : 180 - rec.arc.endAngle;
+    e->endAngle = plain ? rec.arc.endAngle : 180 - rec.arc.startAngle;
     Finish(*e);
     return e;
 }
 
 EntityPtr ConvertDxfPolyline(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination&) {
     const auto& vs = rec.polyline.vertices;
+    const DxfPoint& n = rec.polyline.extrusion;
+    // 3D polylines and meshes (flags 8, 16, 64) are in world coordinates.
+    const bool plain = (n.x == 0 && n.y == 0 && n.z > 0) || (rec.polyline.flags & (8 | 16 | 64)) != 0;
+    bool curved = rec.polyline.hasWidths || !plain;
+    for (size_t i = 0; i < vs.size() && !curved; ++i) curved = vs[i].bulge != 0;
+    if (curved) {
+        // Arcs and bands: the points with their bulges and widths, on the
+        // plan through the object coordinates.
+        ObjectCoordinates ocs;
+        if (!plain) ocs.Set(n.x, n.y, n.z);
+        const double turn = ocs.Mirrored() ? -1 : 1;
+        std::vector<PolylinePoint> points(vs.size());
+        for (size_t i = 0; i < vs.size(); ++i) {
+            const Vertex2 p = plain ? Vertex2{vs[i].x, vs[i].y} : ocs.ToPlan(vs[i].x, vs[i].y, rec.polyline.elevation);
+            points[i] = PolylinePoint{p.x, p.y, turn * vs[i].bulge, vs[i].startWidth, vs[i].endWidth};
+        }
+        EntityPtr e = MakePolylineOfPoints(points, rec.polyline.Closed());
+        e->CopyCommonProperties(properties);
+        return e;
+    }
     auto e = Create<mmPolyline>(properties, vs.size() + (rec.polyline.Closed() && !vs.empty() ? 1 : 0));
     for (const DxfPolylineVertex& v : vs) e->AddVertex(v.x, v.y);
     if (rec.polyline.Closed() && !vs.empty()) e->AddVertex(vs.front().x, vs.front().y);

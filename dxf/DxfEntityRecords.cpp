@@ -29,7 +29,14 @@ inline bool Common(DxfEntityHeader& h, const DxfGroup& g, bool readColor = true)
         if (!readColor) return false;
         h.colorIndex = int16_t(uint16_t(uint32_t(ParseInteger(g.value)) & 0xFFFF));
         return true;
+    case 420:
+        if (!readColor) return false;
+        h.trueColor = int32_t(uint32_t(ParseInteger(g.value)) & 0xFFFFFF);
+        return true;
     case 67: h.paperSpace = ParseInteger(g.value) != 0; return true;
+    case 6: h.lineType.assign(g.value, size_t(g.length)); return true;
+    case 48: h.lineTypeScale = ParseReal(g.value); return true;
+    case 370: h.lineWeight = ParseInteger(g.value); return true;
     default: return false;
     }
 }
@@ -90,6 +97,7 @@ void ReadCircle(DxfReader& r, DxfEntityRecord& rec) {
         switch (g.code) {
         case 10: case 20: case 30: Coord(c.center, g.code / 10 - 1, g); break;
         case 40: c.radius = Real(g); break;
+        case 210: case 220: case 230: Coord(c.extrusion, g.code / 10 - 21, g); break;
         default: break;
         }
     });
@@ -104,6 +112,7 @@ void ReadArc(DxfReader& r, DxfEntityRecord& rec) {
         case 40: a.radius = Real(g); break;
         case 50: a.startAngle = Real(g); break;
         case 51: a.endAngle = Real(g); break;
+        case 210: case 220: case 230: Coord(a.extrusion, g.code / 10 - 21, g); break;
         default: break;
         }
     });
@@ -119,6 +128,7 @@ void ReadEllipse(DxfReader& r, DxfEntityRecord& rec) {
         case 40: e.ratio = Real(g); break;
         case 41: e.startParam = Real(g); break;
         case 42: e.endParam = Real(g); break;
+        case 210: case 220: case 230: Coord(e.extrusion, g.code / 10 - 21, g); break;
         default: break;
         }
     });
@@ -136,7 +146,9 @@ inline bool Corner(DxfPoint (&corner)[4], const DxfGroup& g) {
 void ReadSolid(DxfReader& r, DxfEntityRecord& rec) {
     DxfSolidRecord& s = rec.solid;
     s = DxfSolidRecord{};
-    ReadGroups(r, rec.header, [&](const DxfGroup& g) { Corner(s.corner, g); });
+    ReadGroups(r, rec.header, [&](const DxfGroup& g) {
+        if (Corner(s.corner, g)) s.cornerCount = std::max(s.cornerCount, g.code % 10 + 1);
+    });
 }
 
 void ReadFace(DxfReader& r, DxfEntityRecord& rec) {
@@ -232,6 +244,8 @@ void ReadInsert(DxfReader& r, DxfEntityRecord& rec) {
     i.insertion = DxfPoint{};
     i.xScale = i.yScale = i.zScale = 1.0;
     i.rotation = 0.0;
+    i.columns = i.rows = 1;
+    i.columnSpacing = i.rowSpacing = 0;
     ReadGroups(r, rec.header, [&](const DxfGroup& g) {
         switch (g.code) {
         case 2: FullText(i.blockName, r, g); break;  // as the BLOCK record keeps it
@@ -240,6 +254,10 @@ void ReadInsert(DxfReader& r, DxfEntityRecord& rec) {
         case 42: i.yScale = Real(g); break;
         case 43: i.zScale = Real(g); break;
         case 50: i.rotation = Real(g); break;
+        case 70: i.columns = Int(g); break;
+        case 71: i.rows = Int(g); break;
+        case 44: i.columnSpacing = Real(g); break;
+        case 45: i.rowSpacing = Real(g); break;
         default: break;
         }
     });
@@ -352,25 +370,38 @@ void ReadDimension(DxfReader& r, DxfEntityRecord& rec) {
 void ReadPolyline(DxfReader& r, DxfEntityRecord& rec) {
     DxfPolylineRecord& p = rec.polyline;
     p.flags = 0;
+    p.hasWidths = false;
+    p.extrusion = DxfPoint{0, 0, 1};
+    p.elevation = 0;
     p.vertices.clear();
     DxfGroup& g = r.current;
+    double startWidth = 0, endWidth = 0;  // for vertices without their own
     ReadGroups(r, rec.header, [&](const DxfGroup& grp) {
         if (grp.code == 70) p.flags = uint16_t(uint32_t(Int(grp)) & 0xFFFF);
+        else if (grp.code == 30) p.elevation = Real(grp);
+        else if (grp.code == 210 || grp.code == 220 || grp.code == 230) Coord(p.extrusion, grp.code / 10 - 21, grp);
+        else if (grp.code == 40) startWidth = Real(grp);
+        else if (grp.code == 41) endWidth = Real(grp);
     });
     // The VERTEX records; a vertex without 10 or 20 keeps the previous value.
     DxfPolylineVertex previous;
     while (g.code == 0 && g.ValueIs("VERTEX")) {
         DxfPolylineVertex v = previous;
         v.bulge = 0;
+        v.startWidth = startWidth;
+        v.endWidth = endWidth;
         while (Next(r) != 0) {
             switch (g.code) {
             case 10: v.x = Real(g); break;
             case 20: v.y = Real(g); break;
             case 30: v.z = Real(g); break;
+            case 40: v.startWidth = Real(g); break;
+            case 41: v.endWidth = Real(g); break;
             case 42: v.bulge = Real(g); break;
             default: break;
             }
         }
+        p.hasWidths = p.hasWidths || v.startWidth != 0 || v.endWidth != 0;
         p.vertices.push_back(v);
         previous = v;
     }
@@ -380,13 +411,20 @@ void ReadPolyline(DxfReader& r, DxfEntityRecord& rec) {
 void ReadLwPolyline(DxfReader& r, DxfEntityRecord& rec) {
     DxfPolylineRecord& p = rec.polyline;
     p.flags = 0;
+    p.hasWidths = false;
+    p.extrusion = DxfPoint{0, 0, 1};
+    p.elevation = 0;
     p.vertices.clear();
     DxfGroup& g = r.current;
     int32_t declared = 0;
+    double constantWidth = 0;
     while (Next(r) != 0 && g.code != 10) {
         if (Common(rec.header, g)) continue;
         if (g.code == 70) p.flags = uint16_t(uint32_t(Int(g)) & 0xFFFF);
+        else if (g.code == 38) p.elevation = Real(g);
+        else if (g.code == 210 || g.code == 220 || g.code == 230) Coord(p.extrusion, g.code / 10 - 21, g);
         else if (g.code == 90) declared = Count(g);
+        else if (g.code == 43) constantWidth = Real(g);
     }
     ReserveBounded(p.vertices, declared, r, 8);
     double previousY = 0.0;
@@ -394,14 +432,23 @@ void ReadLwPolyline(DxfReader& r, DxfEntityRecord& rec) {
         DxfPolylineVertex v;
         v.x = Real(g);
         v.y = previousY;
+        v.startWidth = v.endWidth = constantWidth;
         while (Next(r) != 0 && g.code != 10) {
             if (g.code == 20) v.y = Real(g);
             else if (g.code == 42) v.bulge = Real(g);
+            else if (g.code == 40) v.startWidth = Real(g);
+            else if (g.code == 41) v.endWidth = Real(g);
+            else if (g.code == 210 || g.code == 220 || g.code == 230) Coord(p.extrusion, g.code / 10 - 21, g);
         }
+        p.hasWidths = p.hasWidths || v.startWidth != 0 || v.endWidth != 0;
         p.vertices.push_back(v);
         previousY = v.y;
     }
-    PassToGroupZero(r);  // surplus vertices and the rest of the record
+    // Surplus vertices and the rest of the record, where the extrusion lies.
+    while (g.code != 0) {
+        if (g.code == 210 || g.code == 220 || g.code == 230) Coord(p.extrusion, g.code / 10 - 21, g);
+        Next(r);
+    }
 }
 
 void ReadSpline(DxfReader& r, DxfEntityRecord& rec) {
@@ -461,7 +508,7 @@ void ReadEdgePath(DxfReader& r, DxfHatchPath& path) {
     int32_t edgeCount = 0;
     while (Next(r) != 0 && g.code != 72)
         if (g.code == 93) edgeCount = Count(g);
-    int32_t done = 0;  // edges taken, dropped elliptic arcs included
+    int32_t done = 0;  // edges taken
     // Each edge starts at its type group (72); anything else ends the edges,
     // whatever count was declared.
     while (done < edgeCount && g.code == 72) {
@@ -497,9 +544,21 @@ void ReadEdgePath(DxfReader& r, DxfHatchPath& path) {
             path.edges.push_back(std::move(e));
             break;
         case DxfEdgeType::Ellipse:
-            while (Next(r) != 0 && g.code != 73) {
+            while (Next(r) != 0) {
+                if (g.code == 10) e.centerX = Real(g);
+                else if (g.code == 20) e.centerY = Real(g);
+                else if (g.code == 11) e.majorX = Real(g);
+                else if (g.code == 21) e.majorY = Real(g);
+                else if (g.code == 40) e.ratio = Real(g);
+                else if (g.code == 50) e.startAngle = Real(g);
+                else if (g.code == 51) e.endAngle = Real(g);
+                else if (g.code == 73) {
+                    e.counterclockwise = Int(g) != 0;
+                    break;
+                }
             }
-            break;  // not drawn: dropped
+            path.edges.push_back(std::move(e));
+            break;
         case DxfEdgeType::Spline: {
             while (Next(r) != 0 && g.code != 40) {
                 if (g.code == 94) e.degree = Int(g);
@@ -521,9 +580,10 @@ void ReadEdgePath(DxfReader& r, DxfHatchPath& path) {
                 }
                 Next(r);
             }
-            // Up to the next edge, the next path or the end of the record,
-            // and back to just before it.
-            while (g.code != 0 && g.code != 72 && g.code != 92) Next(r);
+            // Up to the next edge, the next path, the hatch's style (75, the
+            // first group after the paths) or the end of the record, and
+            // back to just before it.
+            while (g.code != 0 && g.code != 72 && g.code != 92 && g.code != 75) Next(r);
             r.Rewind();
             path.edges.push_back(std::move(e));
             break;
@@ -589,12 +649,36 @@ void ReadPolylinePath(DxfReader& r, DxfHatchPath& path) {
 void ReadHatch(DxfReader& r, DxfEntityRecord& rec) {
     DxfHatchRecord& h = rec.hatch;
     h.declaredPaths = 0;
+    h.solid = true;
+    h.patternLines.clear();
     h.paths.clear();
     DxfGroup& g = r.current;
     while (Next(r) != 0 && g.code != 92) {
         if (Common(rec.header, g)) continue;
         if (g.code == 91) h.declaredPaths = Count(g);
+        else if (g.code == 70) h.solid = Int(g) != 0;
     }
+    // The pattern's groups follow the last path; each line starts at its 53.
+    auto patternGroup = [&h](const DxfGroup& pg) {
+        if (pg.code == 53) {
+            if (h.patternLines.size() < HatchPattern::kMaxLines + 1) h.patternLines.emplace_back();
+            if (h.patternLines.size() > HatchPattern::kMaxLines) return;
+            h.patternLines.back().angle = Real(pg);
+            return;
+        }
+        if (h.patternLines.empty() || h.patternLines.size() > HatchPattern::kMaxLines) return;
+        HatchPatternLine& l = h.patternLines.back();
+        switch (pg.code) {
+        case 43: l.baseX = Real(pg); break;
+        case 44: l.baseY = Real(pg); break;
+        case 45: l.offsetX = Real(pg); break;
+        case 46: l.offsetY = Real(pg); break;
+        case 49:
+            if (l.dashes.size() < HatchPattern::kMaxDashes) l.dashes.push_back(Real(pg));
+            break;
+        default: break;
+        }
+    };
     while (g.code == 92) {
         DxfHatchPath path;
         path.flags = Int(g);
@@ -603,9 +687,13 @@ void ReadHatch(DxfReader& r, DxfEntityRecord& rec) {
         // The path array holds at most the declared number of paths.
         if (h.PathCount() < h.declaredPaths) h.paths.push_back(std::move(path));
         if (g.code == 0) break;
-        do Next(r);
-        while (g.code != 0 && g.code != 92);
+        do {
+            Next(r);
+            patternGroup(g);
+        } while (g.code != 0 && g.code != 92);
     }
+    // A line past the bound marks the pattern as too long: it keeps kMaxLines.
+    if (h.patternLines.size() > HatchPattern::kMaxLines) h.patternLines.resize(HatchPattern::kMaxLines);
 }
 
 void ReadLeader(DxfReader& r, DxfEntityRecord& rec) {
@@ -654,6 +742,7 @@ using RecordReader = void (*)(DxfReader&, DxfEntityRecord&);
 RecordReader ReaderOf(uint16_t kind, const DxfGroup& g) {
     switch (kind) {
     case DxfKind::Line: return ReadLine;
+    case DxfKind::Ray: case DxfKind::XLine: return ReadLine;
     case DxfKind::Point: return ReadPoint;
     case DxfKind::Circle: return ReadCircle;
     case DxfKind::Ellipse: return ReadEllipse;
@@ -683,7 +772,10 @@ RecordReader ReaderOf(uint16_t kind, const DxfGroup& g) {
 uint16_t DxfKindOfName(const char* s, int32_t n) {
     auto is = [&](const char* name, int32_t len) { return n == len && std::memcmp(s, name, size_t(len)) == 0; };
     switch (n) {
-    case 3: return is("ARC", 3) ? DxfKind::Arc : DxfKind::None;
+    case 3:
+        if (is("ARC", 3)) return DxfKind::Arc;
+        if (is("RAY", 3)) return DxfKind::Ray;
+        return DxfKind::None;
     case 4:
         if (is("LINE", 4)) return DxfKind::Line;
         if (is("TEXT", 4)) return DxfKind::Text;
@@ -695,6 +787,8 @@ uint16_t DxfKindOfName(const char* s, int32_t n) {
         if (is("MTEXT", 5)) return DxfKind::MText;
         if (is("HATCH", 5)) return DxfKind::Hatch;
         if (is("IMAGE", 5)) return DxfKind::Image;
+        if (is("TRACE", 5)) return DxfKind::Solid;
+        if (is("XLINE", 5)) return DxfKind::XLine;
         return DxfKind::None;
     case 6:
         if (is("CIRCLE", 6)) return DxfKind::Circle;
@@ -735,6 +829,10 @@ bool ReadEntityRecord(DxfReader& r, DxfEntityRecord& rec) {
     h.kind = DxfKind::None;
     h.layer.clear();
     h.colorIndex = 256;
+    h.trueColor = -1;
+    h.lineType.clear();
+    h.lineTypeScale = 1;
+    h.lineWeight = -1;
     h.paperSpace = false;
     bool result = false;
     while (r.position < r.fileLength) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "dxf/DxfGroupReader.h"
+#include "entities/HatchPattern.h"
 
 #include <cstdint>
 #include <string>
@@ -37,6 +38,8 @@ constexpr uint16_t MultiLeader = 40;  // MULTILEADER and MLEADER
 constexpr uint16_t Table = 41;        // ACAD_TABLE, read into the insert record
 constexpr uint16_t MLine = 42;
 constexpr uint16_t Attrib = 43;  // read into the text record
+constexpr uint16_t Ray = 44;     // the line record: base 10/20/30, direction 11/21/31
+constexpr uint16_t XLine = 45;   // the same
 }  // namespace DxfKind
 
 // The kind of a record name (exact, case-sensitive), DxfKind::None if unknown.
@@ -46,6 +49,10 @@ struct DxfEntityHeader {
     uint16_t kind = DxfKind::None;
     std::string layer;         // group 8
     int16_t colorIndex = 256;  // group 62, 16 bits; 256 by layer
+    int32_t trueColor = -1;    // group 420, 0xRRGGBB; -1 when absent
+    std::string lineType;      // group 6; empty: by layer
+    double lineTypeScale = 1;  // group 48
+    int32_t lineWeight = -1;   // group 370; -1 by layer
     bool paperSpace = false;   // group 67 not 0
 };
 
@@ -64,11 +71,13 @@ struct DxfPointRecord {
 struct DxfCircleRecord {
     DxfPoint center;  // 10/20/30
     double radius = 0;  // 40
+    DxfPoint extrusion{0, 0, 1};  // 210/220/230
 };
 
 struct DxfArcRecord {
     DxfPoint center;
     double radius = 0;      // 40
+    DxfPoint extrusion{0, 0, 1};  // 210/220/230
     double startAngle = 0;  // 50
     double endAngle = 0;    // 51
 };
@@ -78,10 +87,12 @@ struct DxfEllipseRecord {
     DxfPoint majorEnd;  // 11/21/31, relative to the centre
     double ratio = 0;   // 40
     double startParam = 0, endParam = 0;  // 41, 42
+    DxfPoint extrusion{0, 0, 1};          // 210/220/230
 };
 
 struct DxfSolidRecord {
     DxfPoint corner[4];  // 10..13 / 20..23 / 30..33
+    int32_t cornerCount = 0;  // 1 + the highest corner given (SOLID and TRACE)
 };
 
 struct DxfTextRecord {
@@ -119,6 +130,8 @@ struct DxfInsertRecord {
     DxfPoint insertion;     // 10/20/30
     double xScale = 1.0, yScale = 1.0, zScale = 1.0;  // 41, 42, 43
     double rotation = 0.0;  // 50
+    int32_t columns = 1, rows = 1;                 // 70, 71 (an array)
+    double columnSpacing = 0, rowSpacing = 0;      // 44, 45
 };
 
 struct DxfFaceRecord {
@@ -151,12 +164,16 @@ struct DxfDimensionRecord {
 
 struct DxfPolylineVertex {
     double x = 0, y = 0, z = 0;
-    double bulge = 0;  // read, without effect on the drawing
+    double bulge = 0;                     // 42, of the segment that starts here
+    double startWidth = 0, endWidth = 0;  // 40, 41 (POLYLINE: its 40, 41 when absent; LWPOLYLINE: 43)
 };
 
 // POLYLINE (with its VERTEX records) and LWPOLYLINE.
 struct DxfPolylineRecord {
     uint16_t flags = 0;  // 70; bit 0 closed
+    bool hasWidths = false;  // some vertex has a width
+    DxfPoint extrusion{0, 0, 1};  // 210/220/230
+    double elevation = 0;         // LWPOLYLINE 38, POLYLINE the z of its 10/20/30
     std::vector<DxfPolylineVertex> vertices;
     bool Closed() const { return (flags & 1) != 0; }
     int32_t VertexCount() const { return int32_t(vertices.size()); }
@@ -179,11 +196,12 @@ constexpr int32_t Line = 1, Arc = 2, Ellipse = 3, Spline = 4;
 }
 
 struct DxfHatchEdge {
-    int32_t type = 0;  // DxfEdgeType: 1 line, 2 circular arc, 4 spline
+    int32_t type = 0;  // DxfEdgeType: 1 line, 2 circular arc, 3 elliptic arc, 4 spline
     double startX = 0, startY = 0, endX = 0, endY = 0;  // line
     double centerX = 0, centerY = 0, radius = 0;        // arc
     double startAngle = 0, endAngle = 0;                // arc, degrees
-    bool counterclockwise = false;                      // arc, group 73
+    bool counterclockwise = false;                      // arc and ellipse, group 73
+    double majorX = 0, majorY = 0, ratio = 0;           // ellipse: 11/21 (from the centre), 40
     int32_t degree = 0, knotCount = 0, controlCount = 0;  // spline, 94/95/96
     std::vector<float> knots;
     std::vector<float> controlPoints;  // x, y, z triples with z = 0
@@ -196,6 +214,10 @@ struct DxfHatchPath {
 };
 
 struct DxfHatchRecord {
+    bool solid = true;          // 70 not 0 (and when absent)
+    // The pattern lines (53, 43, 44, 45, 46, 79 and 49 each), at most
+    // HatchPattern::kMaxLines, each with at most HatchPattern::kMaxDashes dashes.
+    std::vector<HatchPatternLine> patternLines;
     int32_t declaredPaths = 0;  // 91 (0 when negative)
     std::vector<DxfHatchPath> paths;  // at most declaredPaths
     int32_t PathCount() const { return int32_t(paths.size()); }

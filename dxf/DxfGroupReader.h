@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 constexpr int kDxfLineCapacity = 256;      // 255 characters and a NUL
 constexpr int64_t kDxfWindowSize = 32768;
@@ -114,6 +115,13 @@ public:
     // The same for the dimension styles of the drawing's DimStyleTable.
     std::unordered_map<std::string, int32_t> dimStyleIndex;
     bool dimStyleIndexValid = false;
+
+    // Line types for the conversion: the dash elements of every LTYPE record
+    // that has gaps or dots (by upper-case name), the line type of each layer
+    // that names one of them (by layer name), and $LTSCALE.
+    std::unordered_map<std::string, std::vector<double>> lineTypes;
+    std::unordered_map<std::string, std::string> layerLineTypes;
+    double lineTypeScale = 1.0;
 
     // The group most recently read by the entity dispatch and the entity
     // record readers. Reset when the reader opens, so nothing of one read

@@ -1,7 +1,11 @@
 #include "dxf/DxfTables.h"
 
 #include "drawing/AciPalette.h"
+#include "drawing/DrawingColor.h"
 #include "drawing/DrawingDatabase.h"
+#include "drawing/LinePattern.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -27,9 +31,18 @@ void StoreLayerGroup(DxfLayerRecord& rec, const DxfGroup& g) {
     switch (g.code) {
     case 2: rec.name.assign(g.value, size_t(g.length)); break;
     case 62: rec.colorIndex = ParseInteger(g.value); break;
+    case 70: rec.flags = ParseInteger(g.value); break;
+    case 420: rec.trueColor = int32_t(uint32_t(ParseInteger(g.value)) & 0xFFFFFF); break;
+    case 6: rec.lineType.assign(g.value, size_t(g.length)); break;
     case 370: rec.lineWeight = ParseInteger(g.value); break;
     default: break;
     }
+}
+
+void StoreLineTypeGroup(DxfLineTypeRecord& rec, const DxfGroup& g) {
+    if (g.code == 2) rec.name.assign(g.value, size_t(g.length));
+    else if (g.code == 49 && rec.elements.size() <= LinePatternTable::kMaxElements)
+        rec.elements.push_back(ParseReal(g.value));
 }
 
 void StoreDimStyleGroup(DxfDimStyleRecord& rec, const DxfGroup& g) {
@@ -113,6 +126,17 @@ uint32_t NextTableRecord(DxfReader& r, DxfLayerRecord& rec) {
     return NextRecord(r, rec, "LAYER", DxfTable::Layer, StoreLayerGroup);
 }
 
+uint32_t NextTableRecord(DxfReader& r, DxfLineTypeRecord& rec) {
+    return NextRecord(r, rec, "LTYPE", DxfTable::LType, StoreLineTypeGroup);
+}
+
+std::string DxfLineTypeKey(const std::string& name) {
+    std::string k = name;
+    for (char& c : k)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return k;
+}
+
 uint32_t NextTableRecord(DxfReader& r, DxfDimStyleRecord& rec) {
     return NextRecord(r, rec, "DIMSTYLE", DxfTable::DimStyle, StoreDimStyleGroup);
 }
@@ -144,6 +168,15 @@ void ReadTables(DxfReader& r, DrawingDatabase& db) {
             while (NextTableRecord(r, rec) == DxfTable::Layer) {
                 InsertDxfLayer(db, rec, &r);
                 if (r.sectionKind != DxfSection::Tables || r.tableKind != DxfTable::Layer) break;
+            }
+        } else if (kind == DxfTable::LType) {
+            DxfLineTypeRecord rec;
+            while (NextTableRecord(r, rec) == DxfTable::LType) {
+                bool gaps = false;
+                for (double e : rec.elements) gaps = gaps || e <= 0;
+                if (gaps && rec.elements.size() <= LinePatternTable::kMaxElements)
+                    r.lineTypes[DxfLineTypeKey(rec.name)] = rec.elements;
+                if (r.sectionKind != DxfSection::Tables || r.tableKind != DxfTable::LType) break;
             }
         } else if (kind == DxfTable::DimStyle) {
             DxfDimStyleRecord rec;
@@ -201,12 +234,20 @@ void InsertDxfLayer(DrawingDatabase& db, const DxfLayerRecord& rec, DxfReader* r
     layer.colorIndex = rec.colorIndex;
     // Below 256 a palette index; otherwise the bits are taken as the RGB word.
     layer.rgb = uint32_t(rec.colorIndex) < 256 ? PaletteRgb(rec.colorIndex) : uint32_t(rec.colorIndex);
+    if (rec.trueColor >= 0) layer.rgb = TrueColorRgb(uint32_t(rec.trueColor));
     layer.colorName.clear();
-    layer.shown = 1;  // every layer is shown, whatever its flags say
+    // A frozen layer (flag bit 0) and a layer that is off (negative colour)
+    // hide their entities.
+    layer.shown = (rec.flags & 1) == 0 && rec.colorIndex >= 0 ? 1 : 0;
     layer.unlocked = 1;
-    layer.lineWidth = LineWeightToPixels(rec.lineWeight);
+    layer.lineWidth = LineWeightToPixels(std::min<int32_t>(rec.lineWeight, 211));
     db.InsertLayer(layer);
-    if (r) r->layerIndex[rec.name] = layer.number;
+    if (r) {
+        r->layerIndex[rec.name] = layer.number;
+        const std::string key = DxfLineTypeKey(rec.lineType);
+        if (r->lineTypes.count(key)) r->layerLineTypes[rec.name] = key;
+        else r->layerLineTypes.erase(rec.name);
+    }
 }
 
 namespace {

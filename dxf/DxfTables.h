@@ -6,14 +6,24 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class DrawingDatabase;
 
 // The groups of one LAYER table record.
 struct DxfLayerRecord {
     std::string name;        // 2
-    int32_t colorIndex = 0;  // 62
+    int32_t colorIndex = 0;  // 62; negative: the layer is off
     int32_t lineWeight = 0;  // 370, hundredths of a millimetre
+    int32_t flags = 0;       // 70; bit 0 frozen
+    int32_t trueColor = -1;  // 420, 0xRRGGBB; -1 when absent
+    std::string lineType;    // 6
+};
+
+// The groups of one LTYPE table record that the drawing uses.
+struct DxfLineTypeRecord {
+    std::string name;               // 2
+    std::vector<double> elements;   // 49, at most LinePatternTable::kMaxElements + 1
 };
 
 // The groups of one DIMSTYLE table record.
@@ -40,6 +50,10 @@ uint32_t NextSection(DxfReader& reader);
 // read, else 0. Clears tableKind at ENDTAB and sectionKind at ENDSEC.
 uint32_t NextTableRecord(DxfReader& reader, DxfLayerRecord& record);
 uint32_t NextTableRecord(DxfReader& reader, DxfDimStyleRecord& record);
+uint32_t NextTableRecord(DxfReader& reader, DxfLineTypeRecord& record);
+
+// Upper-case ASCII form of a line type name.
+std::string DxfLineTypeKey(const std::string& name);
 
 // A STYLE record: name (2), fixed height (40), width factor (41), oblique
 // angle (50).

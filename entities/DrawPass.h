@@ -5,6 +5,7 @@
 // nothing of it outlives the pass.
 #pragma once
 
+#include "drawing/LinePattern.h"
 #include "entities/mmObject.h"
 
 #include <cstdint>
@@ -46,6 +47,11 @@ public:
     std::vector<const mmBlock*> active;
     // Work done inside references so far in this pass.
     uint64_t work = 0;
+    // The RGB word children of colour index 0 (by block) take: that of the
+    // reference drawing them; -1 outside any reference.
+    int64_t byBlockRgb = -1;
+    // The drawing's dash patterns, when it has any.
+    const LinePatternTable* linePatterns = nullptr;
 
 private:
     mutable bool indexed_ = false;

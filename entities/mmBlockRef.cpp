@@ -2,6 +2,7 @@
 
 #include "drawing/DrawingColor.h"
 #include "entities/DrawPass.h"
+#include "entities/LineTypeDraw.h"
 #include "entities/mmBlock.h"
 #include "entities/mmDimension.h"
 #include "entities/mmMText.h"
@@ -24,6 +25,14 @@ void mmBlockRef::Scale(double fx, double fy, bool compose) {
 }
 
 void mmBlockRef::Rotate(double degrees, bool compose) { rotation = compose ? rotation + degrees : degrees; }
+
+void mmBlockRef::SetArray(int32_t columnCount, int32_t rowCount, double columnStep, double rowStep) {
+    auto count = [](int32_t n) { return uint16_t(std::clamp<int32_t>(n, 1, 32767)); };
+    columns = count(columnCount);
+    rows = count(rowCount);
+    columnSpacing = std::isfinite(columnStep) ? columnStep : 0;
+    rowSpacing = std::isfinite(rowStep) ? rowStep : 0;
+}
 
 namespace {
 
@@ -50,6 +59,8 @@ bool mmBlockRef::DrawnInBlocks(const mmObject& e) {
     case TypeCode::Circle:
     case TypeCode::Arc:
     case TypeCode::Spline:
+    case TypeCode::Ellipse:
+    case TypeCode::Solid:
     case TypeCode::Hatch:
     case TypeCode::BlockRef:
     case TypeCode::Text:
@@ -90,28 +101,50 @@ void mmBlockRef::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, dou
     target.Translate(float(ix - originX), float(iy - originY));
     // Turning by 0 and scaling by 1 change nothing: skipped.
     if (rotation != 0) target.Rotate(float(rotation));
-    if (scaleX != 1 || scaleY != 1) target.Scale(float(scaleX), float(scaleY));
     // Pixels per block unit, for the detail of curves and texts.
     const double s = std::sqrt(std::fabs(scaleX * scaleY));
     const float childScale = std::isfinite(s) ? float(scale * s) : scale;
+    const bool array = columns > 1 || rows > 1;
+    if (!array && (scaleX != 1 || scaleY != 1)) target.Scale(float(scaleX), float(scaleY));
 
+    // Children coloured by block take this reference's colour, which is
+    // itself that of the reference above when it is coloured by block.
+    const int64_t outerByBlock = pass.byBlockRgb;
+    const uint32_t ownRgb = colorIndex == 0 && outerByBlock >= 0 ? uint32_t(outerByBlock) : rgb;
+    pass.byBlockRgb = ownRgb;
     pass.active.push_back(block);
-    for (const EntityPtr& child : block->entities) {
-        if (!pass.WorkLeft()) break;
-        if (!child || !DrawnInBlocks(*child) || child->IsUnbounded()) continue;
-        pass.work += 1 + LayoutWork(*child);
-        const DrawColor c = ChildDrawColor(child->rgb, pass.background);
-        target.Color(c.r, c.g, c.b);
-        target.LineWidth(float(child->lineWidth));
-        const uint64_t before = pass.work;
-        child->Draw(target, pass, childScale, prim::LineStrip, 0, 0);
-        if (child->type == TypeCode::Spline) {
-            // Each point of a spline costs its order squared to evaluate.
-            const uint64_t order = uint64_t(std::max(1, static_cast<const mmSpline&>(*child).DrawOrder()));
-            pass.work += (pass.work - before) * (order * order - 1);
+    auto drawChildren = [&] {
+        for (const EntityPtr& child : block->entities) {
+            if (!pass.WorkLeft()) break;
+            if (!child || !child->visible || !DrawnInBlocks(*child) || child->IsUnbounded()) continue;
+            pass.work += 1 + LayoutWork(*child);
+            const DrawColor c = ChildDrawColor(child->colorIndex == 0 ? ownRgb : child->rgb, pass.background);
+            target.Color(c.r, c.g, c.b);
+            target.LineWidth(float(child->lineWidth));
+            const uint64_t before = pass.work;
+            DrawInLineType(*child, target, pass, childScale, 0, 0);
+            if (child->type == TypeCode::Spline) {
+                // Each point of a spline costs its order squared to evaluate.
+                const uint64_t order = uint64_t(std::max(1, static_cast<const mmSpline&>(*child).DrawOrder()));
+                pass.work += (pass.work - before) * (order * order - 1);
+            }
         }
+    };
+    if (!array) {
+        drawChildren();
+    } else {
+        for (uint32_t r = 0; r < rows && pass.WorkLeft(); ++r)
+            for (uint32_t c = 0; c < columns && pass.WorkLeft(); ++c) {
+                ++pass.work;  // each copy costs, however empty its block
+                target.PushMatrix();
+                target.Translate(float(c * columnSpacing), float(r * rowSpacing));
+                if (scaleX != 1 || scaleY != 1) target.Scale(float(scaleX), float(scaleY));
+                drawChildren();
+                target.PopMatrix();
+            }
     }
     pass.active.pop_back();
+    pass.byBlockRgb = outerByBlock;
     target.PopMatrix();
 
     if (!outermost) return;

@@ -30,7 +30,15 @@ public:
     // a block are not drawn.
     static bool DrawnInBlocks(const mmObject& e);
 
+    // An array (MINSERT): the block drawn columns x rows times, copy (c, r)
+    // moved by (c * columnSpacing, r * rowSpacing) in the reference's turned,
+    // unscaled frame. Counts below 1 count as 1; every copy shares the
+    // pass's work budget.
+    void SetArray(int32_t columnCount, int32_t rowCount, double columnStep, double rowStep);
+
     std::wstring blockName;
     double scaleX = 1, scaleY = 1;
     double rotation = 0;
+    uint16_t columns = 1, rows = 1;
+    double columnSpacing = 0, rowSpacing = 0;
 };

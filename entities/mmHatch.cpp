@@ -1,5 +1,6 @@
 #include "entities/mmHatch.h"
 
+#include "drawing/DrawingColor.h"
 #include "entities/DrawPass.h"
 #include "entities/EntityTransform.h"
 #include "render/Canvas.h"
@@ -47,6 +48,7 @@ void mmHatch::FinishBoundary() {
         vertices.push_back(anchor);
     else
         vertices[0] = anchor;
+    pattern.Translate(-anchor.x, -anchor.y);
     for (Loop& loop : loops)
         for (EntityPtr& edge : loop) {
             TranslateEntity(*edge, -anchor.x, -anchor.y);
@@ -78,6 +80,7 @@ void mmHatch::Draw(Canvas& canvas, DrawPass& pass, float scale,
 
     canvas.ColorMask(true);
     canvas.StencilFunc(stencil::Equal, 1, 1);
+    if (!solid && DrawPattern(canvas, pass, scale, originX, originY)) return;
     canvas.StencilOp(stencil::Zero);
     const double m = scale > 0 ? 1.0 / scale : 0.0;
     const Extents e = GetExtents(originX, originY);
@@ -88,4 +91,34 @@ void mmHatch::Draw(Canvas& canvas, DrawPass& pass, float scale,
     canvas.Vertex(float(e.minX - m), float(e.maxY + m));
     canvas.End();
     canvas.EnableStencil(false);
+}
+
+bool mmHatch::DrawPattern(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
+    if (pattern.lines.empty()) {
+        // No lines to draw: the boundary.
+        canvas.EnableStencil(false);
+        canvas.PushMatrix();
+        canvas.Translate(float(AnchorX() - originX), float(AnchorY() - originY));
+        for (Loop& loop : loops)
+            for (EntityPtr& edge : loop)
+                if (!edge->IsUnbounded()) edge->Draw(canvas, pass, scale, prim::LineStrip, 0, 0);
+        canvas.PopMatrix();
+        return true;
+    }
+    canvas.StencilOp(stencil::Keep);
+    canvas.PushMatrix();
+    canvas.Translate(float(AnchorX() - originX), float(AnchorY() - originY));
+    const double ax = AnchorX(), ay = AnchorY();
+    const bool drawn = pattern.Emit(canvas, extents.minX - ax, extents.minY - ay, extents.maxX - ax,
+                                    extents.maxY - ay, scale, 0, 0);
+    canvas.PopMatrix();
+    if (drawn) {
+        canvas.EnableStencil(false);
+        return true;
+    }
+    // Lines closer than a pixel: a fill halfway between the colour and the background.
+    const DrawColor c = EntityDrawColor(rgb, pass.background);
+    const float b = pass.background > 0.5 ? 1.0f : 0.0f;
+    canvas.Color((c.r + b) / 2, (c.g + b) / 2, (c.b + b) / 2);
+    return false;
 }

@@ -1,7 +1,9 @@
-// A solid fill bounded by loops of edge entities (lines, polylines, circles,
-// arcs, splines), painted by stencil parity so loops inside loops are holes.
+// A fill bounded by loops of edge entities (lines, polylines, circles,
+// arcs, ellipses, splines), painted by stencil parity so loops inside loops
+// are holes: solid, or the lines of its pattern clipped by the same parity.
 #pragma once
 
+#include "entities/HatchPattern.h"
 #include "entities/mmObject.h"
 
 #include <vector>
@@ -15,6 +17,10 @@ public:
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
               unsigned primitive, double originX, double originY) override;
+    // The pattern's part of Draw, with the stencil holding the boundary:
+    // true when done, false when the light fill (the colour already set)
+    // is left to the cover.
+    bool DrawPattern(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY);
     // Union of the edges' extents, offset by the anchor.
     void UpdateExtents() override;
 
@@ -31,4 +37,10 @@ public:
     double AnchorY() const { return vertices.empty() ? 0 : vertices[0].y; }
 
     std::vector<Loop> loops;
+    // A pattern hatch (solid false) draws its pattern's lines inside the
+    // boundary, its boundary when the pattern has none, and a light fill
+    // when the lines would lie closer than a pixel. The pattern is made
+    // relative to the anchor with the edges (absolute until FinishBoundary).
+    bool solid = true;
+    HatchPattern pattern;
 };

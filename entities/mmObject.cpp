@@ -17,6 +17,7 @@ void mmObject::CopyCommonProperties(const mmObject& s) {
     rgb = s.rgb;
     colorIndex = s.colorIndex;
     lineWidth = s.lineWidth;
+    linePattern = s.linePattern;
 }
 
 Extents mmObject::GetExtents(double dx, double dy) const {

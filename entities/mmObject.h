@@ -33,6 +33,9 @@ constexpr uint32_t Arc = 10121;
 constexpr uint32_t Point = 10131;
 constexpr uint32_t Line = 10141;
 constexpr uint32_t Spline = 10151;
+constexpr uint32_t Ellipse = 10161;
+constexpr uint32_t Solid = 10171;
+constexpr uint32_t Ray = 10181;
 constexpr uint32_t BlockRef = 10301;
 constexpr uint32_t Hatch = 10401;
 constexpr uint32_t Text = 10501;
@@ -81,8 +84,11 @@ public:
     int32_t layer = 0;
     uint32_t rgb = 0xFFFFFF;
     int16_t colorIndex = 7;    // 0..256, negative for a layer that is off
-    uint16_t lineWidth = 1;    // pixels
     uint16_t type = TypeCode::Object;
+    // The drawing's dash pattern (LinePatternTable index) the entity is
+    // drawn in; -1: solid.
+    int16_t linePattern = -1;
+    uint8_t lineWidth = 1;     // pixels
     uint8_t visible = 1;
 
     VertexList vertices;

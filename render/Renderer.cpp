@@ -3,6 +3,7 @@
 #include "drawing/DrawingColor.h"
 #include "drawing/DrawingDatabase.h"
 #include "entities/DrawPass.h"
+#include "entities/LineTypeDraw.h"
 #include "platform/OffscreenContext.h"
 #include "render/Canvas.h"
 #include "render/GlCanvas.h"
@@ -66,6 +67,9 @@ bool DrawsOnlyGeometry(const mmObject& e) {
     case TypeCode::Point:
     case TypeCode::Circle:
     case TypeCode::Arc:
+    case TypeCode::Ellipse:
+    case TypeCode::Solid:
+    case TypeCode::Ray:
         return true;
     default:
         return false;
@@ -143,6 +147,7 @@ void DrawLoop(DrawingDatabase& db, Canvas& canvas, bool everyEntity) {
     if (!view.setupOnly) {
         DrawPass pass(db.blocks, db.glyphs);
         pass.background = db.backgroundValue;
+        pass.linePatterns = &db.linePatterns;
         for (const EntityPtr& ptr : db.entities) {
             mmObject* e = ptr.get();
             if (!e || Skipped(*e)) continue;
@@ -151,7 +156,7 @@ void DrawLoop(DrawingDatabase& db, Canvas& canvas, bool everyEntity) {
             if (e->visible) {
                 canvas.Color(c.r, c.g, c.b);
                 canvas.LineWidth(float(e->lineWidth));
-                e->Draw(canvas, pass, scale, prim::LineStrip, view.originX, view.originY);
+                DrawInLineType(*e, canvas, pass, scale, view.originX, view.originY);
             }
         }
     }

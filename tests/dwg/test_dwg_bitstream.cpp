@@ -234,12 +234,24 @@ TEST(DwgBitStream, TextAndColor) {
     EXPECT_EQ(c.flags, 3);
     EXPECT_EQ(c.colorName, "red");
     EXPECT_EQ(c.bookName, "book");
+    EXPECT_EQ(c.trueRgb, 0x112233) << "method 0xC2: a true colour";
     EXPECT_FALSE(s.Overrun());
 
     DwgBitWriter v(kDwgR14);
     v.CMC(7);
     DwgBitStream t = Over(v.bytes, kDwgR14);
-    EXPECT_EQ(t.ReadCMC().value, 7u);
+    const DwgColor indexed = t.ReadCMC();
+    EXPECT_EQ(indexed.value, 7u);
+    EXPECT_EQ(indexed.trueRgb, -1);
+
+    DwgBitWriter x(kDwgR2004);
+    x.BS(0);
+    x.BL(0xC3000005);  // method 0xC3: an index
+    x.RC(0);
+    DwgBitStream u = Over(x.bytes, kDwgR2004);
+    const DwgColor byIndex = u.ReadCMC();
+    EXPECT_EQ(byIndex.value, 5u);
+    EXPECT_EQ(byIndex.trueRgb, -1);
 }
 
 TEST(DwgBitStream, TextLongerThanTheBufferIsNotAllocated) {

@@ -1,6 +1,7 @@
 // Conversion of decoded DWG drawings, over small R2000 files built in memory.
 #include "drawing/ReaderText.h"
 #include "drawing/AciPalette.h"
+#include "drawing/LineWeights.h"
 #include "drawing/DrawingDatabase.h"
 #include "dwg/DwgConvert.h"
 #include "dwg/DwgFileReader.h"
@@ -13,7 +14,10 @@
 #include "entities/mmHatch.h"
 #include "entities/mmLeader.h"
 #include "entities/mmLine.h"
+#include "entities/DrawPass.h"
 #include "entities/mmPolyline.h"
+#include "entities/mmPolyline2D.h"
+#include "render/RecordingCanvas.h"
 #include "entities/mmText.h"
 #include "platform/GlyphSource.h"
 #include "render/Bitmap.h"
@@ -1032,4 +1036,204 @@ TEST(DwgConvert, WipeoutsAndImagesOfTheirClasses) {
     }
     EXPECT_GT(outside, 5);
     EXPECT_EQ(inside, 0);
+}
+
+TEST(DwgConvert, EllipsesAndEllipticHatchEdgesAreDrawn) {
+    constexpr double kPi = 3.141592653589793;
+    DwgFixture fx = Base();
+    // An upper half ellipse seen from below: it lies below its major axis.
+    fx.objects.push_back(Entity(35, 0x30, [&](DwgBitWriter& w) {
+        w.ThreeBD(0, 0, 0);
+        w.ThreeBD(10, 0, 0);
+        w.ThreeBD(0, 0, -1);
+        w.BD(0.5);
+        w.BD(0);
+        w.BD(kPi);
+    }));
+    fx.classes.push_back({500, "HATCH"});
+    fx.objects.push_back(Entity(500, 0x31, [&](DwgBitWriter& w) {
+        w.BD(0);
+        w.ThreeBD(0, 0, 1);
+        w.T("SOLID");
+        w.B(1);
+        w.B(0);
+        w.BL(1);  // one edge path of one whole ellipse
+        w.BL(1);
+        w.BL(1);
+        w.RC(3);
+        w.RD(30);
+        w.RD(0);
+        w.RD(0);
+        w.RD(4);
+        w.BD(0.25);
+        w.BD(0);
+        w.BD(2 * kPi);
+        w.B(1);
+        w.BL(0);
+        w.BS(0);
+        w.BS(1);
+        w.BL(0);
+    }));
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    ASSERT_EQ(db.entities.size(), 2u);
+    const mmObject& e = *db.entities[0];
+    ASSERT_EQ(e.type, TypeCode::Ellipse);
+    EXPECT_NEAR(e.extents.minX, -10, 1e-9);
+    EXPECT_NEAR(e.extents.maxX, 10, 1e-9);
+    EXPECT_NEAR(e.extents.minY, -5, 1e-9);
+    EXPECT_NEAR(e.extents.maxY, 0, 1e-9);
+    const mmObject& h = *db.entities[1];
+    ASSERT_EQ(h.type, TypeCode::Hatch);
+    EXPECT_NEAR(h.extents.minX, 29, 1e-9);
+    EXPECT_NEAR(h.extents.maxX, 31, 1e-9);
+    EXPECT_NEAR(h.extents.minY, -4, 1e-9);
+    EXPECT_NEAR(h.extents.maxY, 4, 1e-9);
+}
+
+TEST(DwgConvert, FrozenAndOffLayersHideTheirEntities) {
+    auto layer = [](uint32_t handle, const std::string& name, unsigned flags) {
+        DwgBitWriter w(kDwgR2000);
+        w.BS(51);
+        dwgtest::WriteObjectCommon(w, handle);
+        w.T(name);
+        w.B(0);
+        w.BS(0);
+        w.B(0);
+        w.BS(flags);
+        w.CMC(3);
+        w.H(4, kLayerControl);
+        w.H(3, 0);
+        w.H(5, 0);
+        w.H(5, 0);
+        w.H(5, 0);
+        return FixtureObject{w.bytes, handle};
+    };
+    DwgFixture fx;
+    fx.release = kDwgR2000;
+    fx.objects.push_back(TableControl(48, kBlockControl, {}, true));
+    fx.objects.push_back(TableControl(50, kLayerControl, {kLayer, 0x11, 0x12}));
+    fx.objects.push_back(TableControl(68, kDimControl, {}));
+    fx.objects.push_back(Layer(kLayer, "0", 1));
+    fx.objects.push_back(layer(0x11, "FROZEN", 1));
+    fx.objects.push_back(layer(0x12, "OFF", 2));
+    fx.objects.push_back(Line(0x30, 0, 0, 1, 1));
+    fx.objects.push_back(Line(0x31, 0, 0, 1, 1, 2, 0, 256, 0, 0x11));
+    fx.objects.push_back(Line(0x32, 0, 0, 1, 1, 2, 0, 256, 0, 0x12));
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    ASSERT_EQ(db.entities.size(), 3u);
+    EXPECT_EQ(db.entities[0]->visible, 1);
+    EXPECT_EQ(db.entities[1]->visible, 0) << "frozen";
+    EXPECT_EQ(db.entities[2]->visible, 0) << "off";
+}
+
+TEST(DwgConvert, LwPolylineBulgesAndWidthsBecomeArcsAndBands) {
+    // (0, 0) -> (10, 0) with bulge 1 and widths 0.5 to 1.5, then a straight
+    // segment to (10, 5) of the constant width 2.
+    DwgFixture fx = Base();
+    fx.objects.push_back(Entity(77, 0x30, [](DwgBitWriter& w) {
+        w.BS(4 | 16 | 32);
+        w.BD(2);   // constant width
+        w.BL(3);   // points
+        w.BL(1);   // bulges
+        w.BL(1);   // widths
+        w.RD(0);
+        w.RD(0);
+        w.BB(3);
+        w.RD(10);
+        w.BB(3);
+        w.RD(0);
+        w.BB(3);
+        w.RD(10);
+        w.BB(3);
+        w.RD(5);
+        w.BD(1);
+        w.BD(0.5);
+        w.BD(1.5);
+    }));
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    ASSERT_EQ(db.entities.size(), 1u);
+    auto* p = dynamic_cast<mmPolyline2D*>(db.entities[0].get());
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->vertices.size(), 3u);
+    ASSERT_EQ(p->bulges.size(), 2u);
+    EXPECT_EQ(p->bulges[0], 1);
+    EXPECT_EQ(p->bulges[1], 0);
+    ASSERT_EQ(p->startWidths.size(), 2u);
+    EXPECT_EQ(p->startWidths[0], 0.5f);
+    EXPECT_EQ(p->endWidths[0], 1.5f);
+    EXPECT_EQ(p->startWidths[1], 2.0f);
+    // The half circle below the chord reaches y = -5.
+    EXPECT_NEAR(p->extents.minY, -5, 1e-6);
+    // Drawn at 10 px a unit: bands (quad strips), the arc's passing through (5, -5).
+    RecordingCanvas canvas;
+    DrawPass pass(db.blocks, db.glyphs);
+    p->Draw(canvas, pass, 10, prim::LineStrip, 0, 0);
+    EXPECT_EQ(canvas.calls[0].op, RecordingCanvas::Op::Begin);
+    EXPECT_EQ(unsigned(canvas.calls[0].a), prim::QuadStrip);
+    double lowest = 0;
+    for (const auto& v : canvas.Vertices()) lowest = std::min(lowest, double(v.second));
+    EXPECT_NEAR(lowest, -5 - 0.5, 0.05) << "the arc, widened by half its width midway (1)";
+}
+
+TEST(DwgConvert, SolidsAndTracesBecomeFilledSolids) {
+    auto solid = [](unsigned type, uint32_t handle, double ez) {
+        return Entity(type, handle, [=](DwgBitWriter& w) {
+            w.BT(0);
+            w.BD(0);
+            for (auto c : {std::pair<double, double>{1, 0}, {3, 0}, {1, 2}, {3, 2}}) {
+                w.RD(c.first);
+                w.RD(c.second);
+            }
+            w.BE(0, 0, ez);
+        });
+    };
+    DwgFixture fx = Base();
+    fx.objects.push_back(solid(31, 0x30, 1));
+    fx.objects.push_back(solid(32, 0x31, -1));
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    ASSERT_EQ(db.entities.size(), 2u);
+    for (const EntityPtr& e : db.entities) {
+        EXPECT_EQ(e->type, TypeCode::Solid);
+        RecordingCanvas canvas;
+        DrawPass pass(db.blocks, db.glyphs);
+        e->Draw(canvas, pass, 10, prim::LineStrip, 0, 0);
+        ASSERT_EQ(canvas.Count(RecordingCanvas::Op::Vertex), 4u);
+        EXPECT_EQ(unsigned(canvas.calls[0].a), prim::TriangleStrip);
+    }
+    EXPECT_DOUBLE_EQ(db.entities[0]->extents.minX, 1);
+    EXPECT_DOUBLE_EQ(db.entities[1]->extents.maxX, -1) << "mirrored by its extrusion";
+}
+
+TEST(DwgConvert, LineweightIndexesMapToWeightsAndPixels) {
+    const struct {
+        uint32_t index;
+        int32_t weight;
+        uint32_t pixels;  // on a layer of 3 px
+    } cases[] = {{0, 0, 1}, {7, 25, 2}, {17, 100, 10}, {23, 211, 21}, {29, -1, 3}, {30, -2, 3}, {31, -3, 1}, {26, -3, 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(DwgLineWeight(c.index), c.weight) << c.index;
+        EXPECT_EQ(EntityLineWidth(DwgLineWeight(c.index), 3), c.pixels) << c.index;
+    }
+}
+
+TEST(DwgConvert, TiltedCirclesBecomeTheEllipsesTheyAreOnThePlan) {
+    DwgFixture fx = Base();
+    fx.objects.push_back(Entity(18, 0x30, [](DwgBitWriter& w) {
+        Point3(w, 0, 0);
+        w.BD(4);
+        w.BT(0);
+        w.BE(0, -0.8660254037844386, 0.5);  // turned 60 degrees about x
+    }));
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    ASSERT_EQ(db.entities.size(), 1u);
+    const mmObject& e = *db.entities[0];
+    ASSERT_EQ(e.type, TypeCode::Ellipse);
+    EXPECT_NEAR(e.extents.maxX, 4, 1e-9);
+    EXPECT_NEAR(e.extents.maxY, 2, 1e-9);
+    EXPECT_NEAR(e.extents.minY, -2, 1e-9);
 }

@@ -141,8 +141,8 @@ TEST(InfoCommand, ListsTheKindsItFoundAndDidNotDraw) {
 #ifndef PV_CLI_FILE
     GTEST_SKIP() << "no plotvane command in this build";
 #else
-    // Three records of a kind the conversion does not know, one it reads
-    // into nothing, a line and a polyline with its vertices.
+    // Three records of a kind the conversion does not know, a solid, a line
+    // and a polyline with its vertices.
     std::string body;
     for (int i = 0; i < 3; ++i) body += "  0\nACAD_PROXY_ENTITY\n  8\n0\n 10\n1\n 20\n1\n";
     body += "  0\nSOLID\n  8\n0\n  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n";
@@ -159,12 +159,12 @@ TEST(InfoCommand, ListsTheKindsItFoundAndDidNotDraw) {
     EXPECT_EQ(status, 0) << out;
     EXPECT_TRUE(Has(out, "not drawn: \n")) << out;
     EXPECT_TRUE(Has(out, "  ACAD_PROXY_ENTITY        3\n")) << out;
-    EXPECT_TRUE(Has(out, "  SOLID                    1\n")) << out;
     const size_t from = out.find("not drawn:"), to = out.find("\nentities:");
     ASSERT_NE(from, std::string::npos) << out;
     ASSERT_NE(to, std::string::npos) << out;
     const std::string listed = out.substr(from, to - from);
     EXPECT_FALSE(Has(listed, "VERTEX")) << out;
+    EXPECT_FALSE(Has(listed, "SOLID")) << out;  // drawn as a filled solid
     EXPECT_FALSE(Has(listed, "LINE")) << out;
 #endif
 }

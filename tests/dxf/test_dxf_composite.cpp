@@ -205,7 +205,7 @@ TEST_F(DxfComposite, SplineOfFitPointsOnlyIsFittedThroughThem) {
 
 TEST_F(DxfComposite, HatchPathsBecomeLoops) {
     // A closed polyline path (a 10 x 10 square) and an edge path with a line,
-    // an elliptic arc and an arc; then a hatch of elliptic arcs only.
+    // an elliptic arc and an arc; then a hatch of an elliptic arc only.
     const std::string hatch =
         Groups({{0, "HATCH"}, {8, "0"}, {62, "1"}, {2, "SOLID"}, {70, "1"}, {71, "0"}, {91, "2"},
                 {92, "2"}, {72, "0"}, {73, "1"}, {93, "4"}, {10, "0"}, {20, "0"}, {10, "10"}, {20, "0"},
@@ -218,12 +218,21 @@ TEST_F(DxfComposite, HatchPathsBecomeLoops) {
                 {11, "1"}, {21, "0"}, {40, "0.5"}, {50, "0"}, {51, "360"}, {73, "1"}, {97, "0"}});
     ASSERT_TRUE(Read("hatch.dxf", Dxf(Section("ENTITIES", hatch))));
     auto hatches = All<mmHatch>(TypeCode::Hatch);
-    ASSERT_EQ(hatches.size(), 1u);
+    ASSERT_EQ(hatches.size(), 2u);
     const mmHatch& h = *hatches[0];
     ASSERT_EQ(h.loops.size(), 2u);
     EXPECT_EQ(h.loops[0].size(), 4u);
-    EXPECT_EQ(h.loops[1].size(), 2u);
-    EXPECT_EQ(h.loops[1][1]->type, TypeCode::Arc);
+    ASSERT_EQ(h.loops[1].size(), 3u);
+    EXPECT_EQ(h.loops[1][1]->type, TypeCode::Ellipse);
+    EXPECT_EQ(h.loops[1][2]->type, TypeCode::Arc);
+    // The hatch of elliptic arcs only: one loop round (3, 3), 2 by 1.
+    const mmHatch& e = *hatches[1];
+    ASSERT_EQ(e.loops.size(), 1u);
+    ASSERT_EQ(e.loops[0].size(), 1u);
+    EXPECT_NEAR(e.extents.minX, 2, 1e-9);
+    EXPECT_NEAR(e.extents.maxX, 4, 1e-9);
+    EXPECT_NEAR(e.extents.minY, 2.5, 1e-9);
+    EXPECT_NEAR(e.extents.maxY, 3.5, 1e-9);
     EXPECT_EQ(h.vertices[0].x, 5);
     EXPECT_EQ(h.vertices[0].y, 5);
     EXPECT_EQ(h.rgb, 0x0000FFu);

@@ -19,7 +19,7 @@ struct Counts {
 };
 
 // Counts, by a line scan of its own, the model-space INSERT and SPLINE
-// records, HATCH records with a line, arc or spline edge or a polyline path,
+// records, HATCH records with a line, arc, elliptic arc or spline edge or a polyline path,
 // and DIMENSION records of the types 0, 1 and 6 or naming a block.
 Counts ScanEntities(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
@@ -54,7 +54,7 @@ Counts ScanEntities(const fs::path& p) {
         if (afterSection && code == "2") inEntities = value == "ENTITIES";
         afterSection = false;
         if (code == "67" && value != "0") paper = true;
-        if (kind == "HATCH" && ((code == "72" && (value == "1" || value == "2" || value == "4")) ||
+        if (kind == "HATCH" && ((code == "72" && (value == "1" || value == "2" || value == "3" || value == "4")) ||
                                 (code == "92" && (std::atoi(value.c_str()) & 2))))
             drawable = true;
         if (kind == "DIMENSION" && code == "70") {

@@ -86,7 +86,7 @@ TEST(DxfConvert, GeometryOfEachKind) {
     body += Groups({{0, "CIRCLE"}, {67, "1"}, {40, "9"}});  // paper space: nothing
     DrawingDatabase db;
     const auto& es = ReadEntitiesOf(db, "kinds.dxf", "", body);
-    ASSERT_EQ(es.size(), 8u);
+    ASSERT_EQ(es.size(), 10u);
 
     EXPECT_EQ(es[0]->type, TypeCode::Line);
     ASSERT_EQ(es[0]->VertexCount(), 2);
@@ -123,7 +123,11 @@ TEST(DxfConvert, GeometryOfEachKind) {
     EXPECT_DOUBLE_EQ(es[7]->vertices[2].y, 3);
     EXPECT_DOUBLE_EQ(es[7]->vertices[4].x, 0);
     EXPECT_DOUBLE_EQ(es[7]->extents.maxX, 4);
-    EXPECT_EQ(db.entityCounter, 8);
+    EXPECT_EQ(es[8]->type, TypeCode::Ellipse);
+    EXPECT_DOUBLE_EQ(es[8]->extents.maxX, 1);
+    EXPECT_EQ(es[9]->type, TypeCode::Solid);
+    EXPECT_DOUBLE_EQ(es[9]->extents.maxX, 1);
+    EXPECT_EQ(db.entityCounter, 10);
 }
 
 TEST(DxfConvert, IntoABlockTheCounterStaysAndEntitiesMove) {

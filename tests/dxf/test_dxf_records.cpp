@@ -213,7 +213,7 @@ TEST(DxfRecords, HatchPolylinePathBecomesEdges) {
     EXPECT_DOUBLE_EQ(rec.point.position.x, 3);
 }
 
-TEST(DxfRecords, HatchEdgePathDropsEllipticArcsAndFollowsSplineEdges) {
+TEST(DxfRecords, HatchEdgePathKeepsEllipticArcsAndFollowsSplineEdges) {
     std::string body = HatchHead(3);
     // Path 1: line, elliptic arc, arc.
     body += Groups({{92, "1"}, {93, "3"}, {72, "1"}, {10, "0"}, {20, "0"}, {11, "5"}, {21, "0"},
@@ -234,13 +234,19 @@ TEST(DxfRecords, HatchEdgePathDropsEllipticArcsAndFollowsSplineEdges) {
     ASSERT_TRUE(ReadEntityRecord(*r, rec));
     ASSERT_EQ(rec.hatch.PathCount(), 3);
     const auto& p1 = rec.hatch.paths[0].edges;
-    ASSERT_EQ(p1.size(), 2u);
+    ASSERT_EQ(p1.size(), 3u);
     EXPECT_EQ(p1[0].type, DxfEdgeType::Line);
     EXPECT_DOUBLE_EQ(p1[0].endX, 5);
-    EXPECT_EQ(p1[1].type, DxfEdgeType::Arc);
-    EXPECT_DOUBLE_EQ(p1[1].radius, 2);
-    EXPECT_DOUBLE_EQ(p1[1].startAngle, 90);
+    EXPECT_EQ(p1[1].type, DxfEdgeType::Ellipse);
+    EXPECT_DOUBLE_EQ(p1[1].centerX, 5);
+    EXPECT_DOUBLE_EQ(p1[1].majorX, 1);
+    EXPECT_DOUBLE_EQ(p1[1].ratio, 0.5);
+    EXPECT_DOUBLE_EQ(p1[1].endAngle, 180);
     EXPECT_TRUE(p1[1].counterclockwise);
+    EXPECT_EQ(p1[2].type, DxfEdgeType::Arc);
+    EXPECT_DOUBLE_EQ(p1[2].radius, 2);
+    EXPECT_DOUBLE_EQ(p1[2].startAngle, 90);
+    EXPECT_TRUE(p1[2].counterclockwise);
     const auto& p2 = rec.hatch.paths[1].edges;
     ASSERT_EQ(p2.size(), 2u);
     EXPECT_EQ(p2[1].type, DxfEdgeType::Spline);

@@ -42,18 +42,19 @@ TEST_F(DxfTables, LayerColoursWidthsAndStateFlags) {
         uint32_t rgb;
         uint32_t width;
         int32_t index;
-    } cases[] = {{L"Red", 0x0000FF, 1, 1},
-                 {L"White", 0xFFFFFF, 1, 7},
-                 {L"Off", 0xFFFFFFF9u, 5, -7},
-                 {L"Frozen", 0x00FF00, 21, 3},
-                 {L"True", 300, 1, 300}};
+        uint8_t shown;
+    } cases[] = {{L"Red", 0x0000FF, 1, 1, 1},
+                 {L"White", 0xFFFFFF, 1, 7, 1},
+                 {L"Off", 0xFFFFFFF9u, 5, -7, 0},
+                 {L"Frozen", 0x00FF00, 21, 3, 0},
+                 {L"True", 300, 1, 300, 1}};
     for (const auto& c : cases) {
         const LayerRecord* l = LayerNamed(c.name);
         ASSERT_NE(l, nullptr);
         EXPECT_EQ(l->rgb, c.rgb);
         EXPECT_EQ(l->lineWidth, c.width);
         EXPECT_EQ(l->colorIndex, c.index);
-        EXPECT_EQ(l->shown, 1);
+        EXPECT_EQ(l->shown, c.shown) << "off and frozen layers are hidden";
         EXPECT_EQ(l->unlocked, 1);
         EXPECT_TRUE(l->colorName.empty());
     }

@@ -1,0 +1,29 @@
+#include "drawing/LinePattern.h"
+
+#include <cmath>
+
+int32_t LinePatternTable::Index(const std::string& key, const std::vector<double>& elements, double scale) {
+    if (elements.empty() || elements.size() > kMaxElements || !std::isfinite(scale) || !(scale > 0)) return -1;
+    const auto found = byKey_.find({key, scale});
+    if (found != byKey_.end()) return found->second;
+    LinePattern p;
+    p.elements.reserve(elements.size());
+    for (double e : elements) {
+        const double v = e * scale;
+        if (!std::isfinite(v) || std::fabs(v) > 1e9) return -1;
+        p.elements.push_back(v);
+        p.period += std::fabs(v);
+    }
+    int32_t index = -1;
+    // A pattern of dashes only draws solid, like one of no length.
+    bool gap = false;
+    for (double v : p.elements) gap = gap || v <= 0;
+    // Entities keep the index in 16 bits: a drawing of more patterns draws
+    // the rest solid.
+    if (p.period > 0 && gap && patterns_.size() < size_t(kMaxPatterns)) {
+        index = int32_t(patterns_.size());
+        patterns_.push_back(std::move(p));
+    }
+    byKey_.emplace(std::make_pair(key, scale), index);
+    return index;
+}

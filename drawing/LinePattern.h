@@ -1,0 +1,43 @@
+// Dash patterns of line types, as drawn: lengths in drawing units with the
+// drawing's and the entity's line type scales applied. A drawing keeps each
+// pattern once (LinePatternTable); entities name theirs by index.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct LinePattern {
+    // Positive: a dash; negative: a gap; 0: a dot.
+    std::vector<double> elements;
+    double period = 0;  // the sum of the absolute lengths, > 0
+};
+
+class LinePatternTable {
+public:
+    // Most elements a pattern keeps; a line type with more draws solid.
+    static constexpr size_t kMaxElements = 16;
+    // Most patterns a drawing keeps (an entity holds its index in 16 bits).
+    static constexpr int32_t kMaxPatterns = 32767;
+
+    // The index of the pattern of these elements times `scale`, added on first
+    // use; -1 (solid) when there is no element, more than kMaxElements, a
+    // length or the scale is not finite, an element's scaled length is beyond
+    // 1e9 or the period is 0.
+    int32_t Index(const std::string& key, const std::vector<double>& elements, double scale);
+
+    const LinePattern* At(int32_t index) const {
+        return index >= 0 && size_t(index) < patterns_.size() ? &patterns_[size_t(index)] : nullptr;
+    }
+    void Clear() {
+        patterns_.clear();
+        byKey_.clear();
+    }
+    size_t Size() const { return patterns_.size(); }
+
+private:
+    std::vector<LinePattern> patterns_;
+    std::map<std::pair<std::string, double>, int32_t> byKey_;
+};

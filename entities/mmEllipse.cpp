@@ -1,0 +1,157 @@
+#include "entities/mmEllipse.h"
+
+#include "entities/CurveSegments.h"
+#include "entities/mmArc.h"
+#include "render/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kDegree = 3.141592653589793 / 180;
+
+bool Finite(std::initializer_list<double> values) {
+    for (double v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+}  // namespace
+
+void mmEllipse::Sweep(double& start, double& sweep) const {
+    start = mmArc::TameRadians(startParam);
+    double end = mmArc::TameRadians(endParam);
+    while (start < 0) start += kTwoPi;
+    while (start >= kTwoPi) start -= kTwoPi;
+    while (end < start) end += kTwoPi;
+    sweep = std::min(end - start, kTwoPi);
+    if (!(sweep > 1e-12)) sweep = kTwoPi;  // equal ends: the whole ellipse
+}
+
+Vertex2 mmEllipse::PointAt(double t) const {
+    const double c = std::cos(t), s = std::sin(t);
+    const double cx = vertices.empty() ? 0 : vertices[0].x, cy = vertices.empty() ? 0 : vertices[0].y;
+    return Vertex2{cx + c * majorX + s * minorX, cy + c * majorY + s * minorY};
+}
+
+void mmEllipse::TransformAxes(double a, double b, double c, double d) {
+    const double mx = a * majorX + b * majorY, my = c * majorX + d * majorY;
+    const double nx = a * minorX + b * minorY, ny = c * minorX + d * minorY;
+    majorX = mx;
+    majorY = my;
+    minorX = nx;
+    minorY = ny;
+}
+
+void mmEllipse::Draw(Canvas& canvas, DrawPass&, float scale, unsigned primitive, double originX, double originY) {
+    if (vertices.empty()) return;
+    double start, sweep;
+    Sweep(start, sweep);
+    const double cx = vertices[0].x - originX, cy = vertices[0].y - originY;
+    const double longest = std::max(std::hypot(majorX, majorY), std::hypot(minorX, minorY));
+    const int n = CurveSegments(longest, scale, sweep, kMaxSegments);
+    auto at = [&](int i, double& x, double& y, double& tx, double& ty) {
+        const double t = start + sweep * i / n;
+        const double c = std::cos(t), s = std::sin(t);
+        x = cx + c * majorX + s * minorX;
+        y = cy + c * majorY + s * minorY;
+        tx = -s * majorX + c * minorX;
+        ty = -s * majorY + c * minorY;
+    };
+    double x, y, tx, ty;
+    if (lineWidth <= 1 || primitive == prim::TriangleFan) {
+        const bool ownPrimitive = primitive != prim::TriangleFan;
+        if (ownPrimitive) {
+            canvas.LineWidth(1.0f);
+            canvas.Begin(primitive);
+        }
+        for (int i = 0; i <= n; ++i) {
+            at(i, x, y, tx, ty);
+            canvas.Vertex(float(x), float(y));
+        }
+        if (ownPrimitive) canvas.End();
+        return;
+    }
+    // A band of the line width around the curve, along its normals.
+    const double h = double(lineWidth) / scale * 0.5;
+    canvas.Begin(prim::QuadStrip);
+    for (int i = 0; i <= n; ++i) {
+        at(i, x, y, tx, ty);
+        const double len = std::hypot(tx, ty);
+        const double ox = len > 0 ? ty / len * h : 0, oy = len > 0 ? -tx / len * h : 0;
+        canvas.Vertex(float(x + ox), float(y + oy));
+        canvas.Vertex(float(x - ox), float(y - oy));
+    }
+    canvas.End();
+}
+
+void mmEllipse::UpdateExtents() {
+    Extents e{kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
+    if (vertices.empty()) {
+        extents = e;
+        return;
+    }
+    auto take = [&e](const Vertex2& p) {
+        e.minX = std::min(e.minX, p.x);
+        e.minY = std::min(e.minY, p.y);
+        e.maxX = std::max(e.maxX, p.x);
+        e.maxY = std::max(e.maxY, p.y);
+    };
+    double start, sweep;
+    Sweep(start, sweep);
+    take(PointAt(start));
+    take(PointAt(start + sweep));
+    // x and y are extreme where their derivatives vanish: at atan2(minor, major)
+    // of that coordinate and half a turn from it.
+    for (double base : {std::atan2(minorX, majorX), std::atan2(minorY, majorY)}) {
+        for (int k = 0; k < 2; ++k) {
+            double t = base + k * kTwoPi / 2;
+            while (t < start) t += kTwoPi;
+            while (t >= start + kTwoPi) t -= kTwoPi;
+            if (t <= start + sweep) take(PointAt(t));
+        }
+    }
+    extents = e;
+}
+
+std::shared_ptr<mmEllipse> MakeEllipse(double centerX, double centerY, double majorX, double majorY, double majorZ,
+                                       double normalX, double normalY, double normalZ, double ratio,
+                                       double startParam, double endParam) {
+    if (!Finite({centerX, centerY, majorX, majorY, majorZ, normalX, normalY, normalZ, ratio, startParam, endParam}))
+        return nullptr;
+    // Writers round the ratio of a circle-like ellipse a little above 1.
+    if (!(ratio > 0 && ratio <= 1.000001)) return nullptr;
+    const double n = std::sqrt(normalX * normalX + normalY * normalY + normalZ * normalZ);
+    const double major = std::sqrt(majorX * majorX + majorY * majorY + majorZ * majorZ);
+    if (!(n > 0) || !std::isfinite(n) || !(major > 0) || !std::isfinite(major)) return nullptr;
+    const double nx = normalX / n, ny = normalY / n, nz = normalZ / n;
+    auto e = std::make_shared<mmEllipse>();
+    e->AddVertex(centerX, centerY);
+    e->majorX = majorX;
+    e->majorY = majorY;
+    // The minor axis: the extrusion crossed with the major axis, at the ratio.
+    e->minorX = ratio * (ny * majorZ - nz * majorY);
+    e->minorY = ratio * (nz * majorX - nx * majorZ);
+    e->startParam = mmArc::TameRadians(startParam);
+    e->endParam = mmArc::TameRadians(endParam);
+    e->UpdateExtents();
+    return e;
+}
+
+std::shared_ptr<mmEllipse> MakeEllipseEdge(double centerX, double centerY, double majorX, double majorY, double ratio,
+                                           double startDeg, double endDeg, bool counterclockwise) {
+    if (!Finite({startDeg, endDeg})) return nullptr;
+    auto e = MakeEllipse(centerX, centerY, majorX, majorY, 0, 0, 0, 1, ratio, mmArc::TameRadians(startDeg * kDegree),
+                         mmArc::TameRadians(endDeg * kDegree));
+    if (!e) return nullptr;
+    e->lineWidth = 1;
+    if (!counterclockwise) {
+        e->minorX = -e->minorX;
+        e->minorY = -e->minorY;
+            e->UpdateExtents();
+    }
+    return e;
+}
