@@ -1,5 +1,7 @@
 #include "entities/TextGlyphRun.h"
 
+#include "entities/StencilCover.h"
+
 #include "drawing/DrawingColor.h"
 #include "drawing/ReaderText.h"
 #include "render/Canvas.h"
@@ -19,22 +21,6 @@ void Widen(Extents& e, double x, double y) {
     e.minY = std::min(e.minY, y);
     e.maxX = std::max(e.maxX, x);
     e.maxY = std::max(e.maxY, y);
-}
-
-// Fill of the glyph contours already inverted into the stencil: the cover
-// quad over the rectangle (relative to the current frame), then the stencil
-// is cleared and switched off.
-void CoverStencil(Canvas& canvas, double minX, double minY, double maxX, double maxY) {
-    canvas.ColorMask(true);
-    canvas.StencilFunc(stencil::Equal, 1, 1);
-    canvas.StencilOp(stencil::Zero);
-    canvas.Begin(prim::Quads);
-    canvas.Vertex(float(minX), float(minY));
-    canvas.Vertex(float(maxX), float(minY));
-    canvas.Vertex(float(maxX), float(maxY));
-    canvas.Vertex(float(minX), float(maxY));
-    canvas.End();
-    canvas.EnableStencil(false);
 }
 
 // The under- and overlines of a run: which are on, and the pen each began

@@ -3,6 +3,7 @@
 #include "drawing/DrawingColor.h"
 #include "entities/DrawPass.h"
 #include "entities/EntityTransform.h"
+#include "entities/StencilCover.h"
 #include "render/Canvas.h"
 
 #include <algorithm>
@@ -84,13 +85,7 @@ void mmHatch::Draw(Canvas& canvas, DrawPass& pass, float scale,
     canvas.StencilOp(stencil::Zero);
     const double m = scale > 0 ? 1.0 / scale : 0.0;
     const Extents e = GetExtents(originX, originY);
-    canvas.Begin(prim::Quads);
-    canvas.Vertex(float(e.minX - m), float(e.minY - m));
-    canvas.Vertex(float(e.maxX + m), float(e.minY - m));
-    canvas.Vertex(float(e.maxX + m), float(e.maxY + m));
-    canvas.Vertex(float(e.minX - m), float(e.maxY + m));
-    canvas.End();
-    canvas.EnableStencil(false);
+    CoverStencil(canvas, e.minX - m, e.minY - m, e.maxX + m, e.maxY + m, false);
 }
 
 bool mmHatch::DrawPattern(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {

@@ -1,5 +1,6 @@
 #include "entities/mmWipeout.h"
 
+#include "entities/StencilCover.h"
 #include "render/Canvas.h"
 
 void mmWipeout::Draw(Canvas& canvas, DrawPass&, float scale, unsigned primitive, double originX, double originY) {
@@ -17,17 +18,8 @@ void mmWipeout::Draw(Canvas& canvas, DrawPass&, float scale, unsigned primitive,
     for (const Vertex2& v : vertices) canvas.Vertex(float(v.x - originX), float(v.y - originY));
     canvas.End();
 
-    canvas.ColorMask(true);
-    canvas.StencilFunc(stencil::Equal, 1, 1);
-    canvas.StencilOp(stencil::Zero);
     canvas.Color(fillRed, fillGreen, fillBlue);
     const double m = scale > 0 ? 1.0 / scale : 0.0;
     const Extents e = GetExtents(originX, originY);
-    canvas.Begin(prim::Quads);
-    canvas.Vertex(float(e.minX - m), float(e.minY - m));
-    canvas.Vertex(float(e.maxX + m), float(e.minY - m));
-    canvas.Vertex(float(e.maxX + m), float(e.maxY + m));
-    canvas.Vertex(float(e.minX - m), float(e.maxY + m));
-    canvas.End();
-    canvas.EnableStencil(false);
+    CoverStencil(canvas, e.minX - m, e.minY - m, e.maxX + m, e.maxY + m);
 }
