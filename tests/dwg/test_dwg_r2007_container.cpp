@@ -2,6 +2,7 @@
 // pages, the file header, and the section buffers of the corpus drawings.
 #include "dwg/DwgR2004.h"
 #include "dwg/DwgR2007.h"
+#include "dwg/DwgFileReader.h"
 #include "dwg/DwgR21Decompress.h"
 #include "tests/dwg/DwgTestFiles.h"
 
@@ -205,6 +206,25 @@ TEST(DwgR2007Container, CorruptedCorpusFilesFailCleanly) {
         R2007Container container;
         EXPECT_NE(ReadR2007Container(bytes.data(), cut, container), R2007Result::Ok) << cut;
     }
+}
+
+TEST(DwgR2007Container, DamagedCorpusFilesReadWithinTheirBudgets) {
+    const std::vector<uint8_t> bytes =
+        dwgtest::LoadFile(dwgtest::CorpusDwgDir() / "qcad_din_a3_foot_landscape_r2007.dwg");
+    if (bytes.empty()) GTEST_SKIP() << "no R2007 drawing in the corpus";
+    size_t read = 0;
+    for (size_t at = 0x80; at < bytes.size(); at += 61) {
+        std::vector<uint8_t> damaged = bytes;
+        damaged[at] ^= 0x5A;
+        damaged[(at * 7) % damaged.size()] ^= 0xFF;
+        DwgFile file;
+        if (ReadDwgBuffer(damaged.data(), damaged.size(), file) != 0) continue;
+        ++read;
+        EXPECT_LE(file.objects.size(), file.maxObjects);
+        EXPECT_LE(file.references.size(), file.maxReferences);
+        ReleaseDwgFile(file);
+    }
+    EXPECT_GT(read, 0u);  // damage in unused bytes leaves the drawing readable
 }
 
 }  // namespace
