@@ -140,7 +140,7 @@ int ReadR2007SystemPage(const uint8_t* file, size_t fileSize, uint64_t at, uint6
     if (correction == 0 || correction > fileSize) return R2007Result::BadPageMap;
     const uint64_t aligned = (stored + 7) & ~uint64_t(7);
     // Every copy must fit in the file, so the word count is bounded by it.
-    if (aligned > fileSize || aligned * correction > uint64_t(fileSize) * 2) return R2007Result::BadPageMap;
+    if (aligned > fileSize || correction > uint64_t(fileSize) * 2 / aligned) return R2007Result::BadPageMap;
     const uint64_t blocks = (aligned * correction + 238) / 239;
     if (blocks * 255 > fileSize - at) return R2007Result::BadPageMap;
     std::vector<uint8_t> dec(size_t(blocks * 239));
