@@ -13,7 +13,7 @@ enum DwgRelease : int32_t {
     kDwgR14 = 2,    // "AC1014"
     kDwgR2000 = 3,  // "AC1015"
     kDwgR2004 = 4,  // "AC1018"
-    kDwgR2007 = 5,  // "AC1021", refused (its own container)
+    kDwgR2007 = 5,  // "AC1021", its own container
     kDwgR2010 = 6,  // "AC1024"
     kDwgR2013 = 7,  // "AC1027"
     kDwgR2018 = 8,  // "AC1032"

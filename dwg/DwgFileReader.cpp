@@ -3,6 +3,7 @@
 #include "dwg/DwgHeaderVariables.h"
 #include "dwg/DwgObjectDecoder.h"
 #include "dwg/DwgR2004Reader.h"
+#include "dwg/DwgR2007Reader.h"
 
 #include <cstdio>
 #include <cstring>
@@ -184,6 +185,7 @@ int DwgRecognizeRelease(DwgBitStream& s, DwgFile& file) {
     case kDwgR2010:
     case kDwgR2013:
     case kDwgR2018: return ReadDwgR2004Container(s, file);
+    case kDwgR2007: return ReadDwgR2007Container(s, file);
     default: return -1;
     }
 }
@@ -217,7 +219,7 @@ int ReadDwgFileData(const std::filesystem::path& path, DwgFile& file) {
     in.read(reinterpret_cast<char*>(version), head);
     if (in.gcount() != head) return -1;
     file.release = DwgReleaseOfVersion(version, size_t(head));
-    if (file.release < kDwgR13 || file.release == kDwgR2007) return -1;
+    if (file.release < kDwgR13) return -1;
     if (static_cast<uint64_t>(length) > kMaxDwgFileBytes) return -1;
 
     std::vector<uint8_t> buffer(static_cast<size_t>(length));

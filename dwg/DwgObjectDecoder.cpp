@@ -97,7 +97,10 @@ int DecodeDwgObject(DwgFile& file, const DwgBitStream& stream, uint32_t offset) 
     if (offset >= stream.size) return -1;
     if (file.objects.size() >= file.maxObjects || file.references.size() >= file.maxReferences) return -1;
     const int32_t release = stream.release;
-    const bool split = release >= kDwgR2010;  // R2007 has its own container
+    // From R2007 on texts and references have streams of their own; from
+    // R2010 on the size of the handle stream precedes the object type.
+    const bool streams = release >= kDwgR2007;
+    const bool split = release >= kDwgR2010;
     DwgBitStream head(stream.buffer, stream.size, release);
     head.SetPosition(offset);
     const uint32_t size = head.ReadMS();
@@ -114,7 +117,8 @@ int DecodeDwgObject(DwgFile& file, const DwgBitStream& stream, uint32_t offset) 
     if (file.objectBytes > stream.size || file.objectBytes > file.maxObjectBytes) return -1;
 
     DwgObjectStreams layout;
-    if (split) {
+    uint64_t handlesBegin = 0;
+    if (streams) {
         if (handleBits > uint64_t(size) * 8) return -1;
         if (end + 2 > stream.size) return -1;
         const uint16_t stored = static_cast<uint16_t>(stream.buffer[end] | (stream.buffer[end + 1] << 8));
@@ -124,7 +128,19 @@ int DecodeDwgObject(DwgFile& file, const DwgBitStream& stream, uint32_t offset) 
             ++file.objectCrcMismatches;
             if (kObjectCrcMismatchDrops) return -1;
         }
-        const uint64_t handlesBegin = end * 8 - handleBits;
+        if (split) {
+            handlesBegin = end * 8 - handleBits;
+        } else {
+            // R2007: the RL after the type gives the bits before the handles,
+            // counted from the first bit after the size.
+            DwgBitStream peek(stream.buffer, static_cast<uint32_t>(end), release);
+            peek.SetPosition(dataStart);
+            peek.ReadBS();
+            const uint64_t bits = peek.ReadRL();
+            if (peek.Overrun() || bits > uint64_t(size) * 8 || bits < peek.BitPosition() - uint64_t(dataStart) * 8)
+                return -1;
+            handlesBegin = uint64_t(dataStart) * 8 + bits;
+        }
         if (!LocateDwgStringStream(stream.buffer, static_cast<uint32_t>(end), uint64_t(dataStart) * 8,
                                    handlesBegin, layout))
             return -1;
@@ -142,17 +158,17 @@ int DecodeDwgObject(DwgFile& file, const DwgBitStream& stream, uint32_t offset) 
     s.SetPosition(dataStart);
     DwgBitStream strings(stream.buffer, static_cast<uint32_t>(end), release);
     DwgBitStream handles(stream.buffer, static_cast<uint32_t>(end), release);
-    if (split) {
+    if (streams) {
         // The data may not read into the texts, nor the texts into the flag.
         s.size = static_cast<uint32_t>((layout.dataEnd + 7) / 8);
         strings.size = static_cast<uint32_t>((layout.stringsEnd + 7) / 8);
         strings.SetBitPosition(layout.stringsBegin);
         strings.itemBudget = s.itemBudget;
-        handles.SetBitPosition(end * 8 - handleBits);
+        handles.SetBitPosition(handlesBegin);
         handles.itemBudget = s.itemBudget;
         s.strings = layout.hasStrings ? &strings : nullptr;
         s.handles = &handles;
-        object.type = s.ReadObjectType();
+        object.type = split ? s.ReadObjectType() : s.ReadBS();
     } else {
         object.type = s.ReadBS();
     }

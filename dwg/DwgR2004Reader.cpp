@@ -14,16 +14,16 @@ DwgBitStream SectionStream(const std::vector<uint8_t>& bytes, int32_t release) {
     return DwgBitStream(bytes.empty() ? &kEmpty : bytes.data(), uint32_t(bytes.size()), release);
 }
 
-// From R2010 on the header and class sections keep their texts and
-// references apart, as objects do: after the section's size (and, from
-// maintenance release 4 and in R2018, a second RL) an RL gives the bits of
+// From R2007 on the header and class sections keep their texts and
+// references apart, as objects do: after the section's size (and, in R2010
+// and R2013 from maintenance release 4 and in R2018, a second RL) an RL gives the bits of
 // data counted from that RL's first byte, where the handles start; the
 // texts end right before. The size counts the bytes from that RL on.
 // Sets up `s` (at the data), `strings` and `handles`; false when the sizes
 // do not fit in the section.
 bool SplitSection(const std::vector<uint8_t>& bytes, uint32_t size, DwgFile& file,
                   DwgBitStream& s, DwgBitStream& strings, DwgBitStream& handles) {
-    if (file.release >= kDwgR2018 || file.maintenanceRelease > 3) s.ReadRL();
+    if (file.release >= kDwgR2018 || (file.release >= kDwgR2010 && file.maintenanceRelease > 3)) s.ReadRL();
     const uint64_t origin = uint64_t(s.byteIndex) * 8;
     const uint64_t sectionEnd = std::min<uint64_t>(uint64_t(s.byteIndex) + size, bytes.size());
     const uint64_t bits = s.ReadRL();
@@ -51,7 +51,7 @@ void ReadClasses(const std::vector<uint8_t>& bytes, DwgFile& file) {
     const uint32_t size = s.ReadRL();
     uint64_t end = uint64_t(s.byteIndex) + size;
     if (end > bytes.size()) end = bytes.size();
-    if (file.release >= kDwgR2010) {
+    if (file.release >= kDwgR2007) {
         if (!SplitSection(bytes, size, file, s, strings, handles)) return;
         end = s.size;
     }
@@ -74,7 +74,7 @@ void ReadHeader(const std::vector<uint8_t>& bytes, DwgFile& file) {
     DwgBitStream strings = s, handles = s;
     s.SetPosition(uint32_t(at) + 16);
     const uint32_t size = s.ReadRL();
-    if (file.release >= kDwgR2010 && !SplitSection(bytes, size, file, s, strings, handles)) return;
+    if (file.release >= kDwgR2007 && !SplitSection(bytes, size, file, s, strings, handles)) return;
     DecodeDwgHeaderVariables(s, file);
 }
 
@@ -119,15 +119,21 @@ int ReadDwgR2004Container(DwgBitStream& stream, DwgFile& file) {
     file.locators.reserve(c.pages.size());
     for (const R2004Page& p : c.pages) file.locators.push_back({p.number, p.address, p.size});
 
-    std::vector<uint8_t> bytes;
-    if (ReadR2004Section(stream.buffer, stream.size, c, R2004Section::Classes, bytes) == 0)
-        ReadClasses(bytes, file);
-    if (ReadR2004Section(stream.buffer, stream.size, c, R2004Section::Header, bytes) == 0)
-        ReadHeader(bytes, file);
-    std::vector<uint8_t> objects, map;
-    if (ReadR2004Section(stream.buffer, stream.size, c, R2004Section::Objects, objects) == 0 &&
-        ReadR2004Section(stream.buffer, stream.size, c, R2004Section::ObjectMap, map) == 0)
-        ReadObjects(objects, map, file);
-    ResolveDwgReferences(file);
+    std::vector<uint8_t> classes, header, objects, map;
+    const bool hasClasses = ReadR2004Section(stream.buffer, stream.size, c, R2004Section::Classes, classes) == 0;
+    const bool hasHeader = ReadR2004Section(stream.buffer, stream.size, c, R2004Section::Header, header) == 0;
+    const bool hasObjects = ReadR2004Section(stream.buffer, stream.size, c, R2004Section::Objects, objects) == 0 &&
+                            ReadR2004Section(stream.buffer, stream.size, c, R2004Section::ObjectMap, map) == 0;
+    DecodeDwgSectionBuffers(hasClasses ? &classes : nullptr, hasHeader ? &header : nullptr,
+                            hasObjects ? &objects : nullptr, hasObjects ? &map : nullptr, file);
     return 0;
+}
+
+void DecodeDwgSectionBuffers(const std::vector<uint8_t>* classes, const std::vector<uint8_t>* header,
+                             const std::vector<uint8_t>* objects, const std::vector<uint8_t>* map,
+                             DwgFile& file) {
+    if (classes) ReadClasses(*classes, file);
+    if (header) ReadHeader(*header, file);
+    if (objects && map) ReadObjects(*objects, *map, file);
+    ResolveDwgReferences(file);
 }

@@ -100,9 +100,12 @@ TEST(DwgCorpus, OtherReleasesAreRecognisedAndRefused) {
             EXPECT_EQ(file.release, kDwgR2004);
             continue;
         }
-        if (version == "AC1024" || version == "AC1027" || version == "AC1032") {
+        if (version == "AC1021" || version == "AC1024" || version == "AC1027" || version == "AC1032") {
             EXPECT_EQ(result, 0);
-            EXPECT_EQ(file.release, version == "AC1024" ? kDwgR2010 : version == "AC1027" ? kDwgR2013 : kDwgR2018);
+            EXPECT_EQ(file.release, version == "AC1021"   ? kDwgR2007
+                                    : version == "AC1024" ? kDwgR2010
+                                    : version == "AC1027" ? kDwgR2013
+                                                          : kDwgR2018);
             // Every object's CRC was compared and matched.
             EXPECT_GT(file.objectCrcsCompared, 0u);
             EXPECT_EQ(file.objectCrcMismatches, 0u);
@@ -113,8 +116,7 @@ TEST(DwgCorpus, OtherReleasesAreRecognisedAndRefused) {
         EXPECT_EQ(result, -1);
         const char* message = DwgReadMessage(file.release, result);
         ASSERT_NE(message, nullptr);
-        const int32_t expect = version == "AC1021" ? kDwgR2007 : kDwgUnknown;
-        EXPECT_EQ(file.release, expect);
+        EXPECT_EQ(file.release, kDwgUnknown);
         EXPECT_STRNE(message, "Error reading DWG file!");
     }
 }

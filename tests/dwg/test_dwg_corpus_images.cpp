@@ -38,7 +38,9 @@ bool Readable(const std::string& v) {
     return v == "AC1012" || v == "AC1014" || v == "AC1015" || v == "AC1018";
 }
 
-bool LaterRelease(const std::string& v) { return v == "AC1024" || v == "AC1027" || v == "AC1032"; }
+bool LaterRelease(const std::string& v) {
+    return v == "AC1021" || v == "AC1024" || v == "AC1027" || v == "AC1032";
+}
 
 // Pixels that differ from the white background.
 size_t Ink(const Bitmap& b) {
@@ -73,7 +75,7 @@ TEST(DwgCorpusImages, ReadableReleasesConvertToAnImageWithInk) {
     EXPECT_GE(converted, 30);
 }
 
-// R2010 to R2018 drawings all read and draw.
+// R2007 to R2018 drawings all read and draw.
 TEST(DwgCorpusImages, LaterReleasesReadAndDrawInk) {
     const auto files = CorpusFiles();
     if (files.empty()) GTEST_SKIP() << "corpus not present";
@@ -91,7 +93,7 @@ TEST(DwgCorpusImages, LaterReleasesReadAndDrawInk) {
         EXPECT_GT(Ink(*bmp), 100u);
         ++read;
     }
-    if (read == 0) GTEST_SKIP() << "no R2010 to R2018 drawing in the corpus";
+    if (read == 0) GTEST_SKIP() << "no R2007 to R2018 drawing in the corpus";
 }
 
 TEST(DwgCorpusImages, OtherFilesAreRefusedWithTheirMessage) {
@@ -105,9 +107,7 @@ TEST(DwgCorpusImages, OtherFilesAreRefusedWithTheirMessage) {
         drawing.ResetDrawing(true, false);
         char message[256] = {};
         EXPECT_FALSE(ReadDwgFile(drawing, f.wstring(), message, sizeof message));
-        const char* expected = v == "AC1021" ? "DWG file version R2007 is not supported at this moment!"
-                               : "DWG file versions <R13 are not supported at this moment!";
-        EXPECT_STREQ(message, expected);
+        EXPECT_STREQ(message, "DWG file versions <R13 are not supported at this moment!");
     }
 }
 

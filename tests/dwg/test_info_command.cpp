@@ -106,12 +106,17 @@ TEST(InfoCommand, CorpusFilesOfEachKind) {
             EXPECT_TRUE(Has(out, "blocks: ")) << out;
         } else if (version == "AC1018") {
             EXPECT_TRUE(Has(out, "release: R2004 (AC1018)")) << out;
-        } else if (version == "AC1024" || version == "AC1027" || version == "AC1032") {
+        } else if (version == "AC1021" || version == "AC1024" || version == "AC1027" || version == "AC1032") {
             EXPECT_EQ(status, 0) << out;
-            EXPECT_TRUE(Has(out, version == "AC1024" ? "release: R2010 (AC1024)"
+            EXPECT_TRUE(Has(out, version == "AC1021"   ? "release: R2007 (AC1021)"
+                                 : version == "AC1024" ? "release: R2010 (AC1024)"
                                  : version == "AC1027" ? "release: R2013 (AC1027)" : "release: R2018 (AC1032)"))
                 << out;
-            EXPECT_TRUE(Has(out, ", 0 mismatched")) << out;
+            // The R2007 object CRCs are checked in DwgCorpus; --info lists them
+            // from R2010 on.
+            if (version != "AC1021") {
+                EXPECT_TRUE(Has(out, ", 0 mismatched")) << out;
+            }
             EXPECT_TRUE(Has(out, "blocks: ")) << out;
         } else {
             EXPECT_EQ(status, 1) << out;

@@ -1,0 +1,28 @@
+#include "dwg/DwgR2007Reader.h"
+
+#include "dwg/DwgR2004Reader.h"
+#include "dwg/DwgR2007.h"
+
+#include <vector>
+
+int ReadDwgR2007Container(DwgBitStream& stream, DwgFile& file) {
+    R2007Container c;
+    if (ReadR2007Container(stream.buffer, stream.size, c) != R2007Result::Ok) return -1;
+    if (stream.size > 0x14) file.codePage = uint16_t(stream.buffer[0x13] | (stream.buffer[0x14] << 8));
+    if (stream.size > 0x0B) file.maintenanceRelease = stream.buffer[0x0B];
+    file.locators.clear();
+    file.locators.reserve(c.pages.size());
+    for (const R2007Page& p : c.pages)
+        file.locators.push_back({int32_t(p.id), uint32_t(p.offset), uint32_t(p.size)});
+
+    const uint8_t* bytes = stream.buffer;
+    const size_t size = stream.size;
+    std::vector<uint8_t> classes, header, objects, map;
+    const bool hasClasses = ReadR2007Section(bytes, size, c, "AcDb:Classes", classes) == R2007Result::Ok;
+    const bool hasHeader = ReadR2007Section(bytes, size, c, "AcDb:Header", header) == R2007Result::Ok;
+    const bool hasObjects = ReadR2007Section(bytes, size, c, "AcDb:AcDbObjects", objects) == R2007Result::Ok &&
+                            ReadR2007Section(bytes, size, c, "AcDb:Handles", map) == R2007Result::Ok;
+    DecodeDwgSectionBuffers(hasClasses ? &classes : nullptr, hasHeader ? &header : nullptr,
+                            hasObjects ? &objects : nullptr, hasObjects ? &map : nullptr, file);
+    return 0;
+}

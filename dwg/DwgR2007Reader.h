@@ -1,0 +1,10 @@
+// The R2007 container: Reed-Solomon coded file header, page map, section
+// map and pages, whose header variables, classes and objects then decode as
+// those of the R2004 container do.
+#pragma once
+
+#include "dwg/DwgFile.h"
+
+// Reads an R2007 file from the stream over the whole file: 0, or -1 when
+// the file header, page map or section map cannot be read.
+int ReadDwgR2007Container(DwgBitStream& stream, DwgFile& file);

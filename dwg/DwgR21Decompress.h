@@ -1,0 +1,20 @@
+// The LZ77 variant that compresses the pages of R2007 files: literal runs
+// are stored in a byte order of their own, back references count back from
+// the end of the output.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Results of DwgR21Decompress.
+namespace R21Decompress {
+constexpr int Ok = 0;          // the input was used up
+constexpr int BadOpcode = 1;   // an opcode that cannot start the data, or a distance of 0
+constexpr int OutOfBounds = 2; // a read past the input, a write past the output or a
+                               // reference before the start of the output
+}  // namespace R21Decompress
+
+// Decompresses input[0 .. inputSize) into output[0 .. outputCapacity).
+// `written` receives the number of bytes produced, also on failure.
+int DwgR21Decompress(const uint8_t* input, size_t inputSize, uint8_t* output, size_t outputCapacity,
+                     size_t& written);
