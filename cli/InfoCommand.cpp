@@ -262,7 +262,7 @@ void InfoDwg(const std::string& path, const std::wstring& wide, InfoFacts& f) {
                           (mismatched ? "not all matched" : "all matched"));
     else if (file.release == kDwgR2004)
         f.notes.push_back("checksums: none (R2004 files carry no checksums the reader compares)");
-    else if (file.release >= kDwgR2010)
+    else if (file.release >= kDwgR2007)
         f.notes.push_back("checksums: " + std::to_string(file.objectCrcsCompared) + " object CRCs compared, " +
                           std::to_string(file.objectCrcMismatches) + " mismatched (dropped)");
     if (const char* message = DwgReadMessage(file.release, result)) {

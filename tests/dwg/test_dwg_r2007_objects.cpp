@@ -89,7 +89,7 @@ TEST(DwgR2007Objects, LayerTextComesFromTheStringStream) {
     EXPECT_EQ(file.objectCrcMismatches, 0u);
     const DwgLayer* layer = file.objects.back()->As<DwgLayer>();
     ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(layer->name, "W\xe4nde");
+    EXPECT_EQ(layer->name, "W\xC3\xA4nde");
     EXPECT_EQ(layer->flags, 0x3F0u);
     EXPECT_EQ(layer->color.value, 5u);
     ASSERT_NE(layer->lineType, nullptr);

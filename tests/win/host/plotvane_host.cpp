@@ -319,13 +319,13 @@ int main(int argc, char** argv) {
                 Check(m[0] == 0, std::string("R2018 DWG: message buffer emptied (\"") + m + "\")");
                 if (img.ok) Check(Inked(img, 0xFFFFFF) > 100, "R2018 DWG: inked");
             }
-            // R2007 keeps its own container, which is not read: refused, naming its release.
+            // R2007, in a container of its own, converts too.
             std::string r2007 = dwg + "tt_finish_r2007.dwg";
             if (GetFileAttributesA(r2007.c_str()) != INVALID_FILE_ATTRIBUTES) {
                 char m[256] = "w=200;";
-                HGLOBAL none = readDwg(r2007.c_str(), m);
-                Check(none == nullptr && std::strstr(m, "R2007") != nullptr,
-                      std::string("R2007 DWG refused: \"") + m + "\"");
+                Image img7 = TakeDib(readDwg(r2007.c_str(), m));
+                Check(img7.ok && m[0] == 0, std::string("R2007 DWG converts: \"") + m + "\"");
+                if (img7.ok) Check(Inked(img7, 0xFFFFFF) > 100, "R2007 DWG: inked");
             }
             std::string r2000 = dwg + "lzx_dc_9_d_indoor_r2000.dwg";
             if (GetFileAttributesA(r2000.c_str()) != INVALID_FILE_ATTRIBUTES) {
