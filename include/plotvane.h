@@ -1,4 +1,4 @@
-/* Plotvane: renders CAD drawings (DXF; DWG R13 to R2004) into images.
+/* Plotvane: renders CAD drawings (DXF; DWG R13 to R2018) into images.
  *
  * The exports follow the image viewer's plug-in convention. A conversion
  * returns a packed device-independent bitmap (a 40-byte BITMAPINFOHEADER,
@@ -40,8 +40,9 @@ typedef void* PlotvaneHandle;
  * and hold at least 64 bytes. Returns the packed DIB, or 0 on failure. */
 PLOTVANE_API PlotvaneHandle ReadDXF(const char* path, char* options);
 
-/* The same for a DWG file of releases R13 to R2004; other releases are
- * refused with a message naming the release. */
+/* The same for a DWG file of releases R13 to R2018; other releases are
+ * refused with a message naming the release. Either function reads a file
+ * by its content, so a DWG file named .dxf (or the reverse) converts too. */
 PLOTVANE_API PlotvaneHandle ReadDWG(const char* path, char* options);
 
 /* Writes the version "1.2" into `version` (at least 4 bytes) and the format
