@@ -279,7 +279,9 @@ TEST(TextPlacement, FitAndAlignedRunBetweenTheirPoints) {
         // The ink from the first point to the second.
         EXPECT_NEAR(t->extents.minX, 10, 0.01) << h;
         EXPECT_NEAR(t->extents.maxX, 110, 0.01) << h;
-        if (h == 5) EXPECT_EQ(t->height, 5);   // fit: the width stretches
+        if (h == 5) {
+            EXPECT_EQ(t->height, 5);  // fit: the width stretches
+        }
         if (h == 3) {
             EXPECT_GT(t->height, 20);  // aligned: the height follows
         }
