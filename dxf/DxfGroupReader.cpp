@@ -1,5 +1,7 @@
 #include "dxf/DxfGroupReader.h"
 
+#include "dxf/DxfBinaryGroup.h"
+
 #include "platform/PathText.h"
 
 #include <charconv>
@@ -33,10 +35,15 @@ std::unique_ptr<DxfReader> DxfReader::Open(const std::wstring& path) {
     r->filePos_ = 0;
     r->open_ = true;
     r->FillWindowAt(0);
-    static const char kSentinel[] = "AutoCAD Binary DXF";
-    const int32_t n = int32_t(sizeof kSentinel - 1);
-    if (r->windowCount >= n && std::memcmp(r->window_, kSentinel, size_t(n)) == 0)
+    const int32_t n = kDxfBinarySentinelLength;
+    if (r->windowCount >= n && std::memcmp(r->window_, kDxfBinarySentinel, size_t(n)) == 0) {
         r->binarySentinel = true;
+        r->sawNul = false;  // byte 0 belongs to the binary form
+        r->position = r->mark = n;
+        // The first group is (0, SECTION): a 2-byte code 0 puts a second
+        // byte 0 before the text, a 1-byte code does not.
+        r->binaryShortCodes = r->windowCount > n + 1 && r->window_[n + 1] == 0;
+    }
     return r;
 }
 
@@ -77,7 +84,7 @@ void DxfReader::FillWindowAt(int64_t start) {
         readError = true;
         fileLength = start + got;
     }
-    if (got > 0 && std::memchr(window_, 0, size_t(got)) != nullptr) sawNul = true;
+    if (!binarySentinel && got > 0 && std::memchr(window_, 0, size_t(got)) != nullptr) sawNul = true;
 }
 
 // Makes the window hold the byte at position; false at the end of the file.
@@ -206,6 +213,7 @@ inline int32_t ParseIntegerN(const char* text, int32_t n) {
 }  // namespace
 
 int32_t DxfReader::ReadGroup(DxfGroup& g) {
+    if (binarySentinel) return ReadBinaryGroup(g);
     // Fast path: both lines lie well inside the window and are not cut.
     const int64_t off = position - windowStart;
     if (off >= 0 && windowCount - off >= 2 * kDxfLineCapacity + 8) {
@@ -237,6 +245,151 @@ int32_t DxfReader::ReadGroup(DxfGroup& g) {
     if (g.cut) {
         longValue_.assign(g.value, size_t(g.length));
         ConsumeRestOfLine(&longValue_);
+    }
+    if (g.code == 0) NoteGroupZero(g);
+    return g.code;
+}
+
+bool DxfReader::ReadBinaryBytes(unsigned char* out, int32_t n) {
+    int32_t i = 0;
+    while (i < n) {
+        if (!EnsureByte()) return false;
+        const int64_t off = position - windowStart;
+        const int32_t take = std::min<int32_t>(n - i, int32_t(windowCount - off));
+        std::memcpy(out + i, window_ + off, size_t(take));
+        i += take;
+        position += take;
+    }
+    return true;
+}
+
+bool DxfReader::ReadBinaryString(DxfGroup& g) {
+    // Bytes up to a byte 0 inside the file; the first 255 in g, the whole
+    // (up to kDxfLongValueLimit) in longValue_ when longer.
+    longValue_.clear();
+    size_t total = 0;
+    while (true) {
+        if (!EnsureByte()) return false;  // no byte 0 before the end
+        const int64_t off = position - windowStart;
+        const char* p = window_ + off;
+        const size_t avail = size_t(windowCount - off);
+        const void* zero = std::memchr(p, 0, avail);
+        const size_t n = zero ? size_t(static_cast<const char*>(zero) - p) : avail;
+        if (total < size_t(kDxfLineCapacity - 1))
+            std::memcpy(g.value + total, p, std::min(n, size_t(kDxfLineCapacity - 1) - total));
+        if (longValue_.size() < kDxfLongValueLimit)
+            longValue_.append(p, std::min(n, kDxfLongValueLimit - longValue_.size()));
+        total += n;
+        position += int64_t(n);
+        if (zero) {
+            ++position;
+            break;
+        }
+    }
+    g.cut = total > size_t(kDxfLineCapacity - 1);
+    g.length = int32_t(std::min(total, size_t(kDxfLineCapacity - 1)));
+    g.value[g.length] = 0;
+    return true;
+}
+
+bool DxfReader::ReadBinaryChunk(DxfGroup& g) {
+    // A length byte and that many bytes, written as hexadecimal text.
+    unsigned char bytes[256];
+    if (!ReadBinaryBytes(bytes, 1)) return false;
+    const int32_t n = bytes[0];
+    if (!ReadBinaryBytes(bytes, n)) return false;
+    static const char kHex[] = "0123456789ABCDEF";
+    longValue_.clear();
+    for (int32_t i = 0; i < n; ++i) {
+        longValue_ += kHex[bytes[i] >> 4];
+        longValue_ += kHex[bytes[i] & 15];
+    }
+    g.cut = longValue_.size() > size_t(kDxfLineCapacity - 1);
+    g.length = int32_t(std::min(longValue_.size(), size_t(kDxfLineCapacity - 1)));
+    std::memcpy(g.value, longValue_.data(), size_t(g.length));
+    g.value[g.length] = 0;
+    return true;
+}
+
+void DxfReader::FailBinaryGroup(DxfGroup& g) {
+    // A group that runs past the end of the file: the read fails and
+    // nothing more is delivered.
+    readError = true;
+    position = fileLength;
+    g.code = 0;
+    g.length = 0;
+    g.cut = false;
+    g.value[0] = 0;
+}
+
+int32_t DxfReader::ReadBinaryGroup(DxfGroup& g) {
+    lastCodeCut = false;
+    if (readError) {
+        FailBinaryGroup(g);
+        return 0;
+    }
+    if (!EnsureByte()) {  // the end of the file: an empty group, as in text
+        g.code = 0;
+        g.length = 0;
+        g.cut = false;
+        g.value[0] = 0;
+        return 0;
+    }
+    unsigned char b[8];
+    int32_t code = 0;
+    bool ok;
+    if (binaryShortCodes) {
+        ok = ReadBinaryBytes(b, 2);
+        code = int16_t(uint16_t(b[0] | (b[1] << 8)));
+    } else {
+        ok = ReadBinaryBytes(b, 1);
+        code = b[0];
+        if (ok && code == 255) {
+            ok = ReadBinaryBytes(b, 2);
+            code = int16_t(uint16_t(b[0] | (b[1] << 8)));
+        }
+    }
+    if (ok) {
+        g.code = code;
+        g.cut = false;
+        auto little = [&b](int32_t n) {
+            uint64_t v = 0;
+            for (int32_t i = n - 1; i >= 0; --i) v = (v << 8) | b[i];
+            return v;
+        };
+        switch (DxfBinaryTypeOfCode(code)) {
+        case DxfBinaryType::String: ok = ReadBinaryString(g); break;
+        case DxfBinaryType::Chunk: ok = ReadBinaryChunk(g); break;
+        case DxfBinaryType::Int8:
+            ok = ReadBinaryBytes(b, 1);
+            if (ok) g.length = FormatDxfInteger(b[0], g.value);
+            break;
+        case DxfBinaryType::Int16:
+            ok = ReadBinaryBytes(b, 2);
+            if (ok) g.length = FormatDxfInteger(int16_t(uint16_t(little(2))), g.value);
+            break;
+        case DxfBinaryType::Int32:
+            ok = ReadBinaryBytes(b, 4);
+            if (ok) g.length = FormatDxfInteger(int32_t(uint32_t(little(4))), g.value);
+            break;
+        case DxfBinaryType::Int64:
+            ok = ReadBinaryBytes(b, 8);
+            if (ok) g.length = FormatDxfInteger(int64_t(little(8)), g.value);
+            break;
+        case DxfBinaryType::Double:
+            ok = ReadBinaryBytes(b, 8);
+            if (ok) {
+                const uint64_t bits = little(8);
+                double v;
+                std::memcpy(&v, &bits, 8);
+                g.length = FormatDxfReal(v, g.value);
+            }
+            break;
+        }
+    }
+    if (!ok) {
+        FailBinaryGroup(g);
+        return 0;
     }
     if (g.code == 0) NoteGroupZero(g);
     return g.code;

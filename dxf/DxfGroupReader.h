@@ -1,6 +1,8 @@
 // The lowest layer of the DXF reader: a text DXF file delivered as groups
 // (a code line and a value line) through one 32,768-byte window, with a mark
-// to return to and a forward search for a (0, value) group.
+// to return to and a forward search for a (0, value) group. A binary DXF is
+// delivered as the same groups: each value decoded and written as the text
+// the text form would hold.
 //
 // Lines are held as 8-bit characters: every byte of the file is one
 // character of the same value (0 to 255, the Latin-1 code point); there is no
@@ -92,8 +94,12 @@ public:
     bool sectionOpen = false;
     // The last ReadGroup found its code line cut (the group was not read).
     bool lastCodeCut = false;
-    // Set when the file starts with the binary DXF sentinel.
+    // Set when the file starts with the binary DXF sentinel: ReadGroup then
+    // decodes binary groups (positions stay byte offsets in the file).
     bool binarySentinel = false;
+    // Binary group codes are 2 bytes (from R13 on); otherwise 1 byte, and
+    // 255 followed by a 2-byte code.
+    bool binaryShortCodes = true;
 
     int64_t fileLength = 0;
     int64_t mark = 0;
@@ -135,6 +141,11 @@ private:
     void SkipLineEnd();
     void ConsumeRestOfLine(std::string* keep);
     void NoteGroupZero(const DxfGroup& g);
+    int32_t ReadBinaryGroup(DxfGroup& g);
+    bool ReadBinaryBytes(unsigned char* out, int32_t n);
+    bool ReadBinaryString(DxfGroup& g);
+    bool ReadBinaryChunk(DxfGroup& g);
+    void FailBinaryGroup(DxfGroup& g);
 
     std::filebuf file_;
     bool open_ = false;

@@ -11,10 +11,6 @@ bool ReadDxfFile(DrawingDatabase& drawing, const std::wstring& path) {
     std::unique_ptr<DxfReader> reader = DxfReader::Open(path);
     if (!reader) return false;
     DxfReader& r = *reader;
-    if (r.binarySentinel) {  // binary DXF is not read
-        r.Close();
-        return false;
-    }
     bool anySection = false;
     for (uint32_t kind = NextSection(r); kind != 0 && !r.sawNul; kind = NextSection(r)) {
         anySection = true;
@@ -28,6 +24,7 @@ bool ReadDxfFile(DrawingDatabase& drawing, const std::wstring& path) {
     }
     const bool truncated = r.sectionOpen;
     const bool closed = r.Close();
-    // A text DXF has sections, holds no byte 0, and ends outside a section.
+    // A DXF has sections, ends outside a section and, as text, holds no
+    // byte 0.
     return closed && anySection && !r.sawNul && !r.readError && !truncated;
 }

@@ -114,13 +114,12 @@ TEST(EndToEnd, CorpusDrawingsConvertAndShowTheirGeometry) {
         Image img;
         std::string message;
         const bool ok = Convert(path, "w=400;", img, message);
-        if (binary) {
-            EXPECT_FALSE(ok) << path;
-            EXPECT_EQ(message, "Error reading DXF file!") << path;
-            continue;
-        }
         ASSERT_TRUE(ok) << path << ": " << message;
         ++converted;
+        if (binary) {
+            EXPECT_GT(img.Ink(), 0) << path;
+            continue;
+        }
         // Geometry in the entities section (model space) must leave ink.
         const size_t entities = text.find("ENTITIES");
         const size_t blocksEnd = entities == std::string::npos ? 0 : entities;

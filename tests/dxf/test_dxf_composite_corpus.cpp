@@ -68,6 +68,13 @@ Counts ScanEntities(const fs::path& p) {
     return c;
 }
 
+bool IsBinaryDxf(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    char head[18] = {};
+    f.read(head, sizeof head);
+    return std::string(head, sizeof head) == "AutoCAD Binary DXF";
+}
+
 }  // namespace
 
 TEST(DxfCompositeCorpus, CompositeEntitiesAreConvertedAndDrawn) {
@@ -83,7 +90,9 @@ TEST(DxfCompositeCorpus, CompositeEntitiesAreConvertedAndDrawn) {
         SCOPED_TRACE(p.filename().string());
         DrawingDatabase db;
         db.ResetDrawing(false, false);
-        if (!ReadDxfFile(db, p.wstring())) continue;  // binary files are refused elsewhere
+        // The scan below reads text lines: binary files are tested elsewhere.
+        if (IsBinaryDxf(p)) continue;
+        ASSERT_TRUE(ReadDxfFile(db, p.wstring()));
         const Counts want = ScanEntities(p);
         std::map<uint32_t, int> have;
         for (const EntityPtr& e : db.entities) ++have[e->type];

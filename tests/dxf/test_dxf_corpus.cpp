@@ -63,7 +63,7 @@ bool HasPlainGeometry(const fs::path& p) {
 
 // Every file of the corpus goes through the reader without a crash (the
 // sanitizer build reports any fault); text files with plain geometry in
-// model space give entities, binary ones are refused.
+// model space give entities, and so do binary ones.
 TEST(DxfCorpus, EveryFileReadsCleanly) {
     const auto files = CorpusDxfFiles();
     if (files.empty()) GTEST_SKIP() << "corpus not present";
@@ -73,12 +73,8 @@ TEST(DxfCorpus, EveryFileReadsCleanly) {
         DrawingDatabase db;
         db.ResetDrawing(false, false);
         const bool ok = ReadDxfFile(db, p.wstring());
-        if (StartsWithBinarySentinel(p)) {
-            EXPECT_FALSE(ok);
-            continue;
-        }
         EXPECT_TRUE(ok);
-        if (HasPlainGeometry(p)) {
+        if (StartsWithBinarySentinel(p) || HasPlainGeometry(p)) {
             ++withGeometry;
             EXPECT_GT(db.entities.size(), 0u);
             // Rendered on white, some pixel is inked.
