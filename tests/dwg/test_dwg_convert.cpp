@@ -733,9 +733,11 @@ TEST(DwgConvert, TextsDecodeInTheHeadersCodePage) {
         auto* t = dynamic_cast<mmText*>(db.entities[0].get());
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->text, k.text) << k.codePage;
-        for (char32_t c : t->text)
-            if (GlyphSource::OpenFallback(c, {}) || c < 0x500)
+        for (char32_t c : t->text) {
+            if (GlyphSource::OpenFallback(c, {}) || c < 0x500) {
                 EXPECT_FALSE(db.glyphs.IsMissingBox(db.glyphs.Find(c))) << k.codePage;
+            }
+        }
     }
 }
 
