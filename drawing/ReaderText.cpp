@@ -4,7 +4,10 @@
 #include "render/Cp1252.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -182,6 +185,7 @@ std::u32string Utf16ToCodePoints(const std::u16string& t) {
 std::string CodePointsToUtf8(const std::u32string& t) {
     std::string out;
     for (char32_t c : t) {
+        if (IsFormatSwitch(c)) continue;
         if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
         if (c < 0x80) {
             out.push_back(char(c));
@@ -340,10 +344,48 @@ std::u32string ExpandSpecialCodes(const std::u32string& t) {
     return out;
 }
 
-std::u32string StripMTextFormatting(const std::u32string& t) {
+namespace {
+
+// The number written from `from` up to `end` (at most 40 characters read),
+// and whether an 'x' follows it; false when there is none.
+bool CodeNumber(const std::u32string& t, size_t from, size_t end, double& value, bool& relative) {
+    std::string digits;
+    size_t k = from;
+    for (; k < end && digits.size() < 40; ++k) {
+        const char32_t c = t[k];
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) break;
+        digits.push_back(char(c));
+    }
+    relative = k < end && (t[k] == 'x' || t[k] == 'X');
+    if (digits.empty()) return false;
+    char* stop = nullptr;
+    value = std::strtod(digits.c_str(), &stop);
+    return stop && stop != digits.c_str() && std::isfinite(value);
+}
+
+// Height and colour from one place of an MTEXT text on.
+struct MTextFormat {
+    char32_t color = kColorEntitySwitch;
+    bool absolute = false;
+    double height = 1.0;  // factor of the text height, or drawing units
+
+    char32_t HeightSwitch() const {
+        const double v = std::fmin(std::fmax(std::round(height * 1000.0), 1.0), double(kSwitchValueMask));
+        return (absolute ? kHeightAbsoluteSwitch : kHeightFactorSwitch) | char32_t(v);
+    }
+};
+
+std::u32string StripMTextCodes(const std::u32string& t, bool keepFormat) {
     const size_t n = t.size();
     std::u32string out;
     out.reserve(n);
+    MTextFormat now;
+    std::vector<MTextFormat> groups;  // the state at each open brace
+    auto restore = [&](const MTextFormat& was) {
+        if (was.color != now.color) out.push_back(was.color);
+        if (was.HeightSwitch() != now.HeightSwitch()) out.push_back(was.HeightSwitch());
+        now = was;
+    };
     size_t nextSemicolon = 0;  // first ';' at or after the position searched last
     auto semicolonFrom = [&](size_t i) {
         if (nextSemicolon < i) nextSemicolon = i;
@@ -353,6 +395,11 @@ std::u32string StripMTextFormatting(const std::u32string& t) {
     for (size_t i = 0; i < n;) {
         const char32_t c = t[i];
         if (c == '{' || c == '}') {
+            if (keepFormat && c == '{') groups.push_back(now);
+            if (keepFormat && c == '}' && !groups.empty()) {
+                restore(groups.back());
+                groups.pop_back();
+            }
             ++i;
             continue;
         }
@@ -392,6 +439,21 @@ std::u32string StripMTextFormatting(const std::u32string& t) {
         case 'A': case 'C': case 'c': case 'F': case 'f': case 'H': case 'Q': case 'T': case 'W': case 'p': {
             const size_t end = semicolonFrom(i + 2);
             if (end < n) {
+                double v = 0;
+                bool relative = false;
+                if (keepFormat && (code == 'C' || code == 'c' || code == 'H') && CodeNumber(t, i + 2, end, v, relative)) {
+                    MTextFormat next = now;
+                    if (code == 'H' && v > 0) {
+                        next.absolute = relative ? now.absolute : true;
+                        next.height = std::fmin(relative ? now.height * v : v, 16000.0);
+                    } else if (code == 'C' && v >= 0 && v <= 256) {
+                        const unsigned index = unsigned(v);
+                        next.color = index == 0 || index == 256 ? kColorEntitySwitch : (kColorAciSwitch | index);
+                    } else if (code == 'c' && v >= 0 && v <= double(kSwitchValueMask)) {
+                        next.color = kColorTrueSwitch | char32_t(v);
+                    }
+                    restore(next);
+                }
                 i = end + 1;
                 continue;
             }
@@ -404,9 +466,16 @@ std::u32string StripMTextFormatting(const std::u32string& t) {
     return out;
 }
 
+}  // namespace
+
+std::u32string StripMTextFormatting(const std::u32string& t) { return StripMTextCodes(t, false); }
+
+std::u32string StripMTextKeepingFormat(const std::u32string& t) { return StripMTextCodes(t, true); }
+
 std::u32string DrawnText(const std::u32string& decoded, TextKind kind, TextDecoder* decoder) {
     std::u32string t = ResolveUnicodeEscapes(decoded, decoder);
-    if (kind == TextKind::Paragraphs || kind == TextKind::Dimension) t = StripMTextFormatting(t);
+    if (kind == TextKind::Paragraphs) t = StripMTextKeepingFormat(t);
+    if (kind == TextKind::Dimension) t = StripMTextFormatting(t);
     return ExpandSpecialCodes(t);
 }
 

@@ -28,7 +28,8 @@ std::u32string Utf8ToCodePoints(const std::string& bytes);
 // UTF-16 joined into code points; a lone surrogate becomes U+FFFD.
 std::u32string Utf16ToCodePoints(const std::u16string& text);
 
-// Code points as UTF-8 (for messages and tests).
+// Code points as UTF-8 (for messages and tests); the MTEXT format switches
+// (below) are no characters and are left out.
 std::string CodePointsToUtf8(const std::u32string& text);
 
 class TextDecoder {
@@ -100,3 +101,24 @@ std::u32string ExpandSpecialCodes(const std::u32string& text);
 // an argument (\A \C \c \F \f \H \Q \T \W \p) go up to their semicolon;
 // other codes (\L \l \O \o \K \k ...) go with their letter.
 std::u32string StripMTextFormatting(const std::u32string& text);
+
+// The format switches an MTEXT text keeps in place of its height and colour
+// codes: values above the Unicode range, so no decoded character is one.
+// Each holds the state from its place on: a colour (an ACI index, a true
+// colour 0xRRGGBB, or the entity's own), or a height in thousandths (of the
+// text height, or of a drawing unit). A group's closing brace restores the
+// state of its opening one with switches of its own.
+constexpr char32_t kFormatSwitch = 0x01000000;  // every switch is at or above this
+constexpr char32_t kColorAciSwitch = 0x01000000;
+constexpr char32_t kColorTrueSwitch = 0x02000000;
+constexpr char32_t kColorEntitySwitch = 0x03000000;
+constexpr char32_t kHeightFactorSwitch = 0x04000000;
+constexpr char32_t kHeightAbsoluteSwitch = 0x05000000;
+constexpr char32_t kSwitchValueMask = 0x00FFFFFF;
+inline bool IsFormatSwitch(char32_t c) { return c >= kFormatSwitch; }
+inline bool IsColorSwitch(char32_t c) { return c >= kColorAciSwitch && c < kHeightFactorSwitch; }
+inline bool IsHeightSwitch(char32_t c) { return c >= kHeightFactorSwitch && c < kHeightAbsoluteSwitch + 0x01000000; }
+
+// StripMTextFormatting keeping "\H" heights (absolute, or relative with an
+// "x") and "\C" (ACI) and "\c" (true colour) colours as format switches.
+std::u32string StripMTextKeepingFormat(const std::u32string& text);

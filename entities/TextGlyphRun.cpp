@@ -2,6 +2,7 @@
 
 #include "entities/StencilCover.h"
 
+#include "drawing/AciPalette.h"
 #include "drawing/DrawingColor.h"
 #include "drawing/ReaderText.h"
 #include "render/Canvas.h"
@@ -86,7 +87,7 @@ double TextGlyphScale(const GlyphCache& glyphs, double height) {
 }
 
 const GlyphRecord* PlacedGlyph(const GlyphCache& glyphs, char32_t c) {
-    if (c == kUnderlineSwitch || c == kOverlineSwitch) return nullptr;
+    if (c == kUnderlineSwitch || c == kOverlineSwitch || IsFormatSwitch(c)) return nullptr;
     return glyphs.Find(c);
 }
 
@@ -100,6 +101,35 @@ double TextFirstOffsetX(const GlyphCache& glyphs, const std::u32string& text, do
     if (!first) first = glyphs.Find(0);
     if (!first) return 0.0;
     return FiniteOr0(height * first->originX / a->boxHeight);
+}
+
+double SwitchHeightFactor(char32_t c, double height, double current) {
+    if (!IsHeightSwitch(c)) return current;
+    const double v = double(c & kSwitchValueMask) / 1000.0;
+    double factor = v;
+    if (c >= kHeightAbsoluteSwitch) {
+        if (!(std::fabs(height) > 0) || !std::isfinite(height)) return current;
+        factor = v / std::fabs(height);
+    }
+    return std::isfinite(factor) ? std::fmin(1e4, std::fmax(1e-4, factor)) : current;
+}
+
+void TextColors::For(char32_t c, double outOutline[3], double outFill[3]) const {
+    const char32_t v = c & kSwitchValueMask;
+    if (c == kColorEntitySwitch || !IsColorSwitch(c) || (c < kColorTrueSwitch && (v == 0 || v > 255))) {
+        for (int k = 0; k < 3; ++k) {
+            outOutline[k] = outline[k];
+            outFill[k] = fill[k];
+        }
+        return;
+    }
+    uint32_t rgb = 0;
+    if (c < kColorTrueSwitch)
+        rgb = uint32_t(AciPalette[v][0]) | uint32_t(AciPalette[v][1]) << 8 | uint32_t(AciPalette[v][2]) << 16;
+    else
+        rgb = TrueColorRgb(v);
+    TextFillColor(rgb, background, outFill);
+    SoftenedColor(outFill[0], outFill[1], outFill[2], std::fabs(background - 0.25), outOutline);
 }
 
 TextFrame MakeTextFrame(const GlyphCache& glyphs, double height, double rotationDegrees,
@@ -177,9 +207,9 @@ std::u32string WrapText(const std::u32string& text, const GlyphCache& glyphs, do
     return out;
 }
 
-double TextWidestLine(const std::u32string& text, const GlyphCache& glyphs, double scale) {
+double TextWidestLine(const std::u32string& text, const GlyphCache& glyphs, double scale, double height) {
     // By magnitude: a negative height gives negative advances.
-    double widest = 0, line = 0;
+    double widest = 0, line = 0, factor = 1;
     auto endLine = [&] {
         if (std::fabs(line) > std::fabs(widest)) widest = line;
         line = 0;
@@ -190,24 +220,38 @@ double TextWidestLine(const std::u32string& text, const GlyphCache& glyphs, doub
             i += b - 1;
             continue;
         }
+        if (IsHeightSwitch(text[i])) factor = SwitchHeightFactor(text[i], height, factor);
         if (const GlyphRecord* g = PlacedGlyph(glyphs, text[i]))
-            line += scale * g->advance;
+            line += factor * scale * g->advance;
     }
     endLine();
     return widest;
 }
 
 TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const TextFrame& f,
-                Canvas* canvas, TextEmit emit) {
+                Canvas* canvas, TextEmit emit, const TextColors* colors) {
     TextRun run;
     // The extents are gathered here, apart from the run (which the lining
     // passes by reference), and handed to it at the end.
     Extents frame = run.frame;
-    const double s = f.scale, ox = f.offsetX, oy = f.offsetY, cs = f.cosine, sn = f.sine;
-    const double sxx = s * f.shapeXX, sxy = s * f.shapeXY, syy = s * f.shapeYY;
-    const double advanceScale = s * f.advanceScale, penSign = f.penSign;
+    const double ox = f.offsetX, oy = f.offsetY, cs = f.cosine, sn = f.sine;
+    const double penSign = f.penSign;
+    double sxx = 0, sxy = 0, syy = 0, advanceScale = 0;
     // A glyph point (gx, gy) lands at (mxx gx + mxy gy + mx0, myx gx + myy gy + my0).
-    const double mxx = cs * sxx, mxy = cs * sxy - sn * syy, myx = sn * sxx, myy = sn * sxy + cs * syy;
+    double mxx = 0, mxy = 0, myx = 0, myy = 0;
+    auto setScale = [&](double factor) {
+        const double s = f.scale * factor;
+        sxx = s * f.shapeXX;
+        sxy = s * f.shapeXY;
+        syy = s * f.shapeYY;
+        advanceScale = s * f.advanceScale;
+        mxx = cs * sxx;
+        mxy = cs * sxy - sn * syy;
+        myx = sn * sxx;
+        myy = sn * sxy + cs * syy;
+    };
+    double heightFactor = 1;
+    setScale(heightFactor);
     const double dx = f.pivotX, dy = f.pivotY;
     const double mx0 = cs * (dx - ox) - sn * (dy - oy) - dx + ox, my0 = sn * (dx - ox) + cs * (dy - oy) - dy + oy;
     const bool drawing = canvas && emit != TextEmit::None;
@@ -217,6 +261,8 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
     // The outline of a glyph box covers half a pixel beyond it.
     const double grow = emit == TextEmit::Outline ? f.pixel * 0.5 : 0.0;
     double penX = 0, penY = 0;
+    // The ink since the last colour switch, for the stencil cover of a fill.
+    Extents stretch = run.frame;
 
     const size_t n = text.size();
     // Under- and overlining: where each line began (its pen), while it is on.
@@ -226,6 +272,30 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
         const char32_t c = text[i];
         if (c == kUnderlineSwitch || c == kOverlineSwitch) {
             lining.Switch(c == kUnderlineSwitch ? 0 : 1, penX, penY, run);
+            continue;
+        }
+        if (IsFormatSwitch(c)) {
+            if (IsHeightSwitch(c)) {
+                heightFactor = SwitchHeightFactor(c, f.height, heightFactor);
+                setScale(heightFactor);
+            } else if (drawing && colors) {
+                double outline[3], fill[3];
+                colors->For(c, outline, fill);
+                const double* rgb = emit == TextEmit::Fill ? fill : outline;
+                if (boxes) canvas->End();
+                if (!boxes && emit == TextEmit::Fill && stretch.minX <= stretch.maxX) {
+                    const double m = colors->margin;
+                    CoverStencil(*canvas, stretch.minX - ox - m, stretch.minY - oy - m, stretch.maxX - ox + m,
+                                 stretch.maxY - oy + m);
+                    canvas->EnableStencil(true);
+                    canvas->ColorMask(false);
+                    canvas->StencilFunc(stencil::Never, 0, 1);
+                    canvas->StencilOp(stencil::Invert);
+                }
+                stretch = Extents{kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
+                canvas->Color(float(rgb[0]), float(rgb[1]), float(rgb[2]));
+                if (boxes) canvas->Begin(prim::Quads);
+            }
             continue;
         }
         size_t lineBreak = 0;
@@ -261,6 +331,7 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
                 for (const double* r : {&by0, &by1}) {
                     const double px = cs * *q - sn * *r - dx + ox, py = sn * *q + cs * *r - dy + oy;
                     Widen(frame, px + penX, py + penY);
+                    Widen(stretch, px + penX, py + penY);
                 }
         }
         for (const std::vector<GlyphPoint>& contour : g->contours) {
@@ -289,6 +360,7 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
                     by1 = std::max(by1, y);
                 }
                 Widen(frame, px + penX, py + penY);
+                Widen(stretch, px + penX, py + penY);
             }
             if (strip) canvas->End();
         }
@@ -362,16 +434,17 @@ void DrawTextLines(Canvas& canvas, const TextRun& run, const TextFrame& f) {
 }
 
 TextRun DrawTextBoxes(Canvas& canvas, const std::u32string& text, const GlyphCache& glyphs,
-                      const TextFrame& frame, const double outline[3], const double fill[3]) {
+                      const TextFrame& frame, const double outline[3], const double fill[3],
+                      const TextColors* colors) {
     // Two primitives, each of one colour: a colour change inside a
     // primitive would make the canvas hand over everything it holds.
     canvas.Color(float(outline[0]), float(outline[1]), float(outline[2]));
     canvas.Begin(prim::Quads);
-    RunText(text, glyphs, frame, &canvas, TextEmit::Outline);
+    RunText(text, glyphs, frame, &canvas, TextEmit::Outline, colors);
     canvas.End();
     canvas.Color(float(fill[0]), float(fill[1]), float(fill[2]));
     canvas.Begin(prim::Quads);
-    const TextRun run = RunText(text, glyphs, frame, &canvas, TextEmit::Fill);
+    const TextRun run = RunText(text, glyphs, frame, &canvas, TextEmit::Fill, colors);
     canvas.End();
     DrawTextLines(canvas, run, frame);
     return run;
@@ -394,10 +467,11 @@ float ClampToFloat(double v) {
 }
 
 TextRun DrawTextPasses(Canvas& canvas, const std::u32string& text, const GlyphCache& glyphs,
-                       const TextFrame& f, const double outline[3], const double fill[3], double margin) {
-    if (f.boxes) return DrawTextBoxes(canvas, text, glyphs, f, outline, fill);
+                       const TextFrame& f, const double outline[3], const double fill[3], double margin,
+                       const TextColors* colors) {
+    if (f.boxes) return DrawTextBoxes(canvas, text, glyphs, f, outline, fill, colors);
     canvas.Color(float(outline[0]), float(outline[1]), float(outline[2]));
-    RunText(text, glyphs, f, &canvas, TextEmit::Outline);
+    RunText(text, glyphs, f, &canvas, TextEmit::Outline, colors);
 
     canvas.Color(float(fill[0]), float(fill[1]), float(fill[2]));
     canvas.ClearStencil(0);
@@ -405,7 +479,7 @@ TextRun DrawTextPasses(Canvas& canvas, const std::u32string& text, const GlyphCa
     canvas.ColorMask(false);
     canvas.StencilFunc(stencil::Never, 0, 1);
     canvas.StencilOp(stencil::Invert);
-    const TextRun run = RunText(text, glyphs, f, &canvas, TextEmit::Fill);
+    const TextRun run = RunText(text, glyphs, f, &canvas, TextEmit::Fill, colors);
     CoverStencil(canvas, run.frame.minX - f.offsetX - margin, run.frame.minY - f.offsetY - margin,
                  run.frame.maxX - f.offsetX + margin, run.frame.maxY - f.offsetY + margin);
     DrawTextLines(canvas, run, f);

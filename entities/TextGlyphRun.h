@@ -98,7 +98,24 @@ std::u32string WrapText(const std::u32string& text, const GlyphCache& glyphs, do
 
 // The largest (in magnitude) sum of scaled advances of a line, the lines
 // split at the line breaks; the whole text's sum when it has none.
-double TextWidestLine(const std::u32string& text, const GlyphCache& glyphs, double scale);
+// Height switches scale the advances after them (`height`: the text height).
+double TextWidestLine(const std::u32string& text, const GlyphCache& glyphs, double scale, double height = 0);
+
+// The glyph height factor a format switch of an MTEXT text gives from its
+// place on (`height`: the text height; `current`: the factor before it),
+// held within 1e-4 to 1e4.
+double SwitchHeightFactor(char32_t formatSwitch, double height, double current);
+
+// The colours of a text drawn with colour switches: the entity's own
+// outline and fill, and what a switch's colour becomes by the same rules
+// (the fill colour rule on this background, the outline softened from it).
+struct TextColors {
+    double outline[3] = {0, 0, 0};
+    double fill[3] = {0, 0, 0};
+    double background = 0;
+    double margin = 0;  // of the stencil cover of each coloured stretch
+    void For(char32_t colorSwitch, double outOutline[3], double outFill[3]) const;
+};
 
 // Places every character; emits its contours through the canvas when one is
 // given (each contour one primitive of its own; with frame.boxes the four
@@ -106,8 +123,13 @@ double TextWidestLine(const std::u32string& text, const GlyphCache& glyphs, doub
 // opened, grown by half a pixel for the outline), and measures the frame
 // extents (a text without ink, such as an empty one, measures as its pen
 // start).
+// Format switches change the glyph scale from their place on, and with
+// `colors` the colour: outline strips take it, glyph boxes close their
+// primitive and open another, and a fill covers the stencil of the stretch
+// before a colour switch in that stretch's colour (the stencil set as
+// DrawTextPasses sets it). Height changes keep the line distance.
 TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const TextFrame& frame,
-                Canvas* canvas, TextEmit emit);
+                Canvas* canvas, TextEmit emit, const TextColors* colors = nullptr);
 
 // The outline colour: (r, g, b) with its HSV value replaced by `value`.
 void SoftenedColor(double r, double g, double b, double value, double out[3]);
@@ -115,7 +137,8 @@ void SoftenedColor(double r, double g, double b, double value, double out[3]);
 // Draws a text below kBoxTextPixels: its glyph boxes, grown by half a pixel
 // in the outline colour, then exact in the fill colour; returns the fill run.
 TextRun DrawTextBoxes(Canvas& canvas, const std::u32string& text, const GlyphCache& glyphs,
-                      const TextFrame& frame, const double outline[3], const double fill[3]);
+                      const TextFrame& frame, const double outline[3], const double fill[3],
+                      const TextColors* colors = nullptr);
 
 // The drawing passes of a text whose pen frame is `frame`, at the canvas's
 // current origin: the outline in `outline`, then the fill in `fill` (every
@@ -123,7 +146,8 @@ TextRun DrawTextBoxes(Canvas& canvas, const std::u32string& text, const GlyphCac
 // `margin`, paints the odd cells); glyph boxes instead below kBoxTextPixels.
 // Returns the run of the fill.
 TextRun DrawTextPasses(Canvas& canvas, const std::u32string& text, const GlyphCache& glyphs,
-                       const TextFrame& frame, const double outline[3], const double fill[3], double margin);
+                       const TextFrame& frame, const double outline[3], const double fill[3], double margin,
+                       const TextColors* colors = nullptr);
 
 // The fill colour of a text of this RGB word (white on white drawn black),
 // as doubles.

@@ -53,7 +53,7 @@ void mmMText::AttachmentOffset(int a, double h, double w, double& dx, double& dy
 TextFrame mmMText::Frame(const GlyphCache& glyphs, bool lineBreaks) const {
     TextFrame f = MakeTextFrame(glyphs, height, rotation, firstOffsetX, firstOffsetY);
     if (std::isfinite(lineSpacing) && lineSpacing > 0) f.lineAdvance *= std::fmin(4.0, std::fmax(0.25, lineSpacing));
-    const double w = TextWidestLine(text, glyphs, f.scale);
+    const double w = TextWidestLine(text, glyphs, f.scale, f.height);
     AttachmentOffset(attachment, f.height, std::isfinite(w) ? w : 0.0, f.pivotX, f.pivotY);
     f.lineBreaks = lineBreaks;
     return f;
@@ -108,6 +108,13 @@ void mmMText::Draw(Canvas& canvas, DrawPass& pass, float scale,
     // To the insertion point, moved by the attachment offsets.
     canvas.PushMatrix();
     canvas.Translate(ClampToFloat(insX - originX + f.pivotX), ClampToFloat(insY - originY + f.pivotY));
-    drawnExtents(DrawTextPasses(canvas, text, glyphs, f, soft, c, m));
+    TextColors colors;
+    for (int k = 0; k < 3; ++k) {
+        colors.outline[k] = soft[k];
+        colors.fill[k] = c[k];
+    }
+    colors.background = pass.background;
+    colors.margin = m;
+    drawnExtents(DrawTextPasses(canvas, text, glyphs, f, soft, c, m, &colors));
     canvas.PopMatrix();
 }
