@@ -159,7 +159,9 @@ TEST(DxfBinary, GroupValuesAsText) {
                  {290, "1"},     {310, "AB0100"}, {160, "123456789012"}, {0, "EOF"}};
     for (const Want& w : wants) {
         EXPECT_EQ(r->ReadGroup(g), w.code);
-        if (w.value) EXPECT_STREQ(g.value, w.value) << w.code;
+        if (w.value) {
+            EXPECT_STREQ(g.value, w.value) << w.code;
+        }
     }
     EXPECT_TRUE(r->AtEnd());
     EXPECT_FALSE(r->readError);
