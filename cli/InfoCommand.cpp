@@ -299,16 +299,15 @@ void InfoDwg(const std::string& path, const std::wstring& wide, InfoFacts& f) {
     for (const DwgBlockRecord* b : TableEntries<DwgBlockRecord, DwgBlockControl>(file.header.BlockControl()))
         f.blocks.push_back({b->name, BlockEntityCount(file, *b, walkSteps), b->anonymous != 0, b->isXref != 0});
 
-    // The extents and the entities drawn come from the drawing a conversion reads.
+    // The extents and the entities drawn come from the drawing a conversion
+    // makes of the file just decoded.
     DrawingDatabase db;
     db.ResetDrawing(true, false);
-    char message[kMessageCapacity] = {0};
-    if (ReadDwgFile(db, wide, message, sizeof message)) {
-        MeasureExtents(db, f);
-        f.hasDrawn = true;
-        f.drawnTotal = db.entities.size();
-        for (const EntityPtr& e : db.entities) ++f.drawn[EntityTypeName(e->type)];
-    }
+    ConvertDwgDrawing(file, db);
+    MeasureExtents(db, f);
+    f.hasDrawn = true;
+    f.drawnTotal = db.entities.size();
+    for (const EntityPtr& e : db.entities) ++f.drawn[EntityTypeName(e->type)];
 }
 
 void PrintText(const InfoFacts& f, std::FILE* out) {
