@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-VertexList::VertexList(VertexList&& other) noexcept {
+void VertexList::TakeFrom(VertexList& other) noexcept {
     if (other.OnHeap()) {
         heap_ = other.heap_;
         capacity_ = other.capacity_;
@@ -17,6 +17,8 @@ VertexList::VertexList(VertexList&& other) noexcept {
         other.size_ = 0;
     }
 }
+
+VertexList::VertexList(VertexList&& other) noexcept { TakeFrom(other); }
 
 VertexList& VertexList::operator=(const VertexList& other) {
     if (this != &other) assign(other.begin(), other.end());
@@ -26,17 +28,7 @@ VertexList& VertexList::operator=(const VertexList& other) {
 VertexList& VertexList::operator=(VertexList&& other) noexcept {
     if (this == &other) return *this;
     Release();
-    if (other.OnHeap()) {
-        heap_ = other.heap_;
-        capacity_ = other.capacity_;
-        size_ = other.size_;
-        other.capacity_ = kInline;
-        other.size_ = 0;
-    } else {
-        std::memcpy(inline_, other.inline_, sizeof inline_);
-        size_ = other.size_;
-        other.size_ = 0;
-    }
+    TakeFrom(other);
     return *this;
 }
 

@@ -59,6 +59,9 @@ public:
 private:
     bool OnHeap() const { return capacity_ > kInline; }
     void Release();
+    // Moves the points of `other` (its heap block, or a copy of its points
+    // in place) into this list, which holds no storage, and leaves `other` empty.
+    void TakeFrom(VertexList& other) noexcept;
 
     union {
         Vertex2 inline_[kInline];
