@@ -5,7 +5,7 @@
 #include "entities/ImageBoundary.h"
 #include "entities/mmLeader.h"
 #include "entities/mmMLine.h"
-#include "entities/mmMultiLeader.h"
+#include "drawing/MultiLeaderParts.h"
 #include "entities/mmPolyline.h"
 #include "entities/mmWipeout.h"
 
@@ -66,46 +66,34 @@ EntityPtr ConvertDxfImage(const DxfEntityRecord& record, const mmObject& propert
 EntityPtr ConvertDxfMultiLeader(const DxfEntityRecord& record, const mmObject& properties,
                                 const DxfDestination& destination) {
     const DxfMultiLeaderRecord& r = record.multiLeader;
-    auto ml = std::make_shared<mmMultiLeader>();
-    ml->CopyCommonProperties(properties);
-    const double arrowSize = r.arrowSize > 0 ? r.arrowSize : 2.5;
-    auto add = [&](const std::vector<Vertex2>& points, bool arrowhead) {
-        if (ml->lines.size() >= mmMultiLeader::kMaxLines) return;
-        auto line = std::make_shared<mmLeader>();
-        line->CopyCommonProperties(properties);
-        if (line->Build(points, false, arrowhead, arrowSize)) ml->lines.push_back(line);
-    };
+    MultiLeaderParts parts;
+    parts.arrowSize = r.arrowSize;
+    parts.leaders.reserve(r.leaders.size());
     for (const DxfMultiLeaderRecord::Leader& leader : r.leaders) {
+        MultiLeaderParts::Leader l;
+        l.hasLast = leader.hasLast;
+        l.last = Vertex2{leader.last.x, leader.last.y};
+        l.dogleg = Vertex2{leader.dogleg.x, leader.dogleg.y};
+        l.doglegLength = leader.doglegLength;
+        l.lines.reserve(leader.lines.size());
         for (const std::vector<DxfPoint>& line : leader.lines) {
             std::vector<Vertex2> points;
-            points.reserve(line.size() + 1);
+            points.reserve(line.size());
             for (const DxfPoint& p : line) points.push_back(Vertex2{p.x, p.y});
-            if (leader.hasLast) points.push_back(Vertex2{leader.last.x, leader.last.y});
-            add(points, true);
+            l.lines.push_back(std::move(points));
         }
-        // The landing runs from where the lines meet along its direction.
-        if (leader.hasLast && leader.doglegLength > 0)
-            add({Vertex2{leader.last.x, leader.last.y},
-                 Vertex2{leader.last.x + leader.dogleg.x * leader.doglegLength,
-                         leader.last.y + leader.dogleg.y * leader.doglegLength}},
-                false);
+        parts.leaders.push_back(std::move(l));
     }
-    if (r.hasText && !r.text.empty()) {
-        DxfEntityRecord text;
-        text.header = record.header;
-        DxfMTextRecord& t = text.mtext;
-        t.insertion = r.textLocation;
-        t.direction = r.textDirection;
-        t.height = r.textHeight;
-        t.rotation = r.textRotation * 180.0 / 3.141592653589793;
-        t.referenceWidth = r.textWidth;
-        t.attachment = int8_t(r.attachment >= 1 && r.attachment <= 9 ? r.attachment : 1);
-        t.text = r.text;
-        ml->content = ConvertDxfMText(text, properties, destination);
-    }
-    if (ml->lines.empty() && !ml->content) return nullptr;
-    ml->UpdateExtents();
-    return ml;
+    parts.hasText = r.hasText;
+    parts.text = r.text;
+    parts.caretCodes = true;
+    parts.textLocation = Vertex2{r.textLocation.x, r.textLocation.y};
+    parts.textDirection = Vertex2{r.textDirection.x, r.textDirection.y};
+    parts.textHeight = r.textHeight;
+    parts.textRotation = r.textRotation;
+    parts.textWidth = r.textWidth;
+    parts.attachment = r.attachment;
+    return BuildMultiLeader(parts, properties, destination.drawing);
 }
 
 EntityPtr ConvertDxfMLine(const DxfEntityRecord& record, const mmObject& properties, const DxfDestination&) {
