@@ -9,6 +9,9 @@ DwgClass ReadDwgClassRecord(DwgBitStream& stream) {
     c.applicationName = stream.ReadT();
     c.className = stream.ReadT();
     c.dxfName = stream.ReadT();
+    // Some writers count the terminating zero of the names in their length.
+    for (std::string* name : {&c.className, &c.dxfName})
+        while (!name->empty() && name->back() == '\0') name->pop_back();
     c.wasZombie = stream.ReadB();
     c.itemClassId = stream.ReadBS();
     return c;
