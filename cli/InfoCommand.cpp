@@ -7,6 +7,7 @@
 #include "drawing/DrawingDatabase.h"
 #include "dwg/DwgConvert.h"
 #include "dwg/DwgEntities.h"
+#include "dwg/DwgMultiLeader.h"
 #include "dwg/DwgFileReader.h"
 #include "dwg/DwgReader.h"
 #include "dwg/DwgTableObjects.h"
@@ -434,6 +435,8 @@ void PrintJson(const InfoFacts& f, std::FILE* out) {
 const char* DwgTypeName(uint32_t type) {
     if (type == kDwgTypeImage) return "IMAGE";
     if (type == kDwgTypeWipeout) return "WIPEOUT";
+    if (type == kDwgTypeMultiLeader) return "MULTILEADER";
+    if (type == kDwgTypeTable) return "ACAD_TABLE";
     static const char* const kNames[] = {
         "", "TEXT", "ATTRIB", "ATTDEF", "BLOCK", "ENDBLK", "SEQEND", "INSERT", "MINSERT", "",
         "VERTEX_2D", "VERTEX_3D", "VERTEX_MESH", "VERTEX_PFACE", "VERTEX_PFACE_FACE", "POLYLINE_2D",

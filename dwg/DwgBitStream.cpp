@@ -350,6 +350,7 @@ DwgColor DwgBitStream::ReadCMC() {
     if (release >= kDwgR2004) {
         const uint32_t word = ReadBL();
         c.value = word & 0xFFFFFF;
+        c.method = static_cast<uint8_t>(word >> 24);
         if ((word >> 24) == 0xC2) c.trueRgb = int32_t(c.value);
         c.flags = ReadRC();
         if (c.flags & 1) c.colorName = ReadT();

@@ -33,6 +33,8 @@ struct DwgColor {
     std::string colorName;    // present when flags & 1
     std::string bookName;     // present when flags & 2
     int32_t trueRgb = -1;     // R2004 and later: 0xRRGGBB of a true colour, else -1
+    uint8_t method = 0;       // R2004 and later: the high byte of the colour word
+                              // (0xC0 by layer, 0xC1 by block, 0xC2 RGB, 0xC3 index)
 };
 
 // Absolute handle of a reference stored as `h` inside the object whose own

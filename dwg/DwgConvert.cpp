@@ -4,8 +4,10 @@
 #include "drawing/DrawingColor.h"
 #include "drawing/LineWeights.h"
 #include "drawing/DrawingDatabase.h"
+#include "drawing/MultiLeaderParts.h"
 #include "drawing/ReaderText.h"
 #include "dwg/DwgEntities.h"
+#include "dwg/DwgMultiLeader.h"
 #include "dwg/DwgTableObjects.h"
 #include "entities/BulgeToArc.h"
 #include "entities/HatchArcEdge.h"
@@ -576,6 +578,59 @@ EntityPtr MakeImage(const DwgConversion& cv, const DwgImageData& d, bool wipeout
     return e;
 }
 
+// The RGB word of a colour of its own (an index or a true colour), or -1
+// for one by layer or by block: the entity's colour stands for those.
+int64_t OwnRgb(const DwgColor& c, int32_t release) {
+    if (c.trueRgb >= 0) return TrueColorRgb(uint32_t(c.trueRgb));
+    const uint32_t index = release >= kDwgR2004 ? (c.method == 0xC3 ? c.value & 0xFF : 0) : c.value;
+    return index >= 1 && index <= 255 ? int64_t(PaletteRgb(int32_t(index))) : -1;
+}
+
+EntityPtr MakeMultiLeader(DwgConversion& cv, const DwgMultiLeaderData& d, int32_t release, const mmObject& proto) {
+    if (!d.complete) return nullptr;
+    MultiLeaderParts parts;
+    parts.arrowSize = d.arrowSize;
+    parts.leadersShown = d.leaderType != 0;
+    parts.leaderRgb = OwnRgb(d.leaderColor, release);
+    parts.leaders.reserve(d.roots.size());
+    for (const DwgMultiLeaderRoot& root : d.roots) {
+        MultiLeaderParts::Leader l;
+        l.hasLast = root.contentValid != 0;
+        l.last = Vertex2{root.connection.x, root.connection.y};
+        l.dogleg = Vertex2{root.direction.x, root.direction.y};
+        l.doglegLength = d.doglegEnabled ? root.landingDistance : 0.0;
+        l.lines.reserve(root.lines.size());
+        for (const DwgMultiLeaderLine& line : root.lines) {
+            std::vector<Vertex2> points;
+            points.reserve(line.points.size());
+            for (const DwgPoint3& p : line.points) points.push_back(Vertex2{p.x, p.y});
+            l.lines.push_back(std::move(points));
+        }
+        parts.leaders.push_back(std::move(l));
+    }
+    if (d.hasText) {
+        parts.hasText = true;
+        parts.text = d.text;
+        parts.textLocation = Vertex2{d.textLocation.x, d.textLocation.y};
+        parts.textDirection = Vertex2{d.textDirection.x, d.textDirection.y};
+        parts.textHeight = d.textHeight;
+        parts.textRotation = d.textRotation;
+        parts.textWidth = d.textWidth;
+        parts.attachment = d.textAlignment;
+        parts.contentRgb = OwnRgb(d.textColor, release);
+    } else if (d.hasBlock) {
+        if (const DwgBlockRecord* block = TargetAs<DwgBlockRecord>(d.block)) {
+            parts.blockName = BlockName(*Target(d.block), block->name, block->anonymous);
+            parts.blockPosition = Vertex2{d.blockLocation.x, d.blockLocation.y};
+            parts.blockScaleX = d.blockScale.x;
+            parts.blockScaleY = d.blockScale.y;
+            parts.blockRotation = d.blockRotation;
+            parts.contentRgb = OwnRgb(d.blockColor, release);
+        }
+    }
+    return BuildMultiLeader(parts, proto, cv.db);
+}
+
 // Converts one object into an entity appended to `block`, or to model space
 // when `block` is null. Objects of types that are not drawn are passed over.
 void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::shared_ptr<mmBlock>& block) {
@@ -657,6 +712,12 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
     case kDwgTypeImage:
     case kDwgTypeWipeout:
         if (auto* d = object.As<DwgImageData>()) e = MakeImage(cv, *d, object.type == kDwgTypeWipeout, proto);
+        break;
+    case kDwgTypeMultiLeader:
+        if (auto* d = object.As<DwgMultiLeaderData>()) e = MakeMultiLeader(cv, *d, object.file->release, proto);
+        break;
+    case kDwgTypeTable:  // drawn as a reference of its anonymous block
+        if (auto* d = object.As<DwgInsertData>()) e = MakeInsert(*d, proto);
         break;
     default:  // 20 to 26
         if (auto* d = object.As<DwgDimensionData>()) e = MakeDimension(cv, object, *d, proto, glyphs);
@@ -746,14 +807,17 @@ void ConvertBlocks(DwgConversion& cv, const DwgFile& file) {
     DrawingDatabase& db = cv.db;
     const DwgBlockControl* control = TargetAs<DwgBlockControl>(file.header.BlockControl());
     if (!control) return;
-    // Anonymous blocks that an INSERT places (dynamic blocks, arrays) or
-    // that a dimension draws are drawn like named ones; the others are not
-    // needed.
+    // Anonymous blocks that an INSERT places (dynamic blocks, arrays), that
+    // a dimension or a table draws or that a multileader holds are drawn
+    // like named ones; the others are not needed.
     std::unordered_set<const DwgObject*> inserted;
     for (const auto& o : file.objects) {
-        if (o->type == 7 || o->type == 8) {
+        if (o->type == 7 || o->type == 8 || o->type == kDwgTypeTable) {
             if (const DwgInsertData* d = o->As<DwgInsertData>())
                 if (const DwgObject* r = Target(d->blockHeader)) inserted.insert(r);
+        } else if (o->type == kDwgTypeMultiLeader) {
+            if (const DwgMultiLeaderData* d = o->As<DwgMultiLeaderData>())
+                if (const DwgObject* r = Target(d->block)) inserted.insert(r);
         } else if (o->type >= 20 && o->type <= 26) {
             if (const DwgDimensionData* d = o->As<DwgDimensionData>())
                 if (const DwgObject* r = Target(d->block)) inserted.insert(r);
@@ -799,7 +863,7 @@ bool DwgEntityTypeDrawn(const DwgFile&, uint32_t type) {
     switch (type) {
     case 1: case 2: case 7: case 8: case 15: case 17: case 18: case 19: case 20: case 21: case 22: case 23:
     case 24: case 25: case 26: case 27: case 31: case 32: case 35: case 36: case 40: case 41: case 44: case 45: case 77: case 78:
-    case 47: case kDwgTypeImage: case kDwgTypeWipeout:
+    case 47: case kDwgTypeImage: case kDwgTypeWipeout: case kDwgTypeMultiLeader: case kDwgTypeTable:
         return true;
     default:
         return false;

@@ -2,6 +2,7 @@
 
 #include "dwg/DwgEntities.h"
 #include "dwg/DwgEntityDecoders.h"
+#include "dwg/DwgMultiLeader.h"
 #include "dwg/DwgTableObjects.h"
 
 
@@ -51,6 +52,8 @@ uint32_t DwgTypeForClassName(const std::string& dxfName) {
     if (dxfName == "LWPOLYLINE") return 77;
     if (dxfName == "IMAGE") return kDwgTypeImage;
     if (dxfName == "WIPEOUT") return kDwgTypeWipeout;
+    if (dxfName == "MULTILEADER") return kDwgTypeMultiLeader;
+    if (dxfName == "ACAD_TABLE") return kDwgTypeTable;
     return 0;
 }
 

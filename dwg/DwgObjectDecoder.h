@@ -18,7 +18,8 @@ using DwgTypeDecoder = void (*)(DwgBitStream& stream, DwgObject& object);
 DwgTypeDecoder FindDwgTypeDecoder(uint32_t type);
 
 // Type number of a class-based type by the class's DXF name ("HATCH" 78,
-// "LAYOUT" 82, "LWPOLYLINE" 77), 0 for any other name.
+// "LAYOUT" 82, "LWPOLYLINE" 77, and the numbers the decoder gives IMAGE,
+// WIPEOUT, MULTILEADER and ACAD_TABLE), 0 for any other name.
 uint32_t DwgTypeForClassName(const std::string& dxfName);
 
 // Appends one object, decoded from the object at byte `offset` of the
