@@ -14,6 +14,8 @@
 #include "entities/mmHatch.h"
 #include "entities/mmLeader.h"
 #include "entities/mmLine.h"
+#include "entities/mmMText.h"
+#include "entities/mmMultiLeader.h"
 #include "entities/DrawPass.h"
 #include "entities/mmPolyline.h"
 #include "entities/mmPolyline2D.h"
@@ -1238,4 +1240,265 @@ TEST(DwgConvert, TiltedCirclesBecomeTheEllipsesTheyAreOnThePlan) {
     EXPECT_NEAR(e.extents.maxX, 4, 1e-9);
     EXPECT_NEAR(e.extents.maxY, 2, 1e-9);
     EXPECT_NEAR(e.extents.minY, -2, 1e-9);
+}
+
+namespace {
+
+// A class entity whose references start at the object's bit size, as a
+// multileader's and a table's do: the RL of the common data holds the size
+// of the fields, then come the entity's handle data and the type's own
+// references.
+FixtureObject SizedEntity(unsigned type, uint32_t handle, const std::function<void(DwgBitWriter&)>& fields,
+                          const std::function<void(DwgBitWriter&)>& refs) {
+    auto write = [&](uint32_t bitSize, size_t& dataBits) {
+        DwgBitWriter w(kDwgR2000);
+        w.BS(type);
+        w.RL(bitSize);
+        w.H(0, handle);
+        w.BS(0);  // no extended data
+        w.B(0);   // no graphic
+        w.BB(2);
+        w.BL(0);
+        w.B(1);  // no links
+        w.BS(256);
+        w.BD(1.0);
+        w.BB(0);
+        w.BB(0);
+        w.BS(0);
+        w.RC(0x1D);
+        fields(w);
+        dataBits = w.BitPosition();
+        w.H(3, 0);  // extension dictionary
+        w.H(5, kLayer);
+        refs(w);
+        return w.bytes;
+    };
+    size_t bits = 0;
+    write(0, bits);
+    return {write(uint32_t(bits), bits), handle};
+}
+
+// What a multileader fixture holds; the counts may claim more than is written.
+struct MultiLeaderFixture {
+    uint32_t roots = 1, lines = 1, points = 2, columns = 0;
+    bool text = true;
+    unsigned textColor = 3;
+    uint32_t block = 0;  // block content (when no text)
+};
+
+FixtureObject MultiLeader(uint32_t handle, const MultiLeaderFixture& m) {
+    auto fields = [m](DwgBitWriter& w) {
+        w.BL(m.roots);
+        w.B(1);  // the content is valid: the lines end at the connection
+        w.B(1);
+        w.ThreeBD(30, 20, 0);  // connection
+        w.ThreeBD(1, 0, 0);    // landing direction
+        w.BL(0);               // breaks
+        w.BL(0);               // leader index
+        w.BD(5);               // landing distance
+        w.BL(m.lines);
+        w.BL(m.points);
+        w.ThreeBD(10, 10, 0);
+        w.ThreeBD(20, 18, 0);
+        w.BL(0);  // breaks of the line
+        w.BL(0);  // line index
+        w.BD(1);  // overall scale
+        w.ThreeBD(36, 20, 0);
+        w.BD(2.5);  // text height
+        w.BD(3);    // arrow size
+        w.BD(0);    // landing gap
+        for (int i = 0; i < 4; ++i) w.BS(1);
+        w.B(m.text);
+        if (m.text) {
+            w.T("Label");
+            w.ThreeBD(0, 0, 1);
+            w.ThreeBD(36, 23, 0);  // location
+            w.ThreeBD(1, 0, 0);    // direction
+            w.BD(0);               // rotation
+            w.BD(0);               // width
+            w.BD(0);               // height
+            w.BD(1);               // line spacing
+            w.BS(1);
+            w.CMC(m.textColor);
+            w.BS(1);  // alignment: left
+            w.BS(1);
+            w.CMC(0);
+            w.BD(1);
+            w.BL(0);
+            w.B(0);
+            w.B(0);
+            w.BS(0);
+            w.B(0);
+            w.BD(0);
+            w.BD(0);
+            w.B(0);
+            w.BL(m.columns);
+            w.B(0);
+            w.B(0);
+        } else {
+            w.B(m.block != 0);
+            if (m.block) {
+                w.ThreeBD(0, 0, 1);
+                w.ThreeBD(40, 20, 0);  // location
+                w.ThreeBD(2, 2, 1);    // scale
+                w.BD(0);               // rotation
+                w.CMC(0);
+                for (int i = 0; i < 16; ++i) w.BD(i % 5 == 0 ? 1 : 0);
+            }
+        }
+        for (int i = 0; i < 3; ++i) w.ThreeBD(0, 0, 0);
+        w.B(0);
+        // The entity's settings.
+        w.BL(0);     // overrides
+        w.BS(1);     // straight leaders
+        w.CMC(256);  // leader colour by layer
+        w.BL(0);
+        w.B(1);  // landing
+        w.B(1);  // dogleg
+        w.BD(5);
+        w.BD(3);
+        w.BS(m.text ? 2 : 1);
+    };
+    auto refs = [m](DwgBitWriter& w) {
+        w.H(5, m.text ? 0 : m.block);  // text style or content block
+        w.H(5, 0);                     // style
+        w.H(5, 0);                     // line type
+        w.H(5, 0);                     // arrowhead
+    };
+    return SizedEntity(500, handle, fields, refs);
+}
+
+// Pixels of the image (blue, green, red) near the colour.
+size_t PixelsNear(const Bitmap& b, uint8_t r, uint8_t g, uint8_t bl) {
+    size_t n = 0;
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x) {
+            const uint8_t* p = b.PixelFromTop(x, y);
+            n += std::abs(p[2] - r) < 60 && std::abs(p[1] - g) < 60 && std::abs(p[0] - bl) < 60;
+        }
+    return n;
+}
+
+}  // namespace
+
+TEST(DwgConvert, MultiLeaderDrawsItsLeaderLandingAndText) {
+    DwgFixture fx = Base();
+    fx.classes.push_back(dwgtest::FixtureClass{500, "MULTILEADER"});
+    fx.objects.push_back(MultiLeader(0x30, MultiLeaderFixture{}));
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    ASSERT_EQ(db.entities.size(), 1u);
+    auto* ml = dynamic_cast<mmMultiLeader*>(db.entities[0].get());
+    ASSERT_NE(ml, nullptr);
+    // The leader line runs from its arrowhead to the connection; the landing
+    // goes on from there along its direction.
+    ASSERT_EQ(ml->lines.size(), 2u);
+    EXPECT_NEAR(ml->lines[0]->extents.minX, 10, 1e-9);
+    EXPECT_NEAR(ml->lines[0]->extents.maxX, 30, 1e-9);
+    EXPECT_NEAR(ml->lines[0]->extents.maxY, 20, 1e-9);
+    EXPECT_NEAR(ml->lines[1]->extents.minX, 30, 1e-9);
+    EXPECT_NEAR(ml->lines[1]->extents.maxX, 35, 1e-9);
+    auto* text = dynamic_cast<mmMText*>(ml->content.get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, U"Label");
+    EXPECT_EQ(text->height, 2.5);
+    // The text has a colour of its own (3, green); the leaders the layer's (red).
+    EXPECT_EQ(text->rgb, PaletteRgb(3));
+    EXPECT_EQ(ml->lines[0]->rgb, PaletteRgb(1));
+    auto bitmap = RenderDrawing(db, 300, 0, false);
+    ASSERT_TRUE(bitmap);
+    if (db.glyphs.FontFound()) {
+        EXPECT_GT(PixelsNear(*bitmap, 0, 255, 0), 20u);
+    }
+    EXPECT_GT(PixelsNear(*bitmap, 255, 0, 0), 20u);
+}
+
+TEST(DwgConvert, MultiLeaderWithBlockContentReferencesTheBlock) {
+    DwgFixture fx = Base({0x20});
+    fx.objects.push_back(BlockRecord(0x20, "TAG", 0x31, 0x31));
+    fx.objects.push_back(Line(0x31, -1, 0, 1, 0, 0, 0x20));
+    fx.classes.push_back(dwgtest::FixtureClass{500, "MULTILEADER"});
+    MultiLeaderFixture m;
+    m.text = false;
+    m.block = 0x20;
+    fx.objects.push_back(MultiLeader(0x30, m));
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    ASSERT_EQ(db.entities.size(), 1u);
+    auto* ml = dynamic_cast<mmMultiLeader*>(db.entities[0].get());
+    ASSERT_NE(ml, nullptr);
+    auto* ref = dynamic_cast<mmBlockRef*>(ml->content.get());
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(ref->blockName, L"TAG");
+    EXPECT_EQ(ref->vertices[0].x, 40);
+    EXPECT_EQ(ref->scaleX, 2);
+    // Drawn, the line of the block (half a unit long each side, scaled by 2,
+    // at x = 40) widens the extents past the landing's end (x = 35).
+    auto bitmap = RenderDrawing(db, 300, 0, false);
+    ASSERT_TRUE(bitmap);
+    EXPECT_GE(ml->extents.maxX, 41.9);
+}
+
+TEST(DwgConvert, MultiLeaderCountsTheObjectCannotHoldLoseOnlyIt) {
+    const struct {
+        const char* what;
+        MultiLeaderFixture m;
+    } cases[] = {
+        {"roots", {0x7FFFFFFF, 1, 2, 0}},
+        {"lines", {1, 0x40000000, 2, 0}},
+        {"points", {1, 1, 0xFFFFFFFF, 0}},
+        {"columns", {1, 1, 2, 0x10000000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DwgFixture fx = Base();
+        fx.classes.push_back(dwgtest::FixtureClass{500, "MULTILEADER"});
+        fx.objects.push_back(MultiLeader(0x30, c.m));
+        fx.objects.push_back(Line(0x31, 0, 0, 10, 5));
+        DrawingDatabase db;
+        ASSERT_TRUE(Convert(fx, db));
+        ASSERT_EQ(db.entities.size(), 1u);
+        EXPECT_EQ(db.entities[0]->type, TypeCode::Line);
+    }
+}
+
+TEST(DwgConvert, TableIsDrawnFromItsAnonymousBlock) {
+    DwgFixture fx = Base({0x20});
+    fx.objects.push_back(BlockRecord(0x20, "*T1", 0x31, 0x31, 0, true));
+    fx.objects.push_back(Line(0x31, 0, 0, 10, 0, 0, 0x20));
+    fx.classes.push_back(dwgtest::FixtureClass{500, "ACAD_TABLE"});
+    auto fields = [](DwgBitWriter& w) {
+        Point3(w, 50, 60);
+        w.BB(3);  // scale (1, 1, 1)
+        w.BD(0);
+        w.ThreeBD(0, 0, 1);
+        w.B(0);
+        // The table's own data, stepped over by the bit size.
+        w.BS(6);
+        w.ThreeBD(1, 0, 0);
+        w.BL(1);
+        w.BL(1);
+        w.BD(10);
+        w.BD(4);
+        w.BS(1);
+        w.RC(0);
+        w.T("cell");
+    };
+    fx.objects.push_back(SizedEntity(500, 0x30, fields, [](DwgBitWriter& w) {
+        w.H(5, 0x20);  // block
+        w.H(5, 0);     // table style
+    }));
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    ASSERT_EQ(db.entities.size(), 1u);
+    auto* ref = dynamic_cast<mmBlockRef*>(db.entities[0].get());
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(ref->vertices[0].x, 50);
+    EXPECT_EQ(ref->vertices[0].y, 60);
+    EXPECT_EQ(ref->blockName.substr(0, 3), L"*T1");
+    EXPECT_NE(db.FindBlock(ref->blockName), nullptr);
+    auto bitmap = RenderDrawing(db, 200, 0, false);
+    ASSERT_TRUE(bitmap);
+    EXPECT_GT(PixelsNear(*bitmap, 255, 0, 0), 20u);
+    EXPECT_GE(ref->extents.maxX, 59.9);
 }
