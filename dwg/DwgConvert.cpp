@@ -8,6 +8,7 @@
 #include "drawing/ReaderText.h"
 #include "dwg/DwgEntities.h"
 #include "dwg/DwgMultiLeader.h"
+#include "dwg/DwgSortEntsTable.h"
 #include "dwg/DwgTableObjects.h"
 #include "entities/BulgeToArc.h"
 #include "entities/HatchArcEdge.h"
@@ -823,9 +824,16 @@ void ConvertBlocks(DwgConversion& cv, const DwgFile& file) {
                 if (const DwgObject* r = Target(d->block)) inserted.insert(r);
         }
     }
+    // The draw order tables, by the block they order (the first of each).
+    std::unordered_map<const DwgObject*, const DwgSortEntsTableData*> orders;
+    for (const auto& o : file.objects)
+        if (o->type == kDwgTypeSortEntsTable)
+            if (const DwgSortEntsTableData* d = o->As<DwgSortEntsTableData>())
+                if (const DwgObject* r = Target(d->block)) orders.emplace(r, d);
     // A record listed twice is one block: the entries of a hostile control
     // could otherwise all name one record that owns a long run of entities.
     std::unordered_set<const DwgObject*> seen;
+    std::vector<const DwgObject*> members;
     for (const DwgHandleRef* entry : control->entries) {
         const DwgObject* o = Target(entry);
         if (!o || o->kind != kDwgNonGraphical || !seen.insert(o).second) continue;
@@ -834,16 +842,14 @@ void ConvertBlocks(DwgConversion& cv, const DwgFile& file) {
         auto block = std::make_shared<mmBlock>(BlockName(*o, rec->name, rec->anonymous),
                                                uint32_t(db.blockCounter++),
                                                rec->baseX, rec->baseY);
-        auto offer = [&](const DwgObject& e) {
-            if (!IsSelfInsert(e, entry)) ConvertDwgEntity(cv, e, block);
-        };
+        members.clear();
         if (file.release < kDwgR2004) {
             const DwgObject* first = Target(rec->firstEntity);
             const DwgObject* last = Target(rec->lastEntity);
             if (first) {
                 for (size_t i = first->index; i < file.objects.size() && cv.WalkStep(); ++i) {
                     const DwgObject& e = *file.objects[i];
-                    offer(e);
+                    members.push_back(&e);
                     if (&e == last) break;
                 }
             }
@@ -851,8 +857,26 @@ void ConvertBlocks(DwgConversion& cv, const DwgFile& file) {
             // The owned handles may all name one entity: they share the walks' budget.
             const size_t n = std::min<size_t>(rec->ownedObjectCount, rec->ownedObjects.size());
             for (size_t i = 0; i < n && cv.WalkStep(); ++i)
-                if (const DwgObject* e = Target(rec->ownedObjects[i])) offer(*e);
+                if (const DwgObject* e = Target(rec->ownedObjects[i])) members.push_back(e);
         }
+        // A block with a draw order table draws its entities by their sort
+        // handles (their own handle when the table has none for them), so
+        // that a wipeout meant to lie under the block's lines does not hide them.
+        const auto order = orders.find(o);
+        if (order != orders.end()) {
+            const DwgSortEntsTableData& t = *order->second;
+            std::unordered_map<const DwgObject*, uint32_t> keys;
+            for (size_t i = 0; i < t.entities.size() && i < t.sortHandles.size(); ++i)
+                if (const DwgObject* e = Target(t.entities[i])) keys.emplace(e, t.sortHandles[i]);
+            auto key = [&](const DwgObject* e) {
+                const auto k = keys.find(e);
+                return k == keys.end() ? e->handle.value : k->second;
+            };
+            std::stable_sort(members.begin(), members.end(),
+                             [&](const DwgObject* a, const DwgObject* b) { return key(a) < key(b); });
+        }
+        for (const DwgObject* e : members)
+            if (!IsSelfInsert(*e, entry)) ConvertDwgEntity(cv, *e, block);
         if (!block->entities.empty()) db.AddBlock(block);
     }
 }

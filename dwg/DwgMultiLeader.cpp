@@ -24,21 +24,6 @@ bool Fits(const DwgBitStream& s, uint64_t count, uint64_t bitsEach) {
     return !s.Overrun() && s.CanHold(count, bitsEach) && s.TakeItems(count);
 }
 
-// A copy of the stream the object's references are read from: from R2007 on
-// its own handle stream; before, the bits after its data, which start the
-// object's bit size after its first data byte (the data stream's bytes end
-// where the object ends).
-DwgBitStream HandleStreamOf(const DwgBitStream& s, const DwgObject& object) {
-    if (s.handles) return *s.handles;
-    DwgBitStream h = s;
-    h.strings = nullptr;
-    h.handles = nullptr;
-    const uint64_t first = s.size >= object.size ? uint64_t(s.size - object.size) * 8 : 0;
-    h.SetBitPosition(first + object.entity->bitSize);
-    if (object.entity->bitSize == 0 || object.entity->bitSize > uint64_t(object.size) * 8) h.MarkOverrun();
-    return h;
-}
-
 bool ReadLine(DwgBitStream& s, DwgObject& object, DwgMultiLeaderLine& line) {
     const uint32_t points = s.ReadBL();
     if (!Fits(s, points, kBitsPoint)) return false;
@@ -180,7 +165,7 @@ void DecodeDwgMultiLeader(DwgBitStream& s, DwgObject& object) {
     // Copies: what runs past its stream marks only the copy.
     DwgBitStream data = s;
     DwgBitStream strings = s.strings ? *s.strings : DwgBitStream();
-    DwgBitStream handles = HandleStreamOf(s, object);
+    DwgBitStream handles = DwgHandleStreamOf(s, object, object.entity->bitSize);
     data.strings = s.strings ? &strings : nullptr;
     data.handles = &handles;
     ReadDwgEntityHandleData(data, object);
@@ -197,7 +182,7 @@ void DecodeDwgTable(DwgBitStream& s, DwgObject& object) {
     DwgBitStream data = s;
     if (!DecodeInsertFields(data, *d, false) || data.Overrun()) return;
     // The references follow the cell data, which is stepped over.
-    DwgBitStream handles = HandleStreamOf(s, object);
+    DwgBitStream handles = DwgHandleStreamOf(s, object, object.entity->bitSize);
     data.handles = &handles;
     ReadDwgEntityHandleData(data, object);
     DwgHandleRef* block = ReadDwgRef(data, object);

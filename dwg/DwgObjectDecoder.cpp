@@ -3,6 +3,7 @@
 #include "dwg/DwgEntities.h"
 #include "dwg/DwgEntityDecoders.h"
 #include "dwg/DwgMultiLeader.h"
+#include "dwg/DwgSortEntsTable.h"
 #include "dwg/DwgTableObjects.h"
 
 
@@ -42,6 +43,7 @@ DwgTypeDecoder FindDwgTypeDecoder(uint32_t type) {
     case 51: return DecodeDwgLayer;
     case 68: return DecodeDwgDimStyleControl;
     case 69: return DecodeDwgDimStyle;
+    case kDwgTypeSortEntsTable: return DecodeDwgSortEntsTable;
     default: return FindDwgEntityDecoder(type);
     }
 }
@@ -54,6 +56,7 @@ uint32_t DwgTypeForClassName(const std::string& dxfName) {
     if (dxfName == "WIPEOUT") return kDwgTypeWipeout;
     if (dxfName == "MULTILEADER") return kDwgTypeMultiLeader;
     if (dxfName == "ACAD_TABLE") return kDwgTypeTable;
+    if (dxfName == "SORTENTSTABLE") return kDwgTypeSortEntsTable;
     return 0;
 }
 
@@ -198,6 +201,18 @@ int DecodeDwgObject(DwgFile& file, const DwgBitStream& stream, uint32_t offset) 
         object.raw.assign(stream.buffer + dataStart, stream.buffer + end);
     }
     return 0;
+}
+
+DwgBitStream DwgHandleStreamOf(const DwgBitStream& s, const DwgObject& object, uint32_t bitSize) {
+    if (s.handles) return *s.handles;
+    // Before R2007 the data stream's bytes end where the object ends.
+    DwgBitStream h = s;
+    h.strings = nullptr;
+    h.handles = nullptr;
+    const uint64_t first = s.size >= object.size ? uint64_t(s.size - object.size) * 8 : 0;
+    h.SetBitPosition(first + bitSize);
+    if (bitSize == 0 || bitSize > uint64_t(object.size) * 8) h.MarkOverrun();
+    return h;
 }
 
 int ReadDwgEntityCommon(DwgBitStream& s, DwgEntityCommon& c) {

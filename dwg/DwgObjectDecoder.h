@@ -76,6 +76,13 @@ T* BeginDwgNonGraphical(DwgBitStream& stream, DwgObject& object) {
     return static_cast<T*>(object.common->typeData.get());
 }
 
+// A copy of the stream the references of `object` are read from, for a
+// decoder that reads them apart from its fields: from R2007 on the object's
+// own handle stream; before, the bits after its data, which start
+// `bitSize` bits (the common data's bit size) after its first data byte.
+// Overrun at once when that size does not fit in the object.
+DwgBitStream DwgHandleStreamOf(const DwgBitStream& data, const DwgObject& object, uint32_t bitSize);
+
 // Reads a reference of `object` (shorthand for ReadDwgHandleRef).
 inline DwgHandleRef* ReadDwgRef(DwgBitStream& stream, DwgObject& object) {
     return ReadDwgHandleRef(stream, &object, *object.file);
