@@ -1502,3 +1502,44 @@ TEST(DwgConvert, TableIsDrawnFromItsAnonymousBlock) {
     EXPECT_GT(PixelsNear(*bitmap, 255, 0, 0), 20u);
     EXPECT_GE(ref->extents.maxX, 59.9);
 }
+
+TEST(DwgConvert, BlockDrawsItsEntitiesInItsDrawOrder) {
+    // The table gives the block's second line the lower sort handle: it is
+    // drawn first. A table whose count the object cannot hold orders nothing.
+    for (const uint32_t count : {2u, 0x20000000u}) {
+        SCOPED_TRACE(count);
+        DwgFixture fx = Base({0x20});
+        fx.objects.push_back(BlockRecord(0x20, "LABEL", 0x31, 0x32));
+        fx.objects.push_back(Line(0x31, 0, 0, 10, 0, 0, 0x20));
+        fx.objects.push_back(Line(0x32, 0, 5, 10, 5, 0, 0x20));
+        fx.classes.push_back(dwgtest::FixtureClass{500, "SORTENTSTABLE"});
+        auto write = [&](uint32_t bitSize, size_t& dataBits) {
+            DwgBitWriter w(kDwgR2000);
+            w.BS(500);
+            w.RL(bitSize);
+            w.H(0, 0x40);
+            w.BS(0);  // no extended data
+            w.BL(0);  // no reactors
+            w.BL(count);
+            w.H(0, 0x90);  // sort handle of 0x31
+            w.H(0, 0x50);  // sort handle of 0x32
+            dataBits = w.BitPosition();
+            w.H(4, 0x20);  // owner
+            w.H(3, 0);     // extension dictionary
+            w.H(4, 0x20);  // the block it orders
+            w.H(4, 0x31);
+            w.H(4, 0x32);
+            return w.bytes;
+        };
+        size_t bits = 0;
+        write(0, bits);
+        fx.objects.push_back({write(uint32_t(bits), bits), 0x40});
+        DrawingDatabase db;
+        ASSERT_TRUE(Convert(fx, db));
+        const auto block = db.FindBlock(L"LABEL");
+        ASSERT_NE(block, nullptr);
+        ASSERT_EQ(block->entities.size(), 2u);
+        const double firstY = count == 2 ? 5 : 0;
+        EXPECT_EQ(block->entities[0]->extents.minY, firstY);
+    }
+}
