@@ -9,8 +9,6 @@ constexpr uint64_t kBitsPoint = 6;     // 3BD
 constexpr uint64_t kBitsPointPair = 12;
 constexpr uint64_t kBitsBreak = 4;     // two BL
 constexpr uint64_t kBitsBD = 2;
-constexpr uint64_t kBitsLabel = 6;     // T, BS, BD
-constexpr uint64_t kBitsH = 8;
 
 void Read3(DwgBitStream& s, DwgPoint3& p) { s.Read3BD(p.x, p.y, p.z); }
 void Skip3(DwgBitStream& s) {
