@@ -8,6 +8,7 @@
 #include "dwg/DwgConvert.h"
 #include "dwg/DwgEntities.h"
 #include "dwg/DwgMultiLeader.h"
+#include "dwg/DwgSortEntsTable.h"
 #include "dwg/DwgFileReader.h"
 #include "dwg/DwgReader.h"
 #include "dwg/DwgTableObjects.h"
@@ -437,6 +438,7 @@ const char* DwgTypeName(uint32_t type) {
     if (type == kDwgTypeWipeout) return "WIPEOUT";
     if (type == kDwgTypeMultiLeader) return "MULTILEADER";
     if (type == kDwgTypeTable) return "ACAD_TABLE";
+    if (type == kDwgTypeSortEntsTable) return "SORTENTSTABLE";
     static const char* const kNames[] = {
         "", "TEXT", "ATTRIB", "ATTDEF", "BLOCK", "ENDBLK", "SEQEND", "INSERT", "MINSERT", "",
         "VERTEX_2D", "VERTEX_3D", "VERTEX_MESH", "VERTEX_PFACE", "VERTEX_PFACE_FACE", "POLYLINE_2D",
