@@ -3,6 +3,7 @@
 // references.
 #include "dwg/DwgBitStream.h"
 #include "dwg/DwgEntities.h"
+#include "dwg/DwgMultiLeader.h"
 #include "dwg/DwgObjectDecoder.h"
 #include "dwg/DwgTableObjects.h"
 #include "tests/dwg/DwgBitWriter.h"
@@ -303,4 +304,133 @@ TEST(DwgLaterObjects, HatchReadsTheBoundaryObjectsOfItsPaths) {
     EXPECT_EQ(d->paths[0].vertices.size(), 3u);
     ASSERT_EQ(d->boundaryObjects.size(), 2u);
     EXPECT_EQ(d->boundaryObjects[1]->absolute, 0x52u);
+}
+
+TEST(DwgLaterObjects, MultiLeaderFieldsOfR2010AndLater) {
+    // From R2010 on a multileader has a version, and each leader line its
+    // own type, colour, line type, weight, arrow size and arrowhead; its text
+    // is in the string stream. A fields count the object cannot hold leaves
+    // the multileader incomplete but decodes the object.
+    for (int32_t release : {kDwgR2010, kDwgR2013, kDwgR2018}) {
+        for (uint32_t points : {2u, 0x30000000u}) {
+            SCOPED_TRACE(release);
+            SCOPED_TRACE(points);
+            DwgBitWriter data(release), strings(release), handles(release);
+            auto index = [&](unsigned aci) {
+                data.BS(0);
+                data.BL(0xC3000000u | aci);
+                data.RC(0);
+            };
+            EntityCommon(data, 500, 0x40);
+            data.BS(2);  // version
+            data.BL(1);  // one root
+            data.B(1);
+            data.B(1);
+            data.ThreeBD(30, 20, 0);
+            data.ThreeBD(1, 0, 0);
+            data.BL(0);
+            data.BL(0);
+            data.BD(5);
+            data.BL(1);  // one line
+            data.BL(points);
+            data.ThreeBD(10, 10, 0);
+            data.ThreeBD(20, 18, 0);
+            data.BL(0);
+            data.BL(0);
+            data.BS(1);  // straight
+            index(3);    // the line's colour
+            data.BL(0);
+            data.BD(3);
+            data.BL(0);
+            data.BS(0);  // the root's attachment direction
+            data.BD(1);
+            data.ThreeBD(36, 20, 0);
+            data.BD(2.5);
+            data.BD(3);
+            data.BD(0);
+            for (int i = 0; i < 4; ++i) data.BS(1);
+            data.B(1);  // text
+            TU(strings, u"Stra\u00dfe");
+            data.ThreeBD(0, 0, 1);
+            data.ThreeBD(36, 23, 0);
+            data.ThreeBD(1, 0, 0);
+            data.BD(0);
+            data.BD(0);
+            data.BD(0);
+            data.BD(1);
+            data.BS(1);
+            index(5);  // the text's colour
+            data.BS(2);
+            data.BS(1);
+            index(0);
+            data.BD(1);
+            data.BL(0);
+            data.B(0);
+            data.B(0);
+            data.BS(0);
+            data.B(0);
+            data.BD(0);
+            data.BD(0);
+            data.B(0);
+            data.BL(0);
+            data.B(0);
+            data.B(0);
+            for (int i = 0; i < 3; ++i) data.ThreeBD(0, 0, 0);
+            data.B(0);
+            data.BS(0);
+            data.BS(0);
+            data.BL(0);
+            data.BS(1);
+            index(1);  // the leaders' colour
+            data.BL(0);
+            data.B(1);
+            data.B(1);
+            data.BD(5);
+            data.BD(3);
+            data.BS(2);
+            handles.H(5, 0x10);  // layer
+            handles.H(5, 0);     // the line's line type
+            handles.H(5, 0);     // the line's arrowhead
+            handles.H(5, 0x11);  // text style
+            handles.H(5, 0x12);  // multileader style
+            handles.H(5, 0);
+            handles.H(5, 0);
+            const std::vector<uint8_t> bytes = FrameObject(release, data, strings, handles);
+            DwgFile file;
+            file.release = release;
+            DwgClass cls;
+            cls.number = 500;
+            cls.dxfName = "MULTILEADER";
+            file.classes.push_back(cls);
+            DwgBitStream s(bytes.data(), uint32_t(bytes.size()), release);
+            ASSERT_EQ(DecodeDwgObject(file, s, 0), 0);
+            EXPECT_EQ(file.objectCrcMismatches, 0u);
+            const DwgMultiLeaderData* d = file.objects.back()->As<DwgMultiLeaderData>();
+            ASSERT_NE(d, nullptr);
+            if (points != 2) {
+                EXPECT_FALSE(d->complete);
+                continue;
+            }
+            ASSERT_TRUE(d->complete);
+            EXPECT_EQ(d->version, 2u);
+            ASSERT_EQ(d->roots.size(), 1u);
+            ASSERT_EQ(d->roots[0].lines.size(), 1u);
+            const DwgMultiLeaderLine& line = d->roots[0].lines[0];
+            ASSERT_EQ(line.points.size(), 2u);
+            EXPECT_EQ(line.points[1].y, 18);
+            EXPECT_EQ(line.color.method, 0xC3u);
+            EXPECT_EQ(line.color.value & 0xFF, 3u);
+            EXPECT_EQ(d->text, "Stra\xC3\x9F" "e");
+            EXPECT_EQ(d->textLocation.y, 23);
+            EXPECT_EQ(d->textAlignment, 2u);
+            EXPECT_EQ(d->textColor.value & 0xFF, 5u);
+            EXPECT_EQ(d->leaderColor.value & 0xFF, 1u);
+            ASSERT_NE(d->textStyle, nullptr);
+            EXPECT_EQ(d->textStyle->absolute, 0x11u);
+            ASSERT_NE(d->style, nullptr);
+            EXPECT_EQ(d->style->absolute, 0x12u);
+            EXPECT_EQ(d->doglegLength, 5);
+            EXPECT_EQ(d->contentType, 2u);
+        }
+    }
 }
