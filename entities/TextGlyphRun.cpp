@@ -114,6 +114,66 @@ double SwitchHeightFactor(char32_t c, double height, double current) {
     return std::isfinite(factor) ? std::fmin(1e4, std::fmax(1e-4, factor)) : current;
 }
 
+StackSpan MeasureStack(const std::u32string& text, size_t i, const GlyphCache& glyphs, double advance) {
+    StackSpan span;
+    span.kind = text[i];
+    span.parts = 1;
+    const bool diagonal = span.kind == kStackDiagonal;
+    const int most = diagonal ? 3 : 2;
+    size_t k = i + 1;
+    for (; k < text.size(); ++k) {
+        const char32_t c = text[k];
+        if (c == kStackEnd || IsStackBegin(c) || TextLineBreakAt(text, k)) break;
+        if (c == kStackSeparator) {
+            if (span.parts < most) ++span.parts;
+            continue;
+        }
+        if (const GlyphRecord* g = PlacedGlyph(glyphs, c))
+            span.part[span.parts - 1] += g->advance * advance * (diagonal && span.parts == 2 ? 1.0 : kStackScale);
+    }
+    span.end = k;
+    if (diagonal)
+        span.width = span.part[0] + span.part[1] + span.part[2];
+    else
+        span.width = std::fabs(span.part[0]) >= std::fabs(span.part[1]) ? span.part[0] : span.part[1];
+    return span;
+}
+
+LineSpan MeasureLine(const std::u32string& text, size_t from, double height, double factor) {
+    LineSpan line;
+    bool characters = false;
+    double tallest = factor;
+    for (size_t k = from; k < text.size(); ++k) {
+        const char32_t c = text[k];
+        if (IsFormatSwitch(c)) {
+            factor = SwitchHeightFactor(c, height, factor);
+            continue;
+        }
+        if (const size_t b = TextLineBreakAt(text, k)) {
+            line.next = k + b;
+            break;
+        }
+        if (c == kUnderlineSwitch || c == kOverlineSwitch) continue;
+        tallest = characters ? std::fmax(tallest, factor) : factor;
+        characters = true;
+    }
+    line.tallest = std::fmax(1.0, tallest);
+    line.factorAfter = factor;
+    return line;
+}
+
+double TextLinesDrop(const std::u32string& text, double height, double lineAdvance) {
+    const double unit = FiniteOr0(lineAdvance) * FiniteOr0(height);
+    double drop = 0;
+    LineSpan line = MeasureLine(text, 0, height, 1.0);
+    while (line.next != std::u32string::npos) {
+        const LineSpan next = MeasureLine(text, line.next, height, line.factorAfter);
+        drop += unit * (kLineBelow * line.tallest + kLineAbove * next.tallest);
+        line = next;
+    }
+    return drop;
+}
+
 void TextColors::For(char32_t c, double outOutline[3], double outFill[3]) const {
     const char32_t v = c & kSwitchValueMask;
     if (c == kColorEntitySwitch || !IsColorSwitch(c) || (c < kColorTrueSwitch && (v == 0 || v > 255))) {
@@ -188,8 +248,15 @@ std::u32string WrapText(const std::u32string& text, const GlyphCache& glyphs, do
             lastSpace = 0;
             continue;
         }
-        const GlyphRecord* g = PlacedGlyph(glyphs, c);
-        const double a = g ? s * g->advance : 0.0;
+        double a = 0;
+        if (IsStackBegin(c)) {
+            // A stack goes whole, as one character of its width.
+            const StackSpan stack = MeasureStack(out, i, glyphs, s);
+            a = stack.width;
+            i = stack.end - 1;
+        } else if (const GlyphRecord* g = PlacedGlyph(glyphs, c)) {
+            a = s * g->advance;
+        }
         if (c == ' ') {
             // A space never overflows a line; it is where the line may end.
             line += a;
@@ -221,6 +288,12 @@ double TextWidestLine(const std::u32string& text, const GlyphCache& glyphs, doub
             continue;
         }
         if (IsHeightSwitch(text[i])) factor = SwitchHeightFactor(text[i], height, factor);
+        if (IsStackBegin(text[i])) {
+            const StackSpan stack = MeasureStack(text, i, glyphs, factor * scale);
+            line += stack.width;
+            i = stack.end - 1;  // the character that ends it comes next
+            continue;
+        }
         if (const GlyphRecord* g = PlacedGlyph(glyphs, text[i]))
             line += factor * scale * g->advance;
     }
@@ -268,8 +341,76 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
     // Under- and overlining: where each line began (its pen), while it is on.
     Lining lining;
     lining.Prepare(f);
+    // The tallest character of the line being placed spaces it from the next.
+    LineSpan lineSpan;
+    if (f.lineBreaks) lineSpan = MeasureLine(text, 0, f.height, 1.0);
+    // The stack being placed: its span, the part, the pen and the advances at
+    // its start, and the scale of its part's glyphs.
+    StackSpan stack;
+    bool stacked = false;
+    int stackPart = 0;
+    double stackX = 0, stackY = 0, stackLine = 0, stackTotal = 0, stackFactor = 1;
+    // The pen `along` the base line and `up` from the stack's start.
+    auto stackPen = [&](double along, double up, double& x, double& y) {
+        const double tx = penSign * along + f.shapeXY * up, ty = f.shapeYY * up;
+        x = stackX + cs * tx - sn * ty;
+        y = stackY + sn * tx + cs * ty;
+    };
+    auto placePart = [&] {
+        const double h = f.height * heightFactor;
+        const bool top = stackPart == 0;
+        double along = 0, up = top ? (0.5 + kStackGap) * h : (0.5 - kStackGap - kStackScale) * h;
+        stackFactor = kStackScale;
+        if (stack.kind == kStackFraction) {
+            along = (stack.width - stack.part[stackPart]) / 2;
+        } else if (stack.kind == kStackDiagonal) {
+            along = stackPart == 0 ? 0.0 : stackPart == 1 ? stack.part[0] : stack.part[0] + stack.part[1];
+            up = stackPart == 0 ? kDiagonalRaise * h : stackPart == 1 ? 0.0 : -kDiagonalLower * h;
+            if (stackPart == 1) stackFactor = 1;
+        }
+        stackPen(along, up, penX, penY);
+        setScale(heightFactor * stackFactor);
+    };
+    auto closeStack = [&] {
+        // On along the base line past the stack's width.
+        stackPen(stack.width, 0, penX, penY);
+        run.line = stackLine + stack.width;
+        run.total = stackTotal + stack.width;
+        stacked = false;
+        stackFactor = 1;
+        setScale(heightFactor);
+    };
     for (size_t i = 0; i < n; ++i) {
         const char32_t c = text[i];
+        if (stacked && i == stack.end) {
+            closeStack();
+            if (c == kStackEnd) continue;
+        }
+        if (IsStackSwitch(c)) {
+            if (IsStackBegin(c)) {
+                stack = MeasureStack(text, i, glyphs, f.scale * heightFactor * f.advanceScale);
+                stacked = true;
+                stackPart = 0;
+                stackX = penX;
+                stackY = penY;
+                stackLine = run.line;
+                stackTotal = run.total;
+                if (stack.kind == kStackFraction) {
+                    // The bar on the mid line, over the stack's width.
+                    double x0, y0, x1, y1;
+                    stackPen(0, 0.5 * f.height * heightFactor, x0, y0);
+                    stackPen(stack.width, 0.5 * f.height * heightFactor, x1, y1);
+                    run.lines.insert(run.lines.end(), {x0 + mx0, y0 + my0, x1 + mx0, y1 + my0});
+                    Widen(run.frame, x0 + mx0, y0 + my0);
+                    Widen(run.frame, x1 + mx0, y1 + my0);
+                }
+                placePart();
+            } else if (stacked && c == kStackSeparator && stackPart + 1 < stack.parts) {
+                ++stackPart;
+                placePart();
+            }
+            continue;
+        }
         if (c == kUnderlineSwitch || c == kOverlineSwitch) {
             lining.Switch(c == kUnderlineSwitch ? 0 : 1, penX, penY, run);
             continue;
@@ -277,7 +418,7 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
         if (IsFormatSwitch(c)) {
             if (IsHeightSwitch(c)) {
                 heightFactor = SwitchHeightFactor(c, f.height, heightFactor);
-                setScale(heightFactor);
+                setScale(heightFactor * stackFactor);
             } else if (drawing && colors) {
                 double outline[3], fill[3];
                 colors->For(c, outline, fill);
@@ -301,8 +442,13 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
         size_t lineBreak = 0;
         if (f.lineBreaks && (lineBreak = TextLineBreakAt(text, i)) != 0) {
             if (lining.any) lining.EndAll(penX, penY, run);
-            // Back to the line start, one line lower, in the text's own frame.
-            const double mx = -penSign * run.line, my = -FiniteOr0(f.lineAdvance) * f.height;
+            // Back to the line start, one line lower, in the text's own frame:
+            // lower by the tallest characters of this line and the next.
+            const LineSpan next = MeasureLine(text, i + lineBreak, f.height, heightFactor);
+            const double mx = -penSign * run.line,
+                         my = -FiniteOr0(f.lineAdvance) * f.height *
+                              (kLineBelow * lineSpan.tallest + kLineAbove * next.tallest);
+            lineSpan = next;
             const double rx = cs * mx - sn * my, ry = sn * mx + cs * my;
             penX += rx;
             penY += ry;
@@ -379,6 +525,7 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
         run.total += a;
         run.line += a;
     }
+    if (stacked) closeStack();
     if (lining.any) lining.EndAll(penX, penY, run);
     if (!run.lines.empty()) {  // what the lines reached
         Widen(frame, run.frame.minX, run.frame.minY);
