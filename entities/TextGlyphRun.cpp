@@ -77,6 +77,52 @@ struct Lining {
     }
 };
 
+// The stack being placed: its span, the part being placed, the pen and the
+// advances at its start and the scale of the part's glyphs.
+struct Stacking {
+    StackSpan span;
+    bool open = false;
+    int part = 0;
+    double x = 0, y = 0, line = 0, total = 0, factor = 1;
+    double penSign = 1, shapeXY = 0, shapeYY = 1, cs = 1, sn = 0;
+
+    void Prepare(const TextFrame& f) {
+        penSign = f.penSign;
+        shapeXY = f.shapeXY;
+        shapeYY = f.shapeYY;
+        cs = f.cosine;
+        sn = f.sine;
+    }
+    void Open(const StackSpan& s, double penX, double penY, double runLine, double runTotal) {
+        span = s;
+        open = true;
+        part = 0;
+        x = penX;
+        y = penY;
+        line = runLine;
+        total = runTotal;
+    }
+    // The pen `along` the base line and `up` (in the glyphs' up) from the start.
+    void Pen(double along, double up, double& outX, double& outY) const {
+        const double tx = penSign * along + shapeXY * up, ty = shapeYY * up;
+        outX = x + cs * tx - sn * ty;
+        outY = y + sn * tx + cs * ty;
+    }
+    // The pen and glyph scale (`factor`) of the part, at height h around it.
+    void PartPen(double h, double& outX, double& outY) {
+        double along = 0, up = part == 0 ? (0.5 + kStackGap) * h : (0.5 - kStackGap - kStackScale) * h;
+        factor = kStackScale;
+        if (span.kind == kStackFraction) {
+            along = (span.width - span.part[part]) / 2;
+        } else if (span.kind == kStackDiagonal) {
+            along = part == 0 ? 0.0 : part == 1 ? span.part[0] : span.part[0] + span.part[1];
+            up = part == 0 ? kDiagonalRaise * h : part == 1 ? 0.0 : -kDiagonalLower * h;
+            if (part == 1) factor = 1;
+        }
+        Pen(along, up, outX, outY);
+    }
+};
+
 }  // namespace
 
 double TextGlyphScale(const GlyphCache& glyphs, double height) {
@@ -334,8 +380,10 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
     // The outline of a glyph box covers half a pixel beyond it.
     const double grow = emit == TextEmit::Outline ? f.pixel * 0.5 : 0.0;
     double penX = 0, penY = 0;
-    // The ink since the last colour switch, for the stencil cover of a fill.
+    // The ink since the last colour switch, for the stencil cover of a fill
+    // drawn in the colours of its switches (only then is it needed).
     Extents stretch = run.frame;
+    const bool coloredFill = drawing && colors && emit == TextEmit::Fill && !boxes;
 
     const size_t n = text.size();
     // Under- and overlining: where each line began (its pen), while it is on.
@@ -344,81 +392,57 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
     // The tallest character of the line being placed spaces it from the next.
     LineSpan lineSpan;
     if (f.lineBreaks) lineSpan = MeasureLine(text, 0, f.height, 1.0);
-    // The stack being placed: its span, the part, the pen and the advances at
-    // its start, and the scale of its part's glyphs.
-    StackSpan stack;
-    bool stacked = false;
-    int stackPart = 0;
-    double stackX = 0, stackY = 0, stackLine = 0, stackTotal = 0, stackFactor = 1;
-    // The pen `along` the base line and `up` from the stack's start.
-    auto stackPen = [&](double along, double up, double& x, double& y) {
-        const double tx = penSign * along + f.shapeXY * up, ty = f.shapeYY * up;
-        x = stackX + cs * tx - sn * ty;
-        y = stackY + sn * tx + cs * ty;
-    };
-    auto placePart = [&] {
-        const double h = f.height * heightFactor;
-        const bool top = stackPart == 0;
-        double along = 0, up = top ? (0.5 + kStackGap) * h : (0.5 - kStackGap - kStackScale) * h;
-        stackFactor = kStackScale;
-        if (stack.kind == kStackFraction) {
-            along = (stack.width - stack.part[stackPart]) / 2;
-        } else if (stack.kind == kStackDiagonal) {
-            along = stackPart == 0 ? 0.0 : stackPart == 1 ? stack.part[0] : stack.part[0] + stack.part[1];
-            up = stackPart == 0 ? kDiagonalRaise * h : stackPart == 1 ? 0.0 : -kDiagonalLower * h;
-            if (stackPart == 1) stackFactor = 1;
-        }
-        stackPen(along, up, penX, penY);
-        setScale(heightFactor * stackFactor);
-    };
-    auto closeStack = [&] {
-        // On along the base line past the stack's width.
-        stackPen(stack.width, 0, penX, penY);
-        run.line = stackLine + stack.width;
-        run.total = stackTotal + stack.width;
-        stacked = false;
-        stackFactor = 1;
-        setScale(heightFactor);
-    };
+    // The stack being placed (kept apart from the pen, as the lining is).
+    Stacking stacking;
+    stacking.Prepare(f);
     for (size_t i = 0; i < n; ++i) {
         const char32_t c = text[i];
-        if (stacked && i == stack.end) {
-            closeStack();
+        if (stacking.open && i == stacking.span.end) {
+            // On along the base line past the stack's width.
+            double x, y;
+            stacking.Pen(stacking.span.width, 0, x, y);
+            penX = x;
+            penY = y;
+            run.line = stacking.line + stacking.span.width;
+            run.total = stacking.total + stacking.span.width;
+            stacking.open = false;
+            stacking.factor = 1;
+            setScale(heightFactor);
             if (c == kStackEnd) continue;
-        }
-        if (IsStackSwitch(c)) {
-            if (IsStackBegin(c)) {
-                stack = MeasureStack(text, i, glyphs, f.scale * heightFactor * f.advanceScale);
-                stacked = true;
-                stackPart = 0;
-                stackX = penX;
-                stackY = penY;
-                stackLine = run.line;
-                stackTotal = run.total;
-                if (stack.kind == kStackFraction) {
-                    // The bar on the mid line, over the stack's width.
-                    double x0, y0, x1, y1;
-                    stackPen(0, 0.5 * f.height * heightFactor, x0, y0);
-                    stackPen(stack.width, 0.5 * f.height * heightFactor, x1, y1);
-                    run.lines.insert(run.lines.end(), {x0 + mx0, y0 + my0, x1 + mx0, y1 + my0});
-                    Widen(run.frame, x0 + mx0, y0 + my0);
-                    Widen(run.frame, x1 + mx0, y1 + my0);
-                }
-                placePart();
-            } else if (stacked && c == kStackSeparator && stackPart + 1 < stack.parts) {
-                ++stackPart;
-                placePart();
-            }
-            continue;
         }
         if (c == kUnderlineSwitch || c == kOverlineSwitch) {
             lining.Switch(c == kUnderlineSwitch ? 0 : 1, penX, penY, run);
             continue;
         }
         if (IsFormatSwitch(c)) {
+            if (IsStackSwitch(c)) {
+                double x = penX, y = penY;
+                if (IsStackBegin(c)) {
+                    stacking.Open(MeasureStack(text, i, glyphs, f.scale * heightFactor * f.advanceScale), x, y,
+                                  run.line, run.total);
+                    if (stacking.span.kind == kStackFraction) {
+                        // The bar on the mid line, over the stack's width.
+                        double x0, y0, x1, y1;
+                        stacking.Pen(0, 0.5 * f.height * heightFactor, x0, y0);
+                        stacking.Pen(stacking.span.width, 0.5 * f.height * heightFactor, x1, y1);
+                        run.lines.insert(run.lines.end(), {x0 + mx0, y0 + my0, x1 + mx0, y1 + my0});
+                        Widen(run.frame, x0 + mx0, y0 + my0);
+                        Widen(run.frame, x1 + mx0, y1 + my0);
+                    }
+                } else if (!stacking.open || c != kStackSeparator || stacking.part + 1 >= stacking.span.parts) {
+                    continue;
+                } else {
+                    ++stacking.part;
+                }
+                stacking.PartPen(f.height * heightFactor, x, y);
+                penX = x;
+                penY = y;
+                setScale(heightFactor * stacking.factor);
+                continue;
+            }
             if (IsHeightSwitch(c)) {
                 heightFactor = SwitchHeightFactor(c, f.height, heightFactor);
-                setScale(heightFactor * stackFactor);
+                setScale(heightFactor * stacking.factor);
             } else if (drawing && colors) {
                 double outline[3], fill[3];
                 colors->For(c, outline, fill);
@@ -506,7 +530,7 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
                     by1 = std::max(by1, y);
                 }
                 Widen(frame, px + penX, py + penY);
-                Widen(stretch, px + penX, py + penY);
+                if (coloredFill) Widen(stretch, px + penX, py + penY);
             }
             if (strip) canvas->End();
         }
@@ -525,7 +549,14 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
         run.total += a;
         run.line += a;
     }
-    if (stacked) closeStack();
+    if (stacking.open) {
+        double x, y;
+        stacking.Pen(stacking.span.width, 0, x, y);
+        penX = x;
+        penY = y;
+        run.line = stacking.line + stacking.span.width;
+        run.total = stacking.total + stacking.span.width;
+    }
     if (lining.any) lining.EndAll(penX, penY, run);
     if (!run.lines.empty()) {  // what the lines reached
         Widen(frame, run.frame.minX, run.frame.minY);
