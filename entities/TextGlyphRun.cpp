@@ -347,6 +347,23 @@ double TextWidestLine(const std::u32string& text, const GlyphCache& glyphs, doub
     return widest;
 }
 
+double TextLineWidth(const std::u32string& text, size_t from, const GlyphCache& glyphs, double scale,
+                     double height, double factor) {
+    double line = 0;
+    for (size_t i = from; i < text.size(); ++i) {
+        if (TextLineBreakAt(text, i)) break;
+        if (IsHeightSwitch(text[i])) factor = SwitchHeightFactor(text[i], height, factor);
+        if (IsStackBegin(text[i])) {
+            const StackSpan stack = MeasureStack(text, i, glyphs, factor * scale);
+            line += stack.width;
+            i = stack.end - 1;
+            continue;
+        }
+        if (const GlyphRecord* g = PlacedGlyph(glyphs, text[i])) line += factor * scale * g->advance;
+    }
+    return line;
+}
+
 TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const TextFrame& f,
                 Canvas* canvas, TextEmit emit, const TextColors* colors) {
     TextRun run;
@@ -392,6 +409,18 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
     // The tallest character of the line being placed spaces it from the next.
     LineSpan lineSpan;
     if (f.lineBreaks) lineSpan = MeasureLine(text, 0, f.height, 1.0);
+    // Where a centred line starts along the base line.
+    const bool centre = f.lineBreaks && f.centreLines && std::isfinite(f.linesWidth);
+    auto lineShift = [&](size_t from, double factor) {
+        return centre ? (f.linesWidth - TextLineWidth(text, from, glyphs, f.scale * f.advanceScale, f.height, factor)) / 2
+                      : 0.0;
+    };
+    if (centre) {
+        const double shift = lineShift(0, 1.0);
+        penX += penSign * cs * shift;
+        penY += penSign * sn * shift;
+        run.line = shift;
+    }
     // The stack being placed (kept apart from the pen, as the lining is).
     Stacking stacking;
     stacking.Prepare(f);
@@ -469,14 +498,15 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
             // Back to the line start, one line lower, in the text's own frame:
             // lower by the tallest characters of this line and the next.
             const LineSpan next = MeasureLine(text, i + lineBreak, f.height, heightFactor);
-            const double mx = -penSign * run.line,
+            const double shift = lineShift(i + lineBreak, heightFactor);
+            const double mx = penSign * (shift - run.line),
                          my = -FiniteOr0(f.lineAdvance) * f.height *
                               (kLineBelow * lineSpan.tallest + kLineAbove * next.tallest);
             lineSpan = next;
             const double rx = cs * mx - sn * my, ry = sn * mx + cs * my;
             penX += rx;
             penY += ry;
-            run.line = 0;
+            run.line = shift;
             i += lineBreak - 1;
             if (lining.any) lining.Restart(penX, penY);
             continue;

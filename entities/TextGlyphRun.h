@@ -31,6 +31,10 @@ struct TextFrame {
     double advanceScale = 1, penSign = 1;
     double lineAdvance = 1.65;  // distance of the lines in text heights
     bool lineBreaks = false;    // '\n', "\P" and "\p" start a new line
+    // With line breaks: each line centred in `linesWidth` (advances, as
+    // TextWidestLine gives them) instead of starting at the pen start.
+    bool centreLines = false;
+    double linesWidth = 0;
     // Level of detail of the drawing passes (measuring always uses every
     // point): the size of a pixel in drawing units (0: unknown); emitted
     // contours skip points closer than minStep to the last point sent; with
@@ -96,6 +100,12 @@ size_t TextLineBreakAt(const std::u32string& text, size_t i);
 // leaves the text as it is. Linear.
 std::u32string WrapText(const std::u32string& text, const GlyphCache& glyphs, double height, double widthFactor,
                         double width);
+
+// The sum of scaled advances of the line that starts at `from` (up to its
+// line break), height switches and stacks counted as TextWidestLine counts
+// them, `factor` the height factor at its start.
+double TextLineWidth(const std::u32string& text, size_t from, const GlyphCache& glyphs, double scale,
+                     double height, double factor);
 
 // The largest (in magnitude) sum of scaled advances of a line, the lines
 // split at the line breaks; the whole text's sum when it has none.

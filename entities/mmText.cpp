@@ -51,6 +51,8 @@ TextFrame mmText::Frame(const GlyphCache& glyphs) const {
         f.lineBreaks = true;
         // The first line's pen start above the last one's.
         f.pivotY = TextLinesDrop(text, f.height, f.lineAdvance);
+        f.centreLines = true;
+        f.linesWidth = TextWidestLine(text, glyphs, f.scale * f.advanceScale, f.height);
     }
     return f;
 }

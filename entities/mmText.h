@@ -43,7 +43,7 @@ public:
     int16_t generation = 0;
     // Laid out as a dimension's text: line breaks ('\n') start new lines
     // upwards (the last line stands on the pen start, the others above it),
-    // and colour switches paint.
+    // each line centred on the widest, and colour switches paint.
     bool paragraphs = false;
 
     // The frame of this text's glyphs (scale, rotation, shape).

@@ -242,6 +242,11 @@ TEST_F(MTextStack, DimensionOverrideDrawsItsLinesAndStacks) {
     EXPECT_GT(two.extents.maxY, one.extents.maxY + 1.5 * h);
     // Centred by its widest line, not by both side by side.
     EXPECT_LT(two.dimText.width, 0.8 * one.dimText.width);
+    // Each line centred on the widest.
+    mmDimension wide = make("A\\PBBBB");
+    const Drawing w = Draw(wide.dimText, wide.dimText.text);
+    ASSERT_EQ(w.glyphs.size(), 5u);
+    EXPECT_NEAR((w.glyphs[0].minX + w.glyphs[0].maxX) / 2, (w.glyphs[1].minX + w.glyphs[4].maxX) / 2, 0.15 * h);
 
     // The measurement with a tolerance stack after it, and the %% codes.
     mmDimension tol = make("<>\\S+0.1^-0.2;");
