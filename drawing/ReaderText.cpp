@@ -417,6 +417,34 @@ std::u32string StripMTextCodes(const std::u32string& t, bool keepFormat) {
         case 'S': {
             const size_t end = semicolonFrom(i + 2);
             if (end >= n) break;
+            if (keepFormat) {
+                // The first separator not escaped names the kind.
+                size_t at = end;
+                for (size_t k = i + 2; k < end && at == end; ++k) {
+                    if (t[k] == '\\')
+                        ++k;
+                    else if (t[k] == '^' || t[k] == '/' || t[k] == '#')
+                        at = k;
+                }
+                auto characters = [&](size_t from, size_t to) {
+                    for (size_t k = from; k < to; ++k) out.push_back(t[k] == '\\' && k + 1 < to ? t[++k] : t[k]);
+                };
+                if (at == end) {
+                    characters(i + 2, end);
+                } else {
+                    out.push_back(t[at] == '^' ? kStackTolerance : t[at] == '/' ? kStackFraction : kStackDiagonal);
+                    characters(i + 2, at);
+                    out.push_back(kStackSeparator);
+                    if (t[at] == '#') {
+                        out.push_back('/');
+                        out.push_back(kStackSeparator);
+                    }
+                    characters(at + 1, end);
+                    out.push_back(kStackEnd);
+                }
+                i = end + 1;
+                continue;
+            }
             // The stacked parts side by side with a slash between.
             bool separated = false;
             for (size_t k = i + 2; k < end; ++k) {
@@ -475,7 +503,7 @@ std::u32string StripMTextKeepingFormat(const std::u32string& t) { return StripMT
 std::u32string DrawnText(const std::u32string& decoded, TextKind kind, TextDecoder* decoder) {
     std::u32string t = ResolveUnicodeEscapes(decoded, decoder);
     if (kind == TextKind::Paragraphs) t = StripMTextKeepingFormat(t);
-    if (kind == TextKind::Dimension) t = StripMTextFormatting(t);
+    if (kind == TextKind::Dimension) t = StripMTextKeepingFormat(t);
     return ExpandSpecialCodes(t);
 }
 

@@ -100,6 +100,7 @@ std::u32string ExpandSpecialCodes(const std::u32string& text);
 // removed, "\S a^b;" and "\S a/b;" become "a/b", "\S a#b;" "a/b"; codes with
 // an argument (\A \C \c \F \f \H \Q \T \W \p) go up to their semicolon;
 // other codes (\L \l \O \o \K \k ...) go with their letter.
+// (StripMTextKeepingFormat keeps the stacks as stack switches instead.)
 std::u32string StripMTextFormatting(const std::u32string& text);
 
 // The format switches an MTEXT text keeps in place of its height and colour
@@ -119,6 +120,22 @@ inline bool IsFormatSwitch(char32_t c) { return c >= kFormatSwitch; }
 inline bool IsColorSwitch(char32_t c) { return c >= kColorAciSwitch && c < kHeightFactorSwitch; }
 inline bool IsHeightSwitch(char32_t c) { return c >= kHeightFactorSwitch && c < kHeightAbsoluteSwitch + 0x01000000; }
 
+// Stacks ("\S a^b;" tolerance, "\S a/b;" fraction with a bar, "\S a#b;"
+// diagonal): a switch naming the kind before the numerator, a separator
+// switch before the denominator and an end switch after it. A diagonal stack
+// carries its slash as a part of its own: [#] a [sep] '/' [sep] b [end].
+// Inside a stack "\^", "\/", "\#" (and any escaped character) are that
+// character; a stack without a separator stays its characters.
+constexpr char32_t kStackSwitch = 0x06000000;  // every stack switch is at or above this
+constexpr char32_t kStackTolerance = kStackSwitch | 1;
+constexpr char32_t kStackFraction = kStackSwitch | 2;
+constexpr char32_t kStackDiagonal = kStackSwitch | 3;
+constexpr char32_t kStackSeparator = kStackSwitch | 4;
+constexpr char32_t kStackEnd = kStackSwitch | 5;
+inline bool IsStackSwitch(char32_t c) { return c >= kStackSwitch && c < kStackSwitch + 0x01000000; }
+inline bool IsStackBegin(char32_t c) { return c >= kStackTolerance && c <= kStackDiagonal; }
+
 // StripMTextFormatting keeping "\H" heights (absolute, or relative with an
-// "x") and "\C" (ACI) and "\c" (true colour) colours as format switches.
+// "x") and "\C" (ACI) and "\c" (true colour) colours as format switches,
+// and the stacks as stack switches.
 std::u32string StripMTextKeepingFormat(const std::u32string& text);

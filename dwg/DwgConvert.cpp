@@ -503,7 +503,7 @@ EntityPtr MakeDimension(const DwgConversion& cv, const DwgObject& object, const 
     dim->textOverride = d.userText;
 
     dim->dimText.CopyCommonProperties(proto);
-    dim->SetUpText(d.userText, Degrees(d.textRotation), glyphs);
+    dim->SetUpText(d.userText, Degrees(d.textRotation), glyphs, &cv.db.texts);
     if (const DwgBlockRecord* block = TargetAs<DwgBlockRecord>(d.block))
         dim->SetBlock(BlockName(*Target(d.block), block->name, block->anonymous), d.point12.x, d.point12.y);
     if (!dim->HasBlock() && !mmDimension::Generated(dim->dimType)) return nullptr;

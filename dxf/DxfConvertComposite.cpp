@@ -147,7 +147,7 @@ EntityPtr ConvertDxfDimension(const DxfEntityRecord& record, const mmObject& pro
     dim->rotationAngle = r.rotation;
     dim->textOverride = r.text;
 
-    dim->SetUpText(r.text, 0, glyphs);
+    dim->SetUpText(r.text, 0, glyphs, &destination.drawing.texts);
     if (!blockName.empty()) dim->SetBlock(blockName, r.blockInsertion.x, r.blockInsertion.y);
 
     if (!dim->Generate(glyphs)) return nullptr;

@@ -77,6 +77,52 @@ struct Lining {
     }
 };
 
+// The stack being placed: its span, the part being placed, the pen and the
+// advances at its start and the scale of the part's glyphs.
+struct Stacking {
+    StackSpan span;
+    bool open = false;
+    int part = 0;
+    double x = 0, y = 0, line = 0, total = 0, factor = 1;
+    double penSign = 1, shapeXY = 0, shapeYY = 1, cs = 1, sn = 0;
+
+    void Prepare(const TextFrame& f) {
+        penSign = f.penSign;
+        shapeXY = f.shapeXY;
+        shapeYY = f.shapeYY;
+        cs = f.cosine;
+        sn = f.sine;
+    }
+    void Open(const StackSpan& s, double penX, double penY, double runLine, double runTotal) {
+        span = s;
+        open = true;
+        part = 0;
+        x = penX;
+        y = penY;
+        line = runLine;
+        total = runTotal;
+    }
+    // The pen `along` the base line and `up` (in the glyphs' up) from the start.
+    void Pen(double along, double up, double& outX, double& outY) const {
+        const double tx = penSign * along + shapeXY * up, ty = shapeYY * up;
+        outX = x + cs * tx - sn * ty;
+        outY = y + sn * tx + cs * ty;
+    }
+    // The pen and glyph scale (`factor`) of the part, at height h around it.
+    void PartPen(double h, double& outX, double& outY) {
+        double along = 0, up = part == 0 ? (0.5 + kStackGap) * h : (0.5 - kStackGap - kStackScale) * h;
+        factor = kStackScale;
+        if (span.kind == kStackFraction) {
+            along = (span.width - span.part[part]) / 2;
+        } else if (span.kind == kStackDiagonal) {
+            along = part == 0 ? 0.0 : part == 1 ? span.part[0] : span.part[0] + span.part[1];
+            up = part == 0 ? kDiagonalRaise * h : part == 1 ? 0.0 : -kDiagonalLower * h;
+            if (part == 1) factor = 1;
+        }
+        Pen(along, up, outX, outY);
+    }
+};
+
 }  // namespace
 
 double TextGlyphScale(const GlyphCache& glyphs, double height) {
@@ -112,6 +158,66 @@ double SwitchHeightFactor(char32_t c, double height, double current) {
         factor = v / std::fabs(height);
     }
     return std::isfinite(factor) ? std::fmin(1e4, std::fmax(1e-4, factor)) : current;
+}
+
+StackSpan MeasureStack(const std::u32string& text, size_t i, const GlyphCache& glyphs, double advance) {
+    StackSpan span;
+    span.kind = text[i];
+    span.parts = 1;
+    const bool diagonal = span.kind == kStackDiagonal;
+    const int most = diagonal ? 3 : 2;
+    size_t k = i + 1;
+    for (; k < text.size(); ++k) {
+        const char32_t c = text[k];
+        if (c == kStackEnd || IsStackBegin(c) || TextLineBreakAt(text, k)) break;
+        if (c == kStackSeparator) {
+            if (span.parts < most) ++span.parts;
+            continue;
+        }
+        if (const GlyphRecord* g = PlacedGlyph(glyphs, c))
+            span.part[span.parts - 1] += g->advance * advance * (diagonal && span.parts == 2 ? 1.0 : kStackScale);
+    }
+    span.end = k;
+    if (diagonal)
+        span.width = span.part[0] + span.part[1] + span.part[2];
+    else
+        span.width = std::fabs(span.part[0]) >= std::fabs(span.part[1]) ? span.part[0] : span.part[1];
+    return span;
+}
+
+LineSpan MeasureLine(const std::u32string& text, size_t from, double height, double factor) {
+    LineSpan line;
+    bool characters = false;
+    double tallest = factor;
+    for (size_t k = from; k < text.size(); ++k) {
+        const char32_t c = text[k];
+        if (IsFormatSwitch(c)) {
+            factor = SwitchHeightFactor(c, height, factor);
+            continue;
+        }
+        if (const size_t b = TextLineBreakAt(text, k)) {
+            line.next = k + b;
+            break;
+        }
+        if (c == kUnderlineSwitch || c == kOverlineSwitch) continue;
+        tallest = characters ? std::fmax(tallest, factor) : factor;
+        characters = true;
+    }
+    line.tallest = std::fmax(1.0, tallest);
+    line.factorAfter = factor;
+    return line;
+}
+
+double TextLinesDrop(const std::u32string& text, double height, double lineAdvance) {
+    const double unit = FiniteOr0(lineAdvance) * FiniteOr0(height);
+    double drop = 0;
+    LineSpan line = MeasureLine(text, 0, height, 1.0);
+    while (line.next != std::u32string::npos) {
+        const LineSpan next = MeasureLine(text, line.next, height, line.factorAfter);
+        drop += unit * (kLineBelow * line.tallest + kLineAbove * next.tallest);
+        line = next;
+    }
+    return drop;
 }
 
 void TextColors::For(char32_t c, double outOutline[3], double outFill[3]) const {
@@ -188,8 +294,15 @@ std::u32string WrapText(const std::u32string& text, const GlyphCache& glyphs, do
             lastSpace = 0;
             continue;
         }
-        const GlyphRecord* g = PlacedGlyph(glyphs, c);
-        const double a = g ? s * g->advance : 0.0;
+        double a = 0;
+        if (IsStackBegin(c)) {
+            // A stack goes whole, as one character of its width.
+            const StackSpan stack = MeasureStack(out, i, glyphs, s);
+            a = stack.width;
+            i = stack.end - 1;
+        } else if (const GlyphRecord* g = PlacedGlyph(glyphs, c)) {
+            a = s * g->advance;
+        }
         if (c == ' ') {
             // A space never overflows a line; it is where the line may end.
             line += a;
@@ -221,11 +334,34 @@ double TextWidestLine(const std::u32string& text, const GlyphCache& glyphs, doub
             continue;
         }
         if (IsHeightSwitch(text[i])) factor = SwitchHeightFactor(text[i], height, factor);
+        if (IsStackBegin(text[i])) {
+            const StackSpan stack = MeasureStack(text, i, glyphs, factor * scale);
+            line += stack.width;
+            i = stack.end - 1;  // the character that ends it comes next
+            continue;
+        }
         if (const GlyphRecord* g = PlacedGlyph(glyphs, text[i]))
             line += factor * scale * g->advance;
     }
     endLine();
     return widest;
+}
+
+double TextLineWidth(const std::u32string& text, size_t from, const GlyphCache& glyphs, double scale,
+                     double height, double factor) {
+    double line = 0;
+    for (size_t i = from; i < text.size(); ++i) {
+        if (TextLineBreakAt(text, i)) break;
+        if (IsHeightSwitch(text[i])) factor = SwitchHeightFactor(text[i], height, factor);
+        if (IsStackBegin(text[i])) {
+            const StackSpan stack = MeasureStack(text, i, glyphs, factor * scale);
+            line += stack.width;
+            i = stack.end - 1;
+            continue;
+        }
+        if (const GlyphRecord* g = PlacedGlyph(glyphs, text[i])) line += factor * scale * g->advance;
+    }
+    return line;
 }
 
 TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const TextFrame& f,
@@ -261,23 +397,81 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
     // The outline of a glyph box covers half a pixel beyond it.
     const double grow = emit == TextEmit::Outline ? f.pixel * 0.5 : 0.0;
     double penX = 0, penY = 0;
-    // The ink since the last colour switch, for the stencil cover of a fill.
+    // The ink since the last colour switch, for the stencil cover of a fill
+    // drawn in the colours of its switches (only then is it needed).
     Extents stretch = run.frame;
+    const bool coloredFill = drawing && colors && emit == TextEmit::Fill && !boxes;
 
     const size_t n = text.size();
     // Under- and overlining: where each line began (its pen), while it is on.
     Lining lining;
     lining.Prepare(f);
+    // The tallest character of the line being placed spaces it from the next.
+    LineSpan lineSpan;
+    if (f.lineBreaks) lineSpan = MeasureLine(text, 0, f.height, 1.0);
+    // Where a centred line starts along the base line.
+    const bool centre = f.lineBreaks && f.centreLines && std::isfinite(f.linesWidth);
+    auto lineShift = [&](size_t from, double factor) {
+        return centre ? (f.linesWidth - TextLineWidth(text, from, glyphs, f.scale * f.advanceScale, f.height, factor)) / 2
+                      : 0.0;
+    };
+    if (centre) {
+        const double shift = lineShift(0, 1.0);
+        penX += penSign * cs * shift;
+        penY += penSign * sn * shift;
+        run.line = shift;
+    }
+    // The stack being placed (kept apart from the pen, as the lining is).
+    Stacking stacking;
+    stacking.Prepare(f);
     for (size_t i = 0; i < n; ++i) {
         const char32_t c = text[i];
+        if (stacking.open && i == stacking.span.end) {
+            // On along the base line past the stack's width.
+            double x, y;
+            stacking.Pen(stacking.span.width, 0, x, y);
+            penX = x;
+            penY = y;
+            run.line = stacking.line + stacking.span.width;
+            run.total = stacking.total + stacking.span.width;
+            stacking.open = false;
+            stacking.factor = 1;
+            setScale(heightFactor);
+            if (c == kStackEnd) continue;
+        }
         if (c == kUnderlineSwitch || c == kOverlineSwitch) {
             lining.Switch(c == kUnderlineSwitch ? 0 : 1, penX, penY, run);
             continue;
         }
         if (IsFormatSwitch(c)) {
+            if (IsStackSwitch(c)) {
+                double x = penX, y = penY;
+                if (IsStackBegin(c)) {
+                    stacking.Open(MeasureStack(text, i, glyphs, f.scale * heightFactor * f.advanceScale), x, y,
+                                  run.line, run.total);
+                    if (stacking.span.kind == kStackFraction) {
+                        // The bar on the mid line, over the stack's width.
+                        double x0, y0, x1, y1;
+                        stacking.Pen(0, 0.5 * f.height * heightFactor, x0, y0);
+                        stacking.Pen(stacking.span.width, 0.5 * f.height * heightFactor, x1, y1);
+                        run.lines.insert(run.lines.end(), {x0 + mx0, y0 + my0, x1 + mx0, y1 + my0});
+                        Widen(run.frame, x0 + mx0, y0 + my0);
+                        Widen(run.frame, x1 + mx0, y1 + my0);
+                    }
+                } else if (!stacking.open || c != kStackSeparator || stacking.part + 1 >= stacking.span.parts) {
+                    continue;
+                } else {
+                    ++stacking.part;
+                }
+                stacking.PartPen(f.height * heightFactor, x, y);
+                penX = x;
+                penY = y;
+                setScale(heightFactor * stacking.factor);
+                continue;
+            }
             if (IsHeightSwitch(c)) {
                 heightFactor = SwitchHeightFactor(c, f.height, heightFactor);
-                setScale(heightFactor);
+                setScale(heightFactor * stacking.factor);
             } else if (drawing && colors) {
                 double outline[3], fill[3];
                 colors->For(c, outline, fill);
@@ -301,12 +495,18 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
         size_t lineBreak = 0;
         if (f.lineBreaks && (lineBreak = TextLineBreakAt(text, i)) != 0) {
             if (lining.any) lining.EndAll(penX, penY, run);
-            // Back to the line start, one line lower, in the text's own frame.
-            const double mx = -penSign * run.line, my = -FiniteOr0(f.lineAdvance) * f.height;
+            // Back to the line start, one line lower, in the text's own frame:
+            // lower by the tallest characters of this line and the next.
+            const LineSpan next = MeasureLine(text, i + lineBreak, f.height, heightFactor);
+            const double shift = lineShift(i + lineBreak, heightFactor);
+            const double mx = penSign * (shift - run.line),
+                         my = -FiniteOr0(f.lineAdvance) * f.height *
+                              (kLineBelow * lineSpan.tallest + kLineAbove * next.tallest);
+            lineSpan = next;
             const double rx = cs * mx - sn * my, ry = sn * mx + cs * my;
             penX += rx;
             penY += ry;
-            run.line = 0;
+            run.line = shift;
             i += lineBreak - 1;
             if (lining.any) lining.Restart(penX, penY);
             continue;
@@ -360,7 +560,7 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
                     by1 = std::max(by1, y);
                 }
                 Widen(frame, px + penX, py + penY);
-                Widen(stretch, px + penX, py + penY);
+                if (coloredFill) Widen(stretch, px + penX, py + penY);
             }
             if (strip) canvas->End();
         }
@@ -378,6 +578,14 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
         penY += ay;
         run.total += a;
         run.line += a;
+    }
+    if (stacking.open) {
+        double x, y;
+        stacking.Pen(stacking.span.width, 0, x, y);
+        penX = x;
+        penY = y;
+        run.line = stacking.line + stacking.span.width;
+        run.total = stacking.total + stacking.span.width;
     }
     if (lining.any) lining.EndAll(penX, penY, run);
     if (!run.lines.empty()) {  // what the lines reached

@@ -31,6 +31,10 @@ struct TextFrame {
     double advanceScale = 1, penSign = 1;
     double lineAdvance = 1.65;  // distance of the lines in text heights
     bool lineBreaks = false;    // '\n', "\P" and "\p" start a new line
+    // With line breaks: each line centred in `linesWidth` (advances, as
+    // TextWidestLine gives them) instead of starting at the pen start.
+    bool centreLines = false;
+    double linesWidth = 0;
     // Level of detail of the drawing passes (measuring always uses every
     // point): the size of a pixel in drawing units (0: unknown); emitted
     // contours skip points closer than minStep to the last point sent; with
@@ -91,15 +95,72 @@ size_t TextLineBreakAt(const std::u32string& text, size_t i);
 // The text with a line break ('\n') in place of the last space before
 // every point where a line would grow wider than `width` (the sum of the
 // advances at this height and width factor); a word wider than the width
-// stays whole on its line. No-break spaces (U+00A0) never break. A width
-// that is not a positive number leaves the text as it is. Linear.
+// stays whole on its line. No-break spaces (U+00A0) never break, nor does a
+// stack, which counts its width. A width that is not a positive number
+// leaves the text as it is. Linear.
 std::u32string WrapText(const std::u32string& text, const GlyphCache& glyphs, double height, double widthFactor,
                         double width);
 
+// The sum of scaled advances of the line that starts at `from` (up to its
+// line break), height switches and stacks counted as TextWidestLine counts
+// them, `factor` the height factor at its start.
+double TextLineWidth(const std::u32string& text, size_t from, const GlyphCache& glyphs, double scale,
+                     double height, double factor);
+
 // The largest (in magnitude) sum of scaled advances of a line, the lines
 // split at the line breaks; the whole text's sum when it has none.
-// Height switches scale the advances after them (`height`: the text height).
+// Height switches scale the advances after them (`height`: the text height);
+// a stack counts its width.
 double TextWidestLine(const std::u32string& text, const GlyphCache& glyphs, double scale, double height = 0);
+
+// Stacks (the stack switches of drawing/ReaderText.h): numerator and
+// denominator at kStackScale of the height around them, one above and one
+// below the text's mid line (half the height): the numerator's base line
+// kStackGap above it, the denominator's top kStackGap below it (in heights).
+// A tolerance stack puts its parts flush left, a fraction centres them over
+// the wider one with a bar on the mid line; a diagonal one sets the
+// numerator raised (base line at kDiagonalRaise), its slash at the full
+// height, then the denominator lowered (kDiagonalLower). A stack takes the
+// width of its wider part (diagonal: of its three parts) in its line.
+constexpr double kStackScale = 0.7;
+constexpr double kStackGap = 0.1;
+constexpr double kDiagonalRaise = 0.3;
+constexpr double kDiagonalLower = 0.1;
+
+// The stack whose opening switch is at `i`: where it ends (its end switch,
+// or the line break, next stack or end of text that cuts it short), its
+// kind and the advances of its parts, at `advance` per glyph unit of the
+// full height (parts scaled as they are drawn).
+struct StackSpan {
+    size_t end = 0;
+    char32_t kind = 0;
+    int parts = 0;
+    double part[3] = {0, 0, 0};
+    double width = 0;
+};
+StackSpan MeasureStack(const std::u32string& text, size_t i, const GlyphCache& glyphs, double advance);
+
+// Lines of a text drawn with line breaks are spaced by their tallest
+// characters: from one base line to the next is the line distance times
+// kLineBelow times the tallest height factor of the line above (at least 1)
+// plus kLineAbove times that of the line below; lines of one height keep the
+// line distance.
+constexpr double kLineBelow = 0.65 / 1.65;
+constexpr double kLineAbove = 1.0 / 1.65;
+
+// The line that starts at `from` with the height factor `factor`: its
+// tallest height factor (at least 1; `height` as SwitchHeightFactor takes
+// it), the factor at its end and where the next line starts (npos: none).
+struct LineSpan {
+    double tallest = 1;
+    double factorAfter = 1;
+    size_t next = std::u32string::npos;
+};
+LineSpan MeasureLine(const std::u32string& text, size_t from, double height, double factor);
+
+// How far the last line's base line lies below the first's, in drawing
+// units (`lineAdvance`: the line distance in text heights).
+double TextLinesDrop(const std::u32string& text, double height, double lineAdvance);
 
 // The glyph height factor a format switch of an MTEXT text gives from its
 // place on (`height`: the text height; `current`: the factor before it),

@@ -2,7 +2,9 @@
 
 #include "drawing/AciPalette.h"
 #include "entities/DrawPass.h"
+#include "drawing/ReaderText.h"
 #include "render/Canvas.h"
+#include "render/Cp1252.h"
 
 #include <cmath>
 #include <cstdio>
@@ -39,15 +41,6 @@ void SetPoints(mmObject& part, std::initializer_list<Vertex2> points) {
 
 bool Finite(const Vertex2& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
-// The text a dimension shows for its override and its measurement.
-std::string ShownText(const std::string& override, const std::string& measured) {
-    if (override.empty()) return measured;
-    if (override == " ") return std::string();
-    std::string s = override;
-    const size_t at = s.find("<>");
-    if (at != std::string::npos) s.replace(at, 2, measured);
-    return s;
-}
 
 }  // namespace
 
@@ -140,7 +133,7 @@ bool mmDimension::Generate(const GlyphCache& glyphs) {
     else
         std::snprintf(buffer, sizeof buffer, "%.2f", double(L));
     const double W = dimText.width;  // from the latest layout
-    dimText.SetText(ShownText(textOverride, buffer), glyphs);
+    SetShownText(buffer, glyphs);
     if (dimText.vertices.empty()) dimText.SetInsertionPoint(0, 0);
 
     const V2 dls = F(dimLineStart);
@@ -301,8 +294,32 @@ void mmDimension::TransformPoints(double a, double b, double c, double d, double
     UpdateExtents();
 }
 
-void mmDimension::SetUpText(const std::string& s, double rotationDegrees, const GlyphCache& glyphs) {
-    dimText.SetText(s.empty() ? std::string("0.0") : s, glyphs);
+void mmDimension::SetShownText(const std::string& measured, const GlyphCache& glyphs) {
+    // The text a dimension shows for its override and its measurement.
+    const std::u32string m(measured.begin(), measured.end());
+    dimText.paragraphs = true;
+    if (textOverride.empty()) {
+        dimText.SetText(m, glyphs);
+        return;
+    }
+    if (textOverride == " ") {
+        dimText.SetText(std::u32string(), glyphs);
+        return;
+    }
+    std::u32string s = textOverride == drawnFrom
+                           ? drawnOverride
+                           : DrawnText(Cp1252ToCodePoints(textOverride), TextKind::Dimension);
+    const size_t at = s.find(U"<>");
+    if (at != std::u32string::npos) s.replace(at, 2, m);
+    dimText.SetText(s, glyphs);
+}
+
+void mmDimension::SetUpText(const std::string& s, double rotationDegrees, const GlyphCache& glyphs,
+                            TextDecoder* decoder) {
+    drawnFrom = s;
+    drawnOverride = DrawnText(decoder ? decoder->Decode(s) : Cp1252ToCodePoints(s), TextKind::Dimension, decoder);
+    dimText.paragraphs = true;
+    dimText.SetText(s.empty() ? std::u32string(U"0.0") : drawnOverride, glyphs);
     dimText.SetInsertionPoint(0, 0);
     dimText.SetHeight(textHeight, glyphs);
     dimText.rotation = rotationDegrees;

@@ -10,6 +10,8 @@
 #include "entities/mmPolyline.h"
 #include "entities/mmText.h"
 
+class TextDecoder;
+
 class mmDimension : public mmObject {
 public:
     mmDimension() { type = TypeCode::Dimension; }
@@ -32,8 +34,17 @@ public:
     bool Generate(const GlyphCache& glyphs);
     // Gives the measurement text its string ("0.0" when empty), height and
     // rotation at the origin, takes its colour from the text colour index
-    // (1..254) or else from the dimension, and lays it out.
-    void SetUpText(const std::string& s, double rotation, const GlyphCache& glyphs);
+    // (1..254) or else from the dimension, and lays it out. The string is
+    // the text as the file gives it (bytes in the decoder's code page;
+    // without a decoder Windows-1252), drawn as an MTEXT text is: its
+    // formatting codes, "\P" line breaks (the lines stacked upwards from the
+    // last), stacks, "%%" codes and "\U+" escapes resolved. It is kept as the
+    // override that the measurement replaces "<>" in.
+    void SetUpText(const std::string& s, double rotation, const GlyphCache& glyphs, TextDecoder* decoder = nullptr);
+    // Gives the text what the dimension shows for a measurement: the override
+    // as SetUpText resolved it (textOverride read as Windows-1252 when it is
+    // not the string SetUpText was given), with "<>" replaced.
+    void SetShownText(const std::string& measured, const GlyphCache& glyphs);
 
     // Applies x' = a·x + b·y + e, y' = c·x + d·y + f to the definition points,
     // the vertices and every part, turns the text by `degrees` and multiplies
@@ -68,6 +79,9 @@ public:
     // measurement, "<>" inside a text is replaced by it, a single space
     // means no text; anything else is shown instead of the measurement.
     std::string textOverride;
+    // What SetUpText made of its string, and that string.
+    std::u32string drawnOverride;
+    std::string drawnFrom;
 
     mmText dimText;
     mmPolyline arrow1, arrow2, extLine1, extLine2, dimLine, leaderTail;

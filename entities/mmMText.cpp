@@ -54,7 +54,9 @@ TextFrame mmMText::Frame(const GlyphCache& glyphs, bool lineBreaks) const {
     TextFrame f = MakeTextFrame(glyphs, height, rotation, firstOffsetX, firstOffsetY);
     if (std::isfinite(lineSpacing) && lineSpacing > 0) f.lineAdvance *= std::fmin(4.0, std::fmax(0.25, lineSpacing));
     const double w = TextWidestLine(text, glyphs, f.scale, f.height);
-    AttachmentOffset(attachment, f.height, std::isfinite(w) ? w : 0.0, f.pivotX, f.pivotY);
+    // A top or middle attachment takes the height of the first line.
+    const double first = f.height * MeasureLine(text, 0, f.height, 1.0).tallest;
+    AttachmentOffset(attachment, first, std::isfinite(w) ? w : 0.0, f.pivotX, f.pivotY);
     f.lineBreaks = lineBreaks;
     return f;
 }

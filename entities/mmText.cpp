@@ -47,7 +47,19 @@ void mmText::ApplyTextColor(uint32_t newRgb, int32_t index) {
 TextFrame mmText::Frame(const GlyphCache& glyphs) const {
     TextFrame f = MakeTextFrame(glyphs, height, rotation, firstOffsetX, firstOffsetY);
     SetTextShape(f, widthFactor, oblique, generation);
+    if (paragraphs) {
+        f.lineBreaks = true;
+        // The first line's pen start above the last one's.
+        f.pivotY = TextLinesDrop(text, f.height, f.lineAdvance);
+        f.centreLines = true;
+        f.linesWidth = TextWidestLine(text, glyphs, f.scale * f.advanceScale, f.height);
+    }
     return f;
+}
+
+double mmText::Width(const TextRun& run, const GlyphCache& glyphs, const TextFrame& f) const {
+    // Lines side by side would be wider than the text is: the widest one.
+    return paragraphs ? TextWidestLine(text, glyphs, f.scale * f.advanceScale, f.height) : run.total;
 }
 
 void mmText::Layout(const GlyphCache& glyphs) {
@@ -58,8 +70,8 @@ void mmText::Layout(const GlyphCache& glyphs) {
         return;
     }
     const TextRun run = RunText(text, glyphs, f, nullptr, TextEmit::None);
-    width = run.total;
-    const double dx = InsertionX() - f.offsetX, dy = InsertionY() - f.offsetY;
+    width = Width(run, glyphs, f);
+    const double dx = InsertionX() - f.offsetX + f.pivotX, dy = InsertionY() - f.offsetY + f.pivotY;
     extents = {run.frame.minX + dx, run.frame.minY + dy, run.frame.maxX + dx, run.frame.maxY + dy};
     if (!AllFinite(extents)) extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
 }
@@ -80,9 +92,9 @@ void mmText::Draw(Canvas& canvas, DrawPass& pass, float scale,
     }
 
     const double m = (scale > 0 && std::isfinite(scale)) ? 1.0 / scale : 0.0;
-    const double dx = insX - f.offsetX, dy = insY - f.offsetY;
+    const double dx = insX - f.offsetX + f.pivotX, dy = insY - f.offsetY + f.pivotY;
     auto drawnExtents = [&](const TextRun& run) {
-        width = run.total;
+        width = Width(run, glyphs, f);
         extents = {run.frame.minX + dx - m, run.frame.minY + dy - m, run.frame.maxX + dx + m,
                    run.frame.maxY + dy + m};
     };
@@ -100,7 +112,18 @@ void mmText::Draw(Canvas& canvas, DrawPass& pass, float scale,
     SoftenedColor(c[0], c[1], c[2], (v + pass.background) / 2, soft);
 
     canvas.PushMatrix();
-    canvas.Translate(ClampToFloat(insX - originX), ClampToFloat(insY - originY));
-    drawnExtents(DrawTextPasses(canvas, text, glyphs, f, soft, c, m));
+    canvas.Translate(ClampToFloat(insX - originX + f.pivotX), ClampToFloat(insY - originY + f.pivotY));
+    if (paragraphs) {
+        TextColors colors;
+        for (int k = 0; k < 3; ++k) {
+            colors.outline[k] = soft[k];
+            colors.fill[k] = c[k];
+        }
+        colors.background = pass.background;
+        colors.margin = m;
+        drawnExtents(DrawTextPasses(canvas, text, glyphs, f, soft, c, m, &colors));
+    } else {
+        drawnExtents(DrawTextPasses(canvas, text, glyphs, f, soft, c, m));
+    }
     canvas.PopMatrix();
 }

@@ -41,7 +41,16 @@ public:
     double widthFactor = 1.0;
     double oblique = 0;
     int16_t generation = 0;
+    // Laid out as a dimension's text: line breaks ('\n') start new lines
+    // upwards (the last line stands on the pen start, the others above it),
+    // each line centred on the widest, and colour switches paint.
+    bool paragraphs = false;
 
     // The frame of this text's glyphs (scale, rotation, shape).
     TextFrame Frame(const GlyphCache& glyphs) const;
+
+private:
+    // The width of a laid out text: the sum of its advances, or with
+    // paragraphs its widest line.
+    double Width(const TextRun& run, const GlyphCache& glyphs, const TextFrame& f) const;
 };

@@ -153,8 +153,10 @@ TEST_F(DxfAnnotations, TextOverrideReplacesOrCarriesTheMeasurement) {
         const char* override;
         const char* shown;
     };
+    // Through the MTEXT codes: line breaks, %% codes, "\U+" escapes.
     for (const Case& c : {Case{"", "80"}, Case{"<>", "80"}, Case{"<> mm", "80 mm"}, Case{" ", ""},
-                          Case{"radius", "radius"}}) {
+                          Case{"radius", "radius"}, Case{"<>\\Pmm", "80\nmm"},
+                          Case{"%%c<>", "\xC3\x98" "80"}, Case{"{\\H0.5x;\\U+00B1}<>", "\xC2\xB1" "80"}}) {
         ASSERT_TRUE(Render("", Dimension(1, "", c.override)));
         auto d = FirstDimension();
         ASSERT_TRUE(d);
