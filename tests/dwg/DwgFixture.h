@@ -19,8 +19,9 @@ namespace dwgtest {
 
 // Writes the header variables row by row for the writer's release. Every H
 // gets the value `firstHandle` + its position among the header's handles;
-// the nine table controls get `controls` instead.
-inline void WriteHeaderVariables(DwgBitWriter& w, const uint32_t controls[9], uint32_t firstHandle = 0x1000) {
+// the nine table controls get `controls` instead; LTSCALE is `lineTypeScale`.
+inline void WriteHeaderVariables(DwgBitWriter& w, const uint32_t controls[9], uint32_t firstHandle = 0x1000,
+                                 double lineTypeScale = 0.5) {
     const int32_t rel = w.release;
     const bool r13r14 = rel <= kDwgR14, r2000on = rel >= kDwgR2000, r2004on = rel >= kDwgR2004;
     uint32_t next = firstHandle;
@@ -59,7 +60,10 @@ inline void WriteHeaderVariables(DwgBitWriter& w, const uint32_t controls[9], ui
     BS(1);
     if (r13r14) BS(1);
     if (r2004on) BL(4);
-    BS(19); BD(21); T(1);
+    BS(19);
+    w.BD(lineTypeScale);
+    for (int i = 1; i < 21; ++i) w.BD(0.5 + i);
+    T(1);
     BL(4);
     if (r2004on) BL(3);
     BL(4);
@@ -107,6 +111,7 @@ struct DwgFixture {
     bool preview = false;
     uint16_t codePage = 30;  // the header's code page number (30: ANSI_1252)
     uint32_t controls[9] = {};
+    double lineTypeScale = 0.5;  // the header's LTSCALE
     std::vector<FixtureClass> classes;
     std::vector<FixtureObject> objects;
     size_t mapEntriesPerSection = 100;
@@ -138,7 +143,7 @@ struct DwgFixture {
         }
 
         DwgBitWriter header(release);
-        WriteHeaderVariables(header, controls);
+        WriteHeaderVariables(header, controls, 0x1000, lineTypeScale);
         headerSeeker = static_cast<uint32_t>(f.size());
         const uint32_t headerSize = PutSection(f, kDwgSentinelHeader, header.bytes);
 
@@ -212,7 +217,7 @@ struct DwgFixture {
     // offsets relative to it; no preview and no auxiliary header.
     std::vector<uint8_t> BuildR2004() {
         DwgBitWriter header(release);
-        WriteHeaderVariables(header, controls);
+        WriteHeaderVariables(header, controls, 0x1000, lineTypeScale);
         std::vector<uint8_t> headerSection(kDwgSentinelHeader, kDwgSentinelHeader + 16);
         PutRL(headerSection, static_cast<uint32_t>(header.bytes.size()));
         headerSection.insert(headerSection.end(), header.bytes.begin(), header.bytes.end());
