@@ -86,15 +86,15 @@ struct DwgTextStyle : DwgTableEntry {
 // LTYPE (type 57). A dash may carry a shape or a text (a complex line type):
 // those are read past, the dash's length still counts.
 struct DwgLineType : DwgTableEntry {
-    // Most dashes a record may hold: its count is one byte.
-    static constexpr uint32_t kMaxDashes = 255;
     std::string description;
     double patternLength = 0;
     uint8_t alignment = 0;
-    std::vector<double> dashes;  // lengths: positive a dash, negative a gap, 0 a dot
-    uint16_t shapeFlags = 0;     // the shape flags of every dash together
+    // The lengths (positive a dash, negative a gap, 0 a dot), at most 255:
+    // their count is one byte.
+    std::vector<double> dashes;
+    uint16_t shapeFlags = 0;  // the shape flags of every dash together
     // False when the dashes could not be read (their count does not fit in
-    // the object): the record then draws solid.
+    // the object, or they run past it): the record then draws solid.
     bool dashesRead = false;
     DwgHandleRef* xrefBlock = nullptr;
 };
