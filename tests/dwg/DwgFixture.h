@@ -384,8 +384,9 @@ struct DwgFixture {
 
 // Entity common data of a minimal entity of the writer's release: no
 // extended data or graphic, model space, no reactors, no links, by-layer
-// colour, line type and plot style flags 0.
-inline void WriteEntityCommon(DwgBitWriter& w, uint32_t handle, unsigned entityMode = 2) {
+// colour, line type by layer (or, with `ownLineType`, a line type reference
+// after the layer's) and plot style flags 0.
+inline void WriteEntityCommon(DwgBitWriter& w, uint32_t handle, unsigned entityMode = 2, bool ownLineType = false) {
     if (w.release >= kDwgR2000) w.RL(0);
     w.H(0, handle);
     w.BS(0);  // no extended data
@@ -394,12 +395,12 @@ inline void WriteEntityCommon(DwgBitWriter& w, uint32_t handle, unsigned entityM
     w.BB(entityMode);
     w.BL(0);
     if (w.release >= kDwgR2004) w.B(1);
-    if (w.release <= kDwgR14) w.B(1);  // line type by layer
-    w.B(1);                            // no links
+    if (w.release <= kDwgR14) w.B(ownLineType ? 0 : 1);  // line type by layer
+    w.B(1);                                              // no links
     if (w.release >= kDwgR2004) w.B(0);
     else w.BS(256);
     w.BD(1.0);
-    if (w.release >= kDwgR2000) { w.BB(0); w.BB(0); }
+    if (w.release >= kDwgR2000) { w.BB(ownLineType ? 3 : 0); w.BB(0); }
     w.BS(0);
     if (w.release >= kDwgR2000) w.RC(0x1D);
 }

@@ -1508,3 +1508,131 @@ TEST(DwgTextStyles, TextsTakeWhatTheyLeaveOutFromTheirStyle) {
     ASSERT_GT(plainWidth, 0);
     EXPECT_GT((wide->extents.maxX - wide->extents.minX) / plainWidth, 1.9);
 }
+
+namespace {
+
+// The tables and lines of DwgLineTypes.EveryReleaseNamesTheLineTypeOfItsEntities
+// in the writer's release: from R2004 on no extension dictionary reference.
+FixtureObject ReleaseControl(int32_t release, unsigned type, uint32_t handle, const std::vector<uint32_t>& entries) {
+    DwgBitWriter w(release);
+    w.BS(type);
+    dwgtest::WriteObjectCommon(w, handle);
+    if (type == 48) w.BL(uint32_t(entries.size()));
+    else w.BS(unsigned(entries.size()));
+    if (type == 68 && release >= kDwgR2000) w.RC(0);
+    w.H(4, 0);
+    if (release < kDwgR2004) w.H(3, 0);
+    for (uint32_t e : entries) w.H(2, e);
+    if (type == 48) {
+        w.H(3, 0);
+        w.H(3, 0);
+    }
+    return {w.bytes, handle};
+}
+
+FixtureObject ReleaseLayer(int32_t release, uint32_t handle, const std::string& name, uint32_t lineType) {
+    DwgBitWriter w(release);
+    w.BS(51);
+    dwgtest::WriteObjectCommon(w, handle);
+    w.T(name);
+    w.B(0);
+    w.BS(0);
+    w.B(0);
+    if (release <= kDwgR14) { w.B(0); w.B(1); w.B(0); w.B(0); }
+    else w.BS(0);
+    w.CMC(7);
+    w.H(4, kLayerControl);
+    if (release < kDwgR2004) w.H(3, 0);
+    w.H(5, 0);                             // external reference block
+    if (release >= kDwgR2000) w.H(5, 0);   // plot style
+    w.H(5, lineType);
+    return {w.bytes, handle};
+}
+
+FixtureObject ReleaseLineType(int32_t release, uint32_t handle, const std::string& name,
+                              const std::vector<double>& dashes) {
+    DwgBitWriter w(release);
+    w.BS(57);
+    dwgtest::WriteObjectCommon(w, handle);
+    w.T(name);
+    w.B(0);
+    w.BS(0);
+    w.B(0);
+    w.T("");
+    w.BD(2);
+    w.RC('A');
+    w.RC(unsigned(dashes.size()));
+    for (double d : dashes) {
+        w.BD(d);
+        w.BS(0);
+        w.RD(0);
+        w.RD(0);
+        w.BD(1);
+        w.BD(0);
+        w.BS(0);
+    }
+    for (int i = 0; i < 256; ++i) w.RC(0);
+    w.H(4, kLineTypeControl);
+    if (release < kDwgR2004) w.H(3, 0);
+    w.H(5, 0);
+    for (size_t i = 0; i < dashes.size(); ++i) w.H(5, 0);
+    return {w.bytes, handle};
+}
+
+// A LINE from (-10, y) to (10, y) on `layer`, in its own line type when
+// `lineType` is not 0.
+FixtureObject ReleaseLine(int32_t release, uint32_t handle, double y, uint32_t layer, uint32_t lineType) {
+    DwgBitWriter w(release);
+    w.BS(19);
+    dwgtest::WriteEntityCommon(w, handle, 2, lineType != 0);
+    if (release <= kDwgR14) {
+        w.ThreeBD(-10, y, 0);
+        w.ThreeBD(10, y, 0);
+    } else {
+        w.B(1);
+        w.RD(-10);
+        w.BB(3);
+        w.RD(10);
+        w.RD(y);
+        w.BB(3);
+        w.RD(y);
+    }
+    w.BT(0);
+    w.BE(0, 0, 1);
+    if (release < kDwgR2004) w.H(3, 0);
+    w.H(5, layer);
+    if (lineType) w.H(5, lineType);
+    return {w.bytes, handle};
+}
+
+}  // namespace
+
+TEST(DwgLineTypes, EveryReleaseNamesTheLineTypeOfItsEntities) {
+    // R13 and R14 say by layer in one bit, R2000 and R2004 in two; LTSCALE
+    // sits in the header rows of each.
+    for (int32_t release : {kDwgR13, kDwgR14, kDwgR2000, kDwgR2004}) {
+        SCOPED_TRACE(release);
+        DwgFixture fx;
+        fx.release = release;
+        fx.lineTypeScale = 3;
+        fx.objects.push_back(ReleaseControl(release, 48, kBlockControl, {}));
+        fx.objects.push_back(ReleaseControl(release, 50, kLayerControl, {kLayer, kDashedLayer}));
+        fx.objects.push_back(ReleaseControl(release, 56, kLineTypeControl, {kContinuous, kDashed}));
+        fx.objects.push_back(ReleaseControl(release, 68, kDimControl, {}));
+        fx.objects.push_back(ReleaseLayer(release, kLayer, "0", kContinuous));
+        fx.objects.push_back(ReleaseLayer(release, kDashedLayer, "DL", kDashed));
+        fx.objects.push_back(ReleaseLineType(release, kContinuous, "CONTINUOUS", {}));
+        fx.objects.push_back(ReleaseLineType(release, kDashed, "DASHED", {1, -1}));
+        fx.objects.push_back(ReleaseLine(release, 0x30, 0, kDashedLayer, 0));      // by layer
+        fx.objects.push_back(ReleaseLine(release, 0x31, 5, kLayer, kDashed));      // its own
+        fx.objects.push_back(ReleaseLine(release, 0x32, 10, kDashedLayer, kContinuous));
+        fx.objects.push_back(ReleaseLine(release, 0x33, 15, kLayer, 0));           // the layer's continuous
+        DrawingDatabase db;
+        ASSERT_TRUE(Convert(fx, db));
+        ASSERT_EQ(db.entities.size(), 4u);
+        EXPECT_EQ(PatternOf(db, *db.entities[0]), (std::vector<double>{3, -3}));
+        EXPECT_EQ(PatternOf(db, *db.entities[1]), (std::vector<double>{3, -3}));
+        EXPECT_EQ(db.entities[2]->linePattern, -1);
+        EXPECT_EQ(db.entities[3]->linePattern, -1);
+    }
+}
