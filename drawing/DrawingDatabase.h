@@ -84,7 +84,7 @@ public:
     int32_t insUnits = 0;
 
     // The text styles by TextStyleKey of their names.
-    std::unordered_map<std::string, TextStyle> textStyles;
+    TextStyleTable textStyles;
 
     GlyphCache glyphs;
     // How the reader's text bytes decode: the code page the file names

@@ -2,10 +2,12 @@
 
 #include "drawing/AciPalette.h"
 #include "drawing/DrawingColor.h"
+#include "drawing/LineTypeTable.h"
 #include "drawing/LineWeights.h"
 #include "drawing/DrawingDatabase.h"
 #include "drawing/MultiLeaderParts.h"
 #include "drawing/ReaderText.h"
+#include "drawing/TextStyle.h"
 #include "dwg/DwgEntities.h"
 #include "dwg/DwgMultiLeader.h"
 #include "dwg/DwgSortEntsTable.h"
@@ -64,6 +66,8 @@ struct DwgConversion {
     bool indexed = false;
     std::unordered_map<std::wstring, const LayerRecord*> layers;  // first record of the name
     std::unordered_map<std::wstring, int32_t> dimStyles;          // first numbered style of the name
+    // The drawing's dashed line types and its line type scale.
+    LineTypeTable lineTypes;
 
     bool WalkStep() {
         if (walkSteps == 0) return false;
@@ -138,11 +142,42 @@ uint32_t EntityRgb(uint32_t color, const LayerRecord& layer) {
     return color;
 }
 
+// The name of the entity's line type as a DXF entity would give it:
+// BYLAYER, BYBLOCK or the name of the record it references (before R2000 the
+// BYBLOCK and CONTINUOUS records are referenced like any other). A reference
+// to no line type record draws solid.
+std::string EntityLineTypeName(const DwgEntityCommon& c, int32_t release) {
+    if (release <= kDwgR14) {
+        if (c.lineTypeByLayer) return "BYLAYER";
+    } else {
+        switch (c.lineTypeFlags) {
+        case 0: return "BYLAYER";
+        case 1: return "BYBLOCK";
+        case 2: return "CONTINUOUS";
+        default: break;
+        }
+    }
+    const DwgLineType* lineType = TargetAs<DwgLineType>(c.lineType);
+    return lineType && !lineType->name.empty() ? lineType->name : std::string("CONTINUOUS");
+}
+
+// The dash pattern of an entity, through the resolution the DXF reader uses.
+int32_t EntityPattern(DwgConversion& cv, const DwgObject& object) {
+    if (cv.lineTypes.Empty() || !object.file) return -1;
+    const DwgEntityCommon& c = *object.entity;
+    const std::string* layerLineType = nullptr;
+    if (const DwgLayer* layer = TargetAs<DwgLayer>(c.layer))
+        if (const DwgLineType* lineType = TargetAs<DwgLineType>(layer->lineType)) layerLineType = &lineType->name;
+    return EntityLinePattern(cv.db.linePatterns, cv.lineTypes, EntityLineTypeName(c, object.file->release),
+                             layerLineType, c.lineTypeScale);
+}
+
 // The common properties every converted entity starts from.
-mmObject Prototype(const DwgConversion& cv, const DwgObject& object) {
+mmObject Prototype(DwgConversion& cv, const DwgObject& object) {
     const DrawingDatabase& db = cv.db;
     const DwgEntityCommon& c = *object.entity;
     mmObject p;
+    p.linePattern = int16_t(EntityPattern(cv, object));
     int32_t layerNumber = 0;
     if (const DwgLayer* layer = TargetAs<DwgLayer>(c.layer)) {
         if (!layer->name.empty()) {
@@ -310,8 +345,9 @@ EntityPtr MakeDwgEllipse(const DwgEllipseData& d, const mmObject& proto) {
     return e;
 }
 
-EntityPtr MakeText(const DwgTextData& d, const mmObject& proto, const GlyphCache& glyphs, TextDecoder& texts) {
-    auto e = std::make_shared<mmText>(DrawnTextFromBytes(d.text, TextKind::Line, texts), glyphs);
+EntityPtr MakeText(const DwgTextData& d, const mmObject& proto, DrawingDatabase& db) {
+    const GlyphCache& glyphs = db.glyphs;
+    auto e = std::make_shared<mmText>(DrawnTextFromBytes(d.text, TextKind::Line, db.texts), glyphs);
     e->CopyCommonProperties(proto);
     TextPlacement p;
     p.insertX = d.insertion.x;
@@ -323,6 +359,12 @@ EntityPtr MakeText(const DwgTextData& d, const mmObject& proto, const GlyphCache
     p.rotationDegrees = Degrees(d.rotation);
     p.widthFactor = d.widthFactor;
     p.obliqueDegrees = Degrees(d.oblique);
+    // From R2000 on a text leaves out a width factor of 1 and an oblique
+    // angle of 0 (data flags 16 and 4): as a DXF text that leaves out its
+    // groups 41 and 51, it takes its style's. Its height is always stored.
+    if (const DwgTextStyle* style = TargetAs<DwgTextStyle>(d.style))
+        ApplyTextStyle(db.textStyles, style->name, !(d.dataFlags & 16), !(d.dataFlags & 4), p.height, p.widthFactor,
+                       p.obliqueDegrees);
     p.generation = d.generation;
     p.horizontal = d.horizontalAlign;
     p.vertical = d.verticalAlign;
@@ -684,11 +726,11 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
         }
         break;
     case 1:
-        if (auto* d = object.As<DwgTextData>()) e = MakeText(*d, proto, glyphs, cv.db.texts);
+        if (auto* d = object.As<DwgTextData>()) e = MakeText(*d, proto, cv.db);
         break;
     case 2:
         if (auto* d = object.As<DwgAttribData>())
-            if (!(d->flags & 1)) e = MakeText(*d, proto, glyphs, cv.db.texts);
+            if (!(d->flags & 1)) e = MakeText(*d, proto, cv.db);
         break;
     case 44:
         if (auto* d = object.As<DwgMTextData>()) e = MakeMText(*d, proto, glyphs, cv.db.texts);
@@ -761,6 +803,35 @@ void ConvertDimStyles(DwgConversion& cv, const DwgFile& file) {
     if (db.dimStyles.empty()) {
         db.InsertDimStyle(DimStyleRecord::Standard(db.dimStyleCounter++));
     }
+}
+
+// The records a table control lists, each once, in its order.
+template <class Record>
+std::vector<const Record*> TableRecords(const DwgHandleRef* controlRef) {
+    std::vector<const Record*> records;
+    const DwgTableControl* control = TargetAs<DwgTableControl>(controlRef);
+    if (!control) return records;
+    std::unordered_set<const DwgObject*> seen;
+    for (const DwgHandleRef* ref : control->entries) {
+        const DwgObject* o = Target(ref);
+        if (!o || o->kind != kDwgNonGraphical || !seen.insert(o).second) continue;
+        if (const Record* r = o->As<Record>()) records.push_back(r);
+    }
+    return records;
+}
+
+// The line types into the conversion's table, with the drawing's scale.
+void ConvertLineTypes(DwgConversion& cv, const DwgFile& file) {
+    if (file.header.decoded) cv.lineTypes.SetDrawingScale(file.header.lineTypeScale);
+    for (const DwgLineType* l : TableRecords<DwgLineType>(file.header.LineTypeControl()))
+        if (l->dashesRead) cv.lineTypes.Add(l->name, l->dashes);
+}
+
+// The text styles into the drawing (the oblique angle in degrees, as DXF
+// gives it).
+void ConvertTextStyles(DwgConversion& cv, const DwgFile& file) {
+    for (const DwgTextStyle* t : TableRecords<DwgTextStyle>(file.header.StyleControl()))
+        AddTextStyle(cv.db.textStyles, t->name, t->fixedHeight, t->widthFactor, Degrees(t->oblique));
 }
 
 void ConvertLayers(DwgConversion& cv, const DwgFile& file) {
@@ -902,6 +973,8 @@ void ConvertDwgDrawing(const DwgFile& file, DrawingDatabase& db) {
     // R2007 on they are read as UTF-8 (from the file's UTF-16).
     db.texts.SetCodePage(file.release >= kDwgR2007 ? 65001u : CodePageFromDwgIndex(file.codePage));
     ConvertDimStyles(cv, file);
+    ConvertLineTypes(cv, file);
+    ConvertTextStyles(cv, file);
     ConvertLayers(cv, file);
     cv.IndexTables();
     ConvertBlocks(cv, file);

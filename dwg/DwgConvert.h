@@ -9,8 +9,8 @@
 
 class DrawingDatabase;
 
-// Dimension styles, layers, blocks and model space, in this order, into
-// `drawing` (already reset by the caller).
+// Dimension styles, line types, text styles, layers, blocks and model space,
+// in this order, into `drawing` (already reset by the caller).
 void ConvertDwgDrawing(const DwgFile& file, DrawingDatabase& drawing);
 
 // Whether the conversion draws entities of this object type (a fixed type

@@ -75,7 +75,9 @@ void DecodeDwgHeaderVariables(DwgBitStream& s, DwgFile& file) {
     r.BS(1);
     if (r13r14) r.BS(1);
     if (r2004on) r.BL(4);                                       // 7
-    r.BS(19); r.BD(21);                                         // 8
+    r.BS(19);                                                   // 8
+    file.header.lineTypeScale = s.ReadBD();                     // LTSCALE
+    r.BD(20);
     if (!r2007on) r.T(1);
     r.BL(4);                                                    // 9
     if (r2004on) r.BL(3);

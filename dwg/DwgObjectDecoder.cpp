@@ -41,6 +41,10 @@ DwgTypeDecoder FindDwgTypeDecoder(uint32_t type) {
     case 49: return DecodeDwgBlockRecord;
     case 50: return DecodeDwgLayerControl;
     case 51: return DecodeDwgLayer;
+    case 52: return DecodeDwgStyleControl;
+    case 53: return DecodeDwgTextStyle;
+    case 56: return DecodeDwgLineTypeControl;
+    case 57: return DecodeDwgLineType;
     case 68: return DecodeDwgDimStyleControl;
     case 69: return DecodeDwgDimStyle;
     case kDwgTypeSortEntsTable: return DecodeDwgSortEntsTable;

@@ -86,6 +86,68 @@ void DecodeDwgLayerControl(DwgBitStream& s, DwgObject& object) { DecodeTableCont
 
 void DecodeDwgDimStyleControl(DwgBitStream& s, DwgObject& object) { DecodeTableControl(s, object, true); }
 
+void DecodeDwgStyleControl(DwgBitStream& s, DwgObject& object) { DecodeTableControl(s, object, false); }
+
+// The BYLAYER and BYBLOCK records that follow the entries are not read: they
+// are not entries, and entities find them by their own references.
+void DecodeDwgLineTypeControl(DwgBitStream& s, DwgObject& object) { DecodeTableControl(s, object, false); }
+
+void DecodeDwgTextStyle(DwgBitStream& s, DwgObject& object) {
+    DwgTextStyle* d = BeginDwgNonGraphical<DwgTextStyle>(s, object);
+    if (!d) return;
+    ReadEntryName(s, *d);
+    d->vertical = s.ReadB();
+    d->shapeFile = s.ReadB();
+    d->fixedHeight = s.ReadBD();
+    d->widthFactor = s.ReadBD();
+    d->oblique = s.ReadBD();
+    d->generation = s.ReadRC();
+    d->lastHeight = s.ReadBD();
+    d->fontName = s.ReadT();
+    d->bigFontName = s.ReadT();
+    ReadEntryReferences(s, object, *d);
+    d->xrefBlock = ReadDwgRef(s, object);
+}
+
+void DecodeDwgLineType(DwgBitStream& s, DwgObject& object) {
+    DwgLineType* d = BeginDwgNonGraphical<DwgLineType>(s, object);
+    if (!d) return;
+    ReadEntryName(s, *d);
+    d->description = s.ReadT();
+    d->patternLength = s.ReadBD();
+    d->alignment = s.ReadRC();
+    const uint32_t count = s.ReadRC();
+    // A dash takes at least 136 bits (two RD among its fields): a count the
+    // rest of the object cannot hold loses the dashes and the references
+    // behind them, not the object.
+    constexpr uint64_t kMinDashBits = 2 + 2 + 64 + 64 + 2 + 2 + 2;
+    if (s.Overrun() || !s.CanHold(count, kMinDashBits) || !s.TakeItems(count)) return;
+    d->dashes.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        d->dashes.push_back(s.ReadBD());
+        s.ReadBS();  // shape number
+        s.ReadRD();  // x offset
+        s.ReadRD();  // y offset
+        s.ReadBD();  // scale
+        s.ReadBD();  // rotation
+        d->shapeFlags = uint16_t(d->shapeFlags | s.ReadBS());
+    }
+    // The texts of the dashes: a fixed area of 256 bytes before R2007; from
+    // R2007 on 512 bytes, present only when a dash holds a text (flag 2).
+    if (s.release < kDwgR2007) s.SkipBytes(256);
+    else if (d->shapeFlags & 2) s.SkipBytes(512);
+    if (s.Overrun()) {
+        // Dashes that run past the object lose this record's pattern only.
+        d->dashes.clear();
+        s.ClearOverrun();
+        return;
+    }
+    d->dashesRead = true;
+    ReadEntryReferences(s, object, *d);
+    d->xrefBlock = ReadDwgRef(s, object);
+    // One shape file reference per dash follows; nothing here needs them.
+}
+
 void DecodeDwgBlockRecord(DwgBitStream& s, DwgObject& object) {
     DwgBlockRecord* d = BeginDwgNonGraphical<DwgBlockRecord>(s, object);
     if (!d) return;

@@ -1,5 +1,6 @@
-// The table objects: the block, layer and dimension style table controls
-// and their records (BLOCK record, LAYER, DIMSTYLE).
+// The table objects: the block, layer, text style, line type and dimension
+// style table controls and their records (BLOCK record, LAYER, STYLE, LTYPE,
+// DIMSTYLE).
 #pragma once
 
 #include "dwg/DwgObjectDecoder.h"
@@ -17,7 +18,8 @@ struct DwgBlockControl : DwgTypeData {
     DwgHandleRef* paperSpace = nullptr;
 };
 
-// Layer table control (type 50) and dimension style table control (type 68).
+// Layer (type 50), text style (52), line type (56) and dimension style (68)
+// table controls.
 struct DwgTableControl : DwgTypeData {
     uint32_t entryCount = 0;
     DwgHandleRef* owner = nullptr;
@@ -71,6 +73,32 @@ struct DwgLayer : DwgTableEntry {
     DwgHandleRef* lineType = nullptr;
 };
 
+// STYLE (type 53): a text style, or a shape file (flag bit 0, no name).
+struct DwgTextStyle : DwgTableEntry {
+    uint8_t vertical = 0, shapeFile = 0;
+    double fixedHeight = 0, widthFactor = 1, oblique = 0;  // oblique in radians
+    uint8_t generation = 0;
+    double lastHeight = 0;
+    std::string fontName, bigFontName;
+    DwgHandleRef* xrefBlock = nullptr;
+};
+
+// LTYPE (type 57). A dash may carry a shape or a text (a complex line type):
+// those are read past, the dash's length still counts.
+struct DwgLineType : DwgTableEntry {
+    std::string description;
+    double patternLength = 0;
+    uint8_t alignment = 0;
+    // The lengths (positive a dash, negative a gap, 0 a dot), at most 255:
+    // their count is one byte.
+    std::vector<double> dashes;
+    uint16_t shapeFlags = 0;  // the shape flags of every dash together
+    // False when the dashes could not be read (their count does not fit in
+    // the object, or they run past it): the record then draws solid.
+    bool dashesRead = false;
+    DwgHandleRef* xrefBlock = nullptr;
+};
+
 // DIMSTYLE (type 69): the values the drawing uses; the rest is read past.
 struct DwgDimStyle : DwgTableEntry {
     uint32_t DIMTAD = 0;
@@ -82,6 +110,10 @@ struct DwgDimStyle : DwgTableEntry {
 
 void DecodeDwgBlockControl(DwgBitStream& stream, DwgObject& object);
 void DecodeDwgLayerControl(DwgBitStream& stream, DwgObject& object);
+void DecodeDwgStyleControl(DwgBitStream& stream, DwgObject& object);
+void DecodeDwgLineTypeControl(DwgBitStream& stream, DwgObject& object);
+void DecodeDwgTextStyle(DwgBitStream& stream, DwgObject& object);
+void DecodeDwgLineType(DwgBitStream& stream, DwgObject& object);
 void DecodeDwgDimStyleControl(DwgBitStream& stream, DwgObject& object);
 void DecodeDwgBlockRecord(DwgBitStream& stream, DwgObject& object);
 void DecodeDwgLayer(DwgBitStream& stream, DwgObject& object);

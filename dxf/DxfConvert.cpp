@@ -4,7 +4,7 @@
 #include "drawing/DrawingColor.h"
 #include "drawing/DrawingDatabase.h"
 #include "dxf/DxfTables.h"
-#include "drawing/LinePattern.h"
+#include "drawing/LineTypeTable.h"
 #include "drawing/LineWeights.h"
 #include "entities/mmBlock.h"
 
@@ -83,16 +83,10 @@ namespace {
 // The dash pattern of the entity's line type, or of its layer's when it has
 // none or names the layer's; by block and every other name draw solid (-1).
 int32_t LinePatternOf(DrawingDatabase& db, const DxfEntityHeader& header, const DxfReader& reader) {
-    if (reader.lineTypes.empty()) return -1;
-    std::string key = DxfLineTypeKey(header.lineType);
-    if (key.empty() || key == "BYLAYER") {
-        const auto layer = reader.layerLineTypes.find(header.layer);
-        if (layer == reader.layerLineTypes.end()) return -1;
-        key = layer->second;
-    }
-    const auto found = reader.lineTypes.find(key);
-    if (found == reader.lineTypes.end()) return -1;
-    return db.linePatterns.Index(key, found->second, reader.lineTypeScale * header.lineTypeScale);
+    if (reader.lineTypes.Empty()) return -1;
+    const auto layer = reader.layerLineTypes.find(header.layer);
+    return EntityLinePattern(db.linePatterns, reader.lineTypes, header.lineType,
+                             layer == reader.layerLineTypes.end() ? nullptr : &layer->second, header.lineTypeScale);
 }
 
 }  // namespace

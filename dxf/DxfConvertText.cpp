@@ -27,13 +27,8 @@ EntityPtr ConvertDxfText(const DxfEntityRecord& rec, const mmObject& properties,
     p.widthFactor = r.widthFactor;
     p.obliqueDegrees = r.oblique;
     // What the text leaves unsaid comes from its style.
-    const auto& styles = destination.drawing.textStyles;
-    const auto style = styles.find(TextStyleKey(r.style.empty() ? std::string("STANDARD") : r.style));
-    if (style != styles.end()) {
-        if (!r.hasWidthFactor) p.widthFactor = style->second.widthFactor;
-        if (!r.hasOblique) p.obliqueDegrees = style->second.obliqueDegrees;
-        if (!(r.height > 0) && style->second.fixedHeight > 0) p.height = style->second.fixedHeight;
-    }
+    ApplyTextStyle(destination.drawing.textStyles, r.style, r.hasWidthFactor, r.hasOblique, p.height, p.widthFactor,
+                   p.obliqueDegrees);
     p.generation = r.generation;
     p.horizontal = r.horizontalJustification;
     p.vertical = r.verticalJustification;

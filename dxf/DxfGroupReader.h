@@ -10,6 +10,8 @@
 // and a terminating NUL.
 #pragma once
 
+#include "drawing/LineTypeTable.h"
+
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -122,12 +124,11 @@ public:
     std::unordered_map<std::string, int32_t> dimStyleIndex;
     bool dimStyleIndexValid = false;
 
-    // Line types for the conversion: the dash elements of every LTYPE record
-    // that has gaps or dots (by upper-case name), the line type of each layer
-    // that names one of them (by layer name), and $LTSCALE.
-    std::unordered_map<std::string, std::vector<double>> lineTypes;
+    // Line types for the conversion: the LTYPE records that draw dashed and
+    // $LTSCALE, and the line type key of each layer that names one of them
+    // (by layer name).
+    LineTypeTable lineTypes;
     std::unordered_map<std::string, std::string> layerLineTypes;
-    double lineTypeScale = 1.0;
 
     // The group most recently read by the entity dispatch and the entity
     // record readers. Reset when the reader opens, so nothing of one read

@@ -130,13 +130,6 @@ uint32_t NextTableRecord(DxfReader& r, DxfLineTypeRecord& rec) {
     return NextRecord(r, rec, "LTYPE", DxfTable::LType, StoreLineTypeGroup);
 }
 
-std::string DxfLineTypeKey(const std::string& name) {
-    std::string k = name;
-    for (char& c : k)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return k;
-}
-
 uint32_t NextTableRecord(DxfReader& r, DxfDimStyleRecord& rec) {
     return NextRecord(r, rec, "DIMSTYLE", DxfTable::DimStyle, StoreDimStyleGroup);
 }
@@ -172,10 +165,7 @@ void ReadTables(DxfReader& r, DrawingDatabase& db) {
         } else if (kind == DxfTable::LType) {
             DxfLineTypeRecord rec;
             while (NextTableRecord(r, rec) == DxfTable::LType) {
-                bool gaps = false;
-                for (double e : rec.elements) gaps = gaps || e <= 0;
-                if (gaps && rec.elements.size() <= LinePatternTable::kMaxElements)
-                    r.lineTypes[DxfLineTypeKey(rec.name)] = rec.elements;
+                r.lineTypes.Add(rec.name, rec.elements);
                 if (r.sectionKind != DxfSection::Tables || r.tableKind != DxfTable::LType) break;
             }
         } else if (kind == DxfTable::DimStyle) {
@@ -187,11 +177,7 @@ void ReadTables(DxfReader& r, DrawingDatabase& db) {
         } else if (kind == DxfTable::Style) {
             DxfStyleRecord rec;
             while (NextTableRecord(r, rec) == DxfTable::Style) {
-                TextStyle style;
-                style.fixedHeight = std::isfinite(rec.fixedHeight) && rec.fixedHeight > 0 ? rec.fixedHeight : 0;
-                style.widthFactor = std::isfinite(rec.widthFactor) && rec.widthFactor > 0 ? rec.widthFactor : 1;
-                style.obliqueDegrees = std::isfinite(rec.oblique) ? rec.oblique : 0;
-                db.textStyles.emplace(TextStyleKey(rec.name), style);  // the first of a name stays
+                AddTextStyle(db.textStyles, rec.name, rec.fixedHeight, rec.widthFactor, rec.oblique);
                 if (r.sectionKind != DxfSection::Tables || r.tableKind != DxfTable::Style) break;
             }
         }
@@ -244,8 +230,8 @@ void InsertDxfLayer(DrawingDatabase& db, const DxfLayerRecord& rec, DxfReader* r
     db.InsertLayer(layer);
     if (r) {
         r->layerIndex[rec.name] = layer.number;
-        const std::string key = DxfLineTypeKey(rec.lineType);
-        if (r->lineTypes.count(key)) r->layerLineTypes[rec.name] = key;
+        const std::string key = LineTypeKey(rec.lineType);
+        if (r->lineTypes.Find(key)) r->layerLineTypes[rec.name] = key;
         else r->layerLineTypes.erase(rec.name);
     }
 }

@@ -52,9 +52,6 @@ uint32_t NextTableRecord(DxfReader& reader, DxfLayerRecord& record);
 uint32_t NextTableRecord(DxfReader& reader, DxfDimStyleRecord& record);
 uint32_t NextTableRecord(DxfReader& reader, DxfLineTypeRecord& record);
 
-// Upper-case ASCII form of a line type name.
-std::string DxfLineTypeKey(const std::string& name);
-
 // A STYLE record: name (2), fixed height (40), width factor (41), oblique
 // angle (50).
 struct DxfStyleRecord {

@@ -19,8 +19,9 @@ namespace dwgtest {
 
 // Writes the header variables row by row for the writer's release. Every H
 // gets the value `firstHandle` + its position among the header's handles;
-// the nine table controls get `controls` instead.
-inline void WriteHeaderVariables(DwgBitWriter& w, const uint32_t controls[9], uint32_t firstHandle = 0x1000) {
+// the nine table controls get `controls` instead; LTSCALE is `lineTypeScale`.
+inline void WriteHeaderVariables(DwgBitWriter& w, const uint32_t controls[9], uint32_t firstHandle = 0x1000,
+                                 double lineTypeScale = 0.5) {
     const int32_t rel = w.release;
     const bool r13r14 = rel <= kDwgR14, r2000on = rel >= kDwgR2000, r2004on = rel >= kDwgR2004;
     uint32_t next = firstHandle;
@@ -59,7 +60,10 @@ inline void WriteHeaderVariables(DwgBitWriter& w, const uint32_t controls[9], ui
     BS(1);
     if (r13r14) BS(1);
     if (r2004on) BL(4);
-    BS(19); BD(21); T(1);
+    BS(19);
+    w.BD(lineTypeScale);
+    for (int i = 1; i < 21; ++i) w.BD(0.5 + i);
+    T(1);
     BL(4);
     if (r2004on) BL(3);
     BL(4);
@@ -107,6 +111,7 @@ struct DwgFixture {
     bool preview = false;
     uint16_t codePage = 30;  // the header's code page number (30: ANSI_1252)
     uint32_t controls[9] = {};
+    double lineTypeScale = 0.5;  // the header's LTSCALE
     std::vector<FixtureClass> classes;
     std::vector<FixtureObject> objects;
     size_t mapEntriesPerSection = 100;
@@ -138,7 +143,7 @@ struct DwgFixture {
         }
 
         DwgBitWriter header(release);
-        WriteHeaderVariables(header, controls);
+        WriteHeaderVariables(header, controls, 0x1000, lineTypeScale);
         headerSeeker = static_cast<uint32_t>(f.size());
         const uint32_t headerSize = PutSection(f, kDwgSentinelHeader, header.bytes);
 
@@ -212,7 +217,7 @@ struct DwgFixture {
     // offsets relative to it; no preview and no auxiliary header.
     std::vector<uint8_t> BuildR2004() {
         DwgBitWriter header(release);
-        WriteHeaderVariables(header, controls);
+        WriteHeaderVariables(header, controls, 0x1000, lineTypeScale);
         std::vector<uint8_t> headerSection(kDwgSentinelHeader, kDwgSentinelHeader + 16);
         PutRL(headerSection, static_cast<uint32_t>(header.bytes.size()));
         headerSection.insert(headerSection.end(), header.bytes.begin(), header.bytes.end());
@@ -379,8 +384,9 @@ struct DwgFixture {
 
 // Entity common data of a minimal entity of the writer's release: no
 // extended data or graphic, model space, no reactors, no links, by-layer
-// colour, line type and plot style flags 0.
-inline void WriteEntityCommon(DwgBitWriter& w, uint32_t handle, unsigned entityMode = 2) {
+// colour, line type by layer (or, with `ownLineType`, a line type reference
+// after the layer's) and plot style flags 0.
+inline void WriteEntityCommon(DwgBitWriter& w, uint32_t handle, unsigned entityMode = 2, bool ownLineType = false) {
     if (w.release >= kDwgR2000) w.RL(0);
     w.H(0, handle);
     w.BS(0);  // no extended data
@@ -389,12 +395,12 @@ inline void WriteEntityCommon(DwgBitWriter& w, uint32_t handle, unsigned entityM
     w.BB(entityMode);
     w.BL(0);
     if (w.release >= kDwgR2004) w.B(1);
-    if (w.release <= kDwgR14) w.B(1);  // line type by layer
-    w.B(1);                            // no links
+    if (w.release <= kDwgR14) w.B(ownLineType ? 0 : 1);  // line type by layer
+    w.B(1);                                              // no links
     if (w.release >= kDwgR2004) w.B(0);
     else w.BS(256);
     w.BD(1.0);
-    if (w.release >= kDwgR2000) { w.BB(0); w.BB(0); }
+    if (w.release >= kDwgR2000) { w.BB(ownLineType ? 3 : 0); w.BB(0); }
     w.BS(0);
     if (w.release >= kDwgR2000) w.RC(0x1D);
 }

@@ -26,6 +26,7 @@
 #include "render/GlyphCache.h"
 #include "render/Renderer.h"
 #include "tests/dwg/DwgFixture.h"
+#include "tests/dxf/FidelityImage.h"
 
 #include <gtest/gtest.h>
 
@@ -45,13 +46,22 @@ using dwgtest::FixtureObject;
 namespace {
 
 constexpr uint32_t kBlockControl = 0x1, kLayerControl = 0x2, kDimControl = 0x3;
+constexpr uint32_t kStyleControl = 0x6, kLineTypeControl = 0x7;
 constexpr uint32_t kLayer = 0x10;
+
+// An entity's line type: the flags (0 by layer, 1 by block, 2 continuous,
+// 3 the record `handle`) and its scale.
+struct EntityLineType {
+    unsigned flags = 0;
+    uint32_t handle = 0;
+    double scale = 1.0;
+};
 
 // An entity: type, common data, the type's fields, its handle data.
 FixtureObject Entity(unsigned type, uint32_t handle, const std::function<void(DwgBitWriter&)>& fields,
                      unsigned mode = 2, uint32_t owner = 0, unsigned color = 256,
                      const std::function<void(DwgBitWriter&)>& refs = nullptr,
-                     unsigned invisibility = 0, uint32_t layer = kLayer) {
+                     unsigned invisibility = 0, uint32_t layer = kLayer, const EntityLineType& lineType = {}) {
     DwgBitWriter w(kDwgR2000);
     w.BS(type);
     if (w.release >= kDwgR2000) w.RL(0);
@@ -62,8 +72,8 @@ FixtureObject Entity(unsigned type, uint32_t handle, const std::function<void(Dw
     w.BL(0);
     w.B(1);  // no links
     w.BS(color);
-    w.BD(1.0);
-    w.BB(0);
+    w.BD(lineType.scale);
+    w.BB(lineType.flags);
     w.BB(0);
     w.BS(invisibility);
     w.RC(0x1D);
@@ -71,6 +81,7 @@ FixtureObject Entity(unsigned type, uint32_t handle, const std::function<void(Dw
     if (mode == 0) w.H(4, owner);
     w.H(3, 0);       // extension dictionary
     w.H(5, layer);
+    if (lineType.flags == 3) w.H(5, lineType.handle);
     if (refs) refs(w);
     return {w.bytes, handle};
 }
@@ -96,7 +107,8 @@ FixtureObject TableControl(unsigned type, uint32_t handle, const std::vector<uin
     return {w.bytes, handle};
 }
 
-FixtureObject Layer(uint32_t handle, const std::string& name, unsigned color, unsigned flags = 0) {
+FixtureObject Layer(uint32_t handle, const std::string& name, unsigned color, unsigned flags = 0,
+                    uint32_t lineType = 0) {
     DwgBitWriter w(kDwgR2000);
     w.BS(51);
     dwgtest::WriteObjectCommon(w, handle);
@@ -110,7 +122,7 @@ FixtureObject Layer(uint32_t handle, const std::string& name, unsigned color, un
     w.H(3, 0);
     w.H(5, 0);
     w.H(5, 0);
-    w.H(5, 0);
+    w.H(5, lineType);
     return {w.bytes, handle};
 }
 
@@ -168,7 +180,7 @@ FixtureObject Arc(uint32_t handle, double start, double end, double ez) {
 
 FixtureObject Line(uint32_t handle, double x1, double y1, double x2, double y2, unsigned mode = 2,
                    uint32_t owner = 0, unsigned color = 256, unsigned invisible = 0,
-                   uint32_t layer = kLayer) {
+                   uint32_t layer = kLayer, const EntityLineType& lineType = {}) {
     auto fields = [=](DwgBitWriter& f) {
         f.B(1);  // z coordinates are zero
         f.RD(x1);
@@ -180,7 +192,7 @@ FixtureObject Line(uint32_t handle, double x1, double y1, double x2, double y2, 
         f.BT(0);
         f.BE(0, 0, 1);
     };
-    return Entity(19, handle, fields, mode, owner, color, nullptr, invisible, layer);
+    return Entity(19, handle, fields, mode, owner, color, nullptr, invisible, layer, lineType);
 }
 
 FixtureObject LwPolyline(uint32_t handle, unsigned flags, const std::vector<std::pair<double, double>>& pts) {
@@ -217,6 +229,8 @@ bool Convert(DwgFixture& fx, DrawingDatabase& drawing) {
     std::memset(fx.controls, 0, sizeof fx.controls);
     fx.controls[0] = kBlockControl;
     fx.controls[1] = kLayerControl;
+    fx.controls[2] = kStyleControl;
+    fx.controls[3] = kLineTypeControl;
     fx.controls[8] = kDimControl;
     const std::vector<uint8_t> bytes = fx.Build();
     DwgFile file;
@@ -1379,6 +1393,97 @@ size_t PixelsNear(const Bitmap& b, uint8_t r, uint8_t g, uint8_t bl) {
     return n;
 }
 
+// An LTYPE record: its name and dashes, none with a shape or a text;
+// `count` (when not negative) is the count byte in their place.
+FixtureObject LineTypeRecord(uint32_t handle, const std::string& name, const std::vector<double>& dashes,
+                             int count = -1) {
+    DwgBitWriter w(kDwgR2000);
+    w.BS(57);
+    dwgtest::WriteObjectCommon(w, handle);
+    w.T(name);
+    w.B(0);
+    w.BS(0);
+    w.B(0);
+    w.T("");  // description
+    double length = 0;
+    for (double d : dashes) length += std::fabs(d);
+    w.BD(length);
+    w.RC('A');
+    w.RC(count < 0 ? unsigned(dashes.size()) : unsigned(count));
+    for (double d : dashes) {
+        w.BD(d);
+        w.BS(0);  // no shape
+        w.RD(0);
+        w.RD(0);
+        w.BD(1);
+        w.BD(0);
+        w.BS(0);
+    }
+    for (int i = 0; i < 256; ++i) w.RC(0);  // the text area
+    w.H(4, kLineTypeControl);
+    w.H(3, 0);
+    w.H(5, 0);  // no xref block
+    for (size_t i = 0; i < dashes.size(); ++i) w.H(5, 0);
+    return {w.bytes, handle};
+}
+
+// A STYLE record; the oblique angle in radians.
+FixtureObject StyleRecord(uint32_t handle, const std::string& name, double fixedHeight, double widthFactor,
+                          double oblique) {
+    DwgBitWriter w(kDwgR2000);
+    w.BS(53);
+    dwgtest::WriteObjectCommon(w, handle);
+    w.T(name);
+    w.B(0);
+    w.BS(0);
+    w.B(0);
+    w.B(0);  // not vertical
+    w.B(0);  // not a shape file
+    w.BD(fixedHeight);
+    w.BD(widthFactor);
+    w.BD(oblique);
+    w.RC(0);
+    w.BD(2.5);  // last height
+    w.T("txt");
+    w.T("");
+    w.H(4, kStyleControl);
+    w.H(3, 0);
+    w.H(5, 0);
+    return {w.bytes, handle};
+}
+
+// The lines of the square the fidelity images frame their drawings in.
+void AddFrame(DwgFixture& fx, uint32_t firstHandle) {
+    const double f = fidelity::kFrame;
+    const double pts[5][2] = {{-f, -f}, {f, -f}, {f, f}, {-f, f}, {-f, -f}};
+    for (int i = 0; i < 4; ++i)
+        fx.objects.push_back(Line(firstHandle + uint32_t(i), pts[i][0], pts[i][1], pts[i + 1][0], pts[i + 1][1]));
+}
+
+constexpr uint32_t kDashedLayer = 0x11, kContinuous = 0x40, kDashed = 0x41;
+
+// Layers "0" and "DL" (dashed), the line types CONTINUOUS and Dashed (1, -1)
+// and LTSCALE 2, as the DXF drawing of DxfFidelity.LineTypesDash... gives them.
+DwgFixture LineTypeBase() {
+    DwgFixture fx;
+    fx.release = kDwgR2000;
+    fx.lineTypeScale = 2;
+    fx.objects.push_back(TableControl(48, kBlockControl, {}, true));
+    fx.objects.push_back(TableControl(50, kLayerControl, {kLayer, kDashedLayer}));
+    fx.objects.push_back(TableControl(56, kLineTypeControl, {kContinuous, kDashed}));
+    fx.objects.push_back(TableControl(68, kDimControl, {}));
+    fx.objects.push_back(Layer(kLayer, "0", 7));
+    fx.objects.push_back(Layer(kDashedLayer, "DL", 7, 0, kDashed));
+    fx.objects.push_back(LineTypeRecord(kContinuous, "CONTINUOUS", {}));
+    fx.objects.push_back(LineTypeRecord(kDashed, "Dashed", {1, -1}));
+    return fx;
+}
+
+std::vector<double> PatternOf(const DrawingDatabase& db, const mmObject& e) {
+    const LinePattern* p = db.linePatterns.At(e.linePattern);
+    return p ? p->elements : std::vector<double>{};
+}
+
 }  // namespace
 
 TEST(DwgConvert, MultiLeaderDrawsItsLeaderLandingAndText) {
@@ -1541,5 +1646,293 @@ TEST(DwgConvert, BlockDrawsItsEntitiesInItsDrawOrder) {
         ASSERT_EQ(block->entities.size(), 2u);
         const double firstY = count == 2 ? 5 : 0;
         EXPECT_EQ(block->entities[0]->extents.minY, firstY);
+    }
+}
+
+TEST(DwgLineTypes, LinesDashAsTheirDxfTwinsByLayerByEntityAndScale) {
+    // Each line: y, layer, line type, entity scale; and its pattern.
+    const struct {
+        double y;
+        uint32_t layer;
+        EntityLineType lineType;
+        std::vector<double> pattern;
+    } lines[] = {
+        {10, kLayer, {3, kDashed, 1}, {2, -2}},         // its own, times LTSCALE 2
+        {5, kDashedLayer, {0, 0, 1}, {2, -2}},          // by layer
+        {0, kDashedLayer, {0, 0, 0.5}, {1, -1}},        // by layer, entity scale 0.5
+        {-5, kDashedLayer, {2, 0, 1}, {}},              // continuous by its flags
+        {-10, kDashedLayer, {3, kContinuous, 1}, {}},   // the CONTINUOUS record
+        {-15, kDashedLayer, {1, 0, 1}, {}},             // by block, outside a block
+    };
+    DwgFixture fx = LineTypeBase();
+    AddFrame(fx, 0x20);
+    uint32_t handle = 0x30;
+    for (const auto& l : lines) fx.objects.push_back(Line(handle++, -10, l.y, 10, l.y, 2, 0, 256, 0, l.layer, l.lineType));
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    ASSERT_EQ(db.entities.size(), 4u + std::size(lines));
+    for (size_t i = 0; i < std::size(lines); ++i)
+        EXPECT_EQ(PatternOf(db, *db.entities[4 + i]), lines[i].pattern) << lines[i].y;
+
+    // The same drawing read from DXF draws the same pixels.
+    using dxftest::Groups;
+    using dxftest::Section;
+    const std::string header = Section("HEADER", Groups({{9, "$LTSCALE"}, {40, "2"}}));
+    const std::string tables = Section(
+        "TABLES",
+        Groups({{0, "TABLE"}, {2, "LTYPE"}, {0, "LTYPE"}, {2, "CONTINUOUS"}, {70, "0"}, {73, "0"}, {40, "0"},
+                {0, "LTYPE"}, {2, "Dashed"}, {70, "0"}, {73, "2"}, {40, "2"}, {49, "1"}, {74, "0"}, {49, "-1"},
+                {74, "0"}, {0, "ENDTAB"}, {0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "0"}, {70, "0"},
+                {62, "7"}, {6, "CONTINUOUS"}, {0, "LAYER"}, {2, "DL"}, {70, "0"}, {62, "7"}, {6, "DASHED"},
+                {0, "ENDTAB"}}));
+    const char* dxfLineTypes[] = {"Dashed", "BYLAYER", "BYLAYER", "Continuous", "CONTINUOUS", "BYBLOCK"};
+    std::string entities;
+    for (size_t i = 0; i < std::size(lines); ++i) {
+        const std::string y = std::to_string(lines[i].y);
+        entities += Groups({{0, "LINE"}, {8, lines[i].layer == kLayer ? "0" : "DL"}, {6, dxfLineTypes[i]},
+                            {48, lines[i].lineType.scale == 1 ? "1" : "0.5"}, {10, "-10"}, {20, y}, {11, "10"},
+                            {21, y}});
+    }
+    DrawingDatabase twin;
+    twin.ResetDrawing(false, false);
+    const auto path = dxftest::WriteFile(
+        "dwg_twin_linetypes.dxf",
+        dxftest::Dxf(header + tables + Section("ENTITIES", fidelity::Frame() + entities)));
+    ASSERT_TRUE(ReadDxfFile(twin, path.wstring()));
+    const auto dxfImage = RenderDrawing(twin, 1460, 0, false);
+    const auto dwgImage = RenderDrawing(db, 1460, 0, false);
+    ASSERT_TRUE(dxfImage && dwgImage);
+    ASSERT_EQ(dwgImage->width, dxfImage->width);
+    ASSERT_EQ(dwgImage->height, dxfImage->height);
+    size_t inked = 0, differing = 0, gaps = 0;
+    const double scale = 1460 / (2.2 * fidelity::kFrame);
+    for (const auto& l : lines) {
+        const int row = int(std::floor((1.1 * fidelity::kFrame - l.y) * scale));
+        for (int x = int(std::floor((1.1 * fidelity::kFrame - 9.5) * scale));
+             x < int(std::floor((1.1 * fidelity::kFrame + 9.5) * scale)); ++x) {
+            const uint8_t* a = dwgImage->PixelFromTop(x, row);
+            const uint8_t* b = dxfImage->PixelFromTop(x, row);
+            const bool ink = a[0] != 255 || a[1] != 255 || a[2] != 255;
+            inked += ink;
+            gaps += !ink;
+            differing += std::memcmp(a, b, 3) != 0;
+        }
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(inked, 0u);
+    EXPECT_GT(gaps, inked / 8) << "the dashed lines leave gaps";
+}
+
+TEST(DwgLineTypes, HostileDashesLoseOnlyTheirRecord) {
+    // Each case: a line type whose dashes cannot be drawn; the line in it
+    // draws solid, the file reads, and the line of the sound record beside it
+    // stays dashed.
+    const struct {
+        const char* what;
+        std::vector<double> dashes;
+        int count;
+    } cases[] = {
+        {"a count past the object", {1, -1}, 255},
+        {"a count whose dashes run past the object", {}, 15},
+        {"a length not finite", {1, std::nan("")}, -1},
+        {"a length too large", {1e300, -1}, -1},
+        {"more elements than a pattern keeps", std::vector<double>(LinePatternTable::kMaxElements + 1, -0.5), -1},
+        {"dashes only", {1, 2}, -1},
+    };
+    for (const auto& k : cases) {
+        DwgFixture fx = LineTypeBase();
+        fx.objects[2] = TableControl(56, kLineTypeControl, {kContinuous, kDashed, 0x42});
+        fx.objects.push_back(LineTypeRecord(0x42, "BAD", k.dashes, k.count));
+        fx.objects.push_back(Line(0x30, -10, 0, 10, 0, 2, 0, 256, 0, kLayer, {3, 0x42, 1}));
+        fx.objects.push_back(Line(0x31, -10, 5, 10, 5, 2, 0, 256, 0, kDashedLayer));
+        DrawingDatabase db;
+        ASSERT_TRUE(Convert(fx, db)) << k.what;
+        ASSERT_EQ(db.entities.size(), 2u) << k.what;
+        EXPECT_EQ(db.entities[0]->linePattern, -1) << k.what;
+        EXPECT_EQ(PatternOf(db, *db.entities[1]), (std::vector<double>{2, -2})) << k.what;
+    }
+}
+
+TEST(DwgTextStyles, TextsTakeWhatTheyLeaveOutFromTheirStyle) {
+    constexpr double kPi = 3.141592653589793;
+    constexpr uint32_t kWide = 0x48, kFixed = 0x49;
+    // Each text: its data flags (16: no width factor, 4: no oblique angle),
+    // its own width factor and height, its style; what it is drawn with.
+    const struct {
+        unsigned flags;
+        double width, height;
+        uint32_t style;
+        double drawnWidth, drawnOblique, drawnHeight;
+    } cases[] = {
+        {0xFF, 0, 2.5, kWide, 2, 15, 2.5},           // width and oblique from the style
+        {0xFF & ~16u, 0.5, 2.5, kWide, 0.5, 15, 2.5},  // its own width factor
+        {0xFF, 0, 0, kFixed, 1, 0, 4},               // no height: the style's fixed one
+        {0xFF, 0, 2.5, 0x77, 1, 0, 2.5},             // a style reference to nothing
+    };
+    DwgFixture fx = Base();
+    fx.objects.push_back(TableControl(52, kStyleControl, {kWide, kFixed}));
+    fx.objects.push_back(StyleRecord(kWide, "Wide", 0, 2, 15 * kPi / 180));
+    fx.objects.push_back(StyleRecord(kFixed, "Fixed", 4, 1, 0));
+    uint32_t handle = 0x30;
+    for (const auto& c : cases) {
+        fx.objects.push_back(Entity(
+            1, handle++,
+            [&](DwgBitWriter& w) {
+                w.RC(c.flags);
+                w.RD(1);
+                w.RD(2);
+                w.BE(0, 0, 1);
+                w.BT(0);
+                w.RD(c.height);
+                if (!(c.flags & 16)) w.RD(c.width);
+                w.T("HHHH");
+            },
+            2, 0, 256, [&](DwgBitWriter& w) { w.H(5, c.style); }));
+    }
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    ASSERT_EQ(db.entities.size(), std::size(cases));
+    if (!db.glyphs.FontFound()) GTEST_SKIP() << "no font found";
+    const mmText* plain = dynamic_cast<const mmText*>(db.entities[3].get());
+    ASSERT_NE(plain, nullptr);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const mmText* t = dynamic_cast<const mmText*>(db.entities[i].get());
+        ASSERT_NE(t, nullptr);
+        EXPECT_DOUBLE_EQ(t->widthFactor, cases[i].drawnWidth) << i;
+        EXPECT_NEAR(t->oblique, cases[i].drawnOblique, 1e-9) << i;
+        EXPECT_DOUBLE_EQ(t->height, cases[i].drawnHeight) << i;
+    }
+    // The text laid out in the wide style is twice as wide as the plain one.
+    const mmText* wide = dynamic_cast<const mmText*>(db.entities[0].get());
+    const double plainWidth = plain->extents.maxX - plain->extents.minX;
+    ASSERT_GT(plainWidth, 0);
+    EXPECT_GT((wide->extents.maxX - wide->extents.minX) / plainWidth, 1.9);
+}
+
+namespace {
+
+// The tables and lines of DwgLineTypes.EveryReleaseNamesTheLineTypeOfItsEntities
+// in the writer's release: from R2004 on no extension dictionary reference.
+FixtureObject ReleaseControl(int32_t release, unsigned type, uint32_t handle, const std::vector<uint32_t>& entries) {
+    DwgBitWriter w(release);
+    w.BS(type);
+    dwgtest::WriteObjectCommon(w, handle);
+    if (type == 48) w.BL(uint32_t(entries.size()));
+    else w.BS(unsigned(entries.size()));
+    if (type == 68 && release >= kDwgR2000) w.RC(0);
+    w.H(4, 0);
+    if (release < kDwgR2004) w.H(3, 0);
+    for (uint32_t e : entries) w.H(2, e);
+    if (type == 48) {
+        w.H(3, 0);
+        w.H(3, 0);
+    }
+    return {w.bytes, handle};
+}
+
+FixtureObject ReleaseLayer(int32_t release, uint32_t handle, const std::string& name, uint32_t lineType) {
+    DwgBitWriter w(release);
+    w.BS(51);
+    dwgtest::WriteObjectCommon(w, handle);
+    w.T(name);
+    w.B(0);
+    w.BS(0);
+    w.B(0);
+    if (release <= kDwgR14) { w.B(0); w.B(1); w.B(0); w.B(0); }
+    else w.BS(0);
+    w.CMC(7);
+    w.H(4, kLayerControl);
+    if (release < kDwgR2004) w.H(3, 0);
+    w.H(5, 0);                             // external reference block
+    if (release >= kDwgR2000) w.H(5, 0);   // plot style
+    w.H(5, lineType);
+    return {w.bytes, handle};
+}
+
+FixtureObject ReleaseLineType(int32_t release, uint32_t handle, const std::string& name,
+                              const std::vector<double>& dashes) {
+    DwgBitWriter w(release);
+    w.BS(57);
+    dwgtest::WriteObjectCommon(w, handle);
+    w.T(name);
+    w.B(0);
+    w.BS(0);
+    w.B(0);
+    w.T("");
+    w.BD(2);
+    w.RC('A');
+    w.RC(unsigned(dashes.size()));
+    for (double d : dashes) {
+        w.BD(d);
+        w.BS(0);
+        w.RD(0);
+        w.RD(0);
+        w.BD(1);
+        w.BD(0);
+        w.BS(0);
+    }
+    for (int i = 0; i < 256; ++i) w.RC(0);
+    w.H(4, kLineTypeControl);
+    if (release < kDwgR2004) w.H(3, 0);
+    w.H(5, 0);
+    for (size_t i = 0; i < dashes.size(); ++i) w.H(5, 0);
+    return {w.bytes, handle};
+}
+
+// A LINE from (-10, y) to (10, y) on `layer`, in its own line type when
+// `lineType` is not 0.
+FixtureObject ReleaseLine(int32_t release, uint32_t handle, double y, uint32_t layer, uint32_t lineType) {
+    DwgBitWriter w(release);
+    w.BS(19);
+    dwgtest::WriteEntityCommon(w, handle, 2, lineType != 0);
+    if (release <= kDwgR14) {
+        w.ThreeBD(-10, y, 0);
+        w.ThreeBD(10, y, 0);
+    } else {
+        w.B(1);
+        w.RD(-10);
+        w.BB(3);
+        w.RD(10);
+        w.RD(y);
+        w.BB(3);
+        w.RD(y);
+    }
+    w.BT(0);
+    w.BE(0, 0, 1);
+    if (release < kDwgR2004) w.H(3, 0);
+    w.H(5, layer);
+    if (lineType) w.H(5, lineType);
+    return {w.bytes, handle};
+}
+
+}  // namespace
+
+TEST(DwgLineTypes, EveryReleaseNamesTheLineTypeOfItsEntities) {
+    // R13 and R14 say by layer in one bit, R2000 and R2004 in two; LTSCALE
+    // sits in the header rows of each.
+    for (int32_t release : {kDwgR13, kDwgR14, kDwgR2000, kDwgR2004}) {
+        SCOPED_TRACE(release);
+        DwgFixture fx;
+        fx.release = release;
+        fx.lineTypeScale = 3;
+        fx.objects.push_back(ReleaseControl(release, 48, kBlockControl, {}));
+        fx.objects.push_back(ReleaseControl(release, 50, kLayerControl, {kLayer, kDashedLayer}));
+        fx.objects.push_back(ReleaseControl(release, 56, kLineTypeControl, {kContinuous, kDashed}));
+        fx.objects.push_back(ReleaseControl(release, 68, kDimControl, {}));
+        fx.objects.push_back(ReleaseLayer(release, kLayer, "0", kContinuous));
+        fx.objects.push_back(ReleaseLayer(release, kDashedLayer, "DL", kDashed));
+        fx.objects.push_back(ReleaseLineType(release, kContinuous, "CONTINUOUS", {}));
+        fx.objects.push_back(ReleaseLineType(release, kDashed, "DASHED", {1, -1}));
+        fx.objects.push_back(ReleaseLine(release, 0x30, 0, kDashedLayer, 0));      // by layer
+        fx.objects.push_back(ReleaseLine(release, 0x31, 5, kLayer, kDashed));      // its own
+        fx.objects.push_back(ReleaseLine(release, 0x32, 10, kDashedLayer, kContinuous));
+        fx.objects.push_back(ReleaseLine(release, 0x33, 15, kLayer, 0));           // the layer's continuous
+        DrawingDatabase db;
+        ASSERT_TRUE(Convert(fx, db));
+        ASSERT_EQ(db.entities.size(), 4u);
+        EXPECT_EQ(PatternOf(db, *db.entities[0]), (std::vector<double>{3, -3}));
+        EXPECT_EQ(PatternOf(db, *db.entities[1]), (std::vector<double>{3, -3}));
+        EXPECT_EQ(db.entities[2]->linePattern, -1);
+        EXPECT_EQ(db.entities[3]->linePattern, -1);
     }
 }

@@ -434,3 +434,82 @@ TEST(DwgLaterObjects, MultiLeaderFieldsOfR2010AndLater) {
         }
     }
 }
+
+TEST(DwgLaterObjects, LineTypeTextAreaFollowsOnlyADashWithText) {
+    // Two dashes; the second holds a text (shape flag 2) or a shape (4).
+    // The 512 bytes of texts are written only for the text: read for the
+    // shape, they would run past the data and drop the object.
+    for (int32_t release : {kDwgR2010, kDwgR2018})
+        for (unsigned secondFlag : {2u, 4u}) {
+            DwgBitWriter data(release), strings(release), handles(release);
+            Common(data, 57, 0x14);
+            data.B(0);  // 64 flag
+            data.B(0);  // not xref dependent
+            data.BD(1.5);  // pattern length
+            data.RC('A');
+            data.RC(2);
+            for (unsigned flag : {0u, secondFlag}) {
+                data.BD(flag ? -0.5 : 1.0);
+                data.BS(flag ? 3 : 0);  // shape number
+                data.RD(0.1);
+                data.RD(-0.1);
+                data.BD(1);
+                data.BD(0);
+                data.BS(flag);
+            }
+            if (secondFlag & 2)
+                for (int i = 0; i < 512; ++i) data.RC(i & 0xFF);
+            TU(strings, u"FENCE");
+            TU(strings, u"fence line");
+            handles.H(4, 0x5);   // the line type control
+            handles.H(5, 0x33);  // xref block
+            handles.H(5, 0x21);  // the shape file of each dash
+            handles.H(5, 0x21);
+            const std::vector<uint8_t> bytes = FrameObject(release, data, strings, handles);
+            DwgFile file;
+            file.release = release;
+            DwgBitStream s(bytes.data(), uint32_t(bytes.size()), release);
+            ASSERT_EQ(DecodeDwgObject(file, s, 0), 0) << release << " " << secondFlag;
+            const DwgLineType* lt = file.objects.back()->As<DwgLineType>();
+            ASSERT_NE(lt, nullptr);
+            EXPECT_EQ(lt->name, "FENCE");
+            EXPECT_EQ(lt->description, "fence line");
+            EXPECT_TRUE(lt->dashesRead);
+            EXPECT_EQ(lt->dashes, (std::vector<double>{1.0, -0.5}));
+            ASSERT_NE(lt->xrefBlock, nullptr);
+            EXPECT_EQ(lt->xrefBlock->absolute, 0x33u) << release << " " << secondFlag;
+        }
+}
+
+TEST(DwgLaterObjects, TextStyleFieldsEndAtTheStringStream) {
+    DwgBitWriter data(kDwgR2013), strings(kDwgR2013), handles(kDwgR2013);
+    Common(data, 53, 0x15);
+    data.B(0);
+    data.B(0);
+    data.B(0);      // not vertical
+    data.B(0);      // not a shape file
+    data.BD(3.5);   // fixed height
+    data.BD(0.8);   // width factor
+    data.BD(0.25);  // oblique angle
+    data.RC(2);     // generation
+    data.BD(2.5);   // last height
+    TU(strings, u"Narrow");
+    TU(strings, u"isocp.shx");
+    TU(strings, u"");
+    handles.H(4, 0x3);
+    handles.H(5, 0x34);  // xref block
+    const std::vector<uint8_t> bytes = FrameObject(kDwgR2013, data, strings, handles);
+    DwgFile file;
+    file.release = kDwgR2013;
+    DwgBitStream s(bytes.data(), uint32_t(bytes.size()), kDwgR2013);
+    ASSERT_EQ(DecodeDwgObject(file, s, 0), 0);
+    const DwgTextStyle* st = file.objects.back()->As<DwgTextStyle>();
+    ASSERT_NE(st, nullptr);
+    EXPECT_EQ(st->name, "Narrow");
+    EXPECT_EQ(st->fontName, "isocp.shx");
+    EXPECT_EQ(st->fixedHeight, 3.5);
+    EXPECT_EQ(st->widthFactor, 0.8);
+    EXPECT_EQ(st->oblique, 0.25);
+    ASSERT_NE(st->xrefBlock, nullptr);
+    EXPECT_EQ(st->xrefBlock->absolute, 0x34u);
+}

@@ -1,0 +1,37 @@
+#include "drawing/LineTypeTable.h"
+
+#include <cmath>
+
+std::string LineTypeKey(const std::string& name) {
+    std::string k = name;
+    for (char& c : k)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return k;
+}
+
+void LineTypeTable::Add(const std::string& name, const std::vector<double>& elements) {
+    bool gaps = false;
+    for (double e : elements) gaps = gaps || e <= 0;
+    const std::string key = LineTypeKey(name);
+    if (gaps && elements.size() <= LinePatternTable::kMaxElements) dashed_[key] = elements;
+}
+
+const std::vector<double>* LineTypeTable::Find(const std::string& key) const {
+    const auto found = dashed_.find(key);
+    return found == dashed_.end() ? nullptr : &found->second;
+}
+
+void LineTypeTable::SetDrawingScale(double scale) { drawingScale_ = std::isfinite(scale) && scale > 0 ? scale : 1.0; }
+
+int32_t EntityLinePattern(LinePatternTable& patterns, const LineTypeTable& types, const std::string& entityLineType,
+                          const std::string* layerLineType, double entityScale) {
+    if (types.Empty()) return -1;
+    std::string key = LineTypeKey(entityLineType);
+    if (key.empty() || key == "BYLAYER") {
+        if (!layerLineType) return -1;
+        key = LineTypeKey(*layerLineType);
+    }
+    const std::vector<double>* elements = types.Find(key);
+    if (!elements) return -1;
+    return patterns.Index(key, *elements, types.DrawingScale() * entityScale);
+}

@@ -1,0 +1,45 @@
+// The line types a reader found in its drawing's table, and how an entity's
+// line type becomes the dash pattern it is drawn with. Both readers fill one
+// and resolve every entity through EntityLinePattern, so that a drawing draws
+// the same dashes from either format.
+#pragma once
+
+#include "drawing/LinePattern.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// The key a line type is found by: its name in upper case (ASCII letters only).
+std::string LineTypeKey(const std::string& name);
+
+class LineTypeTable {
+public:
+    // Keeps the dash elements of the line type of that name when they draw
+    // dashed: a gap or a dot among at most LinePatternTable::kMaxElements
+    // elements. A later dashed record of the same name replaces an earlier
+    // one; a solid one leaves it.
+    void Add(const std::string& name, const std::vector<double>& elements);
+
+    // The elements kept for a key, or null (solid).
+    const std::vector<double>* Find(const std::string& key) const;
+
+    bool Empty() const { return dashed_.empty(); }
+
+    // The drawing's scale of every pattern ($LTSCALE): a finite value above
+    // 0, otherwise 1.
+    void SetDrawingScale(double scale);
+    double DrawingScale() const { return drawingScale_; }
+
+private:
+    std::unordered_map<std::string, std::vector<double>> dashed_;
+    double drawingScale_ = 1.0;
+};
+
+// The pattern an entity is drawn with (an index of `patterns`, -1 solid):
+// that of its own line type, or of its layer's when its own is empty or
+// BYLAYER (`layerLineType` null: the layer names none); by block and every
+// line type the table does not keep draw solid. The pattern is scaled by the
+// drawing's scale times `entityScale`.
+int32_t EntityLinePattern(LinePatternTable& patterns, const LineTypeTable& types, const std::string& entityLineType,
+                          const std::string* layerLineType, double entityScale);
