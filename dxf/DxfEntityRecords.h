@@ -149,10 +149,14 @@ struct DxfViewportRecord {
 struct DxfDimensionRecord {
     uint8_t type = 0;          // group 70 AND 31
     bool ordinateX = false;    // group 70 bit 6 (64)
+    bool userText = false;     // group 70 bit 7 (128): the text stands at 11/21/31
     DxfPoint defPoint;         // 10/20/30
     DxfPoint textMidpoint;     // 11/21/31
     DxfPoint extOrigin1;       // 13/23/33
     DxfPoint extOrigin2;       // 14/24/34
+    DxfPoint point15;          // 15/25/35: vertex, second line's start or point on the curve
+    DxfPoint point16;          // 16/26/36: where the arc of an angle from two lines passes
+    double leaderLength = 0;   // 40 of a radius or diameter
     double textRotation = 0;   // 53
     double rotation = 0;       // 50, the dimension line's direction (type 0)
     DxfPoint blockInsertion;   // 12/22/32, where the block is placed

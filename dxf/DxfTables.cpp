@@ -60,6 +60,10 @@ void StoreDimStyleGroup(DxfDimStyleRecord& rec, const DxfGroup& g) {
     case 176: rec.dimLineColor = ParseInteger(g.value); break;
     case 177: rec.extLineColor = ParseInteger(g.value); break;
     case 178: rec.textColor = ParseInteger(g.value); break;
+    case 142: rec.tickSize = ParseReal(g.value); break;
+    case 179: rec.angularDecimals = ParseInteger(g.value); break;
+    case 271: rec.decimals = ParseInteger(g.value); break;
+    case 275: rec.angularUnit = ParseInteger(g.value); break;
     default: break;
     }
 }
@@ -315,6 +319,10 @@ void InsertDxfDimStyle(DrawingDatabase& db, const DxfDimStyleRecord& rec, DxfRea
     style.dimLineColor = rec.dimLineColor;
     style.extLineColor = rec.extLineColor;
     style.textColor = rec.textColor;
+    style.tickSize = rec.tickSize;
+    style.angularDecimals = rec.angularDecimals;
+    style.decimals = rec.decimals;
+    style.angularUnit = rec.angularUnit;
     db.InsertDimStyle(style);
     if (r) r->dimStyleIndex[rec.name] = style.number;
 }

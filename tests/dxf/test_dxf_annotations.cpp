@@ -104,11 +104,14 @@ TEST_F(DxfAnnotations, AngularDimensionDrawsItsBlock) {
     auto image = Render(Block("*D7", arc), Dimension(2, "*D7", ""));
     ASSERT_TRUE(image);
     EXPECT_GT(InkIn(*image, 70, 70, 73, 73), 0);  // the arc at 45 degrees
-    // The same dimension without its block has nothing to show.
+    // Without its block the dimension draws the parts it generates, none of
+    // them where the block's arc was.
     image = Render("", Dimension(2, "*D7", ""));
     ASSERT_TRUE(image);
     EXPECT_EQ(InkIn(*image, 60, 60, 80, 80), 0);
-    EXPECT_FALSE(FirstDimension()->visible);
+    ASSERT_TRUE(FirstDimension());
+    EXPECT_TRUE(FirstDimension()->PartsMade());
+    EXPECT_TRUE(FirstDimension()->visible);
 }
 
 TEST_F(DxfAnnotations, DimensionBlocksReferringToThemselvesLoseOnlyThemselves) {
