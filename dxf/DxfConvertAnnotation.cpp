@@ -1,8 +1,12 @@
 // Conversion of LEADER, MULTILEADER, MLINE, IMAGE and WIPEOUT records.
 #include "dxf/DxfConvert.h"
 
+#include "drawing/AciPalette.h"
+#include "drawing/DrawingColor.h"
 #include "drawing/DrawingDatabase.h"
+#include "dxf/DxfTables.h"
 #include "entities/ImageBoundary.h"
+#include "entities/mmBlockRef.h"
 #include "entities/mmLeader.h"
 #include "entities/mmMLine.h"
 #include "entities/mmMultiLeader.h"
@@ -10,6 +14,7 @@
 #include "entities/mmWipeout.h"
 
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -102,6 +107,32 @@ EntityPtr ConvertDxfMultiLeader(const DxfEntityRecord& record, const mmObject& p
         t.attachment = int8_t(r.attachment >= 1 && r.attachment <= 9 ? r.attachment : 1);
         t.text = r.text;
         ml->content = ConvertDxfMText(text, properties, destination);
+    }
+    if (!ml->content && (r.contentType == 1 || r.hasBlock) && !r.blockName.empty()) {
+        // Drawn as a reference to the block, through the path every
+        // reference takes.
+        auto ref = std::make_shared<mmBlockRef>();
+        ref->CopyCommonProperties(properties);
+        const uint32_t word = uint32_t(r.blockColor), method = word >> 24;
+        if (method == 0xC2) {
+            ref->rgb = TrueColorRgb(word & 0xFFFFFF);
+            ref->colorIndex = 256;  // its own colour, not by block
+        } else if (method == 0xC3 && (word & 0xFF) >= 1 && (word & 0xFF) <= 255) {
+            ref->colorIndex = int32_t(word & 0xFF);
+            ref->rgb = PaletteRgb(ref->colorIndex);
+        } else if (method == 0xC0) {
+            const auto layer = destination.drawing.layers.find(properties.layer);
+            if (layer != destination.drawing.layers.end()) ref->rgb = layer->second.rgb;
+            ref->colorIndex = 256;
+        }
+        ref->AddVertex(r.blockPosition.x, r.blockPosition.y);
+        ref->SetBlockName(WidenDxfText(r.blockName));
+        const double sx = r.blockScale.x != 0 && std::isfinite(r.blockScale.x) ? r.blockScale.x : 1;
+        const double sy = r.blockScale.y != 0 && std::isfinite(r.blockScale.y) ? r.blockScale.y : 1;
+        ref->Scale(sx, sy, false);
+        ref->Rotate(std::isfinite(r.blockRotation) ? r.blockRotation * 180.0 / 3.141592653589793 : 0, false);
+        ref->UpdateExtents();
+        ml->content = ref;
     }
     if (ml->lines.empty() && !ml->content) return nullptr;
     ml->UpdateExtents();

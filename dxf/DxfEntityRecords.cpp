@@ -287,11 +287,21 @@ void ReadTable(DxfReader& r, DxfEntityRecord& rec) {
 void ReadMLine(DxfReader& r, DxfEntityRecord& rec) {
     DxfMLineRecord& m = rec.mline;
     m.flags = 0;
+    m.styleName.clear();
+    m.styleHandle.clear();
     m.vertices.clear();
     bool firstParam = false;  // the next 41 is the first of its element
     ReadGroups(r, rec.header, [&](const DxfGroup& g) {
         if (g.code == 71) {
             m.flags = Int(g);
+            return;
+        }
+        if (g.code == 2) {
+            m.styleName.assign(g.value, size_t(g.length));
+            return;
+        }
+        if (g.code == 340) {
+            m.styleHandle.assign(g.value, size_t(g.length));
             return;
         }
         if (g.code == 11) m.vertices.emplace_back();

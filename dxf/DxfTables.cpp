@@ -16,6 +16,7 @@ uint32_t SectionKindOf(const DxfGroup& g) {
     if (g.ValueIs("TABLES")) return DxfSection::Tables;
     if (g.ValueIs("BLOCKS")) return DxfSection::Blocks;
     if (g.ValueIs("ENTITIES")) return DxfSection::Entities;
+    if (g.ValueIs("OBJECTS")) return DxfSection::Objects;
     return DxfSection::Other;
 }
 
