@@ -371,10 +371,11 @@ bool mmDimension::GenerateAngle(const GlyphCache& glyphs) {
         through = P(arcPoint);
         sweepLimit = kPi;
     }
+    if (!std::isfinite(center.x) || !std::isfinite(center.y)) return false;
     const double radius = Len(through - center);
     const double size = std::max({Len(ray1), Len(ray2), radius});
-    if (!(size > 0) || !std::isfinite(size) || Len(ray1) <= kTiny * size || Len(ray2) <= kTiny * size ||
-        radius <= kTiny * size)
+    if (!(size > 0) || !std::isfinite(size) || !std::isfinite(radius) || Len(ray1) <= kTiny * size ||
+        Len(ray2) <= kTiny * size || radius <= kTiny * size)
         return false;
     const double at = Turn(std::atan2(through.y - center.y, through.x - center.x));
     // The sector bounded by one direction of each line (both ways along a

@@ -189,6 +189,9 @@ TEST_F(DxfAnnotations, DimensionsWithoutGeometryGenerateNothing) {
                                                  {24, "90"}, {10, "30"}, {20, "30"}})},
         {"zero radius", CurveDimension(4, {{10, "50"}, {20, "50"}, {15, "50"}, {25, "50"}})},
         {"one diameter point", CurveDimension(3, {{10, "50"}, {20, "50"}, {15, "50"}, {25, "50"}})},
+        {"crossing beyond the numbers", CurveDimension(2, {{13, "0"}, {23, "0"}, {14, "1e308"}, {24, "1"},
+                                                           {15, "0"}, {25, "1"}, {10, "1e308"}, {20, "3"},
+                                                           {16, "50"}, {26, "50"}})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
@@ -196,6 +199,14 @@ TEST_F(DxfAnnotations, DimensionsWithoutGeometryGenerateNothing) {
         ASSERT_TRUE(image);
         EXPECT_FALSE(FirstDimension());
         EXPECT_EQ(InkIn(*image, 20, 20, 80, 80), 0);
+    }
+    // Points near the largest numbers: what it keeps measures in finite numbers.
+    auto huge = Render("", CurveDimension(5, {{15, "0"}, {25, "0"}, {13, "1e308"}, {23, "1e308"}, {14, "-1e308"},
+                                              {24, "1e308"}, {10, "1e308"}, {20, "-1e308"}}));
+    ASSERT_TRUE(huge);
+    if (auto d = FirstDimension()) {
+        const Extents& e = d->extents;
+        EXPECT_TRUE(std::isfinite(e.minX) && std::isfinite(e.minY) && std::isfinite(e.maxX) && std::isfinite(e.maxY));
     }
     // Kept for a block the drawing lacks, it draws nothing and measures nothing.
     auto image = Render("", Groups({{0, "DIMENSION"}, {8, "0"}, {2, "*D9"}, {70, "4"}, {10, "50"}, {20, "50"},
