@@ -47,11 +47,18 @@ void ReadDxfObjects(DxfReader& r) {
         style = DxfMLineStyle{};
     };
     while (!r.AtEnd()) {
+        r.Mark();
         r.ReadGroup(g);
         if (r.lastCodeCut) break;
         if (g.code == 0) {
             finish();
             if (g.ValueIs("ENDSEC")) {
+                r.sectionKind = DxfSection::None;
+                return;
+            }
+            if (g.ValueIs("SECTION")) {
+                // The section lacks its end: the next one is for the section loop.
+                r.Rewind();
                 r.sectionKind = DxfSection::None;
                 return;
             }
