@@ -42,6 +42,10 @@ struct DimStyleRecord {
     int32_t dimLineColor = 0;  // DIMCLRD
     int32_t extLineColor = 0;  // DIMCLRE
     int32_t textColor = 0;     // DIMCLRT
+    double tickSize = 0;       // DIMTSZ: ticks in place of arrowheads when above 0
+    int32_t angularDecimals = 0;  // DIMADEC (-1: those of DIMDEC)
+    int32_t decimals = 4;         // DIMDEC
+    int32_t angularUnit = 0;      // DIMAUNIT: 0 degrees, 1 d/m/s, 2 gradians, 3 radians
 
     // The "Standard" style a drawing without dimension styles gets, under
     // this number.

@@ -513,10 +513,7 @@ EntityPtr MakeDimension(const DwgConversion& cv, const DwgObject& object, const 
     auto dim = std::make_shared<mmDimension>();
     dim->InitParts();
     dim->CopyCommonProperties(proto);
-    for (mmObject* part : std::initializer_list<mmObject*>{&dim->dimText, &dim->arrow1, &dim->arrow2,
-                                                          &dim->extLine1, &dim->extLine2, &dim->dimLine,
-                                                          &dim->leaderTail, &dim->defPoint1, &dim->defPoint2})
-        part->CopyCommonProperties(proto);
+    for (mmObject* part : dim->AllParts()) part->CopyCommonProperties(proto);
 
     std::string styleName = "Standard";
     if (d.dimStyle && d.dimStyle->absolute != 0)
@@ -531,7 +528,7 @@ EntityPtr MakeDimension(const DwgConversion& cv, const DwgObject& object, const 
         dim->textGap = r.textGap;
         dim->textHeight = r.textHeight;
         dim->textColorIndex = uint32_t(r.textColor);
-        dim->arrowKind = 0;
+        dim->SetStyleFormat(r);
     }
     dim->extOrigin1 = Vertex2{d.point13.x, d.point13.y};
     dim->extOrigin2 = Vertex2{d.point14.x, d.point14.y};
@@ -541,6 +538,12 @@ EntityPtr MakeDimension(const DwgConversion& cv, const DwgObject& object, const 
     static constexpr int16_t kDimTypes[] = {6, 0, 1, 5, 2, 4, 3};
     dim->dimType = object.type >= 20 && object.type <= 26 ? kDimTypes[object.type - 20] : 0;
     dim->ordinateAxis = 0;
+    // Angles from two lines: 16 the arc's point, 15 the second line's start;
+    // from three points 15 the vertex; radius and diameter 15 the point on
+    // the curve, with the leader's length.
+    dim->curvePoint = Vertex2{d.point15.x, d.point15.y};
+    dim->arcPoint = Vertex2{d.point16.x, d.point16.y};
+    dim->leaderLength = d.leaderLength;
     if (object.type == 21) dim->rotationAngle = Degrees(d.dimRotation);
     dim->textOverride = d.userText;
 
@@ -550,6 +553,7 @@ EntityPtr MakeDimension(const DwgConversion& cv, const DwgObject& object, const 
         dim->SetBlock(BlockName(*Target(d.block), block->name, block->anonymous), d.point12.x, d.point12.y);
     if (!dim->HasBlock() && !mmDimension::Generated(dim->dimType)) return nullptr;
     if (!dim->Generate(glyphs)) return nullptr;
+    if (!dim->HasBlock() && mmDimension::CurveKind(dim->dimType) && !dim->PartsMade()) return nullptr;
     Finish(*dim);
     return dim;
 }
@@ -797,6 +801,10 @@ void ConvertDimStyles(DwgConversion& cv, const DwgFile& file) {
             r.dimLineColor = int32_t(ds->DIMCLRD.value);
             r.extLineColor = int32_t(ds->DIMCLRE.value);
             r.textColor = int32_t(ds->DIMCLRT.value);
+            r.tickSize = ds->DIMTSZ;
+            r.angularDecimals = ds->DIMADEC;
+            r.decimals = ds->DIMDEC;
+            r.angularUnit = ds->DIMAUNIT;
             db.InsertDimStyle(r);
         }
     }

@@ -62,11 +62,12 @@ void ReadDimensionDistances(DwgBitStream& s, DwgDimStyle& d) {
     }
 }
 
-// The eight BD that start with DIMTXT and end with DIMGAP.
+// The eight BD that start with DIMTXT and end with DIMGAP (DIMTSZ the third).
 void ReadTextDistances(DwgBitStream& s, DwgDimStyle& d) {
     for (int i = 1; i <= 8; ++i) {
         const double v = s.ReadBD();
         if (i == 1) d.DIMTXT = v;
+        else if (i == 3) d.DIMTSZ = v;
         else if (i == 8) d.DIMGAP = v;
     }
 }
@@ -258,7 +259,12 @@ void DecodeDwgDimStyle(DwgBitStream& s, DwgObject& object) {
         d->DIMCLRD = s.ReadCMC();
         d->DIMCLRE = s.ReadCMC();
         d->DIMCLRT = s.ReadCMC();
-        SkipBS(s, 1 + 4 + 2 + 3 + 1);
+        // DIMADEC, DIMDEC, three more, DIMAUNIT, then five more.
+        d->DIMADEC = int16_t(s.ReadBS());
+        d->DIMDEC = int16_t(s.ReadBS());
+        SkipBS(s, 3);
+        d->DIMAUNIT = int16_t(s.ReadBS());
+        SkipBS(s, 5);
         Skip(s, 2, &DwgBitStream::ReadB);
         SkipBS(s, 2 + 2);
         s.ReadB();

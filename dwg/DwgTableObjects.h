@@ -103,7 +103,8 @@ struct DwgLineType : DwgTableEntry {
 struct DwgDimStyle : DwgTableEntry {
     uint32_t DIMTAD = 0;
     double DIMASZ = 0, DIMEXO = 0, DIMEXE = 0, DIMDLE = 0;
-    double DIMTXT = 0, DIMGAP = 0;
+    double DIMTXT = 0, DIMGAP = 0, DIMTSZ = 0;
+    int32_t DIMADEC = 0, DIMDEC = 4, DIMAUNIT = 0;  // read from R2000 on
     DwgColor DIMCLRD, DIMCLRE, DIMCLRT;
     std::vector<DwgHandleRef*> others;  // two, and from R2000 on four more
 };

@@ -14,6 +14,7 @@ namespace {
 // The groups of a BLOCK record that a block takes.
 struct DxfBlockHeader {
     std::string name;  // 2 or 3, whichever comes last
+    std::string owner; // 330, the block record's handle
     double baseX = 0;  // 10
     double baseY = 0;  // 20
 };
@@ -47,6 +48,9 @@ void ReadBlocks(DxfReader& r, DrawingDatabase& db) {
                 header.baseX = ParseReal(g.value);
             else if (g.code == 20)
                 header.baseY = ParseReal(g.value);
+            else if (g.code == 330 && header.owner.empty())
+                for (int32_t i = 0; i < g.length; ++i)
+                    header.owner.push_back(char(std::toupper(static_cast<unsigned char>(g.value[i]))));
         } while (g.code != 0 && !r.AtEnd());
 
         if (!g.Is(0, "ENDBLK")) {
@@ -69,6 +73,7 @@ void ReadBlocks(DxfReader& r, DrawingDatabase& db) {
         // anonymous blocks (the drawings of dimensions and tables, unnamed
         // inserts) are kept for what places them.
         if (IsSpaceBlock(header.name)) continue;
+        if (!header.owner.empty()) r.blockNamesByRecord.emplace(header.owner, header.name);
 
         auto block = std::make_shared<mmBlock>(WidenDxfText(header.name), uint32_t(db.blockCounter),
                                                header.baseX, header.baseY);

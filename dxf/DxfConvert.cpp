@@ -7,6 +7,7 @@
 #include "drawing/LineTypeTable.h"
 #include "drawing/LineWeights.h"
 #include "entities/mmBlock.h"
+#include "entities/mmMLine.h"
 
 DxfConversion DxfConversionOf(uint16_t kind) {
     switch (kind) {
@@ -110,6 +111,9 @@ void ReadEntities(DxfReader& reader, const DxfDestination& destination) {
             record.leader.styleNumber = DxfDimStyleNumber(db, record.leader.styleName, &reader);
         EntityPtr entity = convert(record, properties, destination);
         if (!entity) continue;
+        if (record.header.kind == DxfKind::MLine)
+            reader.styledMLines.push_back({std::static_pointer_cast<mmMLine>(entity), record.mline.styleHandle,
+                                           record.mline.styleName});
         if (destination.block) {
             destination.block->AddEntity(entity);
         } else {

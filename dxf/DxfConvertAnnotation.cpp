@@ -1,7 +1,10 @@
 // Conversion of LEADER, MULTILEADER, MLINE, IMAGE and WIPEOUT records.
 #include "dxf/DxfConvert.h"
 
+#include "drawing/AciPalette.h"
+#include "drawing/DrawingColor.h"
 #include "drawing/DrawingDatabase.h"
+#include "dxf/DxfTables.h"
 #include "entities/ImageBoundary.h"
 #include "entities/mmLeader.h"
 #include "entities/mmMLine.h"
@@ -10,6 +13,7 @@
 #include "entities/mmWipeout.h"
 
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -93,6 +97,26 @@ EntityPtr ConvertDxfMultiLeader(const DxfEntityRecord& record, const mmObject& p
     parts.textRotation = r.textRotation;
     parts.textWidth = r.textWidth;
     parts.attachment = r.attachment;
+    if ((r.contentType == 1 || r.hasBlock) && !r.blockName.empty()) {
+        // Drawn as a reference to the block, through the path every
+        // reference takes.
+        parts.blockName = WidenDxfText(r.blockName);
+        parts.blockPosition = Vertex2{r.blockPosition.x, r.blockPosition.y};
+        parts.blockScaleX = r.blockScale.x != 0 && std::isfinite(r.blockScale.x) ? r.blockScale.x : 1;
+        parts.blockScaleY = r.blockScale.y != 0 && std::isfinite(r.blockScale.y) ? r.blockScale.y : 1;
+        parts.blockRotation = std::isfinite(r.blockRotation) ? r.blockRotation : 0;
+        if (!(parts.hasText && !parts.text.empty())) {
+            const uint32_t word = uint32_t(r.blockColor), method = word >> 24;
+            if (method == 0xC2) {
+                parts.contentRgb = TrueColorRgb(word & 0xFFFFFF);
+            } else if (method == 0xC3 && (word & 0xFF) >= 1 && (word & 0xFF) <= 255) {
+                parts.contentRgb = PaletteRgb(int32_t(word & 0xFF));
+            } else if (method == 0xC0) {
+                const auto layer = destination.drawing.layers.find(properties.layer);
+                if (layer != destination.drawing.layers.end()) parts.contentRgb = layer->second.rgb;
+            }
+        }
+    }
     return BuildMultiLeader(parts, properties, destination.drawing);
 }
 

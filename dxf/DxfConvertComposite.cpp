@@ -121,10 +121,7 @@ EntityPtr ConvertDxfDimension(const DxfEntityRecord& record, const mmObject& pro
     auto dim = std::make_shared<mmDimension>();
     dim->InitParts();
     dim->CopyCommonProperties(properties);
-    for (mmObject* part : std::initializer_list<mmObject*>{&dim->dimText, &dim->arrow1, &dim->arrow2,
-                                                          &dim->extLine1, &dim->extLine2, &dim->dimLine,
-                                                          &dim->leaderTail, &dim->defPoint1, &dim->defPoint2})
-        part->CopyCommonProperties(properties);
+    for (mmObject* part : dim->AllParts()) part->CopyCommonProperties(properties);
 
     const int32_t styleNumber = r.styleNumber >= 0 ? r.styleNumber : DxfDimStyleNumber(db, r.styleName);
     const auto style = db.dimStyles.find(styleNumber);
@@ -135,7 +132,7 @@ EntityPtr ConvertDxfDimension(const DxfEntityRecord& record, const mmObject& pro
         dim->textGap = style->second.textGap;
         dim->textHeight = style->second.textHeight;
         dim->textColorIndex = uint32_t(style->second.textColor);
-        dim->arrowKind = 0;
+        dim->SetStyleFormat(style->second);
     }
 
     dim->extOrigin1 = {r.extOrigin1.x, r.extOrigin1.y};
@@ -144,6 +141,10 @@ EntityPtr ConvertDxfDimension(const DxfEntityRecord& record, const mmObject& pro
     dim->textMidpoint = {r.textMidpoint.x, r.textMidpoint.y};
     dim->dimType = int16_t(r.type);
     dim->ordinateAxis = r.ordinateX ? 1 : 0;
+    dim->userTextPosition = r.userText;
+    dim->curvePoint = {r.point15.x, r.point15.y};
+    dim->arcPoint = {r.point16.x, r.point16.y};
+    dim->leaderLength = r.leaderLength;
     dim->rotationAngle = r.rotation;
     dim->textOverride = r.text;
 
@@ -151,6 +152,8 @@ EntityPtr ConvertDxfDimension(const DxfEntityRecord& record, const mmObject& pro
     if (!blockName.empty()) dim->SetBlock(blockName, r.blockInsertion.x, r.blockInsertion.y);
 
     if (!dim->Generate(glyphs)) return nullptr;
+    // A curve kind whose points give no geometry has nothing to draw without its block.
+    if (blockName.empty() && mmDimension::CurveKind(dim->dimType) && !dim->PartsMade()) return nullptr;
     dim->UpdateExtents();
     return dim;
 }

@@ -287,11 +287,21 @@ void ReadTable(DxfReader& r, DxfEntityRecord& rec) {
 void ReadMLine(DxfReader& r, DxfEntityRecord& rec) {
     DxfMLineRecord& m = rec.mline;
     m.flags = 0;
+    m.styleName.clear();
+    m.styleHandle.clear();
     m.vertices.clear();
     bool firstParam = false;  // the next 41 is the first of its element
     ReadGroups(r, rec.header, [&](const DxfGroup& g) {
         if (g.code == 71) {
             m.flags = Int(g);
+            return;
+        }
+        if (g.code == 2) {
+            m.styleName.assign(g.value, size_t(g.length));
+            return;
+        }
+        if (g.code == 340) {
+            m.styleHandle.assign(g.value, size_t(g.length));
             return;
         }
         if (g.code == 11) m.vertices.emplace_back();
@@ -336,7 +346,9 @@ void ReadDimension(DxfReader& r, DxfEntityRecord& rec) {
     DxfDimensionRecord& d = rec.dimension;
     d.type = 0;
     d.ordinateX = false;
-    d.defPoint = d.textMidpoint = d.extOrigin1 = d.extOrigin2 = DxfPoint{};
+    d.userText = false;
+    d.defPoint = d.textMidpoint = d.extOrigin1 = d.extOrigin2 = d.point15 = d.point16 = DxfPoint{};
+    d.leaderLength = 0;
     d.textRotation = 0;
     d.rotation = 0;
     d.blockInsertion = DxfPoint{};
@@ -350,12 +362,16 @@ void ReadDimension(DxfReader& r, DxfEntityRecord& rec) {
             const int32_t v = Int(g);
             d.type = uint8_t(v & 31);
             d.ordinateX = (v & 64) != 0;
+            d.userText = (v & 128) != 0;
             break;
         }
         case 10: case 20: case 30: Coord(d.defPoint, g.code / 10 - 1, g); break;
         case 11: case 21: case 31: Coord(d.textMidpoint, g.code / 10 - 1, g); break;
         case 13: case 23: case 33: Coord(d.extOrigin1, g.code / 10 - 1, g); break;
         case 14: case 24: case 34: Coord(d.extOrigin2, g.code / 10 - 1, g); break;
+        case 15: case 25: case 35: Coord(d.point15, g.code / 10 - 1, g); break;
+        case 16: case 26: case 36: Coord(d.point16, g.code / 10 - 1, g); break;
+        case 40: d.leaderLength = Real(g); break;
         case 12: case 22: case 32: Coord(d.blockInsertion, g.code / 10 - 1, g); break;
         case 53: d.textRotation = Real(g); break;
         case 50: d.rotation = Real(g); break;

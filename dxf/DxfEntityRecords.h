@@ -149,10 +149,14 @@ struct DxfViewportRecord {
 struct DxfDimensionRecord {
     uint8_t type = 0;          // group 70 AND 31
     bool ordinateX = false;    // group 70 bit 6 (64)
+    bool userText = false;     // group 70 bit 7 (128): the text stands at 11/21/31
     DxfPoint defPoint;         // 10/20/30
     DxfPoint textMidpoint;     // 11/21/31
     DxfPoint extOrigin1;       // 13/23/33
     DxfPoint extOrigin2;       // 14/24/34
+    DxfPoint point15;          // 15/25/35: vertex, second line's start or point on the curve
+    DxfPoint point16;          // 16/26/36: where the arc of an angle from two lines passes
+    double leaderLength = 0;   // 40 of a radius or diameter
     double textRotation = 0;   // 53
     double rotation = 0;       // 50, the dimension line's direction (type 0)
     DxfPoint blockInsertion;   // 12/22/32, where the block is placed
@@ -262,6 +266,21 @@ struct DxfMultiLeaderRecord {
     double textWidth = 0;       // 43
     int32_t attachment = 1;     // 171 of the context
     std::vector<Leader> leaders;
+    // Block content: the content type (172 of the entity, 1 a block), the
+    // block's name (from the block record handle, 344 of the entity or 341
+    // of the context, as the BLOCKS section named it), where it stands (15 of
+    // the context), its scale and rotation (16 and 46 of the context, else
+    // 10/20/30 and 43 of the entity; radians) and its colour (93, a colour
+    // word: method byte 0xC0 by layer, 0xC1 by block, 0xC2 RGB, 0xC3 index).
+    int32_t contentType = 0;
+    bool hasBlock = false;      // 296 of the context
+    std::string blockName;
+    DxfPoint blockPosition;
+    DxfPoint blockScale{1, 1, 1};
+    bool contextScale = false;  // 16/26/36 given
+    double blockRotation = 0;
+    bool contextRotation = false;
+    int32_t blockColor = int32_t(0xC1000000u);
 };
 
 struct DxfMLineRecord {
@@ -271,6 +290,8 @@ struct DxfMLineRecord {
         std::vector<double> offsets;  // the first 41 of each element: its distance along the miter
     };
     int32_t flags = 0;     // 71: 2 closed
+    std::string styleName;    // 2
+    std::string styleHandle;  // 340, the MLINESTYLE object
     std::vector<Vertex> vertices;
 };
 

@@ -42,12 +42,28 @@ struct DxfGroup {
 
 // Section kinds (sectionKind).
 namespace DxfSection {
-constexpr uint32_t None = 0, Header = 1, Tables = 4, Blocks = 8, Entities = 16, Other = 64;
+constexpr uint32_t None = 0, Header = 1, Tables = 4, Blocks = 8, Entities = 16, Objects = 32, Other = 64;
 }
 // Table kinds (tableKind).
 namespace DxfTable {
 constexpr uint32_t None = 0, DimStyle = 4, Layer = 8, LType = 16, Style = 32, Other = 512;
 }
+
+class mmMLine;
+
+// The element colours of one MLINESTYLE object: per element its colour
+// index (62; 256 by layer, 0 by block) and true colour (420; -1 none).
+struct DxfMLineStyle {
+    std::vector<int32_t> colorIndex;
+    std::vector<int32_t> trueColor;
+};
+
+// A multiline read before the styles (OBJECTS comes last): its style handle
+// (340) and name (2).
+struct DxfStyledMLine {
+    std::shared_ptr<mmMLine> mline;
+    std::string styleHandle, styleName;
+};
 
 class DxfReader {
 public:
@@ -129,6 +145,15 @@ public:
     // (by layer name).
     LineTypeTable lineTypes;
     std::unordered_map<std::string, std::string> layerLineTypes;
+
+    // Multilines and the styles of the OBJECTS section (by "H" and the
+    // upper-case handle, and by "N" and the upper-case name), joined when
+    // the file has been read.
+    std::vector<DxfStyledMLine> styledMLines;
+    // The names of the blocks by the upper-case handle of their block record
+    // (the owner, 330, of each BLOCK record), for references by handle.
+    std::unordered_map<std::string, std::string> blockNamesByRecord;
+    std::unordered_map<std::string, DxfMLineStyle> mlineStyles;
 
     // The group most recently read by the entity dispatch and the entity
     // record readers. Reset when the reader opens, so nothing of one read

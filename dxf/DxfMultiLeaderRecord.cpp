@@ -3,6 +3,7 @@
 // LEADER_LINE{), since the same codes mean different things in each.
 #include "dxf/DxfEntityRecords.h"
 
+#include <cctype>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,14 @@ void Set(DxfPoint& p, int32_t code, double v) {
     if (axis == 0) p.x = v;
     else if (axis == 1) p.y = v;
     else p.z = v;
+}
+
+// The block named by a block record handle, as the BLOCKS section gave it.
+std::string BlockOfRecord(const DxfReader& r, const DxfGroup& g) {
+    std::string key;
+    for (int32_t i = 0; i < g.length; ++i) key.push_back(char(std::toupper(static_cast<unsigned char>(g.value[i]))));
+    const auto found = r.blockNamesByRecord.find(key);
+    return found == r.blockNamesByRecord.end() ? std::string() : found->second;
 }
 
 }  // namespace
@@ -51,6 +60,12 @@ void ReadDxfMultiLeader(DxfReader& r, DxfEntityRecord& rec) {
             if (g.code == 8) h.layer.assign(g.value, size_t(g.length));
             else if (g.code == 62) h.colorIndex = int16_t(uint16_t(uint32_t(ParseInteger(g.value)) & 0xFFFF));
             else if (g.code == 67) h.paperSpace = ParseInteger(g.value) != 0;
+            else if (g.code == 172) m.contentType = ParseInteger(g.value);
+            else if (g.code == 344) {
+                if (m.blockName.empty()) m.blockName = BlockOfRecord(r, g);
+            } else if (g.code == 93) m.blockColor = ParseInteger(g.value);
+            else if ((g.code == 10 || g.code == 20 || g.code == 30) && !m.contextScale) Set(m.blockScale, g.code, real);
+            else if (g.code == 43 && !m.contextRotation) m.blockRotation = real;
             break;
         case Scope::Context:
             switch (g.code) {
@@ -66,6 +81,22 @@ void ReadDxfMultiLeader(DxfReader& r, DxfEntityRecord& rec) {
             case 42: m.textRotation = real; break;
             case 43: m.textWidth = real; break;
             case 171: m.attachment = ParseInteger(g.value); break;
+            case 296: m.hasBlock = ParseInteger(g.value) != 0; break;
+            case 341:
+                if (m.hasBlock) m.blockName = BlockOfRecord(r, g);
+                break;
+            case 15: case 25: case 35: Set(m.blockPosition, g.code - 5, real); break;
+            case 16: case 26: case 36:
+                Set(m.blockScale, g.code - 6, real);
+                m.contextScale = true;
+                break;
+            case 46:
+                m.blockRotation = real;
+                m.contextRotation = true;
+                break;
+            case 93:
+                if (m.hasBlock) m.blockColor = ParseInteger(g.value);
+                break;
             default: break;
             }
             break;

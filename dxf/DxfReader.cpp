@@ -4,6 +4,7 @@
 #include "dxf/DxfConvert.h"
 #include "dxf/DxfGroupReader.h"
 #include "dxf/DxfHeader.h"
+#include "dxf/DxfObjects.h"
 #include "dxf/DxfTables.h"
 
 bool ReadDxfFile(DrawingDatabase& drawing, const std::wstring& path) {
@@ -19,9 +20,11 @@ bool ReadDxfFile(DrawingDatabase& drawing, const std::wstring& path) {
         case DxfSection::Tables: ReadTables(r, drawing); break;
         case DxfSection::Blocks: ReadBlocks(r, drawing); break;
         case DxfSection::Entities: ReadEntities(r, DxfDestination{drawing, nullptr}); break;
+        case DxfSection::Objects: ReadDxfObjects(r); break;
         default: break;  // the next search passes over the section
         }
     }
+    ApplyDxfMLineStyles(r, drawing);
     const bool truncated = r.sectionOpen;
     const bool closed = r.Close();
     // A DXF has sections, ends outside a section and, as text, holds no

@@ -16,6 +16,7 @@ uint32_t SectionKindOf(const DxfGroup& g) {
     if (g.ValueIs("TABLES")) return DxfSection::Tables;
     if (g.ValueIs("BLOCKS")) return DxfSection::Blocks;
     if (g.ValueIs("ENTITIES")) return DxfSection::Entities;
+    if (g.ValueIs("OBJECTS")) return DxfSection::Objects;
     return DxfSection::Other;
 }
 
@@ -60,6 +61,10 @@ void StoreDimStyleGroup(DxfDimStyleRecord& rec, const DxfGroup& g) {
     case 176: rec.dimLineColor = ParseInteger(g.value); break;
     case 177: rec.extLineColor = ParseInteger(g.value); break;
     case 178: rec.textColor = ParseInteger(g.value); break;
+    case 142: rec.tickSize = ParseReal(g.value); break;
+    case 179: rec.angularDecimals = ParseInteger(g.value); break;
+    case 271: rec.decimals = ParseInteger(g.value); break;
+    case 275: rec.angularUnit = ParseInteger(g.value); break;
     default: break;
     }
 }
@@ -301,6 +306,10 @@ void InsertDxfDimStyle(DrawingDatabase& db, const DxfDimStyleRecord& rec, DxfRea
     style.dimLineColor = rec.dimLineColor;
     style.extLineColor = rec.extLineColor;
     style.textColor = rec.textColor;
+    style.tickSize = rec.tickSize;
+    style.angularDecimals = rec.angularDecimals;
+    style.decimals = rec.decimals;
+    style.angularUnit = rec.angularUnit;
     db.InsertDimStyle(style);
     if (r) r->dimStyleIndex[rec.name] = style.number;
 }

@@ -41,6 +41,10 @@ struct DxfDimStyleRecord {
     int32_t dimLineColor = 0;   // 176, DIMCLRD
     int32_t extLineColor = 0;   // 177, DIMCLRE
     int32_t textColor = 256;    // 178, DIMCLRT; 256 when absent
+    double tickSize = 0;        // 142, DIMTSZ
+    int32_t angularDecimals = 0;  // 179, DIMADEC
+    int32_t decimals = 4;         // 271, DIMDEC
+    int32_t angularUnit = 0;      // 275, DIMAUNIT
 };
 
 // The kind of the next section (DxfSection), 0 when there is none.

@@ -4,13 +4,26 @@
 // as embedded parts.
 #pragma once
 
+#include "entities/mmArc.h"
 #include "entities/mmBlockRef.h"
 #include "entities/mmObject.h"
 #include "entities/mmPointObj.h"
 #include "entities/mmPolyline.h"
+#include "entities/mmSolid.h"
 #include "entities/mmText.h"
 
+#include <vector>
+
+#include <string>
+
+struct DimStyleRecord;
 class TextDecoder;
+
+// An angle (radians) as a dimension shows it, in Windows-1252: decimal
+// degrees with the degree sign, degrees-minutes-seconds (up to minutes for
+// one or two decimals, with seconds from three), gradians ("g") or radians
+// ("r"); `decimals` of them (0 to 8).
+std::string AngleText(double radians, int decimals, int unit);
 
 class mmDimension : public mmObject {
 public:
@@ -29,9 +42,13 @@ public:
     // the definition points show as dots only.
     void InitParts();
     // Computes every part from the definition points: linear (0) and aligned
-    // (1) dimensions and ordinates (6); other types are left as they are.
-    // False only when a definition point is not a finite number.
+    // (1) dimensions, ordinates (6), angular dimensions from two lines (2) or
+    // three points (5), diameters (3) and radii (4). False only when a
+    // definition point is not a finite number. A curve kind whose points
+    // give no geometry (coincident points, parallel lines) generates
+    // nothing: PartsMade() stays false and it draws nothing of its own.
     bool Generate(const GlyphCache& glyphs);
+    bool PartsMade() const { return partsMade != 0; }
     // Gives the measurement text its string ("0.0" when empty), height and
     // rotation at the origin, takes its colour from the text colour index
     // (1..254) or else from the dimension, and lays it out. The string is
@@ -55,13 +72,20 @@ public:
 
     // The parts in drawing order that this dimension's type draws.
     std::vector<mmObject*> DrawnParts();
+    // Every part, drawn or not.
+    std::vector<mmObject*> AllParts();
+
+    // Takes the arrowhead kind and the format of angles from the style.
+    void SetStyleFormat(const DimStyleRecord& style);
 
     // Draws the block `name`, inserted at (x, y) unscaled and unturned, in
     // place of the generated parts wherever the pass finds that block.
     void SetBlock(const std::wstring& name, double x, double y);
     bool HasBlock() const { return !blockRef.blockName.empty(); }
     // Types whose parts Generate computes.
-    static bool Generated(int type) { return type == 0 || type == 1 || type == 6; }
+    static bool Generated(int type) { return type >= 0 && type <= 6; }
+    // Types drawn with a dimension arc (2, 5) or a line through a centre (3, 4).
+    static bool CurveKind(int type) { return type >= 2 && type <= 5; }
 
     Vertex2 extOrigin1, extOrigin2, dimLinePoint, dimLineStart, extLineEnd1, extLineEnd2, textMidpoint;
     int16_t dimType = 0;
@@ -72,6 +96,20 @@ public:
     double textGap = 0;
     double textHeight = 0;
     int16_t arrowKind = 0;  // 0 arrowheads, else oblique ticks
+    // Angles: decimals shown and the unit (0 decimal degrees, 1 degrees,
+    // minutes and seconds, 2 gradians, 3 radians).
+    int16_t angularDecimals = 0;
+    int16_t angularUnit = 0;
+    // The text stands where the file put it (textMidpoint) rather than
+    // where the kind places it.
+    bool userTextPosition = false;
+    // Curve kinds: the vertex of an angle from three points and the start of
+    // the second line of an angle from two lines (DXF 15), or the point on
+    // the curve of a radius or diameter (DXF 15); the point the arc of an
+    // angle from two lines passes (DXF 16); the leader length of a radius or
+    // diameter (DXF 40).
+    Vertex2 curvePoint, arcPoint;
+    double leaderLength = 0;
     uint32_t textColorIndex = 0;
     // Direction of the dimension line of a rotated linear dimension (type 0), in degrees.
     double rotationAngle = 0;
@@ -86,6 +124,19 @@ public:
     mmText dimText;
     mmPolyline arrow1, arrow2, extLine1, extLine2, dimLine, leaderTail;
     mmPointObj defPoint1, defPoint2;
+    // The dimension arc of an angle and the filled arrowheads of curve kinds.
+    mmArc dimArc;
+    mmSolid arrowFill1, arrowFill2;
     // The dimension's block, drawn through the path of block references.
     mmBlockRef blockRef;
+
+private:
+    bool GenerateAngle(const GlyphCache& glyphs);
+    bool GenerateRadial(const GlyphCache& glyphs);
+    // Arrowhead (or tick) at `tip` whose body lies along the unit `back`.
+    void SetArrow(int which, Vertex2 tip, Vertex2 back);
+    // Lays out the shown text for `measured` and centres it on `at`, along
+    // the direction of `degrees` (turned to read from below or the right).
+    void PlaceCurveText(const std::string& measured, Vertex2 at, double degrees, const GlyphCache& glyphs);
+    uint8_t partsMade = 0;
 };

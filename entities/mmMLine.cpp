@@ -1,5 +1,7 @@
 #include "entities/mmMLine.h"
 
+#include "drawing/DrawingColor.h"
+#include "entities/DrawPass.h"
 #include "render/Canvas.h"
 
 #include <cmath>
@@ -15,11 +17,20 @@ bool mmMLine::AddElement(const std::vector<Vertex2>& points, bool closed) {
     return true;
 }
 
-void mmMLine::Draw(Canvas& canvas, DrawPass&, float, unsigned primitive, double originX, double originY) {
+void mmMLine::Draw(Canvas& canvas, DrawPass& pass, float, unsigned primitive, double originX, double originY) {
     const bool ownPrimitive = primitive != prim::TriangleFan;
+    // Element colours only where this entity opens its own primitives.
+    const bool styled = ownPrimitive && !elementRgb.empty();
     size_t start = 0;
-    for (size_t end : elementEnds) {
+    for (size_t k = 0; k < elementEnds.size(); ++k) {
+        const size_t end = elementEnds[k];
         if (end > vertices.size() || end < start) break;
+        if (styled) {
+            const uint32_t c = k < elementRgb.size() ? elementRgb[k] : rgb;
+            const DrawColor d = pass.active.empty() ? EntityDrawColor(c, pass.background)
+                                                    : ChildDrawColor(c, pass.background);
+            canvas.Color(d.r, d.g, d.b);
+        }
         if (ownPrimitive) canvas.Begin(primitive);
         for (size_t i = start; i < end; ++i) canvas.Vertex(float(vertices[i].x - originX), float(vertices[i].y - originY));
         if (ownPrimitive) canvas.End();

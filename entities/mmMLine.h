@@ -25,4 +25,7 @@ public:
     bool AddElement(const std::vector<Vertex2>& points, bool closed);
 
     std::vector<size_t> elementEnds;
+    // The colour (RGB word) of each element from the multiline's style;
+    // elements past its end take the entity's colour.
+    std::vector<uint32_t> elementRgb;
 };

@@ -4,6 +4,7 @@
 #include "entities/mmBlockRef.h"
 #include "entities/mmDimension.h"
 #include "render/GlyphCache.h"
+#include "render/Cp1252.h"
 #include "render/RecordingCanvas.h"
 
 
@@ -298,4 +299,91 @@ TEST(BlockText, DimensionTextInAScaledInsertGrowsAndTurnsWithIt) {
     EXPECT_NEAR(mirrored.maxX - mirrored.minX, w, 1e-3 * w);
     EXPECT_NEAR(mirrored.maxY - mirrored.minY, 2 * h, 1e-3 * h);
     EXPECT_NEAR(mirrored.maxX, -tall.minX, 1e-3 * w);
+}
+
+TEST(Dimension, AngleTexts) {
+    struct Case {
+        double degrees;
+        int decimals, unit;
+        const char* text;  // UTF-8
+    };
+    const Case cases[] = {
+        {45, 0, 0, "45\u00B0"},        {33.3333, 2, 0, "33.33\u00B0"}, {30.5, 0, 1, "31\u00B0"},
+        {30.5, 1, 1, "30\u00B030'"},   {30.5042, 4, 1, "30\u00B030'15\""}, {90, 1, 2, "100.0g"},
+        {180, 3, 3, "3.142r"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CodePointsToUtf8(Cp1252ToCodePoints(AngleText(c.degrees * 3.141592653589793 / 180, c.decimals,
+                                                                c.unit))),
+                  c.text)
+            << c.degrees << " " << c.unit;
+}
+
+namespace {
+
+// An angle from three points about (0, 0): from +x to +y, the arc at radius 10.
+mmDimension QuarterAngle(int arrowKind) {
+    mmDimension m;
+    m.InitParts();
+    m.dimType = 5;
+    m.curvePoint = {0, 0};
+    m.extOrigin1 = {20, 0};
+    m.extOrigin2 = {0, 20};
+    m.dimLinePoint = {6, 8};
+    m.arrowSize = 1;
+    m.arrowKind = int16_t(arrowKind);
+    m.textHeight = 2.5;
+    m.textGap = 0.625;
+    m.dimText.SetHeight(2.5, Glyphs());
+    EXPECT_TRUE(m.Generate(Glyphs()));
+    m.UpdateExtents();
+    return m;
+}
+
+}  // namespace
+
+TEST(Dimension, CurveKindsDrawFilledArrowheadsOrTicks) {
+    mmDimension filled = QuarterAngle(0), ticks = QuarterAngle(1);
+    ASSERT_TRUE(filled.PartsMade() && ticks.PartsMade());
+    auto has = [](mmDimension& m, const mmObject* part) {
+        const auto parts = m.DrawnParts();
+        return std::find(parts.begin(), parts.end(), part) != parts.end();
+    };
+    EXPECT_TRUE(has(filled, &filled.arrowFill1) && has(filled, &filled.arrowFill2));
+    EXPECT_FALSE(has(filled, &filled.arrow1));
+    EXPECT_TRUE(has(ticks, &ticks.arrow1) && has(ticks, &ticks.arrow2));
+    EXPECT_FALSE(has(ticks, &ticks.arrowFill1));
+    // The arrowhead's tip is the arc's end (10, 0); its body runs up along the
+    // arc's tangent, one arrow size long. The tick crosses the tip at 45 degrees.
+    const Vertex2 tip = filled.arrowFill1.vertices[0];
+    EXPECT_NEAR(tip.x, 10, 1e-9);
+    EXPECT_NEAR(tip.y, 0, 1e-9);
+    EXPECT_NEAR(filled.arrowFill1.vertices[1].y, 1, 1e-9);
+    EXPECT_NEAR(filled.arrowFill1.vertices[3].y, 1, 1e-9);
+    const Vertex2 a = ticks.arrow1.vertices[0], b = ticks.arrow1.vertices[2];
+    EXPECT_NEAR((a.x + b.x) / 2, 10, 1e-9);
+    EXPECT_NEAR(std::fabs(a.x - b.x), std::fabs(a.y - b.y), 1e-9);
+    // What the filled kind emits: the arc, then triangles.
+    RecordingCanvas canvas;
+    BlockTable blocks;
+    DrawPass pass(blocks, Glyphs());
+    filled.Draw(canvas, pass, 10, prim::LineStrip, 0, 0);
+    int strips = 0;
+    for (const auto& call : canvas.calls)
+        if (call.op == Op::Begin && unsigned(call.a) == prim::TriangleStrip) ++strips;
+    EXPECT_EQ(strips, 2);
+}
+
+TEST(Dimension, MirroredAngleKeepsItsArcOnItsLines) {
+    mmDimension m = QuarterAngle(0);
+    // x' = -x: the quarter from +x to +y becomes the one from +y to -x.
+    m.TransformPoints(-1, 0, 0, 1, 0, 0, 0);
+    EXPECT_NEAR(m.dimArc.radius, 10, 1e-9);
+    const double s = m.dimArc.startAngle, e = m.dimArc.endAngle;
+    EXPECT_NEAR(std::cos(s * 3.141592653589793 / 180), 0, 1e-9);
+    EXPECT_NEAR(std::sin(s * 3.141592653589793 / 180), 1, 1e-9);
+    EXPECT_NEAR(std::cos(e * 3.141592653589793 / 180), -1, 1e-9);
+    EXPECT_NEAR(m.dimArc.extents.minX, -10, 1e-9);
+    EXPECT_NEAR(m.dimArc.extents.maxX, 0, 1e-9);
+    EXPECT_LT(m.extents.minX, -9.9);
 }

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -881,9 +882,11 @@ TEST(DwgConvert, ClockwiseHatchArcEdgeMatchesTheDxfConversion) {
 
 namespace {
 
-// A dimension of object type 21 (rotated linear) or 23 (angular), drawn by
-// `block` (0: none).
-FixtureObject Dimension(uint32_t handle, unsigned type, uint32_t block, double rotation = 0) {
+// A dimension of object type 21 (rotated linear), 23 (angular from three
+// points, its arc through (arcX, arcY)), 25 (radius) or 26 (diameter), drawn
+// by `block` (0: none).
+FixtureObject Dimension(uint32_t handle, unsigned type, uint32_t block, double rotation = 0, double arcX = 50,
+                        double arcY = 50) {
     auto fields = [=](DwgBitWriter& w) {
         w.ThreeBD(0, 0, 1);  // extrusion
         w.RD(50);            // text midpoint
@@ -907,8 +910,12 @@ FixtureObject Dimension(uint32_t handle, unsigned type, uint32_t block, double r
             Point3(w, 10, 30);  // 10, on the first extension line
             w.BD(0);
             w.BD(rotation);
+        } else if (type == 25 || type == 26) {
+            Point3(w, type == 25 ? 50 : 20, 50);  // 10: the centre, or the far side
+            Point3(w, 80, 50);                    // 15: on the curve
+            w.BD(0);                              // leader length
         } else {
-            Point3(w, 50, 50);
+            Point3(w, arcX, arcY);
             Point3(w, 80, 50);
             Point3(w, 50, 80);
             Point3(w, 50, 50);
@@ -929,7 +936,7 @@ TEST(DwgConvert, DimensionsDrawTheirAnonymousBlocks) {
     fx.objects.push_back(BlockRecord(0x21, "*D", 0x31, 0x31, 0, true));  // drawn by nothing
     fx.objects.push_back(Line(0x31, 0, 0, 3, 0, 0, 0x21));
     fx.objects.push_back(Dimension(0x40, 23, 0x20));
-    fx.objects.push_back(Dimension(0x41, 23, 0));  // angular without a block: nothing
+    fx.objects.push_back(Dimension(0x41, 23, 0));  // no block, its arc's point on its vertex: nothing
     fx.objects.push_back(Dimension(0x42, 21, 0));  // generated
     DrawingDatabase db;
     ASSERT_TRUE(Convert(fx, db));
@@ -946,6 +953,28 @@ TEST(DwgConvert, DimensionsDrawTheirAnonymousBlocks) {
     EXPECT_TRUE(angular->visible);
     EXPECT_NEAR(angular->extents.minX, 46, 1e-6);
     EXPECT_NEAR(angular->extents.maxY, 54, 1e-6);
+}
+
+TEST(DwgConvert, CurveDimensionsWithoutBlocksGenerateTheirParts) {
+    DwgFixture fx = Base({});
+    fx.objects.push_back(Dimension(0x40, 23, 0, 0, 30, 30));  // about (50, 50), through (30, 30)
+    fx.objects.push_back(Dimension(0x41, 25, 0));
+    fx.objects.push_back(Dimension(0x42, 26, 0));
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    ASSERT_EQ(db.entities.size(), 3u);
+    const char* texts[] = {"270\u00B0", "R30", "\u00D860"};
+    for (size_t i = 0; i < 3; ++i) {
+        auto* d = dynamic_cast<mmDimension*>(db.entities[i].get());
+        ASSERT_TRUE(d);
+        SCOPED_TRACE(d->dimType);
+        EXPECT_TRUE(d->PartsMade());
+        EXPECT_EQ(CodePointsToUtf8(d->dimText.text), texts[i]);
+    }
+    const auto* angle = static_cast<mmDimension*>(db.entities[0].get());
+    EXPECT_NEAR(angle->dimArc.radius, std::hypot(20, 20), 1e-9);
+    ASSERT_TRUE(RenderDrawing(db, 200, 0, false));
+    for (const EntityPtr& e : db.entities) EXPECT_TRUE(e->visible && e->extents.minX < e->extents.maxX);
 }
 
 TEST(DwgConvert, LeadersKeepTheirPathAndArrowhead) {

@@ -8,6 +8,8 @@
 #include "entities/DrawPass.h"
 #include "entities/mmDimension.h"
 #include "entities/mmLeader.h"
+#include "entities/mmMLine.h"
+#include "entities/mmMultiLeader.h"
 #include "render/Bitmap.h"
 #include "render/RecordingCanvas.h"
 #include "render/Renderer.h"
@@ -15,8 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 using dxftest::Dxf;
 using dxftest::Groups;
@@ -47,10 +52,12 @@ std::string Dimension(int type, const std::string& block, const std::string& tex
 
 class DxfAnnotations : public ::testing::Test {
 protected:
-    std::unique_ptr<Bitmap> Render(const std::string& blocks, const std::string& entities, int width = 220) {
+    std::unique_ptr<Bitmap> Render(const std::string& blocks, const std::string& entities, int width = 220,
+                                   const std::string& objects = "") {
         db.ResetDrawing(false, false);
-        const auto path = dxftest::WriteFile("annot.dxf", Dxf(Section("BLOCKS", blocks) +
-                                                               Section("ENTITIES", Frame() + entities)));
+        const auto path = dxftest::WriteFile(
+            "annot.dxf", Dxf(Section("BLOCKS", blocks) + Section("ENTITIES", Frame() + entities) +
+                             (objects.empty() ? std::string() : Section("OBJECTS", objects))));
         if (!ReadDxfFile(db, path.wstring())) return nullptr;
         return RenderDrawing(db, width, width, false);
     }
@@ -78,7 +85,226 @@ int InkIn(const Bitmap& b, double x0, double y0, double x1, double y1) {
     return n;
 }
 
+std::string GroupList(const std::vector<std::pair<int, std::string>>& groups) {
+    std::string out;
+    for (const auto& g : groups) out += Groups({g});
+    return out;
+}
+
+// Pixels of about this red, green and blue in the box of drawing units.
+int ColouredIn(const Bitmap& b, double x0, double y0, double x1, double y1, int r, int g, int bl) {
+    const double k = b.width / 110.0;
+    int n = 0;
+    for (int py = int((105 - y1) * k); py <= int((105 - y0) * k); ++py)
+        for (int px = int((x0 + 5) * k); px <= int((x1 + 5) * k); ++px) {
+            if (px < 0 || py < 0 || px >= b.width || py >= b.height) continue;
+            const uint8_t* p = b.PixelFromTop(px, py);
+            if (std::abs(p[2] - r) < 40 && std::abs(p[1] - g) < 40 && std::abs(p[0] - bl) < 40) ++n;
+        }
+    return n;
+}
+
+// A dimension of a curve kind from its groups (70 and the points).
+std::string CurveDimension(int type, const std::vector<std::pair<int, std::string>>& points) {
+    std::vector<std::pair<int, std::string>> g = {{0, "DIMENSION"}, {8, "0"}, {62, "7"}, {70, std::to_string(type)}};
+    g.insert(g.end(), points.begin(), points.end());
+    return GroupList(g);
+}
+
 }  // namespace
+
+TEST_F(DxfAnnotations, AngularDimensionsInkTheirArcBetweenTheirLines) {
+    struct Case {
+        const char* name;
+        int type;
+        std::vector<std::pair<int, std::string>> points;
+        double inkX, inkY;      // on the arc, inside the angle
+        double blankX, blankY;  // on the same circle, outside it
+        const char* text;
+    };
+    // Both about the vertex (50, 50) with the lines along +x and +y.
+    const std::vector<Case> cases = {
+        {"two lines", 2,
+         {{13, "50"}, {23, "50"}, {14, "90"}, {24, "50"}, {15, "50"}, {25, "50"}, {10, "50"}, {20, "90"},
+          {16, "70"}, {26, "70"}},
+         70, 70, 30, 70, "90\u00B0"},
+        // Three points with the arc's point below left: the angle of 270 degrees.
+        {"three points", 5,
+         {{15, "50"}, {25, "50"}, {13, "90"}, {23, "50"}, {14, "50"}, {24, "90"}, {10, "30"}, {20, "30"}},
+         30, 30, 70, 70, "270\u00B0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = Render("", CurveDimension(c.type, c.points));
+        ASSERT_TRUE(image);
+        auto dim = FirstDimension();
+        ASSERT_TRUE(dim);
+        EXPECT_TRUE(dim->PartsMade());
+        EXPECT_EQ(CodePointsToUtf8(dim->dimText.text), c.text);
+        EXPECT_NEAR(dim->dimArc.radius, std::hypot(20, 20), 1e-9);
+        EXPECT_GT(InkIn(*image, c.inkX - 1.5, c.inkY - 1.5, c.inkX + 1.5, c.inkY + 1.5), 0);
+        EXPECT_EQ(InkIn(*image, c.blankX - 1.5, c.blankY - 1.5, c.blankX + 1.5, c.blankY + 1.5), 0);
+        // The text stands in the dimension's extents.
+        EXPECT_LE(dim->extents.minX, dim->dimText.extents.minX);
+        EXPECT_GE(dim->extents.maxX, dim->dimText.extents.maxX);
+        EXPECT_GE(dim->extents.maxY, dim->dimText.extents.maxY);
+    }
+}
+
+TEST_F(DxfAnnotations, RadiusAndDiameterShowTheirSignAndLength) {
+    struct Case {
+        int type;
+        std::vector<std::pair<int, std::string>> points;
+        const char* text;
+        double lineX;  // a point of the line at y = 50
+    };
+    const std::vector<Case> cases = {
+        {4, {{10, "50"}, {20, "50"}, {15, "80"}, {25, "50"}, {40, "0"}}, "R30", 60},
+        {3, {{10, "20"}, {20, "50"}, {15, "80"}, {25, "50"}, {40, "0"}}, "\u00D860", 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto image = Render("", CurveDimension(c.type, c.points));
+        ASSERT_TRUE(image);
+        auto dim = FirstDimension();
+        ASSERT_TRUE(dim);
+        EXPECT_EQ(CodePointsToUtf8(dim->dimText.text), c.text);
+        EXPECT_GT(InkIn(*image, c.lineX - 1, 49.5, c.lineX + 1, 50.5), 0);
+        // The glyphs stand above the line, inside the dimension's extents.
+        const Extents& t = dim->dimText.extents;
+        ASSERT_LT(t.minX, t.maxX);
+        EXPECT_GT(t.minY, 50);
+        EXPECT_GT(InkIn(*image, t.minX, t.minY, t.maxX, t.maxY), 10);
+        EXPECT_GE(dim->extents.maxY, t.maxY);
+        // A filled arrowhead at the point on the curve, pointing out.
+        EXPECT_GT(InkIn(*image, 78, 49.5, 79.5, 50.5), 2);
+    }
+}
+
+TEST_F(DxfAnnotations, DimensionsWithoutGeometryGenerateNothing) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"parallel lines", CurveDimension(2, {{13, "10"}, {23, "10"}, {14, "90"}, {24, "10"}, {15, "10"}, {25, "30"},
+                                              {10, "90"}, {20, "30"}, {16, "50"}, {26, "50"}})},
+        {"vertex on a point", CurveDimension(5, {{15, "50"}, {25, "50"}, {13, "50"}, {23, "50"}, {14, "50"},
+                                                 {24, "90"}, {10, "30"}, {20, "30"}})},
+        {"zero radius", CurveDimension(4, {{10, "50"}, {20, "50"}, {15, "50"}, {25, "50"}})},
+        {"one diameter point", CurveDimension(3, {{10, "50"}, {20, "50"}, {15, "50"}, {25, "50"}})},
+        {"crossing beyond the numbers", CurveDimension(2, {{13, "0"}, {23, "0"}, {14, "1e308"}, {24, "1"},
+                                                           {15, "0"}, {25, "1"}, {10, "1e308"}, {20, "3"},
+                                                           {16, "50"}, {26, "50"}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        auto image = Render("", c.second);
+        ASSERT_TRUE(image);
+        EXPECT_FALSE(FirstDimension());
+        EXPECT_EQ(InkIn(*image, 20, 20, 80, 80), 0);
+    }
+    // Points near the largest numbers: what it keeps measures in finite numbers.
+    auto huge = Render("", CurveDimension(5, {{15, "0"}, {25, "0"}, {13, "1e308"}, {23, "1e308"}, {14, "-1e308"},
+                                              {24, "1e308"}, {10, "1e308"}, {20, "-1e308"}}));
+    ASSERT_TRUE(huge);
+    if (auto d = FirstDimension()) {
+        const Extents& e = d->extents;
+        EXPECT_TRUE(std::isfinite(e.minX) && std::isfinite(e.minY) && std::isfinite(e.maxX) && std::isfinite(e.maxY));
+    }
+    // Kept for a block the drawing lacks, it draws nothing and measures nothing.
+    auto image = Render("", Groups({{0, "DIMENSION"}, {8, "0"}, {2, "*D9"}, {70, "4"}, {10, "50"}, {20, "50"},
+                                    {15, "50"}, {25, "50"}}));
+    ASSERT_TRUE(image);
+    auto dim = FirstDimension();
+    ASSERT_TRUE(dim);
+    EXPECT_FALSE(dim->PartsMade());
+    EXPECT_TRUE(dim->DrawnParts().empty());
+    EXPECT_FALSE(dim->extents.minX <= dim->extents.maxX);
+    EXPECT_FALSE(std::isnan(dim->extents.minX) || std::isnan(dim->extents.maxY));
+}
+
+TEST_F(DxfAnnotations, MLineElementsTakeTheirStyleColours) {
+    // Two elements 5 units either side of y = 50: red (1) above, blue (5) below.
+    const std::string style = Groups({{0, "MLINESTYLE"}, {5, "2A"}, {100, "AcDbMlineStyle"}, {2, "TWO"}, {70, "0"},
+                                      {3, ""}, {62, "3"}, {51, "90"}, {52, "90"}, {71, "2"}, {49, "5"}, {62, "1"},
+                                      {6, "BYLAYER"}, {49, "-5"}, {62, "5"}, {6, "BYLAYER"}});
+    auto vertex = [](const char* x) {
+        return std::vector<std::pair<int, std::string>>{{11, x}, {21, "50"}, {31, "0"}, {12, "1"}, {22, "0"},
+                                                        {32, "0"}, {13, "0"}, {23, "1"}, {33, "0"}, {74, "2"},
+                                                        {41, "5"}, {41, "0"}, {75, "0"}, {74, "2"}, {41, "-5"},
+                                                        {41, "0"}, {75, "0"}};
+    };
+    std::vector<std::pair<int, std::string>> g = {{0, "MLINE"}, {8, "0"}, {62, "7"}, {2, "TWO"}, {340, "2A"},
+                                                  {70, "0"}, {71, "1"}, {72, "2"}, {73, "2"}};
+    for (const char* x : {"10", "90"}) {
+        const auto v = vertex(x);
+        g.insert(g.end(), v.begin(), v.end());
+    }
+    auto image = Render("", GroupList(g), 220, style);
+    ASSERT_TRUE(image);
+    const mmMLine* m = nullptr;
+    for (const EntityPtr& e : db.entities)
+        if (e->type == TypeCode::MLine) m = static_cast<const mmMLine*>(e.get());
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->elementRgb.size(), 2u);
+    EXPECT_GT(ColouredIn(*image, 40, 54, 60, 56, 255, 0, 0), 10);
+    EXPECT_GT(ColouredIn(*image, 40, 44, 60, 46, 0, 0, 255), 10);
+    EXPECT_EQ(ColouredIn(*image, 40, 44, 60, 46, 255, 0, 0), 0);
+    // Without the style both take the entity's colour (7: black on white).
+    image = Render("", GroupList(g), 220);
+    ASSERT_TRUE(image);
+    EXPECT_GT(InkIn(*image, 40, 54, 60, 56), 10);
+    EXPECT_EQ(ColouredIn(*image, 40, 54, 60, 56, 255, 0, 0), 0);
+}
+
+TEST_F(DxfAnnotations, MultiLeaderBlockContentDrawsTheBlock) {
+    // The block: a horizontal bar from (0, 0) to (10, 0), coloured by block.
+    const std::string block =
+        Groups({{0, "BLOCK"}, {5, "30"}, {330, "1f"}, {8, "0"}, {2, "TAG"}, {70, "0"}, {10, "0"}, {20, "0"}, {3, "TAG"}}) +
+        Groups({{0, "LINE"}, {8, "0"}, {62, "0"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "0"}}) +
+        Groups({{0, "ENDBLK"}, {8, "0"}});
+    // Placed at (60, 40), twice as large, turned by 90 degrees, blue (index 5).
+    const std::string leader = Groups(
+        {{0, "MULTILEADER"}, {8, "0"}, {62, "7"}, {100, "AcDbMLeader"}, {300, "CONTEXT_DATA{"}, {40, "1"},
+         {10, "20"}, {20, "20"}, {41, "2.5"}, {140, "2.5"}, {290, "0"}, {296, "1"}, {341, "1F"}, {14, "0"}, {24, "0"},
+         {34, "1"}, {15, "60"}, {25, "40"}, {35, "0"}, {16, "2"}, {26, "2"}, {36, "1"}, {46, "1.5707963267948966"},
+         {93, std::to_string(int32_t(0xC3000005u))}, {302, "LEADER{"}, {290, "1"}, {10, "60"}, {20, "40"},
+         {11, "1"}, {21, "0"}, {40, "0"}, {304, "LEADER_LINE{"}, {10, "20"}, {20, "20"}, {305, "}"}, {303, "}"},
+         {301, "}"}, {172, "1"}, {344, "1F"}});
+    auto image = Render(block, leader);
+    ASSERT_TRUE(image);
+    const mmMultiLeader* ml = nullptr;
+    for (const EntityPtr& e : db.entities)
+        if (e->type == TypeCode::MultiLeader) ml = static_cast<const mmMultiLeader*>(e.get());
+    ASSERT_TRUE(ml);
+    ASSERT_TRUE(ml->content);
+    EXPECT_EQ(ml->content->type, TypeCode::BlockRef);
+    // The bar runs up from (60, 40) to (60, 60), in blue.
+    EXPECT_GT(ColouredIn(*image, 59, 45, 61, 58, 0, 0, 255), 10);
+    EXPECT_EQ(InkIn(*image, 62, 39, 75, 41), 0);
+    EXPECT_GE(ml->extents.maxY, 59.9);
+}
+
+TEST_F(DxfAnnotations, CorpusCurveDimensionsHaveParts) {
+    const std::filesystem::path path = std::filesystem::path(PV_CORPUS_DIR) / "dxf" / "oscad_dim_all.dxf";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
+    db.ResetDrawing(false, false);
+    ASSERT_TRUE(ReadDxfFile(db, path.wstring()));
+    RenderDrawing(db, 400, 0, false);
+    int kinds[7] = {};
+    for (const EntityPtr& e : db.entities) {
+        if (e->type != TypeCode::Dimension) continue;
+        auto& d = static_cast<mmDimension&>(*e);
+        if (!mmDimension::CurveKind(d.dimType)) continue;
+        SCOPED_TRACE(d.dimType);
+        ++kinds[d.dimType];
+        EXPECT_TRUE(d.PartsMade());
+        EXPECT_TRUE(d.visible);
+        EXPECT_FALSE(d.DrawnParts().empty());
+        EXPECT_LT(d.extents.minX, d.extents.maxX);
+    }
+    // One angle from two lines, one radius, one diameter.
+    EXPECT_EQ(kinds[2], 1);
+    EXPECT_EQ(kinds[3], 1);
+    EXPECT_EQ(kinds[4], 1);
+}
 
 TEST_F(DxfAnnotations, DimensionDrawsItsBlockInPlaceOfGeneratedParts) {
     // The block holds an architectural tick at (50, 50) and the override text.
@@ -104,11 +330,14 @@ TEST_F(DxfAnnotations, AngularDimensionDrawsItsBlock) {
     auto image = Render(Block("*D7", arc), Dimension(2, "*D7", ""));
     ASSERT_TRUE(image);
     EXPECT_GT(InkIn(*image, 70, 70, 73, 73), 0);  // the arc at 45 degrees
-    // The same dimension without its block has nothing to show.
+    // Without its block the dimension draws the parts it generates, none of
+    // them where the block's arc was.
     image = Render("", Dimension(2, "*D7", ""));
     ASSERT_TRUE(image);
     EXPECT_EQ(InkIn(*image, 60, 60, 80, 80), 0);
-    EXPECT_FALSE(FirstDimension()->visible);
+    ASSERT_TRUE(FirstDimension());
+    EXPECT_TRUE(FirstDimension()->PartsMade());
+    EXPECT_TRUE(FirstDimension()->visible);
 }
 
 TEST_F(DxfAnnotations, DimensionBlocksReferringToThemselvesLoseOnlyThemselves) {

@@ -255,10 +255,13 @@ TEST_F(DxfComposite, DimensionsOfTheGeneratedTypes) {
     EXPECT_EQ(CodePointsToUtf8(dims[1]->dimText.text), "override");  // the override replaces the measurement
     EXPECT_EQ(dims[0]->extents.minY, 0);
     for (const auto& d : dims) EXPECT_EQ(d->blockRef.blockName, L"*D1");
-    // The block is missing: the generated types draw their parts, the others nothing.
+    // The block is missing: each draws the parts it generates. The angle from
+    // two lines has its arc's point (16) at the lines' crossing: no parts.
     RenderDrawing(db, 200, 0, false);
     EXPECT_TRUE(dims[0]->visible && dims[1]->visible);
-    EXPECT_FALSE(dims[2]->visible || dims[3]->visible || dims[4]->visible);
+    EXPECT_TRUE(dims[2]->PartsMade() && dims[4]->PartsMade());
+    EXPECT_FALSE(dims[3]->PartsMade());
+    EXPECT_TRUE(dims[3]->DrawnParts().empty());
 }
 
 TEST_F(DxfComposite, ViewportsOnlyInBlocks) {

@@ -20,7 +20,7 @@ struct Counts {
 
 // Counts, by a line scan of its own, the model-space INSERT and SPLINE
 // records, HATCH records with a line, arc, elliptic arc or spline edge or a polyline path,
-// and DIMENSION records of the types 0, 1 and 6 or naming a block.
+// and DIMENSION records of the types 0 to 6 or naming a block.
 Counts ScanEntities(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
     std::string code, value;
@@ -59,7 +59,7 @@ Counts ScanEntities(const fs::path& p) {
             drawable = true;
         if (kind == "DIMENSION" && code == "70") {
             const int type = std::atoi(value.c_str()) & 31;
-            drawable = drawable || type == 0 || type == 1 || type == 6;
+            drawable = drawable || type <= 6;
         }
         // A dimension of any type is kept for its block.
         if (kind == "DIMENSION" && code == "2" && !value.empty()) drawable = true;
