@@ -1,11 +1,13 @@
 #include "entities/BulgeToArc.h"
 #include "entities/DrawPass.h"
+#include "entities/LineTypeDraw.h"
 #include "entities/Vector3D.h"
 #include "entities/mmArc.h"
 #include "entities/mmCircle.h"
 #include "entities/mmLine.h"
 #include "entities/mmPointObj.h"
 #include "entities/mmPolyline.h"
+#include "entities/mmSolid.h"
 #include "render/GlyphCache.h"
 #include "render/RecordingCanvas.h"
 
@@ -452,4 +454,80 @@ TEST(Curve, SegmentsFollowTheRadiusInPixels) {
         }
         EXPECT_LT(v.size(), 61u);
     }
+}
+
+TEST(LineType, ThePatternGoesIntoThePenOfDashableEntitiesWhereItShows) {
+    LinePatternTable table;
+    const int32_t dashed = table.Index("DASHED", {2, -1}, 1);  // a period of 3 units
+    ASSERT_GE(dashed, 0);
+    mmLine line;
+    line.AddVertex(0, 0);
+    line.AddVertex(10, 0);
+    line.linePattern = int16_t(dashed);
+    line.lineWidth = 2;
+    mmCircle circle;
+    circle.AddVertex(0, 0);
+    circle.SetRadius(5);
+    circle.linePattern = int16_t(dashed);
+    mmPointObj point;  // not drawn in a line type
+    point.AddVertex(0, 0);
+    point.linePattern = int16_t(dashed);
+    struct Case {
+        mmObject* o;
+        float scale;
+        bool patterned;
+    } cases[] = {
+        {&line, 1, true},      // 3 pixels a period: shows
+        {&circle, 4, true},
+        {&line, 0.5f, false},  // 1.5 pixels a period: too fine, solid
+        {&point, 4, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << k.o->type << " at " << k.scale);
+        Emitted e;
+        e.pass.linePatterns = &table;
+        DrawInLineType(*k.o, e.canvas, e.pass, k.scale, 0, 0);
+        const auto strokes = e.Of(Op::Stroke);
+        ASSERT_EQ(strokes.size(), 1u);
+        const Pen& pen = strokes[0]->pen;
+        EXPECT_EQ(pen.width, float(k.o->lineWidth));
+        if (k.patterned) {
+            EXPECT_EQ(pen.pattern, table.At(dashed));
+            EXPECT_EQ(pen.patternPixels, k.scale);
+        } else {
+            EXPECT_EQ(pen.pattern, nullptr);
+        }
+        EXPECT_EQ(e.pass.dashPattern, nullptr) << "the pass's pattern is the entity's only while it draws";
+    }
+    // Drawn directly, outside a line type, an entity strokes solid.
+    Emitted e;
+    e.pass.linePatterns = &table;
+    line.Draw(e.canvas, e.pass, 1, prim::LineStrip, 0, 0);
+    ASSERT_EQ(e.Of(Op::Stroke).size(), 1u);
+    EXPECT_EQ(e.Of(Op::Stroke)[0]->pen.pattern, nullptr);
+}
+
+TEST(Solid, FillsTheTrianglesOfItsCornersAsPieces) {
+    // Corners in file order: the outline runs 1, 2, 4, 3.
+    const Vertex2 corners[4] = {{0, 0}, {4, 0}, {0, 2}, {4, 2}};
+    EntityPtr solid = MakeSolid(corners);
+    ASSERT_TRUE(solid);
+    Emitted e;
+    e.Draw(*solid, 1, 1, 0);
+    ASSERT_EQ(e.canvas.shapes.size(), 1u);
+    const RecordingCanvas::Shape& f = e.canvas.shapes[0];
+    EXPECT_EQ(f.op, Op::Fill);
+    EXPECT_EQ(f.rule, FillRule::Pieces);
+    ASSERT_EQ(f.ends, (std::vector<size_t>{3, 6}));
+    const float want[6][2] = {{-1, 0}, {3, 0}, {-1, 2}, {3, 0}, {3, 2}, {-1, 2}};  // 1 2 3 and 2 4 3
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(f.points[i].x, want[i][0]) << i;
+        EXPECT_EQ(f.points[i].y, want[i][1]) << i;
+    }
+    // As a hatch edge: the outline.
+    std::vector<CanvasPoint> loop;
+    EXPECT_TRUE(solid->AppendOutline(loop, e.pass, 1, 0, 0));
+    ASSERT_EQ(loop.size(), 4u);
+    EXPECT_EQ(loop[2].x, 4);
+    EXPECT_EQ(loop[2].y, 2);
 }

@@ -250,3 +250,74 @@ TEST(Hatch, DegenerateBoundariesAreHarmless) {
     EXPECT_EQ(d.canvas.shapes[0].ends, std::vector<size_t>{200000});
     EXPECT_EQ(many->extents.maxX, 100000);
 }
+
+TEST(Hatch, PatternLinesAreStrokedInsideAClipOfTheBoundary) {
+    // Horizontal lines 2 apart across a square 10 wide.
+    auto h = Square(0, 0, 10, 10);
+    h->solid = false;
+    HatchPatternLine family;
+    family.offsetY = 2;
+    h->pattern.Add(family);
+    h->pattern.Translate(-5, -5);  // with the edges, relative to the anchor
+    Drawn d;
+    d.Of(*h, 4);
+    const auto& shapes = d.canvas.shapes;
+    ASSERT_EQ(shapes.size(), 2u);
+    EXPECT_EQ(shapes[0].op, Op::BeginClip);
+    EXPECT_EQ(shapes[0].ends, std::vector<size_t>{8});
+    EXPECT_EQ(PlacedBox(shapes[0]).maxX, 10);
+    const RecordingCanvas::Shape& lines = shapes[1];
+    EXPECT_EQ(lines.op, Op::Stroke);
+    EXPECT_TRUE(lines.clipped);
+    EXPECT_EQ(lines.pen.width, 1.0f);
+    EXPECT_EQ(lines.pen.pattern, nullptr);
+    // y = 0, 2, ... 10: six lines of two points across the box.
+    ASSERT_EQ(lines.Polylines(), 6u);
+    for (size_t i = 0; i < 6; ++i) {
+        const auto line = lines.Part(i);
+        ASSERT_EQ(line.size(), 2u);
+        EXPECT_NEAR(line[0].y, 2.0 * double(i), 1e-5) << i;
+        EXPECT_NEAR(line[1].y, line[0].y, 1e-5) << i;
+        EXPECT_NEAR(std::min(line[0].x, line[1].x), 0, 1e-5) << i;
+        EXPECT_NEAR(std::max(line[0].x, line[1].x), 10, 1e-5) << i;
+    }
+    // The clip ends after the lines, and nothing follows.
+    ASSERT_GE(d.canvas.calls.size(), 1u);
+    size_t end = 0;
+    for (size_t i = 0; i < d.canvas.calls.size(); ++i)
+        if (d.canvas.calls[i].op == Op::EndClip) end = i;
+    EXPECT_GT(end, lines.call);
+    EXPECT_EQ(d.canvas.Count(Op::EndClip), 1u);
+}
+
+TEST(Hatch, PatternTooFineIsALightFillAndNoLinesItsBoundary) {
+    auto fine = Square(0, 0, 10, 10);
+    fine->solid = false;
+    fine->rgb = 0x0000FF;  // red: the word holds blue, green, red from its top byte down
+    HatchPatternLine family;
+    family.offsetY = 0.01;  // a twenty-fifth of a pixel apart at 4 pixels a unit
+    fine->pattern.Add(family);
+    Drawn d;
+    d.Of(*fine, 4);
+    ASSERT_EQ(d.canvas.shapes.size(), 1u);
+    const RecordingCanvas::Shape& f = d.canvas.shapes[0];
+    EXPECT_EQ(f.op, Op::Fill);
+    EXPECT_EQ(f.rule, FillRule::EvenOdd);
+    EXPECT_EQ(f.ends, std::vector<size_t>{8});
+    EXPECT_EQ(f.r, 1.0f);
+    EXPECT_NEAR(f.g, 0.5, 0.01) << "halfway from red to the white background";
+
+    auto bare = Square(0, 0, 10, 10);
+    bare->solid = false;
+    d.Of(*bare, 4);
+    // A stroke of the four edges, a polyline each, a pixel wide, unclipped.
+    ASSERT_EQ(d.canvas.shapes.size(), 1u);
+    const RecordingCanvas::Shape& s = d.canvas.shapes[0];
+    EXPECT_EQ(s.op, Op::Stroke);
+    EXPECT_FALSE(s.clipped);
+    EXPECT_EQ(s.pen.width, 1.0f);
+    EXPECT_EQ(s.ends, (std::vector<size_t>{2, 4, 6, 8}));
+    EXPECT_EQ(PlacedBox(s).minX, 0);
+    EXPECT_EQ(PlacedBox(s).maxY, 10);
+    EXPECT_EQ(d.canvas.Count(Op::BeginClip), 0u);
+}
