@@ -2,9 +2,14 @@
 
 #include "entities/DrawPass.h"
 #include "render/Canvas.h"
-#include "render/DashCanvas.h"
 
 namespace {
+
+// A pattern shows at `pixels` pixels per unit when its period is two pixels
+// or more; a finer one draws solid.
+bool Shows(const LinePattern& pattern, double pixels) {
+    return !pattern.elements.empty() && pattern.period * pixels >= 2.0;
+}
 
 bool Dashable(uint32_t type) {
     switch (type) {
@@ -25,8 +30,7 @@ bool Dashable(uint32_t type) {
 void DrawInLineType(mmObject& e, Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
     const LinePattern* pattern =
         e.linePattern >= 0 && pass.linePatterns && Dashable(e.type) ? pass.linePatterns->At(e.linePattern) : nullptr;
-    // A pattern too fine to show at this scale draws solid.
-    if (pattern && (pattern->elements.empty() || !DashCanvas::Shows(*pattern, scale))) pattern = nullptr;
+    if (pattern && !Shows(*pattern, scale)) pattern = nullptr;
     const LinePattern* outer = pass.dashPattern;
     pass.dashPattern = pattern;
     e.Draw(canvas, pass, scale, prim::LineStrip, originX, originY);
