@@ -1,7 +1,8 @@
 // The pieces of a band of a wide line: given the band's (outer, inner) point
-// pairs along it, appends the quad between each pair and the next as a
-// convex loop of a FillRule::Pieces fill (outer, inner, next inner, next
-// outer), as a quad strip of the same pairs would draw it.
+// pairs along it, appends the stretch between each pair and the next as two
+// triangles, convex loops of a FillRule::Pieces fill: (outer, inner, next
+// outer) and (inner, next outer, next inner), the triangles a strip of the
+// same points would draw.
 #pragma once
 
 #include "entities/DrawPass.h"
@@ -14,7 +15,9 @@ public:
     void Start() { started_ = false; }
     void Pair(CanvasPoint outer, CanvasPoint inner) {
         if (started_) {
-            out_.points.insert(out_.points.end(), {outer_, inner_, inner, outer});
+            out_.points.insert(out_.points.end(), {outer_, inner_, outer});
+            out_.ends.push_back(out_.points.size());
+            out_.points.insert(out_.points.end(), {inner_, outer, inner});
             out_.ends.push_back(out_.points.size());
         }
         outer_ = outer;

@@ -40,6 +40,34 @@ std::vector<std::pair<float, float>> Points(const RecordingCanvas& canvas) {
     return out;
 }
 
+// The (outer, inner) pairs of a band drawn as pieces, listed as a strip of
+// them would list its points: each step along the band is two triangles,
+// (outer, inner, next outer) and (inner, next outer, next inner).
+std::vector<std::pair<float, float>> BandStrip(const RecordingCanvas::Shape& s) {
+    std::vector<std::pair<float, float>> v;
+    EXPECT_EQ(s.op, Op::Fill);
+    EXPECT_EQ(s.rule, FillRule::Pieces);
+    EXPECT_EQ(s.Polylines() % 2, 0u);
+    EXPECT_EQ(s.points.size(), 3 * s.Polylines());
+    if (s.points.size() != 3 * s.Polylines()) return v;
+    auto same = [](const CanvasPoint& a, const CanvasPoint& b) { return a.x == b.x && a.y == b.y; };
+    for (size_t k = 0; k + 1 < s.Polylines(); k += 2) {
+        const CanvasPoint* a = &s.points[3 * k];
+        const CanvasPoint* b = a + 3;
+        EXPECT_TRUE(same(b[0], a[1]) && same(b[1], a[2])) << "step " << k / 2;
+        if (k == 0) {
+            v.emplace_back(a[0].x, a[0].y);
+            v.emplace_back(a[1].x, a[1].y);
+        } else {
+            EXPECT_TRUE(a[0].x == v[v.size() - 2].first && a[0].y == v[v.size() - 2].second) << "step " << k / 2;
+            EXPECT_TRUE(a[1].x == v.back().first && a[1].y == v.back().second) << "step " << k / 2;
+        }
+        v.emplace_back(a[2].x, a[2].y);
+        v.emplace_back(b[2].x, b[2].y);
+    }
+    return v;
+}
+
 mmArc MakeArc(double cx, double cy, double r, double start, double end) {
     mmArc a;
     a.AddVertex(cx, cy);
@@ -223,24 +251,20 @@ TEST(Point, WidePointIsARingAndModesDiffer) {
     {
         Emitted e;
         e.Draw(p, 1);
-        // A dot and a ring from radius -1 to 2 pixels, closed: pieces of
-        // (outer, inner, next inner, next outer); a ring that small takes
-        // far fewer than the 60 segments of a large circle.
+        // A dot and a ring from radius -1 to 2 pixels, closed, in pieces; a
+        // ring that small takes far fewer than the 60 segments of a large
+        // circle.
         ASSERT_EQ(e.canvas.shapes.size(), 2u);
         EXPECT_EQ(e.Of(Op::Dots).size(), 1u);
         ASSERT_EQ(e.Of(Op::Fill).size(), 1u);
-        const RecordingCanvas::Shape& ring = *e.Of(Op::Fill)[0];
-        EXPECT_EQ(ring.rule, FillRule::Pieces);
-        ASSERT_GE(ring.Polylines(), 5u);
-        EXPECT_LT(ring.Polylines(), 61u);
-        EXPECT_EQ(ring.points.size(), 4 * ring.Polylines());
-        EXPECT_FLOAT_EQ(ring.points[0].y, 2.0f);
-        EXPECT_FLOAT_EQ(ring.points[1].y, -1.0f);
-        const size_t last = ring.points.size() - 4;
-        EXPECT_FLOAT_EQ(ring.points[last + 3].y, 2.0f);  // back at the top
-        EXPECT_FLOAT_EQ(ring.points[last + 2].y, -1.0f);
-        EXPECT_FLOAT_EQ(ring.points[last + 3].x, 0.0f);
-        ringVertices = ring.points.size();
+        auto v = BandStrip(*e.Of(Op::Fill)[0]);
+        ASSERT_GE(v.size(), 2 * 5u + 2);
+        EXPECT_LT(v.size(), 124u);
+        EXPECT_FLOAT_EQ(v[0].second, 2.0f);
+        EXPECT_FLOAT_EQ(v[1].second, -1.0f);
+        EXPECT_FLOAT_EQ(v[v.size() - 2].second, 2.0f);
+        EXPECT_FLOAT_EQ(v.back().second, -1.0f);
+        ringVertices = e.Of(Op::Fill)[0]->points.size();
     }
     p.displayMode = 2;
     {
@@ -289,20 +313,14 @@ TEST(Circle, WideCircleIsARingOfPieces) {
     e.Draw(c, 2);
     ASSERT_EQ(e.canvas.shapes.size(), 1u);
     ASSERT_EQ(e.Of(Op::Fill).size(), 1u);
-    const RecordingCanvas::Shape& ring = *e.Of(Op::Fill)[0];
-    EXPECT_EQ(ring.rule, FillRule::Pieces);
-    // 61 (outer, inner) pairs round the circle: 61 quads, the last closing
+    // 62 (outer, inner) pairs: the 61 round the circle and the closing one
     // back at the top.
-    ASSERT_EQ(ring.Polylines(), 61u);
-    ASSERT_EQ(ring.points.size(), 244u);
-    EXPECT_FLOAT_EQ(ring.points[0].y, 1000.75f);
-    EXPECT_FLOAT_EQ(ring.points[1].y, 999.25f);
-    for (size_t i = 0; i + 1 < ring.Polylines(); ++i) {  // each piece starts where the last ended
-        EXPECT_EQ(ring.points[4 * i + 3].x, ring.points[4 * i + 4].x) << i;
-        EXPECT_EQ(ring.points[4 * i + 2].y, ring.points[4 * i + 5].y) << i;
-    }
-    EXPECT_FLOAT_EQ(ring.points[243].y, 1000.75f);
-    EXPECT_FLOAT_EQ(ring.points[242].y, 999.25f);
+    auto v = BandStrip(*e.Of(Op::Fill)[0]);
+    ASSERT_EQ(v.size(), 124u);
+    EXPECT_FLOAT_EQ(v[0].second, 1000.75f);
+    EXPECT_FLOAT_EQ(v[1].second, 999.25f);
+    EXPECT_FLOAT_EQ(v[122].second, 1000.75f);
+    EXPECT_FLOAT_EQ(v[123].second, 999.25f);
 }
 
 TEST(Circle, ExtentsFollowTheRadius) {
@@ -391,14 +409,13 @@ TEST(Arc, WideArcRingHasNoClosingPair) {
     e.Draw(a, 2);
     ASSERT_EQ(e.canvas.shapes.size(), 1u);
     ASSERT_EQ(e.Of(Op::Fill).size(), 1u);
-    const RecordingCanvas::Shape& band = *e.Of(Op::Fill)[0];
-    EXPECT_EQ(band.rule, FillRule::Pieces);
-    // 61 pairs along the half turn, 60 pieces: none runs back to the start.
-    ASSERT_EQ(band.Polylines(), 60u);
-    EXPECT_FLOAT_EQ(band.points[0].x, 1000.75f);
-    EXPECT_FLOAT_EQ(band.points[1].x, 999.25f);
-    EXPECT_NEAR(band.points.back().x, -1000.75f, 1e-2);
-    EXPECT_NEAR(band.points[band.points.size() - 2].x, -999.25f, 1e-2);
+    // 61 pairs along the half turn: none runs back to the start.
+    auto v = BandStrip(*e.Of(Op::Fill)[0]);
+    ASSERT_EQ(v.size(), 122u);
+    EXPECT_FLOAT_EQ(v[0].first, 1000.75f);
+    EXPECT_FLOAT_EQ(v[1].first, 999.25f);
+    EXPECT_NEAR(v[120].first, -1000.75f, 1e-2);
+    EXPECT_NEAR(v[121].first, -999.25f, 1e-2);
 }
 
 TEST(Arc, HostileAnglesFinish) {
