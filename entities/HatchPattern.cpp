@@ -55,8 +55,8 @@ void HatchPattern::Translate(double dx, double dy) {
     }
 }
 
-bool HatchPattern::Emit(Canvas& canvas, double minX, double minY, double maxX, double maxY, double scale, double ox,
-                        double oy) const {
+bool HatchPattern::AppendLines(std::vector<CanvasPoint>& points, std::vector<size_t>& ends, double minX, double minY,
+                               double maxX, double maxY, double scale, double ox, double oy) const {
     // Every family must be a pixel apart or more.
     for (const HatchPatternLine& l : lines) {
         const double a = l.angle * kDegree;
@@ -65,7 +65,6 @@ bool HatchPattern::Emit(Canvas& canvas, double minX, double minY, double maxX, d
     }
     const double cornersX[4] = {minX, maxX, maxX, minX}, cornersY[4] = {minY, minY, maxY, maxY};
     uint32_t segments = 0;
-    canvas.Begin(prim::Lines);
     for (const HatchPatternLine& l : lines) {
         const double a = l.angle * kDegree;
         const double ux = std::cos(a), uy = std::sin(a);
@@ -94,8 +93,9 @@ bool HatchPattern::Emit(Canvas& canvas, double minX, double minY, double maxX, d
                 tMax = std::max(tMax, t);
             }
             auto emit = [&](double t0, double t1) {
-                canvas.Vertex(float(px + ux * t0 - ox), float(py + uy * t0 - oy));
-                canvas.Vertex(float(px + ux * t1 - ox), float(py + uy * t1 - oy));
+                points.push_back({float(px + ux * t0 - ox), float(py + uy * t0 - oy)});
+                points.push_back({float(px + ux * t1 - ox), float(py + uy * t1 - oy)});
+                ends.push_back(points.size());
             };
             if (!dashed) {
                 emit(tMin, tMax);
@@ -128,6 +128,5 @@ bool HatchPattern::Emit(Canvas& canvas, double minX, double minY, double maxX, d
             }
         }
     }
-    canvas.End();
     return true;
 }

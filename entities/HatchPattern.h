@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-class Canvas;
+#include "render/Canvas.h"
 
 struct HatchPatternLine {
     double angle = 0;  // degrees
@@ -34,10 +34,11 @@ struct HatchPattern {
     void Transform(double a, double b, double c, double d);
     void Translate(double dx, double dy);
 
-    // Emits the lines crossing the box (minX, minY) - (maxX, maxY) as
-    // prim::Lines pairs, relative to (ox, oy). False, emitting nothing, when
-    // a family's lines lie closer than a pixel at `scale` pixels per unit:
-    // the caller draws a light fill instead.
-    bool Emit(Canvas& canvas, double minX, double minY, double maxX, double maxY, double scale, double ox,
-              double oy) const;
+    // Appends the lines crossing the box (minX, minY) - (maxX, maxY),
+    // relative to (ox, oy), each dash a polyline of two points (its end in
+    // `ends`). False, appending nothing, when a family's lines lie closer
+    // than a pixel at `scale` pixels per unit: the caller draws a light fill
+    // instead.
+    bool AppendLines(std::vector<CanvasPoint>& points, std::vector<size_t>& ends, double minX, double minY,
+                     double maxX, double maxY, double scale, double ox, double oy) const;
 };

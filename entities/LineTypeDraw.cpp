@@ -2,9 +2,14 @@
 
 #include "entities/DrawPass.h"
 #include "render/Canvas.h"
-#include "render/DashCanvas.h"
 
 namespace {
+
+// A pattern shows at `pixels` pixels per unit when its period is two pixels
+// or more; a finer one draws solid.
+bool Shows(const LinePattern& pattern, double pixels) {
+    return !pattern.elements.empty() && pattern.period * pixels >= 2.0;
+}
 
 bool Dashable(uint32_t type) {
     switch (type) {
@@ -25,10 +30,17 @@ bool Dashable(uint32_t type) {
 void DrawInLineType(mmObject& e, Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
     const LinePattern* pattern =
         e.linePattern >= 0 && pass.linePatterns && Dashable(e.type) ? pass.linePatterns->At(e.linePattern) : nullptr;
-    if (!pattern || !DashCanvas::Shows(*pattern, scale)) {
-        e.Draw(canvas, pass, scale, prim::LineStrip, originX, originY);
-        return;
-    }
-    DashCanvas dashed(canvas, *pattern, scale, double(e.lineWidth));
-    e.Draw(dashed, pass, scale, prim::LineStrip, originX, originY);
+    if (pattern && !Shows(*pattern, scale)) pattern = nullptr;
+    const LinePattern* outer = pass.dashPattern;
+    pass.dashPattern = pattern;
+    e.Draw(canvas, pass, scale, prim::LineStrip, originX, originY);
+    pass.dashPattern = outer;
+}
+
+Pen LinePen(const DrawPass& pass, float width, float scale) {
+    Pen pen;
+    pen.width = width;
+    pen.pattern = pass.dashPattern;
+    pen.patternPixels = pass.dashPattern ? scale : 0;
+    return pen;
 }

@@ -1,6 +1,9 @@
 #include "entities/mmArc.h"
 
+#include "entities/BandPieces.h"
 #include "entities/CurveSegments.h"
+#include "entities/DrawPass.h"
+#include "entities/LineTypeDraw.h"
 #include "entities/mmPolyline.h"
 #include "render/Canvas.h"
 
@@ -20,49 +23,65 @@ double mmArc::TameRadians(double a) {
     return a;
 }
 
-void mmArc::Draw(Canvas& canvas, DrawPass&, float scale, unsigned primitive,
-                 double originX, double originY) {
-    if (vertices.empty()) return;
-    const float cx = float(vertices[0].x - originX);
-    const float cy = float(vertices[0].y - originY);
-    const float r = float(radius);
+namespace {
 
-    double start = TameRadians(startAngle * kPi / 180);
-    double end = TameRadians(endAngle * kPi / 180);
+// The arc's centre relative to the origin, start angle and sweep (radians)
+// as they are drawn.
+struct ArcSweep {
+    float cx, cy, r, a0, sweep;
+};
+
+ArcSweep SweepOf(const mmArc& arc, double originX, double originY) {
+    ArcSweep s;
+    s.cx = float(arc.vertices[0].x - originX);
+    s.cy = float(arc.vertices[0].y - originY);
+    s.r = float(arc.radius);
+    double start = mmArc::TameRadians(arc.startAngle * kPi / 180);
+    double end = mmArc::TameRadians(arc.endAngle * kPi / 180);
     while (start < 0) start += kTwoPi;
     while (end <= 0) end += kTwoPi;
-    const float a0 = float(start);
+    s.a0 = float(start);
     float a1 = float(end);
-    while (a0 > a1) a1 = float(double(a1) + kTwoPi);
-    const float sweep = std::fabs(a1 - a0);
+    while (s.a0 > a1) a1 = float(double(a1) + kTwoPi);
+    s.sweep = std::fabs(a1 - s.a0);
+    return s;
+}
 
-    if (lineWidth == 1 || primitive == prim::TriangleFan) {
-        const bool ownPrimitive = primitive != prim::TriangleFan;
-        if (ownPrimitive) {
-            canvas.LineWidth(1.0f);
-            canvas.Begin(primitive);
-        }
-        const int n = CurveSegments(radius, scale, sweep, 60);
-        for (int i = 0; i <= n; ++i) {
-            float a = float(i) * sweep / float(n) + a0;
-            canvas.Vertex(std::cos(a) * r + cx, std::sin(a) * r + cy);
-        }
-        if (ownPrimitive) canvas.End();
+}  // namespace
+
+bool mmArc::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float scale, double originX, double originY) {
+    if (vertices.empty()) return true;
+    const ArcSweep s = SweepOf(*this, originX, originY);
+    const int n = CurveSegments(radius, scale, s.sweep, 60);
+    for (int i = 0; i <= n; ++i) {
+        float a = float(i) * s.sweep / float(n) + s.a0;
+        out.push_back({std::cos(a) * s.r + s.cx, std::sin(a) * s.r + s.cy});
+    }
+    return true;
+}
+
+void mmArc::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, double originX, double originY) {
+    if (vertices.empty()) return;
+    DrawPass::ShapeBuffer& b = pass.shape;
+    b.Clear();
+    if (lineWidth == 1) {
+        AppendOutline(b.points, pass, scale, originX, originY);
+        canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, 1.0f, scale));
         return;
     }
 
+    const ArcSweep s = SweepOf(*this, originX, originY);
     const double h = double(float(lineWidth) / scale) * 0.5;
-    const float outer = float(r + h);
-    const float inner = float(r - h);
-    canvas.Begin(prim::QuadStrip);
-    const int n = CurveSegments(outer, scale, sweep, 60);
+    const float outer = float(s.r + h);
+    const float inner = float(s.r - h);
+    BandPieces band(b);
+    const int n = CurveSegments(outer, scale, s.sweep, 60);
     for (int i = 0; i <= n; ++i) {
-        float a = float(i) * sweep / float(n) + a0;
-        float c = std::cos(a), s = std::sin(a);
-        canvas.Vertex(c * outer + cx, s * outer + cy);
-        canvas.Vertex(c * inner + cx, s * inner + cy);
+        float a = float(i) * s.sweep / float(n) + s.a0;
+        float c = std::cos(a), sn = std::sin(a);
+        band.Pair({c * outer + s.cx, sn * outer + s.cy}, {c * inner + s.cx, sn * inner + s.cy});
     }
-    canvas.End();
+    canvas.Fill(b.points.data(), b.ends.data(), b.ends.size(), FillRule::Pieces);
 }
 
 void mmArc::UpdateExtents() {

@@ -10,6 +10,8 @@ public:
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
               unsigned primitive, double originX, double originY) override;
+    bool AppendOutline(std::vector<CanvasPoint>& out, DrawPass& pass, float scale, double originX,
+                       double originY) override;
     // The box of the end points and of the quadrant points (0, 90, 180, 270
     // degrees) the sweep passes.
     void UpdateExtents() override;

@@ -1,6 +1,9 @@
 #include "entities/mmCircle.h"
 
+#include "entities/BandPieces.h"
 #include "entities/CurveSegments.h"
+#include "entities/DrawPass.h"
+#include "entities/LineTypeDraw.h"
 #include "entities/mmArc.h"
 #include "entities/mmPolyline.h"
 #include "render/Canvas.h"
@@ -38,44 +41,52 @@ int TableStride(double radius, float scale) {
 
 }  // namespace
 
-void mmCircle::Emit(Canvas& canvas, double centerX, double centerY, double radius, uint32_t lineWidth,
-                    float scale, unsigned primitive, double originX, double originY) {
+void mmCircle::AppendRing(std::vector<CanvasPoint>& out, double centerX, double centerY, double radius, float scale,
+                          double originX, double originY) {
     const CircleTable& t = Table();
     const float cx = float(centerX - originX);
     const float cy = float(centerY - originY);
     const float r = float(radius);
+    const int stride = TableStride(radius, scale);
+    for (int i = 0; i <= 60; i += stride) out.push_back({t.sine[i] * r + cx, t.cosine[i] * r + cy});
+    out.push_back({cx, cy + r});
+}
 
-    if (lineWidth == 1 || primitive == prim::TriangleFan) {
-        const bool ownPrimitive = primitive != prim::TriangleFan;
-        if (ownPrimitive) {
-            canvas.LineWidth(1.0f);
-            canvas.Begin(primitive);
-        }
-        const int stride = TableStride(radius, scale);
-        for (int i = 0; i <= 60; i += stride) canvas.Vertex(t.sine[i] * r + cx, t.cosine[i] * r + cy);
-        canvas.Vertex(cx, cy + r);
-        if (ownPrimitive) canvas.End();
+void mmCircle::Emit(Canvas& canvas, DrawPass& pass, double centerX, double centerY, double radius,
+                    uint32_t lineWidth, float scale, double originX, double originY) {
+    DrawPass::ShapeBuffer& b = pass.shape;
+    b.Clear();
+    if (lineWidth == 1) {
+        AppendRing(b.points, centerX, centerY, radius, scale, originX, originY);
+        canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, 1.0f, scale));
         return;
     }
 
+    const CircleTable& t = Table();
+    const float cx = float(centerX - originX);
+    const float cy = float(centerY - originY);
+    const float r = float(radius);
     const double h = double(float(lineWidth) / scale) * 0.5;
     const float outer = float(r + h);
     const float inner = float(r - h);
-    canvas.Begin(prim::QuadStrip);
+    BandPieces band(b);
     const int stride = TableStride(outer, scale);
-    for (int i = 0; i <= 60; i += stride) {
-        canvas.Vertex(t.sine[i] * outer + cx, t.cosine[i] * outer + cy);
-        canvas.Vertex(t.sine[i] * inner + cx, t.cosine[i] * inner + cy);
-    }
-    canvas.Vertex(cx, float(cy + r + h));
-    canvas.Vertex(cx, float(cy + r - h));
-    canvas.End();
+    for (int i = 0; i <= 60; i += stride)
+        band.Pair({t.sine[i] * outer + cx, t.cosine[i] * outer + cy},
+                  {t.sine[i] * inner + cx, t.cosine[i] * inner + cy});
+    band.Pair({cx, float(cy + r + h)}, {cx, float(cy + r - h)});
+    canvas.Fill(b.points.data(), b.ends.data(), b.ends.size(), FillRule::Pieces);
 }
 
-void mmCircle::Draw(Canvas& canvas, DrawPass&, float scale, unsigned primitive,
-                    double originX, double originY) {
+void mmCircle::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, double originX, double originY) {
     if (vertices.empty()) return;
-    Emit(canvas, vertices[0].x, vertices[0].y, radius, lineWidth, scale, primitive, originX, originY);
+    Emit(canvas, pass, vertices[0].x, vertices[0].y, radius, lineWidth, scale, originX, originY);
+}
+
+bool mmCircle::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float scale, double originX, double originY) {
+    if (vertices.empty()) return true;
+    AppendRing(out, vertices[0].x, vertices[0].y, radius, scale, originX, originY);
+    return true;
 }
 
 void mmCircle::UpdateExtents() {

@@ -9,14 +9,20 @@ public:
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
               unsigned primitive, double originX, double originY) override;
+    bool AppendOutline(std::vector<CanvasPoint>& out, DrawPass& pass, float scale, double originX,
+                       double originY) override;
     void UpdateExtents() override;
 
     void SetRadius(double r);
 
-    // The circle outline of radius r around (cx, cy) for line width w pixels,
-    // exactly as a circle entity emits it.
-    static void Emit(Canvas& canvas, double centerX, double centerY, double radius, uint32_t lineWidth,
-                     float scale, unsigned primitive, double originX, double originY);
+    // The circle of radius r around (cx, cy) for line width w pixels,
+    // exactly as a circle entity draws it: a stroke in the pass's line pen,
+    // or the pieces of a band when wider than a pixel.
+    static void Emit(Canvas& canvas, DrawPass& pass, double centerX, double centerY, double radius,
+                     uint32_t lineWidth, float scale, double originX, double originY);
+    // The points of the thin circle, relative to the origin.
+    static void AppendRing(std::vector<CanvasPoint>& out, double centerX, double centerY, double radius,
+                           float scale, double originX, double originY);
 
     double radius = 0;
 };

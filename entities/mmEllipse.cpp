@@ -1,6 +1,9 @@
 #include "entities/mmEllipse.h"
 
+#include "entities/BandPieces.h"
 #include "entities/CurveSegments.h"
+#include "entities/DrawPass.h"
+#include "entities/LineTypeDraw.h"
 #include "entities/mmArc.h"
 #include "render/Canvas.h"
 
@@ -46,46 +49,67 @@ void mmEllipse::TransformAxes(double a, double b, double c, double d) {
     minorY = ny;
 }
 
-void mmEllipse::Draw(Canvas& canvas, DrawPass&, float scale, unsigned primitive, double originX, double originY) {
-    if (vertices.empty()) return;
-    double start, sweep;
-    Sweep(start, sweep);
-    const double cx = vertices[0].x - originX, cy = vertices[0].y - originY;
-    const double longest = std::max(std::hypot(majorX, majorY), std::hypot(minorX, minorY));
-    const int n = CurveSegments(longest, scale, sweep, kMaxSegments);
-    auto at = [&](int i, double& x, double& y, double& tx, double& ty) {
+namespace {
+
+// The points of the drawn curve and their tangents, relative to the origin.
+struct EllipseSteps {
+    double start, sweep, cx, cy;
+    int n;
+    void At(const mmEllipse& e, int i, double& x, double& y, double& tx, double& ty) const {
         const double t = start + sweep * i / n;
         const double c = std::cos(t), s = std::sin(t);
-        x = cx + c * majorX + s * minorX;
-        y = cy + c * majorY + s * minorY;
-        tx = -s * majorX + c * minorX;
-        ty = -s * majorY + c * minorY;
-    };
+        x = cx + c * e.majorX + s * e.minorX;
+        y = cy + c * e.majorY + s * e.minorY;
+        tx = -s * e.majorX + c * e.minorX;
+        ty = -s * e.majorY + c * e.minorY;
+    }
+};
+
+EllipseSteps StepsOf(const mmEllipse& e, float scale, double originX, double originY) {
+    EllipseSteps st;
+    e.Sweep(st.start, st.sweep);
+    st.cx = e.vertices[0].x - originX;
+    st.cy = e.vertices[0].y - originY;
+    const double longest = std::max(std::hypot(e.majorX, e.majorY), std::hypot(e.minorX, e.minorY));
+    st.n = CurveSegments(longest, scale, st.sweep, mmEllipse::kMaxSegments);
+    return st;
+}
+
+}  // namespace
+
+bool mmEllipse::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float scale, double originX,
+                              double originY) {
+    if (vertices.empty()) return true;
+    const EllipseSteps st = StepsOf(*this, scale, originX, originY);
     double x, y, tx, ty;
-    if (lineWidth <= 1 || primitive == prim::TriangleFan) {
-        const bool ownPrimitive = primitive != prim::TriangleFan;
-        if (ownPrimitive) {
-            canvas.LineWidth(1.0f);
-            canvas.Begin(primitive);
-        }
-        for (int i = 0; i <= n; ++i) {
-            at(i, x, y, tx, ty);
-            canvas.Vertex(float(x), float(y));
-        }
-        if (ownPrimitive) canvas.End();
+    for (int i = 0; i <= st.n; ++i) {
+        st.At(*this, i, x, y, tx, ty);
+        out.push_back({float(x), float(y)});
+    }
+    return true;
+}
+
+void mmEllipse::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, double originX, double originY) {
+    if (vertices.empty()) return;
+    DrawPass::ShapeBuffer& b = pass.shape;
+    b.Clear();
+    if (lineWidth <= 1) {
+        AppendOutline(b.points, pass, scale, originX, originY);
+        canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, 1.0f, scale));
         return;
     }
     // A band of the line width around the curve, along its normals.
+    const EllipseSteps st = StepsOf(*this, scale, originX, originY);
     const double h = double(lineWidth) / scale * 0.5;
-    canvas.Begin(prim::QuadStrip);
-    for (int i = 0; i <= n; ++i) {
-        at(i, x, y, tx, ty);
+    BandPieces band(b);
+    double x, y, tx, ty;
+    for (int i = 0; i <= st.n; ++i) {
+        st.At(*this, i, x, y, tx, ty);
         const double len = std::hypot(tx, ty);
         const double ox = len > 0 ? ty / len * h : 0, oy = len > 0 ? -tx / len * h : 0;
-        canvas.Vertex(float(x + ox), float(y + oy));
-        canvas.Vertex(float(x - ox), float(y - oy));
+        band.Pair({float(x + ox), float(y + oy)}, {float(x - ox), float(y - oy)});
     }
-    canvas.End();
+    canvas.Fill(b.points.data(), b.ends.data(), b.ends.size(), FillRule::Pieces);
 }
 
 void mmEllipse::UpdateExtents() {

@@ -15,6 +15,8 @@ public:
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
               unsigned primitive, double originX, double originY) override;
+    bool AppendOutline(std::vector<CanvasPoint>& out, DrawPass& pass, float scale, double originX,
+                       double originY) override;
     // Grips: centre, the two ends of the curve.
     // The box of the curve: its ends and the extreme points the sweep passes.
     void UpdateExtents() override;

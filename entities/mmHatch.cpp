@@ -3,7 +3,6 @@
 #include "drawing/DrawingColor.h"
 #include "entities/DrawPass.h"
 #include "entities/EntityTransform.h"
-#include "entities/StencilCover.h"
 #include "render/Canvas.h"
 
 #include <algorithm>
@@ -58,62 +57,54 @@ void mmHatch::FinishBoundary() {
     UpdateExtents();
 }
 
-void mmHatch::Draw(Canvas& canvas, DrawPass& pass, float scale,
-                   unsigned, double originX, double originY) {
-    canvas.ClearStencil(0);
-    canvas.EnableStencil(true);
-    canvas.ColorMask(false);
-    canvas.StencilFunc(stencil::Never, 0, 1);
-    canvas.StencilOp(stencil::Invert);
-
+void mmHatch::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, double originX, double originY) {
+    // The boundary: a loop of the edges' points each, relative to the anchor.
+    DrawPass::ShapeBuffer& loop = pass.loops;
+    loop.Clear();
+    for (Loop& edges : loops) {
+        for (EntityPtr& edge : edges)
+            if (!edge->IsUnbounded()) edge->AppendOutline(loop.points, pass, scale, 0, 0);
+        loop.Close();
+    }
+    if (loop.ends.empty()) return;
     canvas.PushMatrix();
     canvas.Translate(float(AnchorX() - originX), float(AnchorY() - originY));
-    canvas.LineWidth(1.0f);
-    for (Loop& loop : loops) {
-        canvas.Begin(prim::TriangleFan);
-        for (EntityPtr& edge : loop) {
-            if (edge->IsUnbounded()) continue;
-            edge->Draw(canvas, pass, scale, prim::TriangleFan, 0, 0);
-        }
-        canvas.End();
-    }
+    if (solid)
+        canvas.Fill(loop.points.data(), loop.ends.data(), loop.ends.size(), FillRule::EvenOdd);
+    else
+        DrawPattern(canvas, pass, scale);
     canvas.PopMatrix();
-
-    canvas.ColorMask(true);
-    canvas.StencilFunc(stencil::Equal, 1, 1);
-    if (!solid && DrawPattern(canvas, pass, scale, originX, originY)) return;
-    canvas.StencilOp(stencil::Zero);
-    const double m = scale > 0 ? 1.0 / scale : 0.0;
-    const Extents e = GetExtents(originX, originY);
-    CoverStencil(canvas, e.minX - m, e.minY - m, e.maxX + m, e.maxY + m, false);
 }
 
-bool mmHatch::DrawPattern(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
+void mmHatch::DrawPattern(Canvas& canvas, DrawPass& pass, float scale) {
+    const DrawPass::ShapeBuffer& loop = pass.loops;
+    DrawPass::ShapeBuffer& lines = pass.shape;
+    lines.Clear();
+    Pen pen;
+    pen.width = 1;
     if (pattern.lines.empty()) {
-        // No lines to draw: the boundary.
-        canvas.EnableStencil(false);
-        canvas.PushMatrix();
-        canvas.Translate(float(AnchorX() - originX), float(AnchorY() - originY));
-        for (Loop& loop : loops)
-            for (EntityPtr& edge : loop)
-                if (!edge->IsUnbounded()) edge->Draw(canvas, pass, scale, prim::LineStrip, 0, 0);
-        canvas.PopMatrix();
-        return true;
+        // No lines to draw: the boundary, a polyline an edge.
+        for (Loop& edges : loops)
+            for (EntityPtr& edge : edges) {
+                if (edge->IsUnbounded()) continue;
+                edge->AppendOutline(lines.points, pass, scale, 0, 0);
+                lines.Close();
+            }
+        if (!lines.ends.empty()) canvas.Stroke(lines.points.data(), lines.ends.data(), lines.ends.size(), false, pen);
+        return;
     }
-    canvas.StencilOp(stencil::Keep);
-    canvas.PushMatrix();
-    canvas.Translate(float(AnchorX() - originX), float(AnchorY() - originY));
     const double ax = AnchorX(), ay = AnchorY();
-    const bool drawn = pattern.Emit(canvas, extents.minX - ax, extents.minY - ay, extents.maxX - ax,
-                                    extents.maxY - ay, scale, 0, 0);
-    canvas.PopMatrix();
-    if (drawn) {
-        canvas.EnableStencil(false);
-        return true;
+    if (pattern.AppendLines(lines.points, lines.ends, extents.minX - ax, extents.minY - ay, extents.maxX - ax,
+                            extents.maxY - ay, scale, 0, 0)) {
+        if (lines.ends.empty()) return;
+        canvas.BeginClip(loop.points.data(), loop.ends.data(), loop.ends.size());
+        canvas.Stroke(lines.points.data(), lines.ends.data(), lines.ends.size(), false, pen);
+        canvas.EndClip();
+        return;
     }
     // Lines closer than a pixel: a fill halfway between the colour and the background.
     const DrawColor c = EntityDrawColor(rgb, pass.background);
     const float b = pass.background > 0.5 ? 1.0f : 0.0f;
     canvas.Color((c.r + b) / 2, (c.g + b) / 2, (c.b + b) / 2);
-    return false;
+    canvas.Fill(loop.points.data(), loop.ends.data(), loop.ends.size(), FillRule::EvenOdd);
 }

@@ -1,6 +1,6 @@
 // A fill bounded by loops of edge entities (lines, polylines, circles,
-// arcs, ellipses, splines), painted by stencil parity so loops inside loops
-// are holes: solid, or the lines of its pattern clipped by the same parity.
+// arcs, ellipses, splines), even-odd so loops inside loops are holes: solid,
+// or the lines of its pattern clipped to the same area.
 #pragma once
 
 #include "entities/HatchPattern.h"
@@ -17,10 +17,6 @@ public:
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
               unsigned primitive, double originX, double originY) override;
-    // The pattern's part of Draw, with the stencil holding the boundary:
-    // true when done, false when the light fill (the colour already set)
-    // is left to the cover.
-    bool DrawPattern(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY);
     // Union of the edges' extents, offset by the anchor.
     void UpdateExtents() override;
 
@@ -43,4 +39,9 @@ public:
     // relative to the anchor with the edges (absolute until FinishBoundary).
     bool solid = true;
     HatchPattern pattern;
+
+private:
+    // The pattern's part of Draw, in the anchor's frame, the boundary's
+    // loops in pass.loops.
+    void DrawPattern(Canvas& canvas, DrawPass& pass, float scale);
 };

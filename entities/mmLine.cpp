@@ -2,7 +2,11 @@
 
 #include "entities/mmPolyline.h"
 
-void mmLine::Draw(Canvas& canvas, DrawPass&, float, unsigned primitive,
-                  double originX, double originY) {
-    DrawVertexChain(*this, canvas, primitive, originX, originY);
+void mmLine::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, double originX, double originY) {
+    DrawVertexChain(*this, canvas, pass, scale, originX, originY);
+}
+
+bool mmLine::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float, double originX, double originY) {
+    AppendVertexChain(*this, out, originX, originY);
+    return true;
 }

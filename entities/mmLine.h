@@ -9,6 +9,8 @@ public:
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
               unsigned primitive, double originX, double originY) override;
+    bool AppendOutline(std::vector<CanvasPoint>& out, DrawPass& pass, float scale, double originX,
+                       double originY) override;
     void UpdateExtents() override { GenericUpdateExtents(); }
 
 };

@@ -10,6 +10,7 @@
 
 class Canvas;
 class DrawPass;
+struct CanvasPoint;
 class GlyphCache;
 class mmBlock;
 
@@ -55,10 +56,15 @@ public:
 
     // Emits the entity through the canvas, in the drawing's units under the
     // transform the caller pushed; `scale` is the pixels per unit there.
-    // primitive is the caller's line primitive; prim::TriangleFan means
-    // "vertices only, into the fan the caller has opened". The pass gives the
-    // blocks, the glyphs and the budgets of the drawing pass.
+    // The pass gives the blocks, the glyphs, the budgets and the dash
+    // pattern of the drawing pass. `primitive` is no longer looked at by the
+    // geometry entities.
     virtual void Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned primitive, double originX, double originY);
+    // As an edge of a hatch's boundary: appends the points of the entity's
+    // path, relative to the origin, to the loop being built; false (nothing
+    // appended) for an entity that is no edge. Draws nothing.
+    virtual bool AppendOutline(std::vector<CanvasPoint>& out, DrawPass& pass, float scale, double originX,
+                               double originY);
     virtual void UpdateExtents();
     virtual void SetColor(uint32_t rgb, int32_t colorIndex);
 

@@ -1,12 +1,19 @@
 #include "entities/mmPolyline.h"
 
+#include "entities/DrawPass.h"
+#include "entities/LineTypeDraw.h"
 #include "render/Canvas.h"
 
-void DrawVertexChain(const mmObject& o, Canvas& canvas, unsigned primitive, double originX, double originY) {
-    const bool ownPrimitive = primitive != prim::TriangleFan;
-    if (ownPrimitive) canvas.Begin(primitive);
-    for (const Vertex2& v : o.vertices) canvas.Vertex(float(v.x - originX), float(v.y - originY));
-    if (ownPrimitive) canvas.End();
+void AppendVertexChain(const mmObject& o, std::vector<CanvasPoint>& out, double originX, double originY) {
+    out.reserve(out.size() + o.vertices.size());
+    for (const Vertex2& v : o.vertices) out.push_back({float(v.x - originX), float(v.y - originY)});
+}
+
+void DrawVertexChain(const mmObject& o, Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
+    DrawPass::ShapeBuffer& b = pass.shape;
+    b.Clear();
+    AppendVertexChain(o, b.points, originX, originY);
+    canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, float(o.lineWidth), scale));
 }
 
 void CopyVertices(mmObject& dst, const mmObject& src) {
@@ -14,7 +21,11 @@ void CopyVertices(mmObject& dst, const mmObject& src) {
     dst.vertices.append(src.vertices.begin(), src.vertices.end());
 }
 
-void mmPolyline::Draw(Canvas& canvas, DrawPass&, float, unsigned primitive,
-                      double originX, double originY) {
-    DrawVertexChain(*this, canvas, primitive, originX, originY);
+void mmPolyline::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, double originX, double originY) {
+    DrawVertexChain(*this, canvas, pass, scale, originX, originY);
+}
+
+bool mmPolyline::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float, double originX, double originY) {
+    AppendVertexChain(*this, out, originX, originY);
+    return true;
 }

@@ -9,13 +9,18 @@ public:
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
               unsigned primitive, double originX, double originY) override;
+    bool AppendOutline(std::vector<CanvasPoint>& out, DrawPass& pass, float scale, double originX,
+                       double originY) override;
     void UpdateExtents() override { GenericUpdateExtents(); }
 
 };
 
-// Emits the vertices of `o` relative to the origin; opens and closes the
-// primitive unless it is prim::TriangleFan. Shared by lines and polylines.
-void DrawVertexChain(const mmObject& o, Canvas& canvas, unsigned primitive, double originX, double originY);
+// Appends the vertices of `o` relative to the origin. Shared by lines and
+// polylines.
+void AppendVertexChain(const mmObject& o, std::vector<CanvasPoint>& out, double originX, double originY);
+// Strokes the vertices of `o` relative to the origin as one polyline in the
+// entity's line pen.
+void DrawVertexChain(const mmObject& o, Canvas& canvas, DrawPass& pass, float scale, double originX, double originY);
 
 // Copies the common properties and appends every vertex of src to dst.
 void CopyVertices(mmObject& dst, const mmObject& src);

@@ -1,7 +1,10 @@
 #include "entities/mmPolyline2D.h"
 
 #include "entities/BulgeToArc.h"
+#include "entities/BandPieces.h"
 #include "entities/CurveSegments.h"
+#include "entities/DrawPass.h"
+#include "entities/LineTypeDraw.h"
 #include "render/Canvas.h"
 
 #include <algorithm>
@@ -43,82 +46,104 @@ void mmPolyline2D::ScaleWidths(double f) {
     for (float& w : endWidths) w = Clean(double(w) * k);
 }
 
-void mmPolyline2D::Draw(Canvas& canvas, DrawPass&, float scale, unsigned primitive, double originX,
-                        double originY) {
+namespace {
+
+// The points of segment i after its first, in drawing units relative to the
+// origin: emit(x, y, fraction along, cos, sin of the radius, on an arc).
+template <class Emit>
+void SegmentPoints(const mmPolyline2D& p, size_t i, float scale, double originX, double originY, Emit&& emit) {
+    const Vertex2& a = p.vertices[i];
+    const Vertex2& b = p.vertices[i + 1];
+    SegmentArc arc;
+    if (!ArcOf(a, b, i < p.bulges.size() ? p.bulges[i] : 0.0, arc)) {
+        emit(b.x - originX, b.y - originY, 1.0, 0.0, 0.0, false);
+        return;
+    }
+    const int k = CurveSegments(arc.r, scale, std::fabs(arc.sweep), mmPolyline2D::kMaxArcSegments);
+    for (int j = 1; j <= k; ++j) {
+        const double t = arc.a0 + arc.sweep * j / k;
+        const double c = std::cos(t), s = std::sin(t);
+        emit(arc.cx + arc.r * c - originX, arc.cy + arc.r * s - originY, double(j) / k, c, s, true);
+    }
+}
+
+}  // namespace
+
+double mmPolyline2D::WidthAt(size_t i, bool end) const {
+    const std::vector<float>& w = end ? endWidths : startWidths;
+    return i < w.size() ? double(w[i]) : 0.0;
+}
+
+bool mmPolyline2D::Wide(float scale) const {
+    for (size_t i = 0; i + 1 < vertices.size(); ++i)
+        if (std::max(WidthAt(i, false), WidthAt(i, true)) * scale > 1.0) return true;
+    return false;
+}
+
+bool mmPolyline2D::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float scale, double originX,
+                                 double originY) {
+    const size_t n = vertices.size();
+    if (n == 0) return true;
+    out.push_back({float(vertices[0].x - originX), float(vertices[0].y - originY)});
+    for (size_t i = 0; i + 1 < n; ++i)
+        SegmentPoints(*this, i, scale, originX, originY,
+                      [&](double x, double y, double, double, double, bool) { out.push_back({float(x), float(y)}); });
+    return true;
+}
+
+void mmPolyline2D::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, double originX, double originY) {
     const size_t n = vertices.size();
     if (n == 0) return;
     auto bulgeAt = [&](size_t i) { return i < bulges.size() ? bulges[i] : 0.0; };
-    auto widthAt = [&](size_t i, bool end) {
-        const std::vector<float>& w = end ? endWidths : startWidths;
-        return i < w.size() ? double(w[i]) : 0.0;
-    };
-    // Each segment's points after its first, in drawing units relative to the origin.
-    auto segment = [&](size_t i, auto&& emit) {
-        const Vertex2& a = vertices[i];
-        const Vertex2& b = vertices[i + 1];
-        SegmentArc arc;
-        if (!ArcOf(a, b, bulgeAt(i), arc)) {
-            emit(b.x - originX, b.y - originY, 1.0, 0.0, 0.0, false);
-            return;
-        }
-        const int k = CurveSegments(arc.r, scale, std::fabs(arc.sweep), kMaxArcSegments);
-        for (int j = 1; j <= k; ++j) {
-            const double t = arc.a0 + arc.sweep * j / k;
-            const double c = std::cos(t), s = std::sin(t);
-            emit(arc.cx + arc.r * c - originX, arc.cy + arc.r * s - originY, double(j) / k, c, s, true);
-        }
-    };
-
-    bool wide = false;
-    for (size_t i = 0; i + 1 < n && !wide; ++i)
-        wide = std::max(widthAt(i, false), widthAt(i, true)) * scale > 1.0;
-    if (!wide || primitive == prim::TriangleFan) {
-        const bool ownPrimitive = primitive != prim::TriangleFan;
-        if (ownPrimitive) canvas.Begin(primitive);
-        canvas.Vertex(float(vertices[0].x - originX), float(vertices[0].y - originY));
-        for (size_t i = 0; i + 1 < n; ++i)
-            segment(i, [&](double x, double y, double, double, double, bool) { canvas.Vertex(float(x), float(y)); });
-        if (ownPrimitive) canvas.End();
+    auto widthAt = [&](size_t i, bool end) { return WidthAt(i, end); };
+    auto segment = [&](size_t i, auto&& emit) { SegmentPoints(*this, i, scale, originX, originY, emit); };
+    DrawPass::ShapeBuffer& b = pass.shape;
+    b.Clear();
+    auto vertex = [&](double x, double y) { b.points.push_back({float(x), float(y)}); };
+    const Pen pen = LinePen(pass, float(lineWidth), scale);
+    if (!Wide(scale)) {
+        AppendOutline(b.points, pass, scale, originX, originY);
+        canvas.Stroke(b.points.data(), b.points.size(), false, pen);
         return;
     }
 
-    // Bands: one quad strip a segment, its half width interpolated along it.
+    // Segments no wider than a pixel are lines, one polyline each.
+    for (size_t i = 0; i + 1 < n; ++i) {
+        if (std::max(widthAt(i, false), widthAt(i, true)) * scale > 1.0) continue;
+        const Vertex2& a = vertices[i];
+        vertex(a.x - originX, a.y - originY);
+        segment(i, [&](double x, double y, double, double, double, bool) { vertex(x, y); });
+        b.Close();
+    }
+    if (!b.ends.empty()) canvas.Stroke(b.points.data(), b.ends.data(), b.ends.size(), false, pen);
+
+    // The others are bands, their half width interpolated along them: the
+    // pieces of the band of each segment.
+    b.Clear();
+    BandPieces band(b);
     for (size_t i = 0; i + 1 < n; ++i) {
         const Vertex2& a = vertices[i];
-        const Vertex2& b = vertices[i + 1];
+        const Vertex2& e = vertices[i + 1];
         const double w0 = widthAt(i, false), w1 = widthAt(i, true);
-        if (std::max(w0, w1) * scale <= 1.0) {
-            canvas.Begin(prim::LineStrip);
-            canvas.Vertex(float(a.x - originX), float(a.y - originY));
-            segment(i, [&](double x, double y, double, double, double, bool) { canvas.Vertex(float(x), float(y)); });
-            canvas.End();
-            continue;
-        }
-        const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+        if (std::max(w0, w1) * scale <= 1.0) continue;
+        const double dx = e.x - a.x, dy = e.y - a.y, len = std::hypot(dx, dy);
         if (!(len > 0)) continue;
         // Straight: offsets along the segment's normal; arcs: along the radius.
         const double nx = -dy / len, ny = dx / len;
-        canvas.Begin(prim::QuadStrip);
+        band.Start();
         SegmentArc arc;
-        const bool curved = ArcOf(a, b, bulgeAt(i), arc);
+        const bool curved = ArcOf(a, e, bulgeAt(i), arc);
         const double h0 = w0 / 2;
-        if (curved) {
-            const double c = std::cos(arc.a0), s = std::sin(arc.a0);
-            const double px = a.x - originX, py = a.y - originY;
-            canvas.Vertex(float(px + c * h0), float(py + s * h0));
-            canvas.Vertex(float(px - c * h0), float(py - s * h0));
-        } else {
-            canvas.Vertex(float(a.x - originX + nx * h0), float(a.y - originY + ny * h0));
-            canvas.Vertex(float(a.x - originX - nx * h0), float(a.y - originY - ny * h0));
-        }
+        const double px = a.x - originX, py = a.y - originY;
+        const double ox0 = curved ? std::cos(arc.a0) * h0 : nx * h0, oy0 = curved ? std::sin(arc.a0) * h0 : ny * h0;
+        band.Pair({float(px + ox0), float(py + oy0)}, {float(px - ox0), float(py - oy0)});
         segment(i, [&](double x, double y, double f, double c, double s, bool onArc) {
             const double h = (w0 + (w1 - w0) * f) / 2;
             const double ox = onArc ? c * h : nx * h, oy = onArc ? s * h : ny * h;
-            canvas.Vertex(float(x + ox), float(y + oy));
-            canvas.Vertex(float(x - ox), float(y - oy));
+            band.Pair({float(x + ox), float(y + oy)}, {float(x - ox), float(y - oy)});
         });
-        canvas.End();
     }
+    if (!b.ends.empty()) canvas.Fill(b.points.data(), b.ends.data(), b.ends.size(), FillRule::Pieces);
 }
 
 void mmPolyline2D::UpdateExtents() {

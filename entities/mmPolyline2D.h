@@ -19,6 +19,8 @@ class mmPolyline2D : public mmPolyline {
 public:
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
               unsigned primitive, double originX, double originY) override;
+    bool AppendOutline(std::vector<CanvasPoint>& out, DrawPass& pass, float scale, double originX,
+                       double originY) override;
     // The box of the vertices and of the arcs' extreme points.
     void UpdateExtents() override;
 
@@ -26,6 +28,10 @@ public:
     // follow the scale of the y axis, as circle radii do.
     void MirrorBulges() { for (double& b : bulges) b = -b; }
     void ScaleWidths(double f);
+    // The start (end false) or end width of segment i, drawing units.
+    double WidthAt(size_t i, bool end) const;
+    // Whether a segment is wider than a pixel at `scale` pixels per unit.
+    bool Wide(float scale) const;
 
     // Most chords an arc segment is drawn with.
     static constexpr int kMaxArcSegments = 60;

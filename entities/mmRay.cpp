@@ -1,18 +1,19 @@
 #include "entities/mmRay.h"
 
+#include "entities/DrawPass.h"
+#include "entities/LineTypeDraw.h"
 #include "render/Canvas.h"
 
 #include <cmath>
 
-void mmRay::Draw(Canvas& canvas, DrawPass&, float scale, unsigned primitive, double originX, double originY) {
-    if (vertices.empty() || !(scale > 0) || primitive == prim::TriangleFan) return;
+void mmRay::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, double originX, double originY) {
+    if (vertices.empty() || !(scale > 0)) return;
     const double reach = kReachPixels / scale;
     const double bx = vertices[0].x - originX, by = vertices[0].y - originY;
     const double back = bothWays ? reach : 0;
-    canvas.Begin(primitive);
-    canvas.Vertex(float(bx - directionX * back), float(by - directionY * back));
-    canvas.Vertex(float(bx + directionX * reach), float(by + directionY * reach));
-    canvas.End();
+    const CanvasPoint line[2] = {{float(bx - directionX * back), float(by - directionY * back)},
+                                 {float(bx + directionX * reach), float(by + directionY * reach)}};
+    canvas.Stroke(line, 2, false, LinePen(pass, float(lineWidth), scale));
 }
 
 std::shared_ptr<mmRay> MakeRay(double baseX, double baseY, double directionX, double directionY, bool bothWays) {

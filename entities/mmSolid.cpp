@@ -5,18 +5,24 @@
 #include <cmath>
 #include <memory>
 
-void mmSolid::Draw(Canvas& canvas, DrawPass&, float, unsigned primitive, double originX, double originY) {
+bool mmSolid::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float, double originX, double originY) {
+    if (vertices.size() < 4) return true;
+    static constexpr size_t kOutline[4] = {0, 1, 3, 2};
+    for (size_t i : kOutline) out.push_back({float(vertices[i].x - originX), float(vertices[i].y - originY)});
+    return true;
+}
+
+void mmSolid::Draw(Canvas& canvas, DrawPass&, float, unsigned, double originX, double originY) {
     if (vertices.size() < 4) return;
-    const bool ownPrimitive = primitive != prim::TriangleFan;
-    if (ownPrimitive) canvas.Begin(prim::TriangleStrip);
-    // As a fan (inside a fill the caller opened) the outline order.
-    static constexpr int kStrip[4] = {0, 1, 2, 3}, kOutline[4] = {0, 1, 3, 2};
-    const int* order = ownPrimitive ? kStrip : kOutline;
-    for (int i = 0; i < 4; ++i) {
-        const Vertex2& v = vertices[size_t(order[i])];
-        canvas.Vertex(float(v.x - originX), float(v.y - originY));
+    // The triangles 1 2 3 and 2 4 3, each a piece of its own.
+    CanvasPoint p[6];
+    static constexpr int kCorners[6] = {0, 1, 2, 1, 3, 2};
+    for (int i = 0; i < 6; ++i) {
+        const Vertex2& v = vertices[size_t(kCorners[i])];
+        p[i] = {float(v.x - originX), float(v.y - originY)};
     }
-    if (ownPrimitive) canvas.End();
+    static constexpr size_t kEnds[2] = {3, 6};
+    canvas.Fill(p, kEnds, 2, FillRule::Pieces);
 }
 
 EntityPtr MakeSolid(const Vertex2 (&corners)[4]) {

@@ -1,6 +1,6 @@
 // A filled triangle or quadrilateral (SOLID, TRACE): four corners as
 // vertices in file order, the outline running 1, 2, 4, 3; a triangle
-// repeats its third corner. Drawn as the triangles 1 2 3 and 2 3 4.
+// repeats its third corner. Filled as the triangles 1 2 3 and 2 3 4.
 #pragma once
 
 #include "entities/mmObject.h"
@@ -11,6 +11,8 @@ public:
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
               unsigned primitive, double originX, double originY) override;
+    bool AppendOutline(std::vector<CanvasPoint>& out, DrawPass& pass, float scale, double originX,
+                       double originY) override;
     void UpdateExtents() override { GenericUpdateExtents(); }
 };
 

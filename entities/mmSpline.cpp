@@ -1,5 +1,7 @@
 #include "entities/mmSpline.h"
 
+#include "entities/DrawPass.h"
+#include "entities/LineTypeDraw.h"
 #include "render/Canvas.h"
 
 #include <algorithm>
@@ -207,14 +209,19 @@ std::vector<std::pair<double, double>> mmSpline::Tessellate(float scale) const {
     return out;
 }
 
-void mmSpline::Draw(Canvas& canvas, DrawPass&, float scale, unsigned primitive,
-                    double originX, double originY) {
+bool mmSpline::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float scale, double originX, double originY) {
     const std::vector<std::pair<double, double>> points = Tessellate(scale);
-    if (points.empty()) return;
-    const bool ownPrimitive = primitive != prim::TriangleFan;
-    if (ownPrimitive) canvas.Begin(prim::LineStrip);
-    for (const auto& q : points) canvas.Vertex(float(q.first - originX), float(q.second - originY));
-    if (ownPrimitive) canvas.End();
+    out.reserve(out.size() + points.size());
+    for (const auto& q : points) out.push_back({float(q.first - originX), float(q.second - originY)});
+    return true;
+}
+
+void mmSpline::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, double originX, double originY) {
+    DrawPass::ShapeBuffer& b = pass.shape;
+    b.Clear();
+    AppendOutline(b.points, pass, scale, originX, originY);
+    if (b.points.empty()) return;
+    canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, float(lineWidth), scale));
 }
 void mmSpline::TransformControls(double a, double b, double c, double d, double e, double f) {
     for (size_t i = 0; i + 2 < controls.size(); i += 3) {

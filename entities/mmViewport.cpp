@@ -1,13 +1,20 @@
 #include "entities/mmViewport.h"
 
+#include "entities/DrawPass.h"
+#include "entities/LineTypeDraw.h"
 #include "render/Canvas.h"
 
-void mmViewport::Draw(Canvas& canvas, DrawPass&, float, unsigned primitive,
-                      double originX, double originY) {
+bool mmViewport::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float, double originX, double originY) {
+    if (vertices.empty()) return true;
+    for (const Vertex2& v : vertices) out.push_back({float(v.x - originX), float(v.y - originY)});
+    out.push_back({float(vertices[0].x - originX), float(vertices[0].y - originY)});
+    return true;
+}
+
+void mmViewport::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, double originX, double originY) {
     if (vertices.empty()) return;
-    const bool ownPrimitive = primitive != prim::TriangleFan;
-    if (ownPrimitive) canvas.Begin(primitive);
-    for (const Vertex2& v : vertices) canvas.Vertex(float(v.x - originX), float(v.y - originY));
-    canvas.Vertex(float(vertices[0].x - originX), float(vertices[0].y - originY));
-    if (ownPrimitive) canvas.End();
+    DrawPass::ShapeBuffer& b = pass.shape;
+    b.Clear();
+    AppendOutline(b.points, pass, scale, originX, originY);
+    canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, float(lineWidth), scale));
 }

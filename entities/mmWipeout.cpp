@@ -1,25 +1,20 @@
 #include "entities/mmWipeout.h"
 
-#include "entities/StencilCover.h"
+#include "entities/DrawPass.h"
 #include "render/Canvas.h"
 
-void mmWipeout::Draw(Canvas& canvas, DrawPass&, float scale, unsigned primitive, double originX, double originY) {
-    if (vertices.size() < 3) return;
-    if (primitive == prim::TriangleFan) {
-        for (const Vertex2& v : vertices) canvas.Vertex(float(v.x - originX), float(v.y - originY));
-        return;
-    }
-    canvas.ClearStencil(0);
-    canvas.EnableStencil(true);
-    canvas.ColorMask(false);
-    canvas.StencilFunc(stencil::Never, 0, 1);
-    canvas.StencilOp(stencil::Invert);
-    canvas.Begin(prim::TriangleFan);
-    for (const Vertex2& v : vertices) canvas.Vertex(float(v.x - originX), float(v.y - originY));
-    canvas.End();
+bool mmWipeout::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float, double originX, double originY) {
+    if (vertices.size() < 3) return true;
+    for (const Vertex2& v : vertices) out.push_back({float(v.x - originX), float(v.y - originY)});
+    return true;
+}
 
+void mmWipeout::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, double originX, double originY) {
+    if (vertices.size() < 3) return;
+    DrawPass::ShapeBuffer& b = pass.shape;
+    b.Clear();
+    AppendOutline(b.points, pass, scale, originX, originY);
+    b.Close();
     canvas.Color(fillRed, fillGreen, fillBlue);
-    const double m = scale > 0 ? 1.0 / scale : 0.0;
-    const Extents e = GetExtents(originX, originY);
-    CoverStencil(canvas, e.minX - m, e.minY - m, e.maxX + m, e.maxY + m);
+    canvas.Fill(b.points.data(), b.ends.data(), b.ends.size(), FillRule::EvenOdd);
 }

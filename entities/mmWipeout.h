@@ -8,10 +8,12 @@ class mmWipeout : public mmObject {
 public:
     mmWipeout() { type = TypeCode::Wipeout; }
 
-    // Fills the boundary through the stencil (any simple or self-crossing
-    // polygon, even-odd), then covers it in the background colour.
+    // Fills the boundary (any simple or self-crossing polygon, even-odd) in
+    // the fill colour.
     void Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned primitive, double originX,
               double originY) override;
+    bool AppendOutline(std::vector<CanvasPoint>& out, DrawPass& pass, float scale, double originX,
+                       double originY) override;
     void UpdateExtents() override { GenericUpdateExtents(); }
 
     // The colour the boundary is filled with, 0..1 each.

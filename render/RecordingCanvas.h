@@ -1,35 +1,114 @@
-// A canvas that records every call, for tests of what an entity emits.
+// A canvas that records every call, for tests of what an entity emits:
+// the transform calls and colours as they came, and each shape with its
+// points both as emitted and where they land under the transform stack.
+// While the immediate calls remain, a shape is also recorded as the
+// immediate calls it is spelled in (after its own record).
 #pragma once
 
+#include "drawing/LinePattern.h"
 #include "render/Affine2D.h"
 #include "render/Canvas.h"
 
-#include <string>
 #include <vector>
 
 class RecordingCanvas final : public Canvas {
 public:
     enum class Op {
-        Begin, Vertex, End, Color, LineWidth, PointSize, PushMatrix, PopMatrix,
-        Translate, Rotate, Scale, ClearStencil, EnableStencil, ColorMask,
-        StencilFunc, StencilOp
+        PushMatrix, PopMatrix, Translate, Rotate, Scale, Color, Stroke, Fill, Dots, BeginClip, EndClip,
+        // the immediate calls
+        Begin, Vertex, End, LineWidth, PointSize, ClearStencil, EnableStencil, ColorMask, StencilFunc, StencilOp
     };
     struct Call {
         Op op;
-        double a = 0, b = 0, c = 0;  // arguments in call order
+        double a = 0, b = 0, c = 0;  // arguments in call order; for shapes: the index in `shapes`
     };
+    // A point where it lands; for the vertices of immediate calls also the
+    // index of the call and the primitive it was emitted into.
+    struct Placed {
+        double x, y;
+        size_t call = 0;
+        unsigned primitive = 0;
+    };
+    struct Shape {
+        Op op;                             // Stroke, Fill, Dots or BeginClip
+        std::vector<CanvasPoint> points;   // as emitted
+        std::vector<Placed> placed;        // under the transform stack
+        std::vector<size_t> ends;          // polylines / loops (one for dots)
+        bool closed = false;               // strokes
+        Pen pen;                           // strokes (pattern: the pointer given)
+        FillRule rule = FillRule::EvenOdd; // fills
+        float size = 0;                    // dots
+        float r = 1, g = 1, b = 1;         // the colour it was drawn in
+        bool clipped = false;              // drawn inside a clip
+        size_t call = 0;                   // its index in `calls`
+        size_t Polylines() const { return ends.size(); }
+        // Points of polyline / loop i.
+        std::vector<Placed> Part(size_t i) const {
+            const size_t from = i == 0 ? 0 : ends[i - 1], to = ends[i];
+            return std::vector<Placed>(placed.begin() + long(from), placed.begin() + long(to));
+        }
+    };
+
+    explicit RecordingCanvas(bool measuring = false) : measuring_(measuring) {}
+
+    void PushMatrix() override {
+        stack_.push_back(m_);
+        calls.push_back({Op::PushMatrix});
+    }
+    void PopMatrix() override {
+        if (!stack_.empty()) {
+            m_ = stack_.back();
+            stack_.pop_back();
+        }
+        calls.push_back({Op::PopMatrix});
+    }
+    void Translate(float x, float y) override {
+        m_.Translate(x, y);
+        calls.push_back({Op::Translate, x, y});
+    }
+    void Rotate(float d) override {
+        m_.Rotate(d);
+        calls.push_back({Op::Rotate, d});
+    }
+    void Scale(float x, float y) override {
+        m_.Scale(x, y);
+        calls.push_back({Op::Scale, x, y});
+    }
+    void Color(float r, float g, float b) override {
+        r_ = r, g_ = g, b_ = b;
+        calls.push_back({Op::Color, r, g, b});
+    }
+    using Canvas::Stroke;
+    void Stroke(const CanvasPoint* p, const size_t* ends, size_t count, bool closed, const Pen& pen) override {
+        Shape& s = Add(Op::Stroke, p, ends, count);
+        s.closed = closed;
+        s.pen = pen;
+        Canvas::Stroke(p, ends, count, closed, pen);
+    }
+    void Fill(const CanvasPoint* p, const size_t* ends, size_t count, FillRule rule) override {
+        Add(Op::Fill, p, ends, count).rule = rule;
+        Canvas::Fill(p, ends, count, rule);
+    }
+    void Dots(const CanvasPoint* p, size_t count, float size) override {
+        Add(Op::Dots, p, &count, 1).size = size;
+        Canvas::Dots(p, count, size);
+    }
+    void BeginClip(const CanvasPoint* p, const size_t* ends, size_t count) override {
+        Add(Op::BeginClip, p, ends, count);
+        clip_ = true;
+        Canvas::BeginClip(p, ends, count);
+    }
+    void EndClip() override {
+        clip_ = false;
+        calls.push_back({Op::EndClip});
+        Canvas::EndClip();
+    }
 
     void Begin(unsigned p) override { calls.push_back({Op::Begin, double(p)}); }
     void Vertex(float x, float y) override { calls.push_back({Op::Vertex, x, y}); }
     void End() override { calls.push_back({Op::End}); }
-    void Color(float r, float g, float b) override { calls.push_back({Op::Color, r, g, b}); }
     void LineWidth(float w) override { calls.push_back({Op::LineWidth, w}); }
     void PointSize(float s) override { calls.push_back({Op::PointSize, s}); }
-    void PushMatrix() override { calls.push_back({Op::PushMatrix}); }
-    void PopMatrix() override { calls.push_back({Op::PopMatrix}); }
-    void Translate(float x, float y) override { calls.push_back({Op::Translate, x, y}); }
-    void Rotate(float d) override { calls.push_back({Op::Rotate, d}); }
-    void Scale(float x, float y) override { calls.push_back({Op::Scale, x, y}); }
     void ClearStencil(int v) override { calls.push_back({Op::ClearStencil, double(v)}); }
     void EnableStencil(bool on) override { calls.push_back({Op::EnableStencil, on ? 1.0 : 0.0}); }
     void ColorMask(bool on) override { calls.push_back({Op::ColorMask, on ? 1.0 : 0.0}); }
@@ -38,21 +117,16 @@ public:
     }
     void StencilOp(unsigned o) override { calls.push_back({Op::StencilOp, double(o)}); }
 
-    // Vertices emitted, in order.
+    // Vertices of the immediate calls, in order.
     std::vector<std::pair<float, float>> Vertices() const {
         std::vector<std::pair<float, float>> v;
         for (const Call& c : calls)
             if (c.op == Op::Vertex) v.emplace_back(float(c.a), float(c.b));
         return v;
     }
-    // Each vertex where it lands in the coordinates the recording started
-    // from (the transform stack replayed as OpenGL applies it), with the
-    // index of its call and the primitive it was emitted into.
-    struct Placed {
-        double x, y;
-        size_t call;
-        unsigned primitive;
-    };
+    // Each vertex of the immediate calls where it lands in the coordinates
+    // the recording started from, with the index of its call and the
+    // primitive it was emitted into.
     std::vector<Placed> PlacedVertices() const {
         std::vector<Placed> out;
         std::vector<Affine2D> stack(1);
@@ -75,11 +149,50 @@ public:
         }
         return out;
     }
+    bool Measuring() const override { return measuring_; }
+
+    // Shapes of one kind, in order.
+    std::vector<const Shape*> Of(Op op) const {
+        std::vector<const Shape*> out;
+        for (const Shape& s : shapes)
+            if (s.op == op) out.push_back(&s);
+        return out;
+    }
     size_t Count(Op op) const {
         size_t n = 0;
         for (const Call& c : calls) n += c.op == op;
         return n;
     }
+    // Every point of every shape where it lands, in drawing order.
+    std::vector<Placed> PlacedPoints() const {
+        std::vector<Placed> out;
+        for (const Shape& s : shapes) out.insert(out.end(), s.placed.begin(), s.placed.end());
+        return out;
+    }
 
     std::vector<Call> calls;
+    std::vector<Shape> shapes;
+
+private:
+    Shape& Add(Op op, const CanvasPoint* p, const size_t* ends, size_t count) {
+        Shape s;
+        s.op = op;
+        const size_t n = count ? ends[count - 1] : 0;
+        s.points.assign(p, p + n);
+        s.ends.assign(ends, ends + count);
+        s.placed.reserve(n);
+        for (size_t i = 0; i < n; ++i) s.placed.push_back({m_.X(p[i].x, p[i].y), m_.Y(p[i].x, p[i].y), calls.size(), 0});
+        s.r = r_, s.g = g_, s.b = b_;
+        s.clipped = clip_ && op != Op::BeginClip;
+        s.call = calls.size();
+        calls.push_back({op, double(shapes.size())});
+        shapes.push_back(std::move(s));
+        return shapes.back();
+    }
+
+    bool measuring_;
+    Affine2D m_;
+    std::vector<Affine2D> stack_;
+    float r_ = 1, g_ = 1, b_ = 1;
+    bool clip_ = false;
 };

@@ -1,11 +1,13 @@
 #include "entities/BulgeToArc.h"
 #include "entities/DrawPass.h"
+#include "entities/LineTypeDraw.h"
 #include "entities/Vector3D.h"
 #include "entities/mmArc.h"
 #include "entities/mmCircle.h"
 #include "entities/mmLine.h"
 #include "entities/mmPointObj.h"
 #include "entities/mmPolyline.h"
+#include "entities/mmSolid.h"
 #include "render/GlyphCache.h"
 #include "render/RecordingCanvas.h"
 
@@ -23,10 +25,48 @@ struct Emitted {
     BlockTable blocks;
     GlyphCache glyphs;
     DrawPass pass{blocks, glyphs};
-    void Draw(mmObject& o, float scale = 1, unsigned primitive = prim::LineStrip, double ox = 0, double oy = 0) {
-        o.Draw(canvas, pass, scale, primitive, ox, oy);
+    void Draw(mmObject& o, float scale = 1, double ox = 0, double oy = 0) {
+        o.Draw(canvas, pass, scale, prim::LineStrip, ox, oy);
     }
+    // The shapes drawn, of one kind.
+    std::vector<const RecordingCanvas::Shape*> Of(Op op) const { return canvas.Of(op); }
 };
+
+// The points of every shape, as emitted, in drawing order.
+std::vector<std::pair<float, float>> Points(const RecordingCanvas& canvas) {
+    std::vector<std::pair<float, float>> out;
+    for (const RecordingCanvas::Shape& s : canvas.shapes)
+        for (const CanvasPoint& p : s.points) out.emplace_back(p.x, p.y);
+    return out;
+}
+
+// The (outer, inner) pairs of a band drawn as pieces, listed as a strip of
+// them would list its points: each step along the band is two triangles,
+// (outer, inner, next outer) and (inner, next outer, next inner).
+std::vector<std::pair<float, float>> BandStrip(const RecordingCanvas::Shape& s) {
+    std::vector<std::pair<float, float>> v;
+    EXPECT_EQ(s.op, Op::Fill);
+    EXPECT_EQ(s.rule, FillRule::Pieces);
+    EXPECT_EQ(s.Polylines() % 2, 0u);
+    EXPECT_EQ(s.points.size(), 3 * s.Polylines());
+    if (s.points.size() != 3 * s.Polylines()) return v;
+    auto same = [](const CanvasPoint& a, const CanvasPoint& b) { return a.x == b.x && a.y == b.y; };
+    for (size_t k = 0; k + 1 < s.Polylines(); k += 2) {
+        const CanvasPoint* a = &s.points[3 * k];
+        const CanvasPoint* b = a + 3;
+        EXPECT_TRUE(same(b[0], a[1]) && same(b[1], a[2])) << "step " << k / 2;
+        if (k == 0) {
+            v.emplace_back(a[0].x, a[0].y);
+            v.emplace_back(a[1].x, a[1].y);
+        } else {
+            EXPECT_TRUE(a[0].x == v[v.size() - 2].first && a[0].y == v[v.size() - 2].second) << "step " << k / 2;
+            EXPECT_TRUE(a[1].x == v.back().first && a[1].y == v.back().second) << "step " << k / 2;
+        }
+        v.emplace_back(a[2].x, a[2].y);
+        v.emplace_back(b[2].x, b[2].y);
+    }
+    return v;
+}
 
 mmArc MakeArc(double cx, double cy, double r, double start, double end) {
     mmArc a;
@@ -86,11 +126,16 @@ TEST(Polyline, OneVertexStripShowsNothing) {
     EXPECT_EQ(p.extents.maxY, 4);
     Emitted e;
     e.Draw(p);
-    ASSERT_EQ(e.canvas.calls.size(), 3u);
-    EXPECT_EQ(e.canvas.calls[0].op, Op::Begin);
-    EXPECT_EQ(e.canvas.calls[0].a, prim::LineStrip);
-    EXPECT_EQ(e.canvas.calls[1].op, Op::Vertex);
-    EXPECT_EQ(e.canvas.calls[2].op, Op::End);
+    // One open stroke of the single point, in the entity's width.
+    ASSERT_EQ(e.canvas.shapes.size(), 1u);
+    const RecordingCanvas::Shape& s = e.canvas.shapes[0];
+    EXPECT_EQ(s.op, Op::Stroke);
+    EXPECT_FALSE(s.closed);
+    ASSERT_EQ(s.ends, std::vector<size_t>{1});
+    EXPECT_EQ(s.points[0].x, 3);
+    EXPECT_EQ(s.points[0].y, 4);
+    EXPECT_EQ(s.pen.width, 1.0f);
+    EXPECT_EQ(s.pen.pattern, nullptr);
 }
 
 TEST(Polyline, ClosedRectangleIsOneStripRelativeToOrigin) {
@@ -99,17 +144,21 @@ TEST(Polyline, ClosedRectangleIsOneStripRelativeToOrigin) {
     for (auto& v : pts) p.AddVertex(v[0], v[1]);
     p.UpdateExtents();
     EXPECT_EQ(p.VertexCount(), 5);
+    p.lineWidth = 2;
     Emitted e;
-    e.Draw(p, 1, prim::LineStrip, 1, 1);
-    EXPECT_EQ(e.canvas.Count(Op::Begin), 1u);
-    auto v = e.canvas.Vertices();
+    e.Draw(p, 1, 1, 1);
+    ASSERT_EQ(e.canvas.shapes.size(), 1u);
+    ASSERT_EQ(e.Of(Op::Stroke).size(), 1u);
+    EXPECT_EQ(e.Of(Op::Stroke)[0]->Polylines(), 1u);
+    EXPECT_EQ(e.Of(Op::Stroke)[0]->pen.width, 2.0f);
+    auto v = Points(e.canvas);
     ASSERT_EQ(v.size(), 5u);
     EXPECT_EQ(v[0], std::make_pair(-1.0f, -1.0f));
     EXPECT_EQ(v[2], std::make_pair(3.0f, 1.0f));
     EXPECT_EQ(v[4], v[0]);
 }
 
-TEST(Polyline, TriangleFanEmitsVerticesOnlyForEveryClass) {
+TEST(Polyline, OutlineAppendsPointsOnlyForEveryClass) {
     mmPolyline p;
     p.AddVertex(0, 0);
     p.AddVertex(1, 1);
@@ -127,12 +176,19 @@ TEST(Polyline, TriangleFanEmitsVerticesOnlyForEveryClass) {
     } cases[] = {{&p, 2}, {&pt, 6}, {&c, 62}, {&a, 61}};  // a point: a half-pixel diamond
     for (const Case& k : cases) {
         Emitted e;
-        e.Draw(*k.o, 1e5f, prim::TriangleFan);  // curves of the most segments
-        EXPECT_EQ(e.canvas.Count(Op::Begin), 0u) << k.o->type;
-        EXPECT_EQ(e.canvas.Count(Op::End), 0u) << k.o->type;
-        EXPECT_EQ(e.canvas.Count(Op::LineWidth), 0u) << k.o->type;
-        EXPECT_EQ(e.canvas.Count(Op::Vertex), k.vertices) << k.o->type;
+        // Appended after what the loop holds; curves of the most segments;
+        // wide ones give their thin path.
+        std::vector<CanvasPoint> loop(1, CanvasPoint{7, 7});
+        EXPECT_TRUE(k.o->AppendOutline(loop, e.pass, 1e5f, 0, 0)) << k.o->type;
+        EXPECT_EQ(loop.size(), 1 + k.vertices) << k.o->type;
+        EXPECT_EQ(loop[0].x, 7) << k.o->type;
+        EXPECT_TRUE(e.canvas.calls.empty()) << k.o->type;
     }
+    mmObject plain;
+    std::vector<CanvasPoint> loop;
+    Emitted e;
+    EXPECT_FALSE(plain.AppendOutline(loop, e.pass, 1, 0, 0));
+    EXPECT_TRUE(loop.empty());
 }
 
 TEST(Line, ExtentsAreTheBox) {
@@ -168,20 +224,19 @@ TEST(Point, DotAndHalfPixelCircle) {
     p.AddVertex(10, 20);
     p.UpdateExtents();
     Emitted e;
-    e.Draw(p, 4, prim::LineStrip, 1, 2);
-    const auto& c = e.canvas.calls;
-    ASSERT_GE(c.size(), 4u);
-    EXPECT_EQ(c[0].op, Op::PointSize);
-    EXPECT_EQ(c[0].a, 1.0);
-    EXPECT_EQ(c[1].op, Op::Begin);
-    EXPECT_EQ(c[1].a, prim::Points);
-    EXPECT_EQ(c[2].op, Op::Vertex);
-    EXPECT_EQ(c[2].a, 9);
-    EXPECT_EQ(c[2].b, 18);
-    EXPECT_EQ(c[3].op, Op::End);
+    e.Draw(p, 4, 1, 2);
+    ASSERT_EQ(e.canvas.shapes.size(), 2u);
+    const RecordingCanvas::Shape& dot = e.canvas.shapes[0];
+    EXPECT_EQ(dot.op, Op::Dots);
+    EXPECT_EQ(dot.size, 1.0f);
+    ASSERT_EQ(dot.points.size(), 1u);
+    EXPECT_EQ(dot.points[0].x, 9);
+    EXPECT_EQ(dot.points[0].y, 18);
+    EXPECT_EQ(e.canvas.shapes[1].op, Op::Stroke);
+    EXPECT_EQ(e.canvas.shapes[1].pen.width, 1.0f);
     // Circle of radius 0.125 around the point (half a pixel): first vertex
     // is the top, and so small a circle is a diamond.
-    auto v = e.canvas.Vertices();
+    auto v = Points(e.canvas);
     ASSERT_EQ(v.size(), 1u + 6u);
     EXPECT_FLOAT_EQ(v[1].first, 9);
     EXPECT_FLOAT_EQ(v[1].second, 18.125f);
@@ -196,31 +251,35 @@ TEST(Point, WidePointIsARingAndModesDiffer) {
     {
         Emitted e;
         e.Draw(p, 1);
-        EXPECT_EQ(e.canvas.Count(Op::Begin), 2u);
-        EXPECT_EQ(e.canvas.calls.back().op, Op::End);
-        // A dot and a ring from radius -1 to 2 pixels, closed; a ring that
-        // small takes far fewer than the 60 segments of a large circle.
-        auto v = e.canvas.Vertices();
-        ASSERT_GE(v.size(), 1u + 2 * 5u + 2);
-        EXPECT_LT(v.size(), 1u + 124u);
-        EXPECT_FLOAT_EQ(v[1].second, 2.0f);
-        EXPECT_FLOAT_EQ(v[2].second, -1.0f);
+        // A dot and a ring from radius -1 to 2 pixels, closed, in pieces; a
+        // ring that small takes far fewer than the 60 segments of a large
+        // circle.
+        ASSERT_EQ(e.canvas.shapes.size(), 2u);
+        EXPECT_EQ(e.Of(Op::Dots).size(), 1u);
+        ASSERT_EQ(e.Of(Op::Fill).size(), 1u);
+        auto v = BandStrip(*e.Of(Op::Fill)[0]);
+        ASSERT_GE(v.size(), 2 * 5u + 2);
+        EXPECT_LT(v.size(), 124u);
+        EXPECT_FLOAT_EQ(v[0].second, 2.0f);
+        EXPECT_FLOAT_EQ(v[1].second, -1.0f);
         EXPECT_FLOAT_EQ(v[v.size() - 2].second, 2.0f);
         EXPECT_FLOAT_EQ(v.back().second, -1.0f);
-        ringVertices = v.size() - 1;
+        ringVertices = e.Of(Op::Fill)[0]->points.size();
     }
     p.displayMode = 2;
     {
         Emitted e;
         e.Draw(p, 1);
-        EXPECT_EQ(e.canvas.Count(Op::Vertex), 1u);
+        ASSERT_EQ(e.canvas.shapes.size(), 1u);
+        EXPECT_EQ(e.Of(Op::Dots).size(), 1u);
     }
     p.displayMode = 3;
     {
         Emitted e;
         e.Draw(p, 1);
-        EXPECT_EQ(e.canvas.Count(Op::Begin), 1u);
-        EXPECT_EQ(e.canvas.Count(Op::Vertex), ringVertices);
+        ASSERT_EQ(e.canvas.shapes.size(), 1u);
+        ASSERT_EQ(e.Of(Op::Fill).size(), 1u);
+        EXPECT_EQ(e.Of(Op::Fill)[0]->points.size(), ringVertices);
     }
 }
 
@@ -230,9 +289,11 @@ TEST(Circle, ThinCircleStartsAtTopRunsClockwiseAndCloses) {
     c.SetRadius(10);
     Emitted e;
     e.Draw(c, 100);  // 1000 pixels: the most segments
-    EXPECT_EQ(e.canvas.calls[0].op, Op::LineWidth);
-    EXPECT_EQ(e.canvas.calls[0].a, 1.0);
-    auto v = e.canvas.Vertices();
+    ASSERT_EQ(e.canvas.shapes.size(), 1u);
+    ASSERT_EQ(e.Of(Op::Stroke).size(), 1u);
+    EXPECT_EQ(e.Of(Op::Stroke)[0]->pen.width, 1.0f);
+    EXPECT_FALSE(e.Of(Op::Stroke)[0]->closed);  // the last point repeats the first
+    auto v = Points(e.canvas);
     ASSERT_EQ(v.size(), 62u);
     EXPECT_FLOAT_EQ(v[0].first, 0);
     EXPECT_FLOAT_EQ(v[0].second, 10);
@@ -243,16 +304,18 @@ TEST(Circle, ThinCircleStartsAtTopRunsClockwiseAndCloses) {
     EXPECT_EQ(v[61], std::make_pair(0.0f, 10.0f));
 }
 
-TEST(Circle, WideCircleIsQuadStripRing) {
+TEST(Circle, WideCircleIsARingOfPieces) {
     mmCircle c;
     c.AddVertex(0, 0);
     c.lineWidth = 3;
     c.SetRadius(1000);
     Emitted e;
     e.Draw(c, 2);
-    EXPECT_EQ(e.canvas.calls[0].op, Op::Begin);
-    EXPECT_EQ(e.canvas.calls[0].a, prim::QuadStrip);
-    auto v = e.canvas.Vertices();
+    ASSERT_EQ(e.canvas.shapes.size(), 1u);
+    ASSERT_EQ(e.Of(Op::Fill).size(), 1u);
+    // 62 (outer, inner) pairs: the 61 round the circle and the closing one
+    // back at the top.
+    auto v = BandStrip(*e.Of(Op::Fill)[0]);
     ASSERT_EQ(v.size(), 124u);
     EXPECT_FLOAT_EQ(v[0].second, 1000.75f);
     EXPECT_FLOAT_EQ(v[1].second, 999.25f);
@@ -278,7 +341,8 @@ TEST(Arc, QuarterArcEmissionAndExtents) {
     mmArc a = MakeArc(1, 1, 2, 0, 90);
     Emitted e;
     e.Draw(a, 10000);  // large enough for the most segments
-    auto v = e.canvas.Vertices();
+    ASSERT_EQ(e.Of(Op::Stroke).size(), 1u);
+    auto v = Points(e.canvas);
     ASSERT_EQ(v.size(), 61u);
     EXPECT_FLOAT_EQ(v[0].first, 3);
     EXPECT_FLOAT_EQ(v[0].second, 1);
@@ -325,7 +389,7 @@ TEST(Arc, SweepsAsDrawn) {
         mmArc a = MakeArc(0, 0, 1, c.start, c.end);
         Emitted e;
         e.Draw(a, 1e6f);  // large enough for the most segments
-        auto v = e.canvas.Vertices();
+        auto v = Points(e.canvas);
         ASSERT_EQ(v.size(), 61u);
         EXPECT_NEAR(v[0].first, c.firstX, 1e-5) << c.start;
         EXPECT_NEAR(v[0].second, c.firstY, 1e-5) << c.start;
@@ -343,11 +407,15 @@ TEST(Arc, WideArcRingHasNoClosingPair) {
     a.lineWidth = 3;
     Emitted e;
     e.Draw(a, 2);
-    EXPECT_EQ(e.canvas.calls[0].a, prim::QuadStrip);
-    auto v = e.canvas.Vertices();
+    ASSERT_EQ(e.canvas.shapes.size(), 1u);
+    ASSERT_EQ(e.Of(Op::Fill).size(), 1u);
+    // 61 pairs along the half turn: none runs back to the start.
+    auto v = BandStrip(*e.Of(Op::Fill)[0]);
     ASSERT_EQ(v.size(), 122u);
     EXPECT_FLOAT_EQ(v[0].first, 1000.75f);
     EXPECT_FLOAT_EQ(v[1].first, 999.25f);
+    EXPECT_NEAR(v[120].first, -1000.75f, 1e-2);
+    EXPECT_NEAR(v[121].first, -999.25f, 1e-2);
 }
 
 TEST(Arc, HostileAnglesFinish) {
@@ -358,8 +426,9 @@ TEST(Arc, HostileAnglesFinish) {
             mmArc a = MakeArc(0, 0, 1, s, t);
             Emitted e;
             e.Draw(a);
-            EXPECT_GE(e.canvas.Count(Op::Vertex), 2u);
-            EXPECT_LE(e.canvas.Count(Op::Vertex), 61u);
+            ASSERT_EQ(e.Of(Op::Stroke).size(), 1u);
+            EXPECT_GE(e.Of(Op::Stroke)[0]->points.size(), 2u);
+            EXPECT_LE(e.Of(Op::Stroke)[0]->points.size(), 61u);
         }
 }
 
@@ -386,7 +455,8 @@ TEST(Curve, SegmentsFollowTheRadiusInPixels) {
             circle.SetRadius(r);
             e.Draw(circle, float(scale));
         }
-        const auto v = e.canvas.Vertices();
+        ASSERT_EQ(e.Of(Op::Stroke).size(), 1u);
+        const auto v = Points(e.canvas);
         ASSERT_GE(v.size(), 2u);
         if (c.radiusPixels >= 1000) {  // at the most segments
             EXPECT_GE(v.size(), 61u);
@@ -401,4 +471,80 @@ TEST(Curve, SegmentsFollowTheRadiusInPixels) {
         }
         EXPECT_LT(v.size(), 61u);
     }
+}
+
+TEST(LineType, ThePatternGoesIntoThePenOfDashableEntitiesWhereItShows) {
+    LinePatternTable table;
+    const int32_t dashed = table.Index("DASHED", {2, -1}, 1);  // a period of 3 units
+    ASSERT_GE(dashed, 0);
+    mmLine line;
+    line.AddVertex(0, 0);
+    line.AddVertex(10, 0);
+    line.linePattern = int16_t(dashed);
+    line.lineWidth = 2;
+    mmCircle circle;
+    circle.AddVertex(0, 0);
+    circle.SetRadius(5);
+    circle.linePattern = int16_t(dashed);
+    mmPointObj point;  // not drawn in a line type
+    point.AddVertex(0, 0);
+    point.linePattern = int16_t(dashed);
+    struct Case {
+        mmObject* o;
+        float scale;
+        bool patterned;
+    } cases[] = {
+        {&line, 1, true},      // 3 pixels a period: shows
+        {&circle, 4, true},
+        {&line, 0.5f, false},  // 1.5 pixels a period: too fine, solid
+        {&point, 4, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << k.o->type << " at " << k.scale);
+        Emitted e;
+        e.pass.linePatterns = &table;
+        DrawInLineType(*k.o, e.canvas, e.pass, k.scale, 0, 0);
+        const auto strokes = e.Of(Op::Stroke);
+        ASSERT_EQ(strokes.size(), 1u);
+        const Pen& pen = strokes[0]->pen;
+        EXPECT_EQ(pen.width, float(k.o->lineWidth));
+        if (k.patterned) {
+            EXPECT_EQ(pen.pattern, table.At(dashed));
+            EXPECT_EQ(pen.patternPixels, k.scale);
+        } else {
+            EXPECT_EQ(pen.pattern, nullptr);
+        }
+        EXPECT_EQ(e.pass.dashPattern, nullptr) << "the pass's pattern is the entity's only while it draws";
+    }
+    // Drawn directly, outside a line type, an entity strokes solid.
+    Emitted e;
+    e.pass.linePatterns = &table;
+    line.Draw(e.canvas, e.pass, 1, prim::LineStrip, 0, 0);
+    ASSERT_EQ(e.Of(Op::Stroke).size(), 1u);
+    EXPECT_EQ(e.Of(Op::Stroke)[0]->pen.pattern, nullptr);
+}
+
+TEST(Solid, FillsTheTrianglesOfItsCornersAsPieces) {
+    // Corners in file order: the outline runs 1, 2, 4, 3.
+    const Vertex2 corners[4] = {{0, 0}, {4, 0}, {0, 2}, {4, 2}};
+    EntityPtr solid = MakeSolid(corners);
+    ASSERT_TRUE(solid);
+    Emitted e;
+    e.Draw(*solid, 1, 1, 0);
+    ASSERT_EQ(e.canvas.shapes.size(), 1u);
+    const RecordingCanvas::Shape& f = e.canvas.shapes[0];
+    EXPECT_EQ(f.op, Op::Fill);
+    EXPECT_EQ(f.rule, FillRule::Pieces);
+    ASSERT_EQ(f.ends, (std::vector<size_t>{3, 6}));
+    const float want[6][2] = {{-1, 0}, {3, 0}, {-1, 2}, {3, 0}, {3, 2}, {-1, 2}};  // 1 2 3 and 2 4 3
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(f.points[i].x, want[i][0]) << i;
+        EXPECT_EQ(f.points[i].y, want[i][1]) << i;
+    }
+    // As a hatch edge: the outline.
+    std::vector<CanvasPoint> loop;
+    EXPECT_TRUE(solid->AppendOutline(loop, e.pass, 1, 0, 0));
+    ASSERT_EQ(loop.size(), 4u);
+    EXPECT_EQ(loop[2].x, 4);
+    EXPECT_EQ(loop[2].y, 2);
 }

@@ -54,10 +54,15 @@ struct Drawn {
     BlockTable blocks;
     GlyphCache glyphs;
     DrawPass pass{blocks, glyphs};
-    std::vector<std::pair<float, float>> Of(mmSpline& s, float scale = 100, unsigned primitive = prim::LineStrip) {
+    // The points of what the spline draws: one stroke.
+    std::vector<std::pair<float, float>> Of(mmSpline& s, float scale = 100) {
         canvas.calls.clear();
-        s.Draw(canvas, pass, scale, primitive, 0, 0);
-        return canvas.Vertices();
+        canvas.shapes.clear();
+        s.Draw(canvas, pass, scale, prim::LineStrip, 0, 0);
+        std::vector<std::pair<float, float>> v;
+        for (const RecordingCanvas::Shape& shape : canvas.shapes)
+            for (const CanvasPoint& p : shape.points) v.emplace_back(p.x, p.y);
+        return v;
     }
 };
 
@@ -134,8 +139,9 @@ TEST(SplineDraw, CubicSegmentFollowsTheCurve) {
     for (float k : {0, 0, 0, 0, 1, 1, 1, 1}) s.AddKnot(k);
     Drawn d;
     auto v = d.Of(s);
-    EXPECT_EQ(d.canvas.Count(Op::Begin), 1u);
-    EXPECT_EQ(d.canvas.calls.front().a, prim::LineStrip);
+    ASSERT_EQ(d.canvas.shapes.size(), 1u);
+    EXPECT_EQ(d.canvas.shapes[0].op, Op::Stroke);
+    EXPECT_FALSE(d.canvas.shapes[0].closed);
     ASSERT_GT(v.size(), 10u);
     EXPECT_LE(v.size(), size_t(mmSpline::kMaxSpanSegments) + 1);
     EXPECT_FLOAT_EQ(v.front().first, 0);
@@ -149,10 +155,14 @@ TEST(SplineDraw, CubicSegmentFollowsTheCurve) {
         top = std::max(top, v[k].second);
     }
     EXPECT_NEAR(top, 1.5, 1e-3);
-    // Into a caller's fan: vertices only.
-    d.Of(s, 100, prim::TriangleFan);
-    EXPECT_EQ(d.canvas.Count(Op::Begin), 0u);
-    EXPECT_GT(d.canvas.Count(Op::Vertex), 10u);
+    // As a hatch edge: the same points appended to the loop, nothing drawn.
+    d.canvas.calls.clear();
+    std::vector<CanvasPoint> loop;
+    EXPECT_TRUE(s.AppendOutline(loop, d.pass, 100, 0, 0));
+    EXPECT_TRUE(d.canvas.calls.empty());
+    ASSERT_EQ(loop.size(), v.size());
+    EXPECT_EQ(loop.back().x, v.back().first);
+    EXPECT_EQ(loop.back().y, v.back().second);
 }
 
 TEST(SplineDraw, EachSplineUsesItsOwnDegree) {

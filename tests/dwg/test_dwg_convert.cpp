@@ -1214,14 +1214,15 @@ TEST(DwgConvert, LwPolylineBulgesAndWidthsBecomeArcsAndBands) {
     EXPECT_EQ(p->startWidths[1], 2.0f);
     // The half circle below the chord reaches y = -5.
     EXPECT_NEAR(p->extents.minY, -5, 1e-6);
-    // Drawn at 10 px a unit: bands (quad strips), the arc's passing through (5, -5).
+    // Drawn at 10 px a unit: bands (pieces of a fill), the arc's passing through (5, -5).
     RecordingCanvas canvas;
     DrawPass pass(db.blocks, db.glyphs);
     p->Draw(canvas, pass, 10, prim::LineStrip, 0, 0);
-    EXPECT_EQ(canvas.calls[0].op, RecordingCanvas::Op::Begin);
-    EXPECT_EQ(unsigned(canvas.calls[0].a), prim::QuadStrip);
+    ASSERT_EQ(canvas.shapes.size(), 1u);
+    EXPECT_EQ(canvas.shapes[0].op, RecordingCanvas::Op::Fill);
+    EXPECT_EQ(canvas.shapes[0].rule, FillRule::Pieces);
     double lowest = 0;
-    for (const auto& v : canvas.Vertices()) lowest = std::min(lowest, double(v.second));
+    for (const auto& v : canvas.shapes[0].placed) lowest = std::min(lowest, v.y);
     EXPECT_NEAR(lowest, -5 - 0.5, 0.05) << "the arc, widened by half its width midway (1)";
 }
 
@@ -1248,8 +1249,16 @@ TEST(DwgConvert, SolidsAndTracesBecomeFilledSolids) {
         RecordingCanvas canvas;
         DrawPass pass(db.blocks, db.glyphs);
         e->Draw(canvas, pass, 10, prim::LineStrip, 0, 0);
-        ASSERT_EQ(canvas.Count(RecordingCanvas::Op::Vertex), 4u);
-        EXPECT_EQ(unsigned(canvas.calls[0].a), prim::TriangleStrip);
+        // The triangles of corners 1 2 3 and 2 4 3, pieces of one fill.
+        ASSERT_EQ(canvas.shapes.size(), 1u);
+        const RecordingCanvas::Shape& f = canvas.shapes[0];
+        EXPECT_EQ(f.op, RecordingCanvas::Op::Fill);
+        EXPECT_EQ(f.rule, FillRule::Pieces);
+        ASSERT_EQ(f.ends, (std::vector<size_t>{3, 6}));
+        EXPECT_EQ(f.points[0].y, f.points[1].y);  // corners 1 and 2 along the bottom
+        EXPECT_EQ(f.points[2].x, f.points[0].x);  // corner 3 above corner 1
+        EXPECT_EQ(f.points[4].y, f.points[2].y);  // corner 4 beside corner 3
+        EXPECT_NE(f.points[4].x, f.points[2].x);
     }
     EXPECT_DOUBLE_EQ(db.entities[0]->extents.minX, 1);
     EXPECT_DOUBLE_EQ(db.entities[1]->extents.maxX, -1) << "mirrored by its extrusion";

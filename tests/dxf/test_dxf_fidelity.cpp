@@ -100,7 +100,8 @@ TEST(EllipseEntity, ChordsFollowTheImageScale) {
         DrawingDatabase db;
         DrawPass pass(blocks, db.glyphs);
         e->Draw(c, pass, scale, prim::LineStrip, 0, 0);
-        return c.Count(RecordingCanvas::Op::Vertex);
+        const auto strokes = c.Of(RecordingCanvas::Op::Stroke);
+        return strokes.size() == 1 ? strokes[0]->points.size() : size_t(0);
     };
     EXPECT_LT(count(0.1f), 12u);
     EXPECT_GT(count(100.0f), 60u);
@@ -228,10 +229,9 @@ TEST(DxfFidelity, WidthsDrawAsBandsAndNarrowOnesStayLines) {
     RecordingCanvas canvas;
     DrawPass pass(db.blocks, db.glyphs);
     line->Draw(canvas, pass, float(img.Scale()), prim::LineStrip, 0, 0);
-    ASSERT_FALSE(canvas.calls.empty());
-    EXPECT_EQ(canvas.calls[0].op, RecordingCanvas::Op::Begin);
-    EXPECT_EQ(unsigned(canvas.calls[0].a), prim::LineStrip) << "a tenth of a pixel wide: a line";
-    EXPECT_EQ(canvas.Count(RecordingCanvas::Op::Vertex), 2u);
+    ASSERT_EQ(canvas.shapes.size(), 1u);
+    EXPECT_EQ(canvas.shapes[0].op, RecordingCanvas::Op::Stroke) << "a tenth of a pixel wide: a line";
+    EXPECT_EQ(canvas.shapes[0].points.size(), 2u);
 }
 
 TEST(DxfFidelity, HostileBulgesAndWidthsLoseOnlyTheirEffect) {
@@ -387,6 +387,28 @@ TEST(DxfFidelity, DashedPatternLinesLeaveTheirGapsUnpainted) {
     EXPECT_FALSE(img.Inked(0, 1.5, 1)) << "a gap";
     EXPECT_TRUE(img.Inked(4, 2.5, 1));
     EXPECT_FALSE(img.Inked(2, 0.5)) << "between the lines";
+}
+
+TEST(DxfFidelity, ASolidHatchOverAPatternHatchFillsTheOverlap) {
+    // A square of horizontal lines 4 apart, then a solid red hatch over its
+    // right half and beyond: the solid fills all of its area, the part over
+    // the pattern's boundary (between the pattern's lines) as well.
+    const std::string lines = Groups({{78, "1"}}) + Family(0, 0, 4, {});
+    const std::string solid = Groups({{0, "HATCH"}, {8, "0"}, {62, "1"}, {2, "SOLID"}, {70, "1"}, {71, "0"},
+                                      {91, "1"}, {92, "2"}, {72, "0"}, {73, "1"}, {93, "4"}, {10, "0"}, {20, "-5"},
+                                      {10, "15"}, {20, "-5"}, {10, "15"}, {20, "5"}, {10, "0"}, {20, "5"}, {97, "0"},
+                                      {75, "0"}, {76, "1"}, {98, "0"}});
+    Image img("pattern_then_solid.dxf", PatternHatch({{-10, -10}, {10, -10}, {10, 10}, {-10, 10}}, lines) + solid);
+    ASSERT_TRUE(img.Ok());
+    EXPECT_FALSE(img.Inked(-5, 2)) << "between the pattern's lines, left of the solid";
+    for (double x : {2.0, 5.0, 8.0, 12.0})
+        for (double y : {-3.0, -1.0, 1.0, 3.0}) {
+            const fidelity::Rgb c = img.At(x, y);
+            EXPECT_EQ(c.r, 255) << x << ", " << y;
+            EXPECT_EQ(c.g, 0) << x << ", " << y << ": filled";
+            EXPECT_EQ(c.b, 0) << x << ", " << y;
+        }
+    EXPECT_FALSE(img.Inked(5, 7)) << "above the solid, between the lines";
 }
 
 TEST(DxfFidelity, EntityLineweightTakesPrecedenceOverTheLayers) {
