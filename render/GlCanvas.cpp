@@ -427,6 +427,7 @@ void GlCanvas::CoverQuad(const Cover& c) {
 }
 
 void GlCanvas::Outlines(const CanvasPoint* p, const size_t* ends, size_t count) {
+    SetLineWidth(1);
     size_t from = 0;
     for (size_t i = 0; i < count; ++i) {
         if (ends[i] > from) Polyline(prim::LineLoop, p + from, ends[i] - from);

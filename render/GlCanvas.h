@@ -138,7 +138,7 @@ private:
     // stencil test on), leaving the colour mask on.
     void InvertLoops(const CanvasPoint* p, const size_t* ends, size_t count);
     void CoverQuad(const Cover& cover);
-    // The loops as outlines, in the current colour and line width.
+    // The loops as outlines, one pixel wide.
     void Outlines(const CanvasPoint* p, const size_t* ends, size_t count);
 
     std::unique_ptr<LineLayer> layer_;
