@@ -125,4 +125,20 @@ void CairoShapeWriter::Dots(const DotShape& s) {
     cairo_fill(cr_);
 }
 
-void CairoShapeWriter::Finish() { Flush(); }
+void CairoShapeWriter::BeginClip(const ClipShape& area) {
+    EndClip();
+    cairo_save(cr_);
+    clipped_ = true;
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+    AddPolylines(area.points, area.ends, area.count, true);
+    cairo_clip(cr_);
+}
+
+void CairoShapeWriter::EndClip() {
+    Flush();
+    if (!clipped_) return;
+    clipped_ = false;
+    cairo_restore(cr_);
+}
+
+void CairoShapeWriter::Finish() { EndClip(); }

@@ -6,7 +6,8 @@
 // so are union fills of one colour; an even-odd fill is filled on its own.
 // Polylines lose the points that lie on them within kTolerance.
 // Lines are stroked with butt caps and round joins, at least a point wide
-// (as OpenGL draws a line at least a pixel wide).
+// (as OpenGL draws a line at least a pixel wide). A clip is the page's clip
+// path between a save and a restore of cairo's state.
 #pragma once
 
 #include "render/ShapeSink.h"
@@ -30,6 +31,8 @@ public:
     void Stroke(const StrokeShape& shape) override;
     void Fill(const FillShape& shape) override;
     void Dots(const DotShape& shape) override;
+    void BeginClip(const ClipShape& area) override;
+    void EndClip() override;
     // Draws what is still pending; call before the surface is finished.
     void Finish();
 
@@ -46,4 +49,5 @@ private:
     ShapeColor color_{0, 0, 0};
     float width_ = 0;
     std::vector<ShapePoint> skipped_;
+    bool clipped_ = false;
 };
