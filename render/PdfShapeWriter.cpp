@@ -102,7 +102,8 @@ void PdfShapeWriter::Op(const char* op) {
 }
 
 void PdfShapeWriter::Spill(bool last) {
-    if (failed_ && !last) {
+    if ((failed_ && !last) || !deflater_->ok) {
+        failed_ = failed_ || !deflater_->ok;
         content_.clear();
         return;
     }
