@@ -8,6 +8,7 @@
 #include "drawing/LinePattern.h"
 #include "platform/OffscreenContext.h"
 #include "render/GlCanvas.h"
+#include "render/SpelledCanvas.h"
 
 #include <GL/gl.h>
 
@@ -25,32 +26,6 @@ double Now() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
-
-// Forwards the transforms, the colour and the immediate calls only, so that
-// Canvas's defaults spell every shape in immediate calls.
-class Spelled final : public Canvas {
-public:
-    explicit Spelled(Canvas& inner) : c_(inner) {}
-    void PushMatrix() override { c_.PushMatrix(); }
-    void PopMatrix() override { c_.PopMatrix(); }
-    void Translate(float x, float y) override { c_.Translate(x, y); }
-    void Rotate(float d) override { c_.Rotate(d); }
-    void Scale(float x, float y) override { c_.Scale(x, y); }
-    void Color(float r, float g, float b) override { c_.Color(r, g, b); }
-    void Begin(unsigned p) override { c_.Begin(p); }
-    void Vertex(float x, float y) override { c_.Vertex(x, y); }
-    void End() override { c_.End(); }
-    void LineWidth(float w) override { c_.LineWidth(w); }
-    void PointSize(float s) override { c_.PointSize(s); }
-    void ClearStencil(int v) override { c_.ClearStencil(v); }
-    void EnableStencil(bool on) override { c_.EnableStencil(on); }
-    void ColorMask(bool on) override { c_.ColorMask(on); }
-    void StencilFunc(unsigned f, int r, unsigned m) override { c_.StencilFunc(f, r, m); }
-    void StencilOp(unsigned o) override { c_.StencilOp(o); }
-
-private:
-    Canvas& c_;
-};
 
 struct Shape {
     int kind;  // 0 closed stroke, 1 line, 2 wide, 3 dashed, 4 even-odd fill, 5 pieces
@@ -133,7 +108,7 @@ double Pass(int w, int h, bool spelled, const std::vector<Shape>& scene, const L
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     GlCanvas canvas(w, h, -0.5f * w, -0.5f * h);
     if (spelled) {
-        Spelled s(canvas);
+        SpelledCanvas s(canvas);
         Draw(s, scene, dashes);
     } else {
         Draw(canvas, scene, dashes);

@@ -4,6 +4,7 @@
 #include "drawing/LinePattern.h"
 #include "platform/OffscreenContext.h"
 #include "render/GlCanvas.h"
+#include "render/SpelledCanvas.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -14,32 +15,6 @@
 #include <vector>
 
 namespace {
-
-// Forwards the transforms, the colour and the immediate calls only: every
-// shape reaches the canvas spelled in immediate calls (Canvas's defaults).
-class Spelled final : public Canvas {
-public:
-    explicit Spelled(Canvas& inner) : c_(inner) {}
-    void PushMatrix() override { c_.PushMatrix(); }
-    void PopMatrix() override { c_.PopMatrix(); }
-    void Translate(float x, float y) override { c_.Translate(x, y); }
-    void Rotate(float d) override { c_.Rotate(d); }
-    void Scale(float x, float y) override { c_.Scale(x, y); }
-    void Color(float r, float g, float b) override { c_.Color(r, g, b); }
-    void Begin(unsigned p) override { c_.Begin(p); }
-    void Vertex(float x, float y) override { c_.Vertex(x, y); }
-    void End() override { c_.End(); }
-    void LineWidth(float w) override { c_.LineWidth(w); }
-    void PointSize(float s) override { c_.PointSize(s); }
-    void ClearStencil(int v) override { c_.ClearStencil(v); }
-    void EnableStencil(bool on) override { c_.EnableStencil(on); }
-    void ColorMask(bool on) override { c_.ColorMask(on); }
-    void StencilFunc(unsigned f, int r, unsigned m) override { c_.StencilFunc(f, r, m); }
-    void StencilOp(unsigned o) override { c_.StencilOp(o); }
-
-private:
-    Canvas& c_;
-};
 
 // A W x H image whose canvas coordinates are window pixels.
 struct Image {
@@ -81,7 +56,7 @@ Image Draw(int w, int h, bool layer, bool spelled, const std::function<void(Canv
     std::unique_ptr<GlCanvas> canvas(layer ? new GlCanvas(w, h, -0.5f * w, -0.5f * h) : new GlCanvas);
     EXPECT_EQ(layer, canvas->Layer() != nullptr);
     if (spelled) {
-        Spelled s(*canvas);
+        SpelledCanvas s(*canvas);
         scene(s);
     } else {
         scene(*canvas);
