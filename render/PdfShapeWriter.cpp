@@ -102,8 +102,7 @@ void PdfShapeWriter::Op(const char* op) {
 }
 
 void PdfShapeWriter::Spill(bool last) {
-    if ((failed_ && !last) || !deflater_->ok) {
-        failed_ = failed_ || !deflater_->ok;
+    if (failed_ && !last) {
         content_.clear();
         return;
     }
