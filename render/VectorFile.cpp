@@ -3,10 +3,10 @@
 #include "drawing/DrawingDatabase.h"
 #include "drawing/DrawingUnits.h"
 #include "render/CairoShapeWriter.h"
-#include "render/PdfShapeWriter.h"
 #include "render/Renderer.h"
 #include "render/ShapeCollector.h"
 
+#include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
 
@@ -125,27 +125,15 @@ bool WriteVectorFile(DrawingDatabase& db, const std::string& path, VectorFormat 
         return false;
     }
     bool ok = false;
-    const uint64_t budget = o.maxWork ? o.maxWork : ShapeCollector::WorkBudget(db.entities.size());
-    const ShapeColor background{db.backgroundRed, db.backgroundGreen, db.backgroundBlue};
-    if (format == VectorFormat::Pdf) {
-        PdfShapeWriter writer(file.get(), pageW, pageH, W, H);
-        writer.Background(background);
-        ShapeCollector collector(writer, W, H, 0.0f, ViewShiftY(), budget);
-        DrawLoop(db, collector, true);
-        const bool written = writer.Finish();
-        if (collector.Exceeded())
-            error = "the drawing holds more shapes than a vector file is written with";
-        else if (!written)
-            error = "cannot write the file";
-        else
-            ok = true;
-    } else {
+    {
         std::unique_ptr<cairo_surface_t, SurfaceCloser> surface(
-            cairo_svg_surface_create_for_stream(WriteToFile, file.get(), pageW, pageH));
-        cairo_svg_surface_restrict_to_version(surface.get(), CAIRO_SVG_VERSION_1_1);
+            format == VectorFormat::Svg ? cairo_svg_surface_create_for_stream(WriteToFile, file.get(), pageW, pageH)
+                                        : cairo_pdf_surface_create_for_stream(WriteToFile, file.get(), pageW, pageH));
+        if (format == VectorFormat::Svg) cairo_svg_surface_restrict_to_version(surface.get(), CAIRO_SVG_VERSION_1_1);
         std::unique_ptr<cairo_t, ContextCloser> cr(cairo_create(surface.get()));
         CairoShapeWriter writer(cr.get(), pageW, pageH, W, H);
-        writer.Background(background);
+        writer.Background({db.backgroundRed, db.backgroundGreen, db.backgroundBlue});
+        const uint64_t budget = o.maxWork ? o.maxWork : ShapeCollector::WorkBudget(db.entities.size());
         ShapeCollector collector(writer, W, H, 0.0f, ViewShiftY(), budget);
         DrawLoop(db, collector, true);
         writer.Finish();

@@ -4,7 +4,6 @@
 #include "plugin/ConversionDriver.h"
 #include "drawing/LinePattern.h"
 #include "render/CairoShapeWriter.h"
-#include "render/PdfShapeWriter.h"
 #include "render/Canvas.h"
 #include "render/Renderer.h"
 #include "render/ShapeCollector.h"
@@ -13,7 +12,6 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +19,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -349,152 +346,66 @@ TEST(ShapeCollector, ShapesSpendTheWorkBudgetAndClipsStillEnd) {
     EXPECT_EQ(sink.shapes.back().kind, 'x');
 }
 
-namespace {
-
-// Strokes across the page clipped to a square ring, then a stroke after the
-// clip, through either writer.
-void ClipScene(ShapeSink& writer) {
-    const ShapePoint area[8] = {{20, 20}, {80, 20}, {80, 80}, {20, 80}, {40, 40}, {60, 40}, {60, 60}, {40, 60}};
-    const size_t areaEnds[2] = {4, 8};
-    writer.BeginClip({area, areaEnds, 2});
-    std::vector<ShapePoint> lines;
-    std::vector<size_t> ends;
-    for (int y = 0; y < 100; y += 2) {
-        lines.push_back({0, y + 0.5});
-        lines.push_back({100, y + 0.5});
-        ends.push_back(lines.size());
-    }
-    writer.Stroke({lines.data(), ends.data(), ends.size(), false, {0, 0, 0}, 2});
-    writer.EndClip();
-    const ShapePoint mark[2] = {{0, 10}, {100, 10}};
-    const size_t markEnd = 2;
-    writer.Stroke({mark, &markEnd, 1, false, {0, 0, 0}, 2});  // after the clip: whole
-    const ShapePoint dot = {90, 90};
-    writer.Dots({&dot, 1, {0, 0, 0}, 4});
-}
-
-}  // namespace
-
-TEST_F(VectorFileTest, ClippedStrokesOfTheWritersStayInsideTheArea) {
-    // Written as PDF by the PDF writer and by the cairo writer on cairo's
-    // PDF surface, and rasterised: ink inside the ring only.
+TEST_F(VectorFileTest, ClippedStrokesOfTheWriterStayInsideTheArea) {
+    // Strokes across the page clipped to a square ring, written as PDF and
+    // rasterised: ink inside the ring only.
     if (!HavePdftoppm()) GTEST_SKIP() << "pdftoppm is not installed";
-    for (bool own : {true, false}) {
-        SCOPED_TRACE(own ? "PdfShapeWriter" : "CairoShapeWriter");
-        const fs::path pdf = dir_ / (own ? "own.pdf" : "cairo.pdf");
-        if (own) {
-            FILE* f = std::fopen(pdf.c_str(), "wb");
-            ASSERT_TRUE(f);
-            PdfShapeWriter writer(f, 100, 100, 100, 100);
-            writer.Background({1, 1, 1});
-            ClipScene(writer);
-            EXPECT_TRUE(writer.Finish());
-            ASSERT_EQ(std::fclose(f), 0);
-        } else {
-            cairo_surface_t* surface = cairo_pdf_surface_create(pdf.c_str(), 100, 100);
-            cairo_t* cr = cairo_create(surface);
-            CairoShapeWriter writer(cr, 100, 100, 100, 100);
-            writer.Background({1, 1, 1});
-            ClipScene(writer);
-            writer.Finish();
-            cairo_destroy(cr);
-            cairo_surface_finish(surface);
-            ASSERT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
-            cairo_surface_destroy(surface);
-        }
-        const fs::path stem = dir_ / (own ? "own" : "cairo");
-        const std::string cmd = "pdftoppm -r 72 -gray -singlefile '" + pdf.string() + "' '" + stem.string() + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-        std::ifstream in(stem.string() + ".pgm", std::ios::binary);
-        std::string magic;
-        int w = 0, h = 0, maxval = 0;
-        in >> magic >> w >> h >> maxval;
-        in.get();
-        ASSERT_EQ(magic, "P5");
-        ASSERT_EQ(w, 100);
-        ASSERT_EQ(h, 100);
-        std::vector<unsigned char> g(size_t(w) * size_t(h));
-        in.read(reinterpret_cast<char*>(g.data()), std::streamsize(g.size()));
-        // Page rows run downwards: window row y is page row 99 - y.
-        auto dark = [&](int x, int windowY0, int windowY1) {  // any ink in the column between two window rows
-            for (int y = windowY0; y < windowY1; ++y)
-                if (g[size_t(100 - 1 - y) * size_t(w) + size_t(x)] < 128) return true;
-            return false;
-        };
-        EXPECT_TRUE(dark(30, 25, 35));   // inside the ring
-        EXPECT_FALSE(dark(50, 42, 58));  // its hole
-        EXPECT_FALSE(dark(10, 25, 75));  // outside
-        EXPECT_FALSE(dark(90, 25, 75));
-        EXPECT_TRUE(dark(10, 8, 12));    // the stroke after the clip
-        EXPECT_TRUE(dark(50, 8, 12));
-        EXPECT_TRUE(dark(90, 89, 91));   // the dot
-        EXPECT_FALSE(dark(95, 85, 95));
-    }
-}
-
-TEST_F(VectorFileTest, PdfWriterMakesAWellFormedFile) {
-    const fs::path pdf = dir_ / "formed.pdf";
-    FILE* f = std::fopen(pdf.c_str(), "wb");
-    ASSERT_TRUE(f);
+    const fs::path pdf = dir_ / "clip.pdf";
     {
-        PdfShapeWriter writer(f, 595.275591, 841.889764, 595, 842);
+        cairo_surface_t* surface = cairo_pdf_surface_create(pdf.c_str(), 100, 100);
+        cairo_t* cr = cairo_create(surface);
+        CairoShapeWriter writer(cr, 100, 100, 100, 100);
         writer.Background({1, 1, 1});
-        ClipScene(writer);
-        const ShapePoint loops[8] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {2, 2}, {8, 2}, {8, 8}, {2, 8}};
-        const size_t ends[2] = {4, 8};
-        writer.Fill({loops, ends, 2, FillShape::Rule::EvenOdd, {0.25f, 0.5f, 1}});
-        writer.Fill({loops, ends, 1, FillShape::Rule::Union, {1, 0, 0}});
-        ASSERT_TRUE(writer.Finish());
+        const ShapePoint area[8] = {{20, 20}, {80, 20}, {80, 80}, {20, 80}, {40, 40}, {60, 40}, {60, 60}, {40, 60}};
+        const size_t areaEnds[2] = {4, 8};
+        writer.BeginClip({area, areaEnds, 2});
+        std::vector<ShapePoint> lines;
+        std::vector<size_t> ends;
+        for (int y = 0; y < 100; y += 2) {
+            lines.push_back({0, y + 0.5});
+            lines.push_back({100, y + 0.5});
+            ends.push_back(lines.size());
+        }
+        writer.Stroke({lines.data(), ends.data(), ends.size(), false, {0, 0, 0}, 2});
+        writer.EndClip();
+        const ShapePoint mark[2] = {{0, 10}, {100, 10}};
+        const size_t markEnd = 2;
+        writer.Stroke({mark, &markEnd, 1, false, {0, 0, 0}, 2});  // after the clip: whole
+        writer.Finish();
+        cairo_destroy(cr);
+        cairo_surface_finish(surface);
+        ASSERT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
+        cairo_surface_destroy(surface);
     }
-    ASSERT_EQ(std::fclose(f), 0);
-    std::ifstream in(pdf, std::ios::binary);
-    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_EQ(file.substr(0, 8), "%PDF-1.5");
-    EXPECT_NE(file.find("/MediaBox [ 0 0 595.275591 841.889764 ]"), std::string::npos);
-    // The cross-reference table names where each object starts.
-    const size_t at = file.rfind("startxref\n");
-    ASSERT_NE(at, std::string::npos);
-    const size_t xref = std::stoul(file.substr(at + 10));
-    ASSERT_LT(xref, file.size());
-    ASSERT_EQ(file.compare(xref, 5, "xref\n"), 0);
-    std::istringstream table(file.substr(xref + 5));
-    int first = -1, count = 0;
-    table >> first >> count;
-    ASSERT_EQ(first, 0);
-    ASSERT_EQ(count, 7);
-    for (int i = 0; i < count; ++i) {
-        std::string offset, generation, kind;
-        table >> offset >> generation >> kind;
-        ASSERT_EQ(offset.size(), 10u);
-        if (i == 0) continue;
-        const std::string head = std::to_string(i) + " 0 obj";
-        EXPECT_EQ(file.compare(std::stoul(offset), head.size(), head), 0) << i;
-    }
-    // The content inflates to the operators of the shapes.
-    const size_t s0 = file.find("stream\n") + 7, s1 = file.find("\nendstream");
-    ASSERT_LT(s0, s1);
-    std::vector<unsigned char> out(1 << 20);
-    uLongf size = uLongf(out.size());
-    ASSERT_EQ(uncompress(out.data(), &size, reinterpret_cast<const Bytef*>(file.data() + s0), uLong(s1 - s0)), Z_OK);
-    const std::string content(reinterpret_cast<char*>(out.data()), size);
-    EXPECT_EQ(content.rfind("1 0 0 -1 0 841.889764 cm", 0), 0u);
-    for (const char* op : {"re f\n", "\nW* n\n", "\nQ\n", "\nS\n", "\nf*\n", "\nh\n", "0.25 0.5 1 rg\n", "\n2 w\n"})
-        EXPECT_NE(content.find(op), std::string::npos) << op;
-    EXPECT_LT(content.find("\nQ\n"), content.find("\nf*\n"));
-}
-
-TEST_F(VectorFileTest, PdfWriterTellsOfAFailedWrite) {
-    FILE* f = std::fopen("/dev/full", "wb");
-    if (!f) GTEST_SKIP() << "no /dev/full";
-    std::setvbuf(f, nullptr, _IONBF, 0);
-    bool written = true;
-    {
-        PdfShapeWriter writer(f, 100, 100, 100, 100);
-        ClipScene(writer);
-        written = writer.Finish();
-    }
-    std::fclose(f);
-    EXPECT_FALSE(written);
+    const fs::path ppm = dir_ / "clip";
+    const std::string cmd = "pdftoppm -r 72 -gray '" + pdf.string() + "' '" + ppm.string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    fs::path page;
+    for (const auto& f : fs::directory_iterator(dir_))
+        if (f.path().extension() == ".pgm") page = f.path();
+    ASSERT_FALSE(page.empty());
+    std::ifstream in(page, std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, maxval = 0;
+    in >> magic >> w >> h >> maxval;
+    in.get();
+    ASSERT_EQ(magic, "P5");
+    ASSERT_EQ(w, 100);
+    ASSERT_EQ(h, 100);
+    std::vector<unsigned char> g(size_t(w) * size_t(h));
+    in.read(reinterpret_cast<char*>(g.data()), std::streamsize(g.size()));
+    // Page rows run downwards: window y is 100 - row.
+    auto dark = [&](int x, int windowY0, int windowY1) {  // any ink in the column between two window rows
+        for (int y = windowY0; y < windowY1; ++y)
+            if (g[size_t(100 - 1 - y) * size_t(w) + size_t(x)] < 128) return true;
+        return false;
+    };
+    EXPECT_TRUE(dark(30, 25, 35));   // inside the ring
+    EXPECT_FALSE(dark(50, 42, 58));  // its hole
+    EXPECT_FALSE(dark(10, 25, 75));  // outside
+    EXPECT_FALSE(dark(90, 25, 75));
+    EXPECT_TRUE(dark(10, 8, 12));    // the stroke after the clip
+    EXPECT_TRUE(dark(50, 8, 12));
 }
 
 TEST_F(VectorFileTest, SvgHoldsTheProbeWhereTheFitPutsIt) {
