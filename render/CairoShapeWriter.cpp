@@ -4,9 +4,7 @@
 
 namespace {
 
-// Eighths of a point (0.04 mm): cairo holds path coordinates in 256ths,
-// which an SVG file spells with six decimals; eighths take three at most.
-double Round(double v) { return std::round(v * 8.0) / 8.0; }
+double Round(double v) { return PolylineThinner::Round(v); }
 
 bool Same(const ShapeColor& a, const ShapeColor& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
@@ -34,43 +32,11 @@ void CairoShapeWriter::AddPolylines(const ShapePoint* points, const size_t* ends
     }
 }
 
-// A point is left out when the line drawn without it passes within
-// kTolerance of it (and of the points left out before it): the many short
-// segments of small curves cost file size, not shape.
 void CairoShapeWriter::AddPolyline(const ShapePoint* p, size_t n, bool closed) {
-    auto page = [&](const ShapePoint& q) { return ShapePoint{Round(q.x + dx_), Round(dy_ - q.y)}; };
-    if (n < 2) return;  // draws nothing, as on OpenGL
-    ShapePoint anchor = page(p[0]);
-    cairo_move_to(cr_, anchor.x, anchor.y);
-    skipped_.clear();
-    ShapePoint last = page(p[1]);
-    auto covers = [&](const ShapePoint& to) {
-        const double dx = to.x - anchor.x, dy = to.y - anchor.y, len2 = dx * dx + dy * dy;
-        auto near = [&](const ShapePoint& q) {
-            const double px = q.x - anchor.x, py = q.y - anchor.y;
-            double t = len2 > 0 ? (px * dx + py * dy) / len2 : 0;
-            t = t < 0 ? 0 : t > 1 ? 1 : t;
-            const double ex = px - t * dx, ey = py - t * dy;
-            return ex * ex + ey * ey <= kTolerance * kTolerance;
-        };
-        if (!near(last)) return false;
-        for (const ShapePoint& q : skipped_)
-            if (!near(q)) return false;
-        return true;
-    };
-    for (size_t k = 2; k < n; ++k) {
-        const ShapePoint q = page(p[k]);
-        if (q.x == last.x && q.y == last.y) continue;
-        if (skipped_.size() < kMaxSkipped && covers(q)) {
-            skipped_.push_back(last);
-        } else {
-            cairo_line_to(cr_, last.x, last.y);
-            anchor = last;
-            skipped_.clear();
-        }
-        last = q;
-    }
-    cairo_line_to(cr_, last.x, last.y);
+    if (n < 2) return;
+    thinner_.Walk(
+        p, n, dx_, dy_, [&](double x, double y) { cairo_move_to(cr_, x, y); },
+        [&](double x, double y) { cairo_line_to(cr_, x, y); });
     if (closed) cairo_close_path(cr_);
 }
 
@@ -125,4 +91,20 @@ void CairoShapeWriter::Dots(const DotShape& s) {
     cairo_fill(cr_);
 }
 
-void CairoShapeWriter::Finish() { Flush(); }
+void CairoShapeWriter::BeginClip(const ClipShape& area) {
+    EndClip();
+    cairo_save(cr_);
+    clipped_ = true;
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+    AddPolylines(area.points, area.ends, area.count, true);
+    cairo_clip(cr_);
+}
+
+void CairoShapeWriter::EndClip() {
+    Flush();
+    if (!clipped_) return;
+    clipped_ = false;
+    cairo_restore(cr_);
+}
+
+void CairoShapeWriter::Finish() { EndClip(); }

@@ -4,11 +4,14 @@
 //
 // Strokes of one pen that follow one another are stroked as one path, and
 // so are union fills of one colour; an even-odd fill is filled on its own.
-// Polylines lose the points that lie on them within kTolerance.
+// Polylines lose the points that lie on them within
+// PolylineThinner::kTolerance.
 // Lines are stroked with butt caps and round joins, at least a point wide
-// (as OpenGL draws a line at least a pixel wide).
+// (as OpenGL draws a line at least a pixel wide). A clip is the page's clip
+// path between a save and a restore of cairo's state.
 #pragma once
 
+#include "render/PolylineThinner.h"
 #include "render/ShapeSink.h"
 
 #include <cairo.h>
@@ -17,11 +20,6 @@
 
 class CairoShapeWriter final : public ShapeSink {
 public:
-    // Largest distance in points by which leaving out points of a polyline
-    // may move it (0.02 mm), and how many points one segment may stand for.
-    static constexpr double kTolerance = 1.0 / 16;
-    static constexpr size_t kMaxSkipped = 32;
-
     // The page is pageWidth x pageHeight points; the window width x height pixels.
     CairoShapeWriter(cairo_t* cr, double pageWidth, double pageHeight, int width, int height);
 
@@ -30,6 +28,8 @@ public:
     void Stroke(const StrokeShape& shape) override;
     void Fill(const FillShape& shape) override;
     void Dots(const DotShape& shape) override;
+    void BeginClip(const ClipShape& area) override;
+    void EndClip() override;
     // Draws what is still pending; call before the surface is finished.
     void Finish();
 
@@ -45,5 +45,6 @@ private:
     Pending pending_ = Pending::None;
     ShapeColor color_{0, 0, 0};
     float width_ = 0;
-    std::vector<ShapePoint> skipped_;
+    PolylineThinner thinner_;
+    bool clipped_ = false;
 };

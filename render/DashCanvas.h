@@ -1,29 +1,31 @@
 // A canvas that draws the lines given to it (line strips, loops and line
-// pairs) dashed by a pattern, passing every other call on to the canvas it
-// wraps. The pattern runs on over the vertices of a primitive and starts
-// afresh with each primitive.
+// pairs) dashed by a pattern (through a DashSplitter), passing every other
+// call on to the canvas it wraps. The pattern runs on over the vertices of
+// a primitive and starts afresh with each primitive.
+//
+// It serves the immediate calls only: strokes carry their pattern in their
+// pen and each backend dashes them itself.
 #pragma once
 
 #include "drawing/LinePattern.h"
 #include "render/Canvas.h"
+#include "render/DashSplitter.h"
 
 #include <cstdint>
+#include <vector>
 
 class DashCanvas final : public Canvas {
 public:
     // Most steps (dashes, gaps, dots) one primitive is drawn with; the rest
     // of it is drawn solid.
-    static constexpr uint32_t kMaxDashes = 1u << 16;
+    static constexpr uint32_t kMaxDashes = DashSplitter::kMaxDashes;
 
     // `pixels` is the pixels per drawing unit where the lines are drawn;
     // dots are as long as the lines are wide (`lineWidth` pixels, at least 1).
     DashCanvas(Canvas& inner, const LinePattern& pattern, double pixels, double lineWidth = 1)
-        : inner_(inner), pattern_(pattern),
-          dot_(pixels > 0 ? (lineWidth > 1 && lineWidth < 1e4 ? lineWidth : 1.0) / pixels : 0.0) {}
+        : inner_(inner), splitter_(pattern, pixels, lineWidth) {}
 
-    // Whether a pattern shows at that many pixels per unit: a period of two
-    // pixels or more.
-    static bool Shows(const LinePattern& pattern, double pixels) { return pattern.period * pixels >= 2.0; }
+    static bool Shows(const LinePattern& pattern, double pixels) { return DashSplitter::Shows(pattern, pixels); }
 
     void Begin(unsigned primitive) override;
     void Vertex(float x, float y) override;
@@ -44,17 +46,13 @@ public:
     void StencilOp(unsigned o) override { inner_.StencilOp(o); }
 
 private:
-    void Walk(double x, double y);
-    void Segment(double x0, double y0, double x1, double y1);
+    void WalkTo(double x, double y);
 
     Canvas& inner_;
-    const LinePattern& pattern_;
-    double dot_;
+    DashSplitter splitter_;
+    std::vector<CanvasPoint> dashes_;
     bool dashing_ = false;  // inside a line primitive
     unsigned primitive_ = 0;
     bool havePoint_ = false, pairOpen_ = false;
-    double x_ = 0, y_ = 0, firstX_ = 0, firstY_ = 0;
-    size_t element_ = 0;
-    double left_ = 0;  // of the current element
-    uint32_t dashes_ = 0;
+    double firstX_ = 0, firstY_ = 0;
 };

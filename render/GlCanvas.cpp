@@ -1,5 +1,8 @@
 #include "render/GlCanvas.h"
 
+#include "drawing/LinePattern.h"
+#include "render/DashSplitter.h"
+
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -42,10 +45,12 @@ void GlCanvas::Interrupt(double x0, double y0, double x1, double y1) {
         y1 = h;
     }
     auto clamp = [](double v, double hi) { return int(std::floor(v < -1 ? -1 : v > hi ? hi : v)); };
-    // The stencil test would also hold back (and change the stencil under) the uploaded pixels.
-    if (stencil_) glDisable(GL_STENCIL_TEST);
+    // The stencil test would also hold back (and change the stencil under)
+    // the uploaded pixels. A refused fill left it off.
+    const bool test = stencil_ && !fillRefused_;
+    if (test) glDisable(GL_STENCIL_TEST);
     layer_->FlushToGl(clamp(x0, w), clamp(y0, h), clamp(x1, w), clamp(y1, h));
-    if (stencil_) glEnable(GL_STENCIL_TEST);
+    if (test) glEnable(GL_STENCIL_TEST);
 }
 
 void GlCanvas::InterruptAll() { Interrupt(1, 1, 0, 0); }
@@ -121,49 +126,28 @@ bool GlCanvas::Covers(const Point& from, const Point& to) const {
     return true;
 }
 
-void GlCanvas::Begin(unsigned primitive) {
+bool GlCanvas::ForLayer(unsigned primitive) const {
+    const bool line = primitive == prim::LineStrip || primitive == prim::Lines || primitive == prim::LineLoop;
+    // Quads outside a fill are the glyph boxes of texts too small for their
+    // outlines: a few pixels each, filled in the layer rather than handed
+    // to OpenGL one by one.
+    return LayerUsable() && ((line && lineWidth_ == 1.0f) || (primitive == prim::Points && pointSize_ == 1.0f) ||
+                             primitive == prim::Quads);
+}
+
+void GlCanvas::Open(unsigned primitive, bool layer, bool color) {
     Release();  // a primitive left open
     primitive_ = primitive;
     received_ = 0;
     emitted_ = 0;
     skipped_.clear();
-    cover_ = false;
-    if (stencil_ && fillRefused_) {
-        // OpenGL's state was left as it was for a refused fill: its cover
-        // is dropped and each of its loops is drawn as an outline, in the
-        // fill's colour, through the line layer when the outline is thin.
-        if (colorMask_) {
-            path_ = Path::Skip;
-            return;
-        }
-        primitive_ = prim::LineLoop;
-        if (layer_ && !layer_->Spent() && lineWidth_ == 1.0f) {
-            path_ = Path::Layer;
-            return;
-        }
-        path_ = Path::Gl;
-        keep_ = layer_ && layer_->Dirty();
-        kept_.clear();
-        if (!keep_) glBegin(GL_LINE_LOOP);
-        return;
-    }
-    if (stencil_ && colorMask_) {
-        cover_ = true;
-        coverMinX_ = coverMinY_ = HUGE_VAL;
-        coverMaxX_ = coverMaxY_ = -HUGE_VAL;
-    }
-    const bool line = primitive == prim::LineStrip || primitive == prim::Lines || primitive == prim::LineLoop;
-    // Quads outside a fill are the glyph boxes of texts too small for their
-    // outlines: a few pixels each, filled in the layer rather than handed
-    // to OpenGL one by one.
-    if (LayerUsable() && ((line && lineWidth_ == 1.0f) || (primitive == prim::Points && pointSize_ == 1.0f) ||
-                          primitive == prim::Quads)) {
+    if (layer) {
         path_ = Path::Layer;
         return;
     }
     path_ = primitive == prim::LineStrip ? Path::GlThinned : Path::Gl;
     // Only a primitive that writes colour can cover what the layer holds.
-    keep_ = colorMask_ && layer_ && layer_->Dirty();
+    keep_ = color && layer_ && layer_->Dirty();
     kept_.clear();
     if (!keep_) glBegin(GLenum(primitive));
 }
@@ -193,27 +177,16 @@ void GlCanvas::LayerVertex(const Point& p) {
     anchor_ = p;
 }
 
-void GlCanvas::Vertex(float x, float y) {
+void GlCanvas::Put(float x, float y) {
     if (path_ == Path::Gl) {
         ++received_;
-        if (cover_) {
-            const Point q = Make(x, y);
-            coverMinX_ = std::min(coverMinX_, q.wx);
-            coverMinY_ = std::min(coverMinY_, q.wy);
-            coverMaxX_ = std::max(coverMaxX_, q.wx);
-            coverMaxY_ = std::max(coverMaxY_, q.wy);
-            if (keep_)
-                Emit(q);
-            else
-                glVertex2f(x, y);
-        } else if (keep_) {
+        if (keep_) {
             Emit(Make(x, y));
         } else {
             glVertex2f(x, y);
         }
         return;
     }
-    if (path_ == Path::Skip) return;
     const Point q = Make(x, y);
     if (path_ == Path::Layer) {
         LayerVertex(q);
@@ -240,20 +213,7 @@ void GlCanvas::Vertex(float x, float y) {
     last_ = q;
 }
 
-void GlCanvas::End() {
-    if (path_ == Path::Skip) {
-        path_ = Path::Gl;
-        return;
-    }
-    uint64_t pixels = 0;
-    if (cover_) {
-        cover_ = false;
-        // The pixels of the cover's box on the image.
-        const double w = std::min(coverMaxX_, 2 * halfWidth_) - std::max(coverMinX_, 0.0);
-        const double h = std::min(coverMaxY_, 2 * halfHeight_) - std::max(coverMinY_, 0.0);
-        pixels = w > 0 && h > 0 ? uint64_t(std::ceil(w) * std::ceil(h)) : 0;
-        fillPixels_ += pixels;
-    }
+void GlCanvas::Close(uint64_t pixels) {
     if (path_ == Path::Layer) {
         if (primitive_ == prim::LineLoop && received_ > 1)
             layer_->Segment(anchor_.wx, anchor_.wy, first_.wx, first_.wy);
@@ -304,18 +264,6 @@ void GlCanvas::Color(float r, float g, float b) {
     glColor3f(r, g, b);
 }
 
-void GlCanvas::LineWidth(float width) {
-    Release();
-    lineWidth_ = width;
-    glLineWidth(width);
-}
-
-void GlCanvas::PointSize(float size) {
-    Release();
-    pointSize_ = size;
-    glPointSize(size);
-}
-
 void GlCanvas::PushMatrix() {
     Release();
     stack_.push_back(m_);
@@ -357,6 +305,287 @@ void GlCanvas::Scale(float sx, float sy) {
     m_.c *= sy;
     m_.d *= sy;
     glScalef(sx, sy, 1.0f);
+}
+
+// The shapes.
+
+void GlCanvas::SetLineWidth(float width) {
+    if (width == lineWidth_) return;
+    Release();
+    lineWidth_ = width;
+    glLineWidth(width);
+}
+
+void GlCanvas::SetPointSize(float size) {
+    if (size == pointSize_) return;
+    Release();
+    pointSize_ = size;
+    glPointSize(size);
+}
+
+void GlCanvas::Polyline(unsigned primitive, const CanvasPoint* p, size_t n) {
+    Open(primitive, ForLayer(primitive), true);
+    for (size_t k = 0; k < n; ++k) Put(p[k].x, p[k].y);
+    Close(0);
+}
+
+void GlCanvas::Stroke(const CanvasPoint* p, const size_t* ends, size_t count, bool closed, const Pen& pen) {
+    SetLineWidth(pen.width);
+    if (clipDrops_) return;
+    size_t from = 0;
+    if (pen.pattern && !pen.pattern->elements.empty()) {
+        DashSplitter splitter(*pen.pattern, pen.patternPixels, pen.width);
+        for (size_t i = 0; i < count; ++i) {
+            dashes_.clear();
+            splitter.Split(p + from, ends[i] - from, closed, dashes_);
+            if (!dashes_.empty()) Polyline(prim::Lines, dashes_.data(), dashes_.size());
+            from = ends[i];
+        }
+        return;
+    }
+    const unsigned primitive = closed ? prim::LineLoop : prim::LineStrip;
+    for (size_t i = 0; i < count; ++i) {
+        if (ends[i] > from) Polyline(primitive, p + from, ends[i] - from);
+        from = ends[i];
+    }
+}
+
+GlCanvas::Cover GlCanvas::CoverOf(const CanvasPoint* p, size_t n) const {
+    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (size_t k = 0; k < n; ++k) {
+        minX = std::min(minX, p[k].x);
+        minY = std::min(minY, p[k].y);
+        maxX = std::max(maxX, p[k].x);
+        maxY = std::max(maxY, p[k].y);
+    }
+    const float margin = std::max(maxX - minX, maxY - minY) / 64 + 1e-6f;
+    Cover c{minX - margin, minY - margin, maxX + margin, maxY + margin, 0};
+    // The pixels of the cover's box on the image.
+    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    for (const Point& q : {Make(c.x0, c.y0), Make(c.x1, c.y0), Make(c.x1, c.y1), Make(c.x0, c.y1)}) {
+        x0 = std::min(x0, q.wx);
+        y0 = std::min(y0, q.wy);
+        x1 = std::max(x1, q.wx);
+        y1 = std::max(y1, q.wy);
+    }
+    const double w = std::min(x1, 2 * halfWidth_) - std::max(x0, 0.0);
+    const double h = std::min(y1, 2 * halfHeight_) - std::max(y0, 0.0);
+    c.pixels = w > 0 && h > 0 ? uint64_t(std::ceil(w) * std::ceil(h)) : 0;
+    return c;
+}
+
+bool GlCanvas::Refuse() {
+    if (fillPixels_ < FillBudget()) return false;
+    ++refusedFills_;
+    return true;
+}
+
+void GlCanvas::InterruptUnder(const Cover& c) {
+    if (!layer_ || !layer_->Dirty()) return;
+    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    for (const Point& q : {Make(c.x0, c.y0), Make(c.x1, c.y0), Make(c.x1, c.y1), Make(c.x0, c.y1)}) {
+        if (!std::isfinite(q.wx) || !std::isfinite(q.wy)) {
+            InterruptAll();
+            return;
+        }
+        x0 = std::min(x0, q.wx);
+        y0 = std::min(y0, q.wy);
+        x1 = std::max(x1, q.wx);
+        y1 = std::max(y1, q.wy);
+    }
+    // A pixel beyond what the quad's corners reach covers rounding.
+    const double reach = 1.0 + 0.5 * std::max(double(lineWidth_), double(pointSize_));
+    Interrupt(x0 - reach, y0 - reach, x1 + reach, y1 + reach);
+}
+
+void GlCanvas::InvertLoops(const CanvasPoint* p, const size_t* ends, size_t count) {
+    glEnable(GL_STENCIL_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glStencilFunc(GL_NEVER, 0, 1);
+    glStencilOp(GL_INVERT, GL_INVERT, GL_INVERT);
+    size_t from = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t to = ends[i];
+        if (to >= from + 3) {
+            glBegin(GL_TRIANGLE_FAN);
+            for (size_t k = from; k < to; ++k) glVertex2f(p[k].x, p[k].y);
+            glEnd();
+            Queued(0, to - from);  // after glEnd: a flush may not come inside a primitive
+        }
+        from = to;
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+void GlCanvas::CoverQuad(const Cover& c) {
+    glBegin(GL_QUADS);
+    glVertex2f(c.x0, c.y0);
+    glVertex2f(c.x1, c.y0);
+    glVertex2f(c.x1, c.y1);
+    glVertex2f(c.x0, c.y1);
+    glEnd();
+}
+
+void GlCanvas::Outlines(const CanvasPoint* p, const size_t* ends, size_t count) {
+    SetLineWidth(1);
+    size_t from = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (ends[i] > from) Polyline(prim::LineLoop, p + from, ends[i] - from);
+        from = ends[i];
+    }
+}
+
+void GlCanvas::Fill(const CanvasPoint* p, const size_t* ends, size_t count, FillRule rule) {
+    if (count == 0 || ends[count - 1] == 0) return;
+    if (rule == FillRule::Pieces) {
+        // Quads together (into the layer when it takes them), then triangles
+        // together, then each larger piece as a fan.
+        for (size_t corners : {size_t(4), size_t(3)}) {
+            const unsigned primitive = corners == 4 ? prim::Quads : prim::Triangles;
+            bool open = false;
+            size_t from = 0;
+            for (size_t i = 0; i < count; ++i) {
+                if (ends[i] - from == corners) {
+                    if (!open) Open(primitive, ForLayer(primitive), true);
+                    open = true;
+                    for (size_t k = from; k < ends[i]; ++k) Put(p[k].x, p[k].y);
+                }
+                from = ends[i];
+            }
+            if (open) Close(0);
+        }
+        size_t from = 0;
+        for (size_t i = 0; i < count; ++i) {
+            if (ends[i] - from > 4) Polyline(prim::TriangleFan, p + from, ends[i] - from);
+            from = ends[i];
+        }
+        return;
+    }
+    // The stencil holds one area at a time.
+    if (clip_) EndClip();
+    if (Refuse()) {
+        Outlines(p, ends, count);
+        return;
+    }
+    const Cover cover = CoverOf(p, ends[count - 1]);
+    fillPixels_ += cover.pixels;
+    Release();
+    // The cover is the only part that writes colour.
+    InterruptUnder(cover);
+    InvertLoops(p, ends, count);
+    glStencilFunc(GL_EQUAL, 1, 1);
+    glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
+    CoverQuad(cover);
+    glDisable(GL_STENCIL_TEST);
+    Queued(2 * cover.pixels, 4);
+}
+
+void GlCanvas::Dots(const CanvasPoint* p, size_t count, float size) {
+    SetPointSize(size);
+    if (clipDrops_ || count == 0) return;
+    Polyline(prim::Points, p, count);
+}
+
+void GlCanvas::BeginClip(const CanvasPoint* p, const size_t* ends, size_t count) {
+    if (clip_) EndClip();
+    clip_ = true;
+    clipDrops_ = true;
+    if (count == 0 || ends[count - 1] == 0) return;  // nothing shows
+    if (Refuse()) {
+        Outlines(p, ends, count);
+        return;
+    }
+    clipDrops_ = false;
+    clipCover_ = CoverOf(p, ends[count - 1]);
+    fillPixels_ += clipCover_.pixels;
+    Release();
+    InvertLoops(p, ends, count);
+    glStencilFunc(GL_EQUAL, 1, 1);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    stencil_ = true;  // what follows goes to OpenGL, under the stencil test
+}
+
+void GlCanvas::EndClip() {
+    if (!clip_) return;
+    clip_ = false;
+    if (clipDrops_) {
+        clipDrops_ = false;
+        return;
+    }
+    Release();
+    // The loops' stencil bits are cleared without drawing.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
+    CoverQuad(clipCover_);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_STENCIL_TEST);
+    stencil_ = false;
+    Queued(clipCover_.pixels, 4);
+}
+
+// The immediate calls.
+
+void GlCanvas::Begin(unsigned primitive) {
+    cover_ = false;
+    if (stencil_ && fillRefused_) {
+        // OpenGL's state was left as it was for a refused fill: its cover
+        // is dropped and each of its loops is drawn as an outline, in the
+        // fill's colour, through the line layer when the outline is thin.
+        if (colorMask_) {
+            Release();
+            path_ = Path::Skip;
+            return;
+        }
+        Open(prim::LineLoop, layer_ && !layer_->Spent() && lineWidth_ == 1.0f, true);
+        return;
+    }
+    if (stencil_ && colorMask_) {
+        cover_ = true;
+        coverMinX_ = coverMinY_ = HUGE_VAL;
+        coverMaxX_ = coverMaxY_ = -HUGE_VAL;
+    }
+    Open(primitive, ForLayer(primitive), colorMask_);
+}
+
+void GlCanvas::Vertex(float x, float y) {
+    if (path_ == Path::Skip) return;
+    if (cover_) {
+        const Point q = Make(x, y);
+        coverMinX_ = std::min(coverMinX_, q.wx);
+        coverMinY_ = std::min(coverMinY_, q.wy);
+        coverMaxX_ = std::max(coverMaxX_, q.wx);
+        coverMaxY_ = std::max(coverMaxY_, q.wy);
+    }
+    Put(x, y);
+}
+
+void GlCanvas::End() {
+    if (path_ == Path::Skip) {
+        path_ = Path::Gl;
+        return;
+    }
+    uint64_t pixels = 0;
+    if (cover_) {
+        cover_ = false;
+        // The pixels of the cover's box on the image.
+        const double w = std::min(coverMaxX_, 2 * halfWidth_) - std::max(coverMinX_, 0.0);
+        const double h = std::min(coverMaxY_, 2 * halfHeight_) - std::max(coverMinY_, 0.0);
+        pixels = w > 0 && h > 0 ? uint64_t(std::ceil(w) * std::ceil(h)) : 0;
+        fillPixels_ += pixels;
+    }
+    Close(pixels);
+}
+
+void GlCanvas::LineWidth(float width) {
+    Release();
+    lineWidth_ = width;
+    glLineWidth(width);
+}
+
+void GlCanvas::PointSize(float size) {
+    Release();
+    pointSize_ = size;
+    glPointSize(size);
 }
 
 void GlCanvas::ClearStencil(int value) {

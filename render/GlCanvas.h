@@ -26,13 +26,15 @@ public:
     // as a translation by (tx, ty), with a line layer when memory allows.
     GlCanvas(int width, int height, float tx, float ty);
 
-    void Begin(unsigned primitive) override;
-    void Vertex(float x, float y) override;
-    void End() override;
+    // The shapes.
+    using Canvas::Stroke;
+    void Stroke(const CanvasPoint* points, const size_t* ends, size_t count, bool closed, const Pen& pen) override;
+    void Fill(const CanvasPoint* points, const size_t* ends, size_t count, FillRule rule) override;
+    void Dots(const CanvasPoint* points, size_t count, float size) override;
+    void BeginClip(const CanvasPoint* points, const size_t* ends, size_t count) override;
+    void EndClip() override;
 
     void Color(float r, float g, float b) override;
-    void LineWidth(float width) override;
-    void PointSize(float size) override;
 
     void PushMatrix() override;
     void PopMatrix() override;
@@ -40,6 +42,12 @@ public:
     void Rotate(float degrees) override;
     void Scale(float sx, float sy) override;
 
+    // The immediate calls (they go once every entity draws shapes).
+    void Begin(unsigned primitive) override;
+    void Vertex(float x, float y) override;
+    void End() override;
+    void LineWidth(float width) override;
+    void PointSize(float size) override;
     void ClearStencil(int value) override;
     void EnableStencil(bool on) override;
     void ColorMask(bool on) override;
@@ -55,10 +63,11 @@ public:
     // The line layer, nullptr when the canvas has none.
     const LineLayer* Layer() const { return layer_.get(); }
 
-    // Pixels the stencil fills (hatches, text glyphs) of one canvas may
+    // Pixels the stencil fills (even-odd fills and clips) of one canvas may
     // cover, counted by the box of each fill's cover on the image: the larger
     // of kMinFillPixels and kFillImageAreas times the image. Once they are
-    // spent, a further fill draws the outline of its loops instead, so a
+    // spent, a further fill draws the outline of its loops instead (a clip:
+    // its outline, and the strokes inside it are not drawn), so a
     // drawing of many large overlapping fills (or a block that repeats one
     // many times) cannot hold a conversion up. The real drawings seen cover
     // less than one image area (1.2 million pixels at most at 1460 wide).
@@ -94,6 +103,8 @@ private:
     Point Make(float x, float y) const;
     bool Covers(const Point& from, const Point& to) const;
     bool LayerUsable() const;
+    // Whether the line layer takes a primitive of this kind now.
+    bool ForLayer(unsigned primitive) const;
     void LayerVertex(const Point& p);
     // OpenGL is about to draw into columns x0..x1, rows y0..y1 (window
     // pixels, inclusive): lay the layer's pixels there over first.
@@ -102,6 +113,34 @@ private:
     void Emit(const Point& p);  // a vertex on its way to OpenGL
     void Release();             // stop keeping: the whole layer goes over, the kept vertices follow
 
+    // A primitive: `layer`: the line layer draws it; `color`: it writes
+    // colour. Close ends it; `pixels`: what it covers (counted towards the
+    // next flush of OpenGL, which comes after it).
+    void Open(unsigned primitive, bool layer, bool color);
+    void Put(float x, float y);
+    void Close(uint64_t pixels);
+    void Polyline(unsigned primitive, const CanvasPoint* p, size_t n);
+
+    void SetLineWidth(float width);
+    void SetPointSize(float size);
+    // The quad over a fill's loops, a little wider so that it reaches every
+    // pixel they set, and the pixels of its box on the image.
+    struct Cover {
+        float x0, y0, x1, y1;  // as emitted
+        uint64_t pixels;
+    };
+    Cover CoverOf(const CanvasPoint* p, size_t n) const;
+    // Whether the fill budget is spent: a fill or clip is refused.
+    bool Refuse();
+    // Lays the layer's pixels under the cover over OpenGL's.
+    void InterruptUnder(const Cover& cover);
+    // Inverts the loops into the stencil with the colour mask off (the
+    // stencil test on), leaving the colour mask on.
+    void InvertLoops(const CanvasPoint* p, const size_t* ends, size_t count);
+    void CoverQuad(const Cover& cover);
+    // The loops as outlines, one pixel wide.
+    void Outlines(const CanvasPoint* p, const size_t* ends, size_t count);
+
     std::unique_ptr<LineLayer> layer_;
     double halfWidth_ = 0, halfHeight_ = 0;
     std::vector<Affine> stack_;
@@ -109,8 +148,15 @@ private:
 
     bool stencil_ = false, colorMask_ = true;
     void Queued(uint64_t pixels, uint64_t vertices);  // flushes OpenGL when much is queued
-    // The fill under way (between enabling and disabling the stencil) was
-    // refused: its loops become outlines and its cover is dropped.
+    // A clip is set; dropping: what is drawn inside it is dropped (a refused
+    // or empty clip).
+    bool clip_ = false, clipDrops_ = false;
+    Cover clipCover_{};
+    std::vector<CanvasPoint> dashes_;  // of the stroke under way
+
+    // The immediate calls' stencil fills. The fill under way (between
+    // enabling and disabling the stencil) was refused: its loops become
+    // outlines and its cover is dropped.
     bool fillRefused_ = false;
     bool cover_ = false;  // the primitive is the cover of a fill: its box is counted
     uint64_t fillPixels_ = 0;

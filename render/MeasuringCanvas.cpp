@@ -3,12 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-void MeasuringCanvas::Begin(unsigned primitive) {
-    if (inner_) inner_->Begin(primitive);
-}
-
-void MeasuringCanvas::Vertex(float x, float y) {
-    ++work_;
+void MeasuringCanvas::Take(double x, double y) {
     const double wx = m_.X(x, y), wy = m_.Y(x, y);
     if (std::isfinite(wx) && std::isfinite(wy)) {
         bounds_.minX = std::min(bounds_.minX, wx);
@@ -17,6 +12,45 @@ void MeasuringCanvas::Vertex(float x, float y) {
         bounds_.maxY = std::max(bounds_.maxY, wy);
         any_ = true;
     }
+}
+
+void MeasuringCanvas::Take(const CanvasPoint* p, size_t n) {
+    work_ += n;
+    for (size_t k = 0; k < n; ++k) Take(p[k].x, p[k].y);
+}
+
+void MeasuringCanvas::Stroke(const CanvasPoint* p, const size_t* ends, size_t count, bool closed, const Pen& pen) {
+    // Dashes lie on the polylines: their points give the box.
+    Take(p, count ? ends[count - 1] : 0);
+    if (inner_) inner_->Stroke(p, ends, count, closed, pen);
+}
+
+void MeasuringCanvas::Fill(const CanvasPoint* p, const size_t* ends, size_t count, FillRule rule) {
+    Take(p, count ? ends[count - 1] : 0);
+    if (inner_) inner_->Fill(p, ends, count, rule);
+}
+
+void MeasuringCanvas::Dots(const CanvasPoint* p, size_t count, float size) {
+    Take(p, count);
+    if (inner_) inner_->Dots(p, count, size);
+}
+
+void MeasuringCanvas::BeginClip(const CanvasPoint* p, const size_t* ends, size_t count) {
+    Take(p, count ? ends[count - 1] : 0);
+    if (inner_) inner_->BeginClip(p, ends, count);
+}
+
+void MeasuringCanvas::EndClip() {
+    if (inner_) inner_->EndClip();
+}
+
+void MeasuringCanvas::Begin(unsigned primitive) {
+    if (inner_) inner_->Begin(primitive);
+}
+
+void MeasuringCanvas::Vertex(float x, float y) {
+    ++work_;
+    Take(x, y);
     if (inner_) inner_->Vertex(x, y);
 }
 

@@ -1,8 +1,9 @@
 // A canvas that follows the transform stack and takes the bounding box of
-// every vertex emitted, in the coordinates the stack started from; it counts
-// the vertices into a work counter and passes every call on to an inner
-// canvas when it has one. Block references draw their entities through it,
-// so that their extents are those of what they draw under their transform.
+// every point of every shape (and every vertex emitted), in the coordinates
+// the stack started from; it counts the points into a work counter and
+// passes every call on to an inner canvas when it has one. Block references
+// draw their entities through it, so that their extents are those of what
+// they draw under their transform.
 #pragma once
 
 #include "entities/mmObject.h"
@@ -18,17 +19,27 @@ public:
     // one for each vertex.
     MeasuringCanvas(Canvas* inner, uint64_t& work) : inner_(inner), work_(work) {}
 
-    void Begin(unsigned primitive) override;
-    void Vertex(float x, float y) override;
-    void End() override;
+    using Canvas::Stroke;
+    void Stroke(const CanvasPoint* points, const size_t* ends, size_t count, bool closed, const Pen& pen) override;
+    void Fill(const CanvasPoint* points, const size_t* ends, size_t count, FillRule rule) override;
+    void Dots(const CanvasPoint* points, size_t count, float size) override;
+    void BeginClip(const CanvasPoint* points, const size_t* ends, size_t count) override;
+    void EndClip() override;
+    // Without an inner canvas nothing is drawn.
+    bool Measuring() const override { return !inner_ || inner_->Measuring(); }
     void Color(float r, float g, float b) override;
-    void LineWidth(float width) override;
-    void PointSize(float size) override;
     void PushMatrix() override;
     void PopMatrix() override;
     void Translate(float x, float y) override;
     void Rotate(float degrees) override;
     void Scale(float sx, float sy) override;
+
+    // The immediate calls.
+    void Begin(unsigned primitive) override;
+    void Vertex(float x, float y) override;
+    void End() override;
+    void LineWidth(float width) override;
+    void PointSize(float size) override;
     void ClearStencil(int value) override;
     void EnableStencil(bool on) override;
     void ColorMask(bool on) override;
@@ -40,6 +51,9 @@ public:
     bool Empty() const { return !any_; }
 
 private:
+    void Take(double x, double y);  // a point under the transform
+    void Take(const CanvasPoint* p, size_t n);
+
     Canvas* inner_;
     uint64_t& work_;
     Affine2D m_;

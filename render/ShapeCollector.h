@@ -2,7 +2,13 @@
 // ShapeSink, in window coordinates (the transform stack applied, as on the
 // image).
 //
-// It reads the calls as the GL canvas draws them:
+// Shapes are handed on as they come: strokes with their pen's width (dashed
+// by the DashSplitter, as on the image: each dash a polyline of its own),
+// even-odd fills, pieces as a union of counterclockwise loops, dots and
+// clips. An even-odd fill ends a clip (as on the image, where both live in
+// the stencil).
+//
+// The immediate calls are read as the GL canvas draws them:
 // - line strips, loops and lines with the colour mask on: strokes of the
 //   current colour and line width; points: dots of the point size;
 // - while the stencil is on with the colour mask off, every primitive adds
@@ -14,11 +20,11 @@
 //   outside a fill (wide lines' bands, the boxes of tiny texts): the union
 //   of their pieces, one filled shape per primitive.
 //
-// Work is counted: one unit per vertex received and kShapeWork per shape
-// handed on. Past the budget nothing more is handed on and Exceeded() tells,
-// so a drawing cannot make a vector file of unbounded size. The budget of a
-// drawing (WorkBudget) grows with its entities: a drawing's file stays
-// linear in the drawing, however far its block references fan out.
+// Work is counted: one unit per point or vertex received and kShapeWork per
+// shape handed on. Past the budget nothing more is handed on and Exceeded()
+// tells, so a drawing cannot make a vector file of unbounded size. The
+// budget of a drawing (WorkBudget) grows with its entities: a drawing's file
+// stays linear in the drawing, however far its block references fan out.
 #pragma once
 
 #include "render/Affine2D.h"
@@ -35,17 +41,25 @@ public:
     // maxWork: the budget.
     ShapeCollector(ShapeSink& sink, int width, int height, float tx, float ty, uint64_t maxWork);
 
-    void Begin(unsigned primitive) override;
-    void Vertex(float x, float y) override;
-    void End() override;
+    using Canvas::Stroke;
+    void Stroke(const CanvasPoint* points, const size_t* ends, size_t count, bool closed, const Pen& pen) override;
+    void Fill(const CanvasPoint* points, const size_t* ends, size_t count, FillRule rule) override;
+    void Dots(const CanvasPoint* points, size_t count, float size) override;
+    void BeginClip(const CanvasPoint* points, const size_t* ends, size_t count) override;
+    void EndClip() override;
     void Color(float r, float g, float b) override;
-    void LineWidth(float width) override;
-    void PointSize(float size) override;
     void PushMatrix() override;
     void PopMatrix() override;
     void Translate(float x, float y) override;
     void Rotate(float degrees) override;
     void Scale(float sx, float sy) override;
+
+    // The immediate calls.
+    void Begin(unsigned primitive) override;
+    void Vertex(float x, float y) override;
+    void End() override;
+    void LineWidth(float width) override;
+    void PointSize(float size) override;
     void ClearStencil(int value) override;
     void EnableStencil(bool on) override;
     void ColorMask(bool on) override;
@@ -68,6 +82,10 @@ public:
 
 private:
     bool Spend(uint64_t units);
+    // The polylines in window coordinates into scratch_ / scratchEnds_,
+    // each point spent; a point that lands nowhere is left out, and so is a
+    // polyline left with fewer than `least` points. False past the budget.
+    bool Place(const CanvasPoint* p, const size_t* ends, size_t count, size_t least);
     // Splits the primitive's points into the loops of its pieces, appended
     // to points/ends; ccw: each loop turned to run counterclockwise.
     void AppendPieces(std::vector<ShapePoint>& points, std::vector<size_t>& ends, bool ccw) const;
@@ -89,6 +107,10 @@ private:
     std::vector<size_t> fillEnds_;
     std::vector<ShapePoint> scratch_;
     std::vector<size_t> scratchEnds_;
+    std::vector<CanvasPoint> dashes_;
+    std::vector<size_t> dashEnds_;
+    // A clip is handed on; dropping: its area is empty, nothing inside shows.
+    bool clip_ = false, clipDrops_ = false;
 
     uint64_t maxWork_;
     uint64_t work_ = 0;

@@ -45,6 +45,13 @@ struct DotShape {
     float size;
 };
 
+// An area bounded by loops (laid out as a stroke's polylines), even-odd.
+struct ClipShape {
+    const ShapePoint* points;
+    const size_t* ends;
+    size_t count;  // loops
+};
+
 // Takes the shapes of a drawing in drawing order. The data a shape points to
 // lives only for the call.
 class ShapeSink {
@@ -53,4 +60,7 @@ public:
     virtual void Stroke(const StrokeShape& shape) = 0;
     virtual void Fill(const FillShape& shape) = 0;
     virtual void Dots(const DotShape& shape) = 0;
+    // The shapes up to EndClip show only inside the area. Clips do not nest.
+    virtual void BeginClip(const ClipShape& area) = 0;
+    virtual void EndClip() = 0;
 };

@@ -2,14 +2,19 @@
 // XML parser, PDF rasterised and laid over the image of the same drawing.
 #include "drawing/DrawingDatabase.h"
 #include "plugin/ConversionDriver.h"
+#include "drawing/LinePattern.h"
+#include "render/CairoShapeWriter.h"
 #include "render/Canvas.h"
 #include "render/Renderer.h"
 #include "render/ShapeCollector.h"
 #include "render/VectorFile.h"
 
+#include <cairo-pdf.h>
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,7 +30,7 @@ namespace {
 
 // A sink that keeps every shape as loops of points.
 struct Kept {
-    char kind;  // 's' stroke, 'e' even-odd fill, 'u' union fill, 'd' dots
+    char kind;  // 's' stroke, 'e' even-odd fill, 'u' union fill, 'd' dots, 'c' clip, 'x' its end
     std::vector<std::vector<ShapePoint>> loops;
     ShapeColor color;
     float width;
@@ -51,6 +56,8 @@ struct KeepingSink : ShapeSink {
     void Dots(const DotShape& s) override {
         shapes.push_back({'d', {std::vector<ShapePoint>(s.points, s.points + s.count)}, s.color, s.size});
     }
+    void BeginClip(const ClipShape& s) override { shapes.push_back({'c', Split(s.points, s.ends, s.count), {}, 0}); }
+    void EndClip() override { shapes.push_back({'x', {}, {}, 0}); }
 };
 
 double SignedArea(const std::vector<ShapePoint>& loop) {
@@ -219,6 +226,186 @@ TEST(ShapeCollector, StopsAtItsWorkBudget) {
     }
     EXPECT_TRUE(c.Exceeded());
     EXPECT_LE(sink.shapes.size(), 100u / (2 + ShapeCollector::kShapeWork) + 1);
+}
+
+TEST(ShapeCollector, ShapesReachTheSinkInWindowCoordinates) {
+    KeepingSink sink;
+    ShapeCollector c(sink, 200, 100, 0.0f, 0.5f, ShapeCollector::kMinWork);
+    c.Translate(10, 0);
+    c.Color(1, 0, 0);
+    Pen pen;
+    pen.width = 2.5f;
+    const CanvasPoint lines[5] = {{0, 0}, {5, 0}, {5, 5}, {NAN, 1}, {-5, -5}};
+    const size_t lineEnds[2] = {3, 5};
+    c.Stroke(lines, lineEnds, 2, true, pen);
+    // Loops: a square with a hole, and one of two points (no area: left out).
+    const CanvasPoint ring[10] = {{-20, -20}, {20, -20}, {20, 20}, {-20, 20}, {-10, -10},
+                                  {10, -10},  {10, 10},  {-10, 10}, {0, 0},   {1, 1}};
+    const size_t ringEnds[3] = {4, 8, 10};
+    c.Color(0, 0, 1);
+    c.Fill(ring, ringEnds, 3, FillRule::EvenOdd);
+    // Pieces: a quad running clockwise, a triangle counterclockwise.
+    const CanvasPoint pieces[7] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}, {0, 0}, {1, 0}, {0, 1}};
+    const size_t pieceEnds[2] = {4, 7};
+    c.Fill(pieces, pieceEnds, 2, FillRule::Pieces);
+    const CanvasPoint dots[2] = {{1, 2}, {3, 4}};
+    c.Dots(dots, 2, 5);
+
+    ASSERT_EQ(sink.shapes.size(), 4u);
+    const Kept& stroke = sink.shapes[0];
+    EXPECT_EQ(stroke.kind, 's');
+    EXPECT_EQ(stroke.width, 2.5f);
+    EXPECT_EQ(stroke.color.r, 1.0f);
+    ASSERT_EQ(stroke.loops.size(), 2u);
+    EXPECT_EQ(stroke.loops[0].size(), 3u);
+    ASSERT_EQ(stroke.loops[1].size(), 1u);  // the point that lands nowhere is left out
+    EXPECT_DOUBLE_EQ(stroke.loops[0][1].x, 100 + 10 + 5);
+    EXPECT_DOUBLE_EQ(stroke.loops[1][0].y, 50.5 - 5);
+    const Kept& fill = sink.shapes[1];
+    EXPECT_EQ(fill.kind, 'e');
+    EXPECT_EQ(fill.color.b, 1.0f);
+    ASSERT_EQ(fill.loops.size(), 2u);
+    EXPECT_DOUBLE_EQ(fill.loops[0][0].x, 100 + 10 - 20);
+    EXPECT_DOUBLE_EQ(fill.loops[1][2].y, 50.5 + 10);
+    const Kept& pieced = sink.shapes[2];
+    EXPECT_EQ(pieced.kind, 'u');
+    ASSERT_EQ(pieced.loops.size(), 2u);
+    for (const auto& loop : pieced.loops) EXPECT_GT(SignedArea(loop), 0.49);
+    EXPECT_EQ(sink.shapes[3].kind, 'd');
+    EXPECT_EQ(sink.shapes[3].width, 5.0f);
+    ASSERT_EQ(sink.shapes[3].loops[0].size(), 2u);
+    EXPECT_DOUBLE_EQ(sink.shapes[3].loops[0][1].x, 100 + 10 + 3);
+}
+
+TEST(ShapeCollector, DashedStrokesArriveAsTheirDashes) {
+    // Dashes of 10 and gaps of 5 along a closed outline 0..40 and back (the
+    // pattern runs on round the corner): the dashes of the image, one
+    // polyline each.
+    LinePattern pattern;
+    pattern.elements = {10, -5};
+    pattern.period = 15;
+    KeepingSink sink;
+    ShapeCollector c(sink, 100, 100, -50.0f, -50.0f, ShapeCollector::kMinWork);  // window = canvas coordinates
+    Pen pen;
+    pen.pattern = &pattern;
+    pen.patternPixels = 2;
+    const CanvasPoint line[2] = {{0, 0}, {40, 0}};
+    c.Stroke(line, 2, true, pen);
+    ASSERT_EQ(sink.shapes.size(), 1u);
+    const Kept& s = sink.shapes[0];
+    const double expected[][2] = {{0, 10}, {15, 25}, {30, 40}, {35, 25}, {20, 10}, {5, 0}};
+    ASSERT_EQ(s.loops.size(), 6u);
+    for (size_t i = 0; i < 6; ++i) {
+        ASSERT_EQ(s.loops[i].size(), 2u);
+        EXPECT_NEAR(s.loops[i][0].x, expected[i][0], 1e-9) << i;
+        EXPECT_NEAR(s.loops[i][1].x, expected[i][1], 1e-9) << i;
+    }
+}
+
+TEST(ShapeCollector, ClipsHoldTheStrokesBetweenThem) {
+    KeepingSink sink;
+    ShapeCollector c(sink, 100, 100, 0.0f, 0.0f, ShapeCollector::kMinWork);
+    const CanvasPoint area[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const size_t areaEnd = 4;
+    const CanvasPoint line[2] = {{-5, 5}, {15, 5}};
+    c.BeginClip(area, &areaEnd, 1);
+    c.Stroke(line, 2, false, Pen());
+    c.EndClip();
+    c.EndClip();  // a second end is nothing
+    // An even-odd fill ends the clip under way.
+    c.BeginClip(area, &areaEnd, 1);
+    c.Stroke(line, 2, false, Pen());
+    c.Fill(area, &areaEnd, 1, FillRule::EvenOdd);
+    c.EndClip();
+    // A clip of no area shows nothing of what is drawn inside it.
+    const size_t none = 2;
+    c.BeginClip(area, &none, 1);
+    c.Stroke(line, 2, false, Pen());
+    c.EndClip();
+    std::string kinds;
+    for (const Kept& k : sink.shapes) kinds += k.kind;
+    EXPECT_EQ(kinds, "csxcsxe");
+    ASSERT_EQ(sink.shapes[0].loops.size(), 1u);
+    EXPECT_DOUBLE_EQ(sink.shapes[0].loops[0][2].x, 50 + 10);
+}
+
+TEST(ShapeCollector, ShapesSpendTheWorkBudgetAndClipsStillEnd) {
+    KeepingSink sink;
+    ShapeCollector c(sink, 100, 100, 0.0f, 0.0f, 100);
+    const CanvasPoint area[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const size_t areaEnd = 4;
+    c.BeginClip(area, &areaEnd, 1);
+    const CanvasPoint line[2] = {{0, 0}, {1, 1}};
+    for (int i = 0; i < 50; ++i) c.Stroke(line, 2, false, Pen());
+    c.EndClip();
+    EXPECT_TRUE(c.Exceeded());
+    EXPECT_LE(c.Work(), 100u + ShapeCollector::kShapeWork);  // the last spending passes it
+    ASSERT_GE(sink.shapes.size(), 3u);
+    EXPECT_LE(sink.shapes.size(), 100u / (2 + ShapeCollector::kShapeWork) + 2);
+    EXPECT_EQ(sink.shapes.front().kind, 'c');
+    EXPECT_EQ(sink.shapes.back().kind, 'x');
+}
+
+TEST_F(VectorFileTest, ClippedStrokesOfTheWriterStayInsideTheArea) {
+    // Strokes across the page clipped to a square ring, written as PDF and
+    // rasterised: ink inside the ring only.
+    if (!HavePdftoppm()) GTEST_SKIP() << "pdftoppm is not installed";
+    const fs::path pdf = dir_ / "clip.pdf";
+    {
+        cairo_surface_t* surface = cairo_pdf_surface_create(pdf.c_str(), 100, 100);
+        cairo_t* cr = cairo_create(surface);
+        CairoShapeWriter writer(cr, 100, 100, 100, 100);
+        writer.Background({1, 1, 1});
+        const ShapePoint area[8] = {{20, 20}, {80, 20}, {80, 80}, {20, 80}, {40, 40}, {60, 40}, {60, 60}, {40, 60}};
+        const size_t areaEnds[2] = {4, 8};
+        writer.BeginClip({area, areaEnds, 2});
+        std::vector<ShapePoint> lines;
+        std::vector<size_t> ends;
+        for (int y = 0; y < 100; y += 2) {
+            lines.push_back({0, y + 0.5});
+            lines.push_back({100, y + 0.5});
+            ends.push_back(lines.size());
+        }
+        writer.Stroke({lines.data(), ends.data(), ends.size(), false, {0, 0, 0}, 2});
+        writer.EndClip();
+        const ShapePoint mark[2] = {{0, 10}, {100, 10}};
+        const size_t markEnd = 2;
+        writer.Stroke({mark, &markEnd, 1, false, {0, 0, 0}, 2});  // after the clip: whole
+        writer.Finish();
+        cairo_destroy(cr);
+        cairo_surface_finish(surface);
+        ASSERT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
+        cairo_surface_destroy(surface);
+    }
+    const fs::path ppm = dir_ / "clip";
+    const std::string cmd = "pdftoppm -r 72 -gray '" + pdf.string() + "' '" + ppm.string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    fs::path page;
+    for (const auto& f : fs::directory_iterator(dir_))
+        if (f.path().extension() == ".pgm") page = f.path();
+    ASSERT_FALSE(page.empty());
+    std::ifstream in(page, std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, maxval = 0;
+    in >> magic >> w >> h >> maxval;
+    in.get();
+    ASSERT_EQ(magic, "P5");
+    ASSERT_EQ(w, 100);
+    ASSERT_EQ(h, 100);
+    std::vector<unsigned char> g(size_t(w) * size_t(h));
+    in.read(reinterpret_cast<char*>(g.data()), std::streamsize(g.size()));
+    // Page rows run downwards: window y is 100 - row.
+    auto dark = [&](int x, int windowY0, int windowY1) {  // any ink in the column between two window rows
+        for (int y = windowY0; y < windowY1; ++y)
+            if (g[size_t(100 - 1 - y) * size_t(w) + size_t(x)] < 128) return true;
+        return false;
+    };
+    EXPECT_TRUE(dark(30, 25, 35));   // inside the ring
+    EXPECT_FALSE(dark(50, 42, 58));  // its hole
+    EXPECT_FALSE(dark(10, 25, 75));  // outside
+    EXPECT_FALSE(dark(90, 25, 75));
+    EXPECT_TRUE(dark(10, 8, 12));    // the stroke after the clip
+    EXPECT_TRUE(dark(50, 8, 12));
 }
 
 TEST_F(VectorFileTest, SvgHoldsTheProbeWhereTheFitPutsIt) {
