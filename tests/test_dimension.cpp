@@ -363,15 +363,14 @@ TEST(Dimension, CurveKindsDrawFilledArrowheadsOrTicks) {
     const Vertex2 a = ticks.arrow1.vertices[0], b = ticks.arrow1.vertices[2];
     EXPECT_NEAR((a.x + b.x) / 2, 10, 1e-9);
     EXPECT_NEAR(std::fabs(a.x - b.x), std::fabs(a.y - b.y), 1e-9);
-    // What the filled kind emits: the arc, then triangles.
+    // What the filled kind emits: the arc, then the two arrowheads filled.
     RecordingCanvas canvas;
     BlockTable blocks;
     DrawPass pass(blocks, Glyphs());
     filled.Draw(canvas, pass, 10, prim::LineStrip, 0, 0);
-    int strips = 0;
-    for (const auto& call : canvas.calls)
-        if (call.op == Op::Begin && unsigned(call.a) == prim::TriangleStrip) ++strips;
-    EXPECT_EQ(strips, 2);
+    EXPECT_EQ(canvas.Of(Op::Fill).size(), 2u);
+    ASSERT_FALSE(canvas.Of(Op::Stroke).empty());
+    EXPECT_LT(canvas.Of(Op::Stroke).front()->call, canvas.Of(Op::Fill).front()->call);
 }
 
 TEST(Dimension, MirroredAngleKeepsItsArcOnItsLines) {
