@@ -323,6 +323,9 @@ EntityPtr MakeText(const DwgTextData& d, const mmObject& proto, const GlyphCache
     p.generation = d.generation;
     p.horizontal = d.horizontalAlign;
     p.vertical = d.verticalAlign;
+    ObjectCoordinates ocs;
+    ocs.Set(d.extrusion.x, d.extrusion.y, d.extrusion.z);
+    ocs.ToPlan(p, d.elevation);
     PlaceText(*e, p, glyphs);
     return e;
 }
@@ -340,7 +343,13 @@ EntityPtr MakeMText(const DwgMTextData& d, const mmObject& proto, const GlyphCac
     e->lineSpacing = d.lineSpacingFactor > 0 ? d.lineSpacingFactor : 1.0;
     const std::u32string text = e->text;
     e->SetText(text, glyphs);
-    e->rotation = Degrees(std::atan2(d.xDirection.y, d.xDirection.x));
+    // The insertion point and the direction are in world coordinates; the
+    // extrusion tells which face the plan sees.
+    ObjectCoordinates ocs;
+    ocs.Set(d.extrusion.x, d.extrusion.y, d.extrusion.z);
+    bool backwards = false;
+    e->rotation = ocs.MTextRotation(d.xDirection.x, d.xDirection.y, 0, backwards);
+    e->backwards = backwards;
     e->attachment = int16_t(d.attachment);
     if (e->vertices.empty()) e->SetInsertionPoint(0, 0);
     e->Layout(glyphs);
@@ -354,11 +363,15 @@ EntityPtr MakeInsert(const DwgInsertData& d, const mmObject& proto) {
     const DwgObject& record = *Target(d.blockHeader);
     auto e = std::make_shared<mmBlockRef>();
     e->CopyCommonProperties(proto);
-    e->AddVertex(d.insertion.x, d.insertion.y);
-    e->rotation = Degrees(d.rotation);
+    ObjectCoordinates ocs;
+    ocs.Set(d.extrusion.x, d.extrusion.y, d.extrusion.z);
+    const BlockPlacement b = ocs.ToPlan(d.insertion.x, d.insertion.y, d.insertion.z, d.scale.x, d.scale.y,
+                                        Degrees(d.rotation), d.columnSpacing, d.rowSpacing);
+    e->AddVertex(b.x, b.y);
     e->SetBlockName(BlockName(record, block->name, block->anonymous));
-    e->Scale(d.scale.x, d.scale.y, false);
-    e->Rotate(Degrees(d.rotation), false);
+    e->Scale(b.xScale, b.yScale, false);
+    e->Rotate(b.rotationDegrees, false);
+    e->SetArray(1, 1, b.columnSpacing, b.rowSpacing);  // the counts of a MINSERT follow
     return e;
 }
 
@@ -458,6 +471,9 @@ EntityPtr MakeHatch(const DwgHatchData& d, const mmObject& proto) {
         p.dashes.assign(l.dashes.begin(), l.dashes.begin() + std::min<size_t>(l.dashes.size(), HatchPattern::kMaxDashes));
         h->pattern.Add(p);
     }
+    ObjectCoordinates ocs;
+    ocs.Set(d.extrusion.x, d.extrusion.y, d.extrusion.z);
+    ocs.ToPlan(*h, d.elevation);
     h->FinishBoundary();
     return h;
 }
@@ -621,9 +637,10 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
         break;
     case 31: case 32:
         if (auto* d = object.As<DwgSolidData>()) {
-            const bool m = d->extrusion.z == -1.0;
+            ObjectCoordinates ocs;
+            ocs.Set(d->extrusion.x, d->extrusion.y, d->extrusion.z);
             Vertex2 corners[4];
-            for (int i = 0; i < 4; ++i) corners[i] = Vertex2{MirrorX(d->corners[i].x, m), d->corners[i].y};
+            for (int i = 0; i < 4; ++i) corners[i] = ocs.ToPlan(d->corners[i].x, d->corners[i].y, d->elevation);
             if ((e = MakeSolid(corners))) e->CopyCommonProperties(proto);
         }
         break;
@@ -642,8 +659,10 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
         break;
     case 8:  // MINSERT: an insert drawn as an array
         if (auto* d = object.As<DwgInsertData>())
-            if ((e = MakeInsert(*d, proto)))
-                static_cast<mmBlockRef&>(*e).SetArray(d->columns, d->rows, d->columnSpacing, d->rowSpacing);
+            if ((e = MakeInsert(*d, proto))) {
+                auto& ref = static_cast<mmBlockRef&>(*e);
+                ref.SetArray(d->columns, d->rows, ref.columnSpacing, ref.rowSpacing);
+            }
         break;
     case 78:
         if (auto* d = object.As<DwgHatchData>()) e = MakeHatch(*d, proto);

@@ -55,6 +55,10 @@ TextFrame mmMText::Frame(const GlyphCache& glyphs, bool lineBreaks) const {
     if (std::isfinite(lineSpacing) && lineSpacing > 0) f.lineAdvance *= std::fmin(4.0, std::fmax(0.25, lineSpacing));
     const double w = TextWidestLine(text, glyphs, f.scale, f.height);
     AttachmentOffset(attachment, f.height, std::isfinite(w) ? w : 0.0, f.pivotX, f.pivotY);
+    if (backwards) {
+        SetTextShape(f, 1.0, 0.0, 2);
+        f.pivotX = -f.pivotX;
+    }
     f.lineBreaks = lineBreaks;
     return f;
 }
