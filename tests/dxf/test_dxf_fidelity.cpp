@@ -487,15 +487,19 @@ TEST(DxfFidelity, MirroringExtrusionsPutTextsInsertsHatchesAndSolidsOnTheMirrore
     const Case cases[] = {
         // Left justified at object (5, 2): the ink runs left from (-5, 2).
         // Right justified at (5, -6): the mirror of ink that ends there
-        // starts there on the plan.
+        // starts there on the plan. Aligned from (5, -18) to (15, -18): it
+        // fills -15 to -5, upright.
         {"text",
          Groups({{0, "TEXT"}, {8, "0"}, {10, "5"}, {20, "2"}, {40, "3"}, {1, "HHHH"}}) + below +
              Groups({{0, "TEXT"}, {8, "0"}, {10, "5"}, {20, "-6"}, {11, "5"}, {21, "-6"}, {40, "3"}, {1, "HHHH"},
                      {72, "2"}}) +
+             below +
+             Groups({{0, "TEXT"}, {8, "0"}, {10, "5"}, {20, "-18"}, {11, "15"}, {21, "-18"}, {40, "3"},
+                     {1, "HHHH"}, {72, "3"}}) +
              below,
          "",
-         {{-9, 3.5}, {-2, -4.5}},
-         {{9, 3.5}, {-9, -4.5}, {9, -4.5}},
+         {{-9, 3.5}, {-2, -4.5}, {-11.25, -16.75}, {-6.25, -16.75}},
+         {{9, 3.5}, {-9, -4.5}, {9, -4.5}, {10, -16.5}, {-10, -19.5}},
          8},
         // A multi-line text's insertion point is in world coordinates; seen
         // from below, its line runs left of it.
