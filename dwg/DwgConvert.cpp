@@ -166,12 +166,12 @@ void Finish(mmObject& e) {
 
 double MirrorX(double x, bool mirror) { return mirror ? -x : x; }
 
+// A line's points are in world coordinates, whatever its extrusion.
 EntityPtr MakeLine(const DwgLineData& d, const mmObject& proto) {
     auto e = std::make_shared<mmLine>();
     e->CopyCommonProperties(proto);
-    const bool m = d.extrusion.z == -1.0;
-    e->AddVertex(MirrorX(d.start.x, m), d.start.y);
-    e->AddVertex(MirrorX(d.end.x, m), d.end.y);
+    e->AddVertex(d.start.x, d.start.y);
+    e->AddVertex(d.end.x, d.end.y);
     Finish(*e);
     return e;
 }
@@ -228,12 +228,15 @@ EntityPtr MakeArc(const DwgArcData& d, const mmObject& proto) {
 
 EntityPtr MakePolyline2D(DwgConversion& cv, const DwgObject& object, const DwgPolylineData& d,
                          const mmObject& proto) {
-    const bool m = d.extrusion.z == -1.0;
-    // The points with their bulges (turned the other way by the mirror) and widths.
+    // The points with their bulges (turned the other way when the object
+    // coordinates are seen mirrored) and widths, on the plan.
+    ObjectCoordinates ocs;
+    ocs.Set(d.extrusion.x, d.extrusion.y, d.extrusion.z);
+    const double turn = ocs.Mirrored() ? -1 : 1;
     std::vector<PolylinePoint> points;
     auto add = [&](const DwgVertexData& v) {
-        points.push_back(PolylinePoint{MirrorX(v.point.x, m), v.point.y, m ? -v.bulge : v.bulge, v.startWidth,
-                                       v.endWidth});
+        const Vertex2 p = ocs.ToPlan(v.point.x, v.point.y, d.elevation);
+        points.push_back(PolylinePoint{p.x, p.y, turn * v.bulge, v.startWidth, v.endWidth});
     };
     if (d.ownedCount == 0) {
         const DwgObject* first = Target(d.firstVertex);
@@ -258,14 +261,17 @@ EntityPtr MakePolyline2D(DwgConversion& cv, const DwgObject& object, const DwgPo
 }
 
 EntityPtr MakeLwPolyline(const DwgLwPolylineData& d, const mmObject& proto) {
-    const bool m = (d.flags & 1) && d.normal.z == -1.0;
+    ObjectCoordinates ocs;
+    if (d.flags & 1) ocs.Set(d.normal.x, d.normal.y, d.normal.z);
+    const double turn = ocs.Mirrored() ? -1 : 1;
     std::vector<PolylinePoint> points(d.points.size());
     for (size_t i = 0; i < d.points.size(); ++i) {
         PolylinePoint& p = points[i];
-        p.x = MirrorX(d.points[i].x, m);
-        p.y = d.points[i].y;
+        const Vertex2 at = ocs.ToPlan(d.points[i].x, d.points[i].y, d.elevation);
+        p.x = at.x;
+        p.y = at.y;
         const double bulge = i < d.bulges.size() ? d.bulges[i] : 0.0;
-        p.bulge = m ? -bulge : bulge;
+        p.bulge = turn * bulge;
         p.startWidth = i < d.widths.size() ? d.widths[i].x : d.constWidth;
         p.endWidth = i < d.widths.size() ? d.widths[i].y : d.constWidth;
     }

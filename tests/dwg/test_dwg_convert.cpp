@@ -182,10 +182,11 @@ FixtureObject Line(uint32_t handle, double x1, double y1, double x2, double y2, 
     return Entity(19, handle, fields, mode, owner, color, nullptr, invisible, layer);
 }
 
-FixtureObject LwPolyline(uint32_t handle, unsigned flags, const std::vector<std::pair<double, double>>& pts) {
+FixtureObject LwPolyline(uint32_t handle, unsigned flags, const std::vector<std::pair<double, double>>& pts,
+                         double ny = 0, double nz = 1) {
     return Entity(77, handle, [=](DwgBitWriter& w) {
         w.BS(flags);
-        if (flags & 1) w.ThreeBD(0, 0, 1);
+        if (flags & 1) w.ThreeBD(0, ny, nz);
         w.BL(uint32_t(pts.size()));
         for (const auto& p : pts) {
             // Full RD for the first point, DD code 3 (a full RD) for the rest.
@@ -1300,4 +1301,36 @@ TEST(DwgConvert, MirroringExtrusionsPlaceTextsInsertsAndHatchesOnTheMirroredSide
     EXPECT_NEAR((h.minX + h.maxX) / 2, -10, 1e-6);
     EXPECT_NEAR((h.minY + h.maxY) / 2, 10, 1e-6);
     EXPECT_NEAR(h.maxX - h.minX, 4, 0.05);
+}
+
+TEST(DwgConvert, PolylinesFollowTheirExtrusionAndLinesKeepTheirWorldPoints) {
+    const double pi = 3.141592653589793;
+    DwgFixture fx = Base();
+    // A line's points are in world coordinates: its extrusion turns nothing.
+    fx.objects.push_back(Entity(19, 0x30, [](DwgBitWriter& f) {
+        f.B(1);
+        f.RD(2);
+        f.BB(3);
+        f.RD(4);
+        f.RD(1);
+        f.BB(3);
+        f.RD(1);
+        f.BT(0);
+        f.BE(0, 0, -1);
+    }));
+    // Seen from below, and tilted about x by 60 degrees.
+    fx.objects.push_back(LwPolyline(0x31, 1, {{2, 3}, {4, 3}}, 0, -1));
+    fx.objects.push_back(LwPolyline(0x32, 1, {{2, 4}, {4, 4}}, -std::sin(pi / 3), 0.5));
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    ASSERT_EQ(db.entities.size(), 3u);
+    EXPECT_EQ(db.entities[0]->vertices[0].x, 2);
+    EXPECT_EQ(db.entities[0]->vertices[1].x, 4);
+    const Extents& below = db.entities[1]->extents;
+    EXPECT_NEAR(below.minX, -4, 1e-9);
+    EXPECT_NEAR(below.maxX, -2, 1e-9);
+    EXPECT_NEAR(below.minY, 3, 1e-9);
+    const Extents& tilted = db.entities[2]->extents;
+    EXPECT_NEAR(tilted.minX, 2, 1e-9);
+    EXPECT_NEAR(tilted.minY, 2, 1e-9) << "half its object y";
 }
