@@ -536,10 +536,10 @@ EntityPtr MakeLeader(const DwgConversion& cv, const DwgLeaderData& d, const mmOb
     // reference is not kept.
     double arrowSize = 2.5;
     if (!cv.db.dimStyles.empty()) arrowSize = cv.db.dimStyles.begin()->second.arrowSize;
-    const bool m = d.extrusion.z == -1.0;
+    // The vertices are in world coordinates, whatever the extrusion.
     std::vector<Vertex2> points;
     points.reserve(d.points.size());
-    for (const DwgPoint3& p : d.points) points.push_back(Vertex2{MirrorX(p.x, m), p.y});
+    for (const DwgPoint3& p : d.points) points.push_back(Vertex2{p.x, p.y});
     auto e = std::make_shared<mmLeader>();
     e->CopyCommonProperties(proto);
     if (!e->Build(points, d.pathType == 1, d.arrowhead != 0, arrowSize)) return nullptr;

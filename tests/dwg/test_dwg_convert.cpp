@@ -936,7 +936,7 @@ TEST(DwgConvert, DimensionsDrawTheirAnonymousBlocks) {
 }
 
 TEST(DwgConvert, LeadersKeepTheirPathAndArrowhead) {
-    auto leader = [](uint32_t handle, bool arrowhead) {
+    auto leader = [](uint32_t handle, bool arrowhead, double ez = 1) {
         auto fields = [=](DwgBitWriter& w) {
             w.B(0);
             w.BS(3);  // no annotation
@@ -946,8 +946,8 @@ TEST(DwgConvert, LeadersKeepTheirPathAndArrowhead) {
             w.ThreeBD(10, 10, 0);
             w.ThreeBD(20, 10, 0);
             w.ThreeBD(0, 0, 0);  // end point projection
-            w.ThreeBD(0, 0, 1);  // extrusion
-            w.ThreeBD(1, 0, 0);  // x direction
+            w.ThreeBD(0, 0, ez);  // extrusion
+            w.ThreeBD(1, 0, 0);   // x direction
             w.ThreeBD(0, 0, 0);  // offset to the block insertion point
             w.ThreeBD(0, 0, 0);  // offset to the annotation
             w.BD(1);             // box height
@@ -966,9 +966,11 @@ TEST(DwgConvert, LeadersKeepTheirPathAndArrowhead) {
     DwgFixture fx = Base();
     fx.objects.push_back(leader(0x30, true));
     fx.objects.push_back(leader(0x31, false));
+    fx.objects.push_back(leader(0x32, true, -1));  // its points are in world coordinates all the same
     DrawingDatabase db;
     ASSERT_TRUE(Convert(fx, db));
-    ASSERT_EQ(db.entities.size(), 2u);
+    ASSERT_EQ(db.entities.size(), 3u);
+    EXPECT_EQ(db.entities[2]->extents.maxX, 20);
     auto* with = dynamic_cast<mmLeader*>(db.entities[0].get());
     auto* without = dynamic_cast<mmLeader*>(db.entities[1].get());
     ASSERT_TRUE(with && without);
