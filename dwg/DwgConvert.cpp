@@ -204,12 +204,12 @@ void Finish(mmObject& e) {
 
 double MirrorX(double x, bool mirror) { return mirror ? -x : x; }
 
+// A line's points are in world coordinates, whatever its extrusion.
 EntityPtr MakeLine(const DwgLineData& d, const mmObject& proto) {
     auto e = std::make_shared<mmLine>();
     e->CopyCommonProperties(proto);
-    const bool m = d.extrusion.z == -1.0;
-    e->AddVertex(MirrorX(d.start.x, m), d.start.y);
-    e->AddVertex(MirrorX(d.end.x, m), d.end.y);
+    e->AddVertex(d.start.x, d.start.y);
+    e->AddVertex(d.end.x, d.end.y);
     Finish(*e);
     return e;
 }
@@ -266,12 +266,15 @@ EntityPtr MakeArc(const DwgArcData& d, const mmObject& proto) {
 
 EntityPtr MakePolyline2D(DwgConversion& cv, const DwgObject& object, const DwgPolylineData& d,
                          const mmObject& proto) {
-    const bool m = d.extrusion.z == -1.0;
-    // The points with their bulges (turned the other way by the mirror) and widths.
+    // The points with their bulges (turned the other way when the object
+    // coordinates are seen mirrored) and widths, on the plan.
+    ObjectCoordinates ocs;
+    ocs.Set(d.extrusion.x, d.extrusion.y, d.extrusion.z);
+    const double turn = ocs.Mirrored() ? -1 : 1;
     std::vector<PolylinePoint> points;
     auto add = [&](const DwgVertexData& v) {
-        points.push_back(PolylinePoint{MirrorX(v.point.x, m), v.point.y, m ? -v.bulge : v.bulge, v.startWidth,
-                                       v.endWidth});
+        const Vertex2 p = ocs.ToPlan(v.point.x, v.point.y, d.elevation);
+        points.push_back(PolylinePoint{p.x, p.y, turn * v.bulge, v.startWidth, v.endWidth});
     };
     if (d.ownedCount == 0) {
         const DwgObject* first = Target(d.firstVertex);
@@ -296,14 +299,17 @@ EntityPtr MakePolyline2D(DwgConversion& cv, const DwgObject& object, const DwgPo
 }
 
 EntityPtr MakeLwPolyline(const DwgLwPolylineData& d, const mmObject& proto) {
-    const bool m = (d.flags & 1) && d.normal.z == -1.0;
+    ObjectCoordinates ocs;
+    if (d.flags & 1) ocs.Set(d.normal.x, d.normal.y, d.normal.z);
+    const double turn = ocs.Mirrored() ? -1 : 1;
     std::vector<PolylinePoint> points(d.points.size());
     for (size_t i = 0; i < d.points.size(); ++i) {
         PolylinePoint& p = points[i];
-        p.x = MirrorX(d.points[i].x, m);
-        p.y = d.points[i].y;
+        const Vertex2 at = ocs.ToPlan(d.points[i].x, d.points[i].y, d.elevation);
+        p.x = at.x;
+        p.y = at.y;
         const double bulge = i < d.bulges.size() ? d.bulges[i] : 0.0;
-        p.bulge = m ? -bulge : bulge;
+        p.bulge = turn * bulge;
         p.startWidth = i < d.widths.size() ? d.widths[i].x : d.constWidth;
         p.endWidth = i < d.widths.size() ? d.widths[i].y : d.constWidth;
     }
@@ -368,6 +374,9 @@ EntityPtr MakeText(const DwgTextData& d, const mmObject& proto, DrawingDatabase&
     p.generation = d.generation;
     p.horizontal = d.horizontalAlign;
     p.vertical = d.verticalAlign;
+    ObjectCoordinates ocs;
+    ocs.Set(d.extrusion.x, d.extrusion.y, d.extrusion.z);
+    ocs.ToPlan(p, d.elevation);
     PlaceText(*e, p, glyphs);
     return e;
 }
@@ -385,7 +394,13 @@ EntityPtr MakeMText(const DwgMTextData& d, const mmObject& proto, const GlyphCac
     e->lineSpacing = d.lineSpacingFactor > 0 ? d.lineSpacingFactor : 1.0;
     const std::u32string text = e->text;
     e->SetText(text, glyphs);
-    e->rotation = Degrees(std::atan2(d.xDirection.y, d.xDirection.x));
+    // The insertion point and the direction are in world coordinates; the
+    // extrusion tells which face the plan sees.
+    ObjectCoordinates ocs;
+    ocs.Set(d.extrusion.x, d.extrusion.y, d.extrusion.z);
+    bool backwards = false;
+    e->rotation = ocs.MTextRotation(d.xDirection.x, d.xDirection.y, 0, backwards);
+    e->backwards = backwards;
     e->attachment = int16_t(d.attachment);
     if (e->vertices.empty()) e->SetInsertionPoint(0, 0);
     e->Layout(glyphs);
@@ -399,11 +414,15 @@ EntityPtr MakeInsert(const DwgInsertData& d, const mmObject& proto) {
     const DwgObject& record = *Target(d.blockHeader);
     auto e = std::make_shared<mmBlockRef>();
     e->CopyCommonProperties(proto);
-    e->AddVertex(d.insertion.x, d.insertion.y);
-    e->rotation = Degrees(d.rotation);
+    ObjectCoordinates ocs;
+    ocs.Set(d.extrusion.x, d.extrusion.y, d.extrusion.z);
+    const BlockPlacement b = ocs.ToPlan(d.insertion.x, d.insertion.y, d.insertion.z, d.scale.x, d.scale.y,
+                                        Degrees(d.rotation), d.columnSpacing, d.rowSpacing);
+    e->AddVertex(b.x, b.y);
     e->SetBlockName(BlockName(record, block->name, block->anonymous));
-    e->Scale(d.scale.x, d.scale.y, false);
-    e->Rotate(Degrees(d.rotation), false);
+    e->Scale(b.xScale, b.yScale, false);
+    e->Rotate(b.rotationDegrees, false);
+    e->SetArray(1, 1, b.columnSpacing, b.rowSpacing);  // the counts of a MINSERT follow
     return e;
 }
 
@@ -503,6 +522,9 @@ EntityPtr MakeHatch(const DwgHatchData& d, const mmObject& proto) {
         p.dashes.assign(l.dashes.begin(), l.dashes.begin() + std::min<size_t>(l.dashes.size(), HatchPattern::kMaxDashes));
         h->pattern.Add(p);
     }
+    ObjectCoordinates ocs;
+    ocs.Set(d.extrusion.x, d.extrusion.y, d.extrusion.z);
+    ocs.ToPlan(*h, d.elevation);
     h->FinishBoundary();
     return h;
 }
@@ -563,10 +585,10 @@ EntityPtr MakeLeader(const DwgConversion& cv, const DwgLeaderData& d, const mmOb
     // reference is not kept.
     double arrowSize = 2.5;
     if (!cv.db.dimStyles.empty()) arrowSize = cv.db.dimStyles.begin()->second.arrowSize;
-    const bool m = d.extrusion.z == -1.0;
+    // The vertices are in world coordinates, whatever the extrusion.
     std::vector<Vertex2> points;
     points.reserve(d.points.size());
-    for (const DwgPoint3& p : d.points) points.push_back(Vertex2{MirrorX(p.x, m), p.y});
+    for (const DwgPoint3& p : d.points) points.push_back(Vertex2{p.x, p.y});
     auto e = std::make_shared<mmLeader>();
     e->CopyCommonProperties(proto);
     if (!e->Build(points, d.pathType == 1, d.arrowhead != 0, arrowSize)) return nullptr;
@@ -723,9 +745,10 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
         break;
     case 31: case 32:
         if (auto* d = object.As<DwgSolidData>()) {
-            const bool m = d->extrusion.z == -1.0;
+            ObjectCoordinates ocs;
+            ocs.Set(d->extrusion.x, d->extrusion.y, d->extrusion.z);
             Vertex2 corners[4];
-            for (int i = 0; i < 4; ++i) corners[i] = Vertex2{MirrorX(d->corners[i].x, m), d->corners[i].y};
+            for (int i = 0; i < 4; ++i) corners[i] = ocs.ToPlan(d->corners[i].x, d->corners[i].y, d->elevation);
             if ((e = MakeSolid(corners))) e->CopyCommonProperties(proto);
         }
         break;
@@ -744,8 +767,10 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
         break;
     case 8:  // MINSERT: an insert drawn as an array
         if (auto* d = object.As<DwgInsertData>())
-            if ((e = MakeInsert(*d, proto)))
-                static_cast<mmBlockRef&>(*e).SetArray(d->columns, d->rows, d->columnSpacing, d->rowSpacing);
+            if ((e = MakeInsert(*d, proto))) {
+                auto& ref = static_cast<mmBlockRef&>(*e);
+                ref.SetArray(d->columns, d->rows, ref.columnSpacing, ref.rowSpacing);
+            }
         break;
     case 78:
         if (auto* d = object.As<DwgHatchData>()) e = MakeHatch(*d, proto);

@@ -1,7 +1,5 @@
 #include "dwg/DwgEntities.h"
 
-#include <cstdio>
-
 namespace {
 
 // Smallest encodings, in bits: a count of items each at least this wide must
@@ -400,7 +398,8 @@ bool DecodeEllipseFields(DwgBitStream& s, DwgEllipseData& d) {
 
 bool DecodeSplineFields(DwgBitStream& s, DwgSplineData& d) {
     d.scenario = s.ReadBS();
-    if (d.scenario != 1 && d.scenario != 2) std::fprintf(stderr, "Error: unknown scenario %d\n", d.scenario);
+    // A scenario other than 2 (fit points) is read as 1 (control points);
+    // the decoder writes no message of its own.
     if (s.release >= kDwgR2013) {
         s.ReadBL();  // spline flags
         s.ReadBL();  // knot parameter

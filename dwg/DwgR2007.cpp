@@ -178,6 +178,10 @@ int ReadR2007Section(const uint8_t* file, size_t fileSize, const R2007Container&
         if (page->offset > fileSize || blocks * 255 > fileSize - page->offset) return R2007Result::BadSection;
         rawBytes += blocks * 255;
         if (rawBytes > fileSize) return R2007Result::BadSection;
+        // A page of no bytes adds nothing (and its empty buffers may have
+        // no storage to copy to or from); bytes are never made of none.
+        if (sp.uncompressedSize == 0) continue;
+        if (blocks == 0) return R2007Result::BadSection;
         dec.resize(size_t(blocks * 251));
         if (section->encoding == 4)
             R2007Deinterleave(file + page->offset, size_t(blocks), 251, dec.data());

@@ -13,6 +13,7 @@
 #include "entities/mmPolyline.h"
 #include "entities/mmSpline.h"
 #include "entities/mmViewport.h"
+#include "entities/ObjectCoordinates.h"
 
 #include <cmath>
 #include <memory>
@@ -53,11 +54,15 @@ EntityPtr ConvertDxfInsert(const DxfEntityRecord& record, const mmObject& proper
     const DxfInsertRecord& r = record.insert;
     auto ref = std::make_shared<mmBlockRef>();
     ref->CopyCommonProperties(properties);
-    ref->AddVertex(r.insertion.x, r.insertion.y);
+    ObjectCoordinates ocs;
+    ocs.Set(r.extrusion.x, r.extrusion.y, r.extrusion.z);
+    const BlockPlacement b = ocs.ToPlan(r.insertion.x, r.insertion.y, r.insertion.z, r.xScale, r.yScale, r.rotation,
+                                        r.columnSpacing, r.rowSpacing);
+    ref->AddVertex(b.x, b.y);
     ref->SetBlockName(WidenDxfText(r.blockName));
-    ref->Scale(r.xScale, r.yScale, false);
-    ref->Rotate(r.rotation, false);
-    ref->SetArray(r.columns, r.rows, r.columnSpacing, r.rowSpacing);
+    ref->Scale(b.xScale, b.yScale, false);
+    ref->Rotate(b.rotationDegrees, false);
+    ref->SetArray(r.columns, r.rows, b.columnSpacing, b.rowSpacing);
     return ref;
 }
 
@@ -104,6 +109,9 @@ EntityPtr ConvertDxfHatch(const DxfEntityRecord& record, const mmObject& propert
     if (edges == 0) return nullptr;
     hatch->solid = r.solid;
     for (const HatchPatternLine& l : r.patternLines) hatch->pattern.Add(l);
+    ObjectCoordinates ocs;
+    ocs.Set(r.extrusion.x, r.extrusion.y, r.extrusion.z);
+    ocs.ToPlan(*hatch, r.elevation);
     hatch->FinishBoundary();
     return hatch;
 }

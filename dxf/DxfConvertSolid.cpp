@@ -1,6 +1,7 @@
 // Conversion of SOLID and TRACE records, and of RAY and XLINE.
 #include "dxf/DxfConvert.h"
 
+#include "entities/ObjectCoordinates.h"
 #include "entities/mmRay.h"
 #include "entities/mmSolid.h"
 
@@ -8,7 +9,12 @@ EntityPtr ConvertDxfSolid(const DxfEntityRecord& rec, const mmObject& properties
     const DxfPoint* c = rec.solid.corner;
     // A corner 4 left out is corner 3: a triangle.
     const DxfPoint& fourth = rec.solid.cornerCount > 3 ? c[3] : c[2];
-    const Vertex2 corners[4] = {{c[0].x, c[0].y}, {c[1].x, c[1].y}, {c[2].x, c[2].y}, {fourth.x, fourth.y}};
+    // The corners are in the solid's object coordinates, at the height of the first.
+    ObjectCoordinates ocs;
+    ocs.Set(rec.solid.extrusion.x, rec.solid.extrusion.y, rec.solid.extrusion.z);
+    const DxfPoint* at[4] = {&c[0], &c[1], &c[2], &fourth};
+    Vertex2 corners[4];
+    for (int i = 0; i < 4; ++i) corners[i] = ocs.ToPlan(at[i]->x, at[i]->y, c[0].z);
     EntityPtr e = MakeSolid(corners);
     if (e) e->CopyCommonProperties(properties);
     return e;

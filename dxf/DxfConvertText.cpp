@@ -2,6 +2,7 @@
 #include "dxf/DxfConvert.h"
 
 #include "drawing/DrawingDatabase.h"
+#include "entities/ObjectCoordinates.h"
 #include "entities/TextGlyphRun.h"
 #include "entities/TextPlacement.h"
 #include "entities/mmMText.h"
@@ -32,6 +33,9 @@ EntityPtr ConvertDxfText(const DxfEntityRecord& rec, const mmObject& properties,
     p.generation = r.generation;
     p.horizontal = r.horizontalJustification;
     p.vertical = r.verticalJustification;
+    ObjectCoordinates ocs;
+    ocs.Set(r.extrusion.x, r.extrusion.y, r.extrusion.z);
+    ocs.ToPlan(p, r.insertion.z);
     PlaceText(*t, p, glyphs);
     return t;
 }
@@ -49,13 +53,15 @@ EntityPtr ConvertDxfMText(const DxfEntityRecord& rec, const mmObject& properties
     t->height = r.height;
     t->lineSpacing = r.lineSpacing;
     t->SetText(t->text, glyphs);
-    // The rotation is group 50; a text that gives only its direction
-    // (groups 11 and 21) is turned by that.
-    double rotation = r.rotation;
-    if (rotation == 0 && (r.direction.x != 0 || r.direction.y != 0) && std::isfinite(r.direction.x) &&
-        std::isfinite(r.direction.y))
-        rotation = std::atan2(r.direction.y, r.direction.x) * 180.0 / 3.141592653589793;
-    t->rotation = rotation;
+    // The rotation is group 50 (in the text's object coordinates); a text
+    // that gives only its direction (groups 11 and 21, in world coordinates)
+    // is turned by that. The insertion point is in world coordinates.
+    ObjectCoordinates ocs;
+    ocs.Set(r.extrusion.x, r.extrusion.y, r.extrusion.z);
+    bool backwards = false;
+    t->rotation = r.rotation == 0 ? ocs.MTextRotation(r.direction.x, r.direction.y, 0, backwards)
+                                  : ocs.MTextRotation(0, 0, r.rotation, backwards);
+    t->backwards = backwards;
     t->attachment = r.attachment;
     // Laid out with its rotation and attachment, so its extents are right
     // before the first draw.

@@ -148,6 +148,7 @@ void ReadSolid(DxfReader& r, DxfEntityRecord& rec) {
     s = DxfSolidRecord{};
     ReadGroups(r, rec.header, [&](const DxfGroup& g) {
         if (Corner(s.corner, g)) s.cornerCount = std::max(s.cornerCount, g.code % 10 + 1);
+        else if (g.code == 210 || g.code == 220 || g.code == 230) Coord(s.extrusion, g.code / 10 - 21, g);
     });
 }
 
@@ -172,6 +173,7 @@ void ReadTextGroups(DxfReader& r, DxfEntityRecord& rec, bool attribute) {
     t.hasAlignment = false;
     t.attributeFlags = 0;
     t.hasWidthFactor = t.hasOblique = false;
+    t.extrusion = DxfPoint{0, 0, 1};
     ReadGroups(r, rec.header, [&](const DxfGroup& g) {
         switch (g.code) {
         case 10: case 20: case 30: Coord(t.insertion, g.code / 10 - 1, g); break;
@@ -202,6 +204,7 @@ void ReadTextGroups(DxfReader& r, DxfEntityRecord& rec, bool attribute) {
         case 70:
             if (attribute) t.attributeFlags = int16_t(Int(g));
             break;
+        case 210: case 220: case 230: Coord(t.extrusion, g.code / 10 - 21, g); break;
         default: break;
         }
     });
@@ -218,6 +221,7 @@ void ReadMText(DxfReader& r, DxfEntityRecord& rec) {
     t.attachment = 0;
     t.text.clear();
     t.style.clear();
+    t.extrusion = DxfPoint{0, 0, 1};
     // A long text comes as group 3 chunks followed by its last chunk in group 1.
     std::string last;
     ReadGroups(r, rec.header, [&](const DxfGroup& g) {
@@ -231,6 +235,7 @@ void ReadMText(DxfReader& r, DxfEntityRecord& rec) {
         case 71: t.attachment = int8_t(uint8_t(uint32_t(Int(g)) & 0xFF)); break;
         case 1: FullText(last, r, g); break;
         case 3: t.text.append(r.FullValue(g), r.FullLength(g)); break;
+        case 210: case 220: case 230: Coord(t.extrusion, g.code / 10 - 21, g); break;
         case 7: t.style.assign(g.value, size_t(g.length)); break;
         default: break;
         }
@@ -246,6 +251,7 @@ void ReadInsert(DxfReader& r, DxfEntityRecord& rec) {
     i.rotation = 0.0;
     i.columns = i.rows = 1;
     i.columnSpacing = i.rowSpacing = 0;
+    i.extrusion = DxfPoint{0, 0, 1};
     ReadGroups(r, rec.header, [&](const DxfGroup& g) {
         switch (g.code) {
         case 2: FullText(i.blockName, r, g); break;  // as the BLOCK record keeps it
@@ -258,6 +264,7 @@ void ReadInsert(DxfReader& r, DxfEntityRecord& rec) {
         case 71: i.rows = Int(g); break;
         case 44: i.columnSpacing = Real(g); break;
         case 45: i.rowSpacing = Real(g); break;
+        case 210: case 220: case 230: Coord(i.extrusion, g.code / 10 - 21, g); break;
         default: break;
         }
     });
@@ -271,6 +278,10 @@ void ReadTable(DxfReader& r, DxfEntityRecord& rec) {
     i.insertion = DxfPoint{};
     i.xScale = i.yScale = i.zScale = 1.0;
     i.rotation = 0.0;
+    // A table is one copy in world coordinates, whatever insert came before.
+    i.columns = i.rows = 1;
+    i.columnSpacing = i.rowSpacing = 0;
+    i.extrusion = DxfPoint{0, 0, 1};
     DxfPoint direction{1, 0, 0};
     ReadGroups(r, rec.header, [&](const DxfGroup& g) {
         switch (g.code) {
@@ -668,11 +679,15 @@ void ReadHatch(DxfReader& r, DxfEntityRecord& rec) {
     h.solid = true;
     h.patternLines.clear();
     h.paths.clear();
+    h.elevation = 0;
+    h.extrusion = DxfPoint{0, 0, 1};
     DxfGroup& g = r.current;
     while (Next(r) != 0 && g.code != 92) {
         if (Common(rec.header, g)) continue;
         if (g.code == 91) h.declaredPaths = Count(g);
         else if (g.code == 70) h.solid = Int(g) != 0;
+        else if (g.code == 30) h.elevation = Real(g);
+        else if (g.code == 210 || g.code == 220 || g.code == 230) Coord(h.extrusion, g.code / 10 - 21, g);
     }
     // The pattern's groups follow the last path; each line starts at its 53.
     auto patternGroup = [&h](const DxfGroup& pg) {

@@ -93,6 +93,7 @@ struct DxfEllipseRecord {
 struct DxfSolidRecord {
     DxfPoint corner[4];  // 10..13 / 20..23 / 30..33
     int32_t cornerCount = 0;  // 1 + the highest corner given (SOLID and TRACE)
+    DxfPoint extrusion{0, 0, 1};  // 210/220/230
 };
 
 struct DxfTextRecord {
@@ -110,6 +111,7 @@ struct DxfTextRecord {
     bool hasAlignment = false;            // 11 or 21 given
     int16_t attributeFlags = 0;           // ATTRIB 70 (1: invisible)
     bool hasWidthFactor = false, hasOblique = false;  // 41, 51 given
+    DxfPoint extrusion{0, 0, 1};  // 210/220/230
 };
 
 struct DxfMTextRecord {
@@ -123,6 +125,7 @@ struct DxfMTextRecord {
     // The whole text: the group 3 chunks in file order, then group 1.
     std::string text;
     std::string style;  // 7
+    DxfPoint extrusion{0, 0, 1};  // 210/220/230
 };
 
 struct DxfInsertRecord {
@@ -132,6 +135,7 @@ struct DxfInsertRecord {
     double rotation = 0.0;  // 50
     int32_t columns = 1, rows = 1;                 // 70, 71 (an array)
     double columnSpacing = 0, rowSpacing = 0;      // 44, 45
+    DxfPoint extrusion{0, 0, 1};                   // 210/220/230
 };
 
 struct DxfFaceRecord {
@@ -223,6 +227,8 @@ struct DxfHatchRecord {
     // HatchPattern::kMaxLines, each with at most HatchPattern::kMaxDashes dashes.
     std::vector<HatchPatternLine> patternLines;
     int32_t declaredPaths = 0;  // 91 (0 when negative)
+    double elevation = 0;       // 30, the z of the boundary
+    DxfPoint extrusion{0, 0, 1};  // 210/220/230
     std::vector<DxfHatchPath> paths;  // at most declaredPaths
     int32_t PathCount() const { return int32_t(paths.size()); }
 };

@@ -69,7 +69,9 @@ void PlaceText(mmText& t, const TextPlacement& p, const GlyphCache& glyphs) {
         const double up = (t.generation & 4) ? -1.0 : 1.0;
         double sx = 0, sy = 0;
         if (h == 1 || h == 4 || h == 3 || h == 5) sx = -(inkMinX + inkMaxX) / 2;
-        if (h == 2) sx = -inkMaxX;
+        // A backwards text is the mirror of the forward one about the
+        // justification point: right justified, its ink runs on from it.
+        if (h == 2) sx = (t.generation & 2) ? -inkMinX : -inkMaxX;
         if (h == 0 && (t.generation & 2)) sx = 0;
         if (v == 1) sy = Descent(glyphs, height);
         if (v == 2 || (v == 0 && h == 4)) sy = -height / 2;

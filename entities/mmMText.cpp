@@ -57,6 +57,10 @@ TextFrame mmMText::Frame(const GlyphCache& glyphs, bool lineBreaks) const {
     // A top or middle attachment takes the height of the first line.
     const double first = f.height * MeasureLine(text, 0, f.height, 1.0).tallest;
     AttachmentOffset(attachment, first, std::isfinite(w) ? w : 0.0, f.pivotX, f.pivotY);
+    if (backwards) {
+        SetTextShape(f, 1.0, 0.0, 2);
+        f.pivotX = -f.pivotX;
+    }
     f.lineBreaks = lineBreaks;
     return f;
 }

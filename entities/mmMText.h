@@ -42,6 +42,9 @@ public:
     double width = 0;  // Layout: the whole text; Draw: the last line (placing uses the widest line)
     int16_t attachment = 7;  // bottom left: the insertion point is the pen start
     double lineSpacing = 1.0;  // factor of the line distance (0.25 to 4)
+    // Mirrored along its lines (seen from below its plane): the glyphs and
+    // the attachment move run the other way.
+    bool backwards = false;
 
 private:
     TextFrame Frame(const GlyphCache& glyphs, bool lineBreaks) const;

@@ -196,10 +196,11 @@ FixtureObject Line(uint32_t handle, double x1, double y1, double x2, double y2, 
     return Entity(19, handle, fields, mode, owner, color, nullptr, invisible, layer, lineType);
 }
 
-FixtureObject LwPolyline(uint32_t handle, unsigned flags, const std::vector<std::pair<double, double>>& pts) {
+FixtureObject LwPolyline(uint32_t handle, unsigned flags, const std::vector<std::pair<double, double>>& pts,
+                         double ny = 0, double nz = 1) {
     return Entity(77, handle, [=](DwgBitWriter& w) {
         w.BS(flags);
-        if (flags & 1) w.ThreeBD(0, 0, 1);
+        if (flags & 1) w.ThreeBD(0, ny, nz);
         w.BL(uint32_t(pts.size()));
         for (const auto& p : pts) {
             // Full RD for the first point, DD code 3 (a full RD) for the rest.
@@ -212,14 +213,14 @@ FixtureObject LwPolyline(uint32_t handle, unsigned flags, const std::vector<std:
 }
 
 FixtureObject Insert(uint32_t handle, uint32_t block, double x, double y, unsigned mode = 2,
-                     uint32_t owner = 0) {
+                     uint32_t owner = 0, double rotation = 0, double ez = 1) {
     return Entity(
         7, handle,
         [=](DwgBitWriter& w) {
             Point3(w, x, y);
             w.BB(3);  // scale (1, 1, 1)
-            w.BD(0);
-            w.ThreeBD(0, 0, 1);
+            w.BD(rotation);
+            w.ThreeBD(0, 0, ez);
             w.B(0);
         },
         mode, owner, 256, [=](DwgBitWriter& w) { w.H(5, block); });
@@ -713,15 +714,16 @@ TEST(DwgConvert, VisibleAttributesOfAModelSpaceInsertBecomeTexts) {
     EXPECT_EQ(t->vertices[0].x, 1);
 }
 
-// A TEXT in model space: insertion (1, 2), height 2.5, the text's bytes.
-FixtureObject TextObject(uint32_t handle, const std::string& value) {
+// A TEXT in model space: insertion (1, 2), height 2.5, the text's bytes,
+// the extrusion (0, 0, ez).
+FixtureObject TextObject(uint32_t handle, const std::string& value, double ez = 1) {
     return Entity(
         1, handle,
         [=](DwgBitWriter& w) {
             w.RC(0xFF);  // only insertion, extrusion, thickness, height, text
             w.RD(1);
             w.RD(2);
-            w.BE(0, 0, 1);
+            w.BE(0, 0, ez);
             w.BT(0);
             w.RD(2.5);
             w.T(value);
@@ -978,7 +980,7 @@ TEST(DwgConvert, CurveDimensionsWithoutBlocksGenerateTheirParts) {
 }
 
 TEST(DwgConvert, LeadersKeepTheirPathAndArrowhead) {
-    auto leader = [](uint32_t handle, bool arrowhead) {
+    auto leader = [](uint32_t handle, bool arrowhead, double ez = 1) {
         auto fields = [=](DwgBitWriter& w) {
             w.B(0);
             w.BS(3);  // no annotation
@@ -988,8 +990,8 @@ TEST(DwgConvert, LeadersKeepTheirPathAndArrowhead) {
             w.ThreeBD(10, 10, 0);
             w.ThreeBD(20, 10, 0);
             w.ThreeBD(0, 0, 0);  // end point projection
-            w.ThreeBD(0, 0, 1);  // extrusion
-            w.ThreeBD(1, 0, 0);  // x direction
+            w.ThreeBD(0, 0, ez);  // extrusion
+            w.ThreeBD(1, 0, 0);   // x direction
             w.ThreeBD(0, 0, 0);  // offset to the block insertion point
             w.ThreeBD(0, 0, 0);  // offset to the annotation
             w.BD(1);             // box height
@@ -1008,9 +1010,11 @@ TEST(DwgConvert, LeadersKeepTheirPathAndArrowhead) {
     DwgFixture fx = Base();
     fx.objects.push_back(leader(0x30, true));
     fx.objects.push_back(leader(0x31, false));
+    fx.objects.push_back(leader(0x32, true, -1));  // its points are in world coordinates all the same
     DrawingDatabase db;
     ASSERT_TRUE(Convert(fx, db));
-    ASSERT_EQ(db.entities.size(), 2u);
+    ASSERT_EQ(db.entities.size(), 3u);
+    EXPECT_EQ(db.entities[2]->extents.maxX, 20);
     auto* with = dynamic_cast<mmLeader*>(db.entities[0].get());
     auto* without = dynamic_cast<mmLeader*>(db.entities[1].get());
     ASSERT_TRUE(with && without);
@@ -1973,4 +1977,96 @@ TEST(DwgLineTypes, EveryReleaseNamesTheLineTypeOfItsEntities) {
         EXPECT_EQ(db.entities[2]->linePattern, -1);
         EXPECT_EQ(db.entities[3]->linePattern, -1);
     }
+}
+
+TEST(DwgConvert, MirroringExtrusionsPlaceTextsInsertsAndHatchesOnTheMirroredSide) {
+    constexpr double kPi = 3.141592653589793;
+    DwgFixture fx = Base({0x20});
+    fx.objects.push_back(BlockRecord(0x20, "MARK", 0x21, 0x21));
+    fx.objects.push_back(Line(0x21, 0, 0, 3, 0, 0, 0x20));
+    fx.objects.push_back(TextObject(0x30, "HHHH", -1));
+    fx.objects.push_back(Insert(0x31, 0x20, 10, 0, 2, 0, kPi / 6, -1));
+    fx.classes.push_back({500, "HATCH"});
+    // A solid hatch of one edge path: the circle of radius 2 about (10, 10),
+    // as one counterclockwise arc edge.
+    fx.objects.push_back(Entity(500, 0x32, [&](DwgBitWriter& w) {
+        w.BD(0);
+        w.ThreeBD(0, 0, -1);
+        w.T("SOLID");
+        w.B(1);
+        w.B(0);
+        w.BL(1);
+        w.BL(1);
+        w.BL(1);
+        w.RC(2);
+        w.RD(10);
+        w.RD(10);
+        w.BD(2);
+        w.BD(0);
+        w.BD(2 * kPi);
+        w.B(1);
+        w.BL(0);
+        w.BS(0);
+        w.BS(1);
+        w.BL(0);
+    }));
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    ASSERT_EQ(db.entities.size(), 3u);
+
+    ASSERT_EQ(db.entities[0]->type, TypeCode::Text);
+    const auto& text = static_cast<const mmText&>(*db.entities[0]);
+    EXPECT_TRUE(text.generation & 2) << "a mirrored text reads backwards";
+    EXPECT_NEAR(text.vertices[0].x, -1, 1e-9);
+    EXPECT_LT(text.extents.maxX, -0.5) << "its ink runs left of its mirrored insertion point";
+    EXPECT_LT(text.extents.minX, -5);
+
+    ASSERT_EQ(db.entities[1]->type, TypeCode::BlockRef);
+    const auto& ref = static_cast<const mmBlockRef&>(*db.entities[1]);
+    EXPECT_NEAR(ref.vertices[0].x, -10, 1e-9);
+    EXPECT_EQ(ref.scaleX, -1);
+    EXPECT_EQ(ref.scaleY, 1);
+    // The block's x axis, turned 30 degrees in object coordinates, points
+    // at 150 degrees on the plan: rotation -30 with x mirrored.
+    const double t = ref.rotation * kPi / 180;
+    EXPECT_NEAR(-std::cos(t), std::cos(5 * kPi / 6), 1e-9);
+    EXPECT_NEAR(-std::sin(t), std::sin(5 * kPi / 6), 1e-9);
+
+    ASSERT_EQ(db.entities[2]->type, TypeCode::Hatch);
+    const Extents& h = db.entities[2]->extents;
+    EXPECT_NEAR((h.minX + h.maxX) / 2, -10, 1e-6);
+    EXPECT_NEAR((h.minY + h.maxY) / 2, 10, 1e-6);
+    EXPECT_NEAR(h.maxX - h.minX, 4, 0.05);
+}
+
+TEST(DwgConvert, PolylinesFollowTheirExtrusionAndLinesKeepTheirWorldPoints) {
+    const double pi = 3.141592653589793;
+    DwgFixture fx = Base();
+    // A line's points are in world coordinates: its extrusion turns nothing.
+    fx.objects.push_back(Entity(19, 0x30, [](DwgBitWriter& f) {
+        f.B(1);
+        f.RD(2);
+        f.BB(3);
+        f.RD(4);
+        f.RD(1);
+        f.BB(3);
+        f.RD(1);
+        f.BT(0);
+        f.BE(0, 0, -1);
+    }));
+    // Seen from below, and tilted about x by 60 degrees.
+    fx.objects.push_back(LwPolyline(0x31, 1, {{2, 3}, {4, 3}}, 0, -1));
+    fx.objects.push_back(LwPolyline(0x32, 1, {{2, 4}, {4, 4}}, -std::sin(pi / 3), 0.5));
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    ASSERT_EQ(db.entities.size(), 3u);
+    EXPECT_EQ(db.entities[0]->vertices[0].x, 2);
+    EXPECT_EQ(db.entities[0]->vertices[1].x, 4);
+    const Extents& below = db.entities[1]->extents;
+    EXPECT_NEAR(below.minX, -4, 1e-9);
+    EXPECT_NEAR(below.maxX, -2, 1e-9);
+    EXPECT_NEAR(below.minY, 3, 1e-9);
+    const Extents& tilted = db.entities[2]->extents;
+    EXPECT_NEAR(tilted.minX, 2, 1e-9);
+    EXPECT_NEAR(tilted.minY, 2, 1e-9) << "half its object y";
 }

@@ -228,3 +228,27 @@ TEST(DwgR2007Container, DamagedCorpusFilesReadWithinTheirBudgets) {
 }
 
 }  // namespace
+
+TEST(DwgR2007Container, SectionPagesOfNoBytesAddNothing) {
+    // A section of no data whose one page holds nothing, and one whose page
+    // claims bytes it has none stored for.
+    const std::vector<uint8_t> file(64, 0);
+    R2007Container c;
+    c.pages.push_back(R2007Page{1, 0, 8});
+    R2007Section empty;
+    empty.name = "Empty";
+    empty.encoding = 1;
+    empty.pages.push_back(R2007SectionPage{0, 0, 1, 0, 0});
+    R2007Section claims = empty;
+    claims.name = "Claims";
+    claims.dataSize = 16;
+    claims.pages[0].uncompressedSize = 16;
+    c.sections = {empty, claims};
+    for (uint64_t encoding : {1u, 4u}) {
+        c.sections[0].encoding = c.sections[1].encoding = encoding;
+        std::vector<uint8_t> out(3, 1);
+        EXPECT_EQ(ReadR2007Section(file.data(), file.size(), c, "Empty", out), R2007Result::Ok);
+        EXPECT_TRUE(out.empty());
+        EXPECT_EQ(ReadR2007Section(file.data(), file.size(), c, "Claims", out), R2007Result::BadSection);
+    }
+}

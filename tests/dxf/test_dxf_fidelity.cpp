@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
 using dxftest::Groups;
 using fidelity::Image;
 
@@ -486,6 +491,103 @@ TEST(DxfFidelity, ExtrusionsPlaceCirclesArcsAndPolylinesThroughTheirObjectCoordi
     EXPECT_TRUE(img.Inked(4, 0)) << "the tilted circle keeps its width";
     EXPECT_TRUE(img.Inked(0, 2)) << "and is half as tall";
     EXPECT_FALSE(img.Inked(0, 4));
+}
+
+TEST(DxfFidelity, MirroringExtrusionsPutTextsInsertsHatchesAndSolidsOnTheMirroredSide) {
+    using dxftest::Section;
+    const std::string below = Groups({{210, "0"}, {220, "0"}, {230, "-1"}});
+    const std::string mark =
+        Section("BLOCKS", Groups({{0, "BLOCK"}, {2, "MARK"}, {70, "0"}, {10, "0"}, {20, "0"}, {0, "CIRCLE"},
+                                  {8, "0"}, {10, "3"}, {20, "0"}, {40, "1"}, {0, "ENDBLK"}}));
+    struct Case {
+        const char* name;
+        std::string entities, blocks;
+        std::vector<std::pair<double, double>> inked, empty;
+        int pixels;
+    };
+    const double c30 = std::cos(3.141592653589793 / 6), s30 = 0.5;
+    const Case cases[] = {
+        // Left justified at object (5, 2): the ink runs left from (-5, 2).
+        // Right justified at (5, -6): the mirror of ink that ends there
+        // starts there on the plan. Aligned from (5, -18) to (15, -18): it
+        // fills -15 to -5, upright.
+        {"text",
+         Groups({{0, "TEXT"}, {8, "0"}, {10, "5"}, {20, "2"}, {40, "3"}, {1, "HHHH"}}) + below +
+             Groups({{0, "TEXT"}, {8, "0"}, {10, "5"}, {20, "-6"}, {11, "5"}, {21, "-6"}, {40, "3"}, {1, "HHHH"},
+                     {72, "2"}}) +
+             below +
+             Groups({{0, "TEXT"}, {8, "0"}, {10, "5"}, {20, "-18"}, {11, "15"}, {21, "-18"}, {40, "3"},
+                     {1, "HHHH"}, {72, "3"}}) +
+             below,
+         "",
+         {{-9, 3.5}, {-2, -4.5}, {-11.25, -16.75}, {-6.25, -16.75}},
+         {{9, 3.5}, {-9, -4.5}, {9, -4.5}, {10, -16.5}, {-10, -19.5}},
+         8},
+        // A multi-line text's insertion point is in world coordinates; seen
+        // from below, its line runs left of it.
+        {"mtext",
+         Groups({{0, "MTEXT"}, {8, "0"}, {10, "5"}, {20, "-14"}, {40, "3"}, {71, "7"}, {1, "HHHH"}}) + below, "",
+         {{1, -12.5}},
+         {{9, -12.5}, {-10, -12.5}},
+         8},
+        // A circle at (3, 0) of a block placed at object (10, 0) turned 30
+        // degrees, two columns 6 apart.
+        {"insert",
+         Groups({{0, "INSERT"}, {8, "0"}, {2, "MARK"}, {10, "10"}, {20, "0"}, {50, "30"}, {70, "2"}, {44, "6"}}) +
+             below,
+         mark,
+         {{-(10 + 3 * c30) + 1, 3 * s30}, {-(10 + 9 * c30) + 1, 9 * s30}},
+         {{-(10 + 3 * c30), 3 * s30}, {10 + 3 * c30 + 1, 3 * s30}, {10 + 9 * c30 + 1, 9 * s30}},
+         2},
+        // A solid hatch of one circular arc edge about (10, 10).
+        {"hatch",
+         Groups({{0, "HATCH"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}}) + below +
+             Groups({{2, "SOLID"}, {70, "1"}, {71, "0"}, {91, "1"}, {92, "1"}, {93, "1"}, {72, "2"}, {10, "10"},
+                     {20, "10"}, {40, "3"}, {50, "0"}, {51, "360"}, {73, "1"}, {97, "0"}, {75, "0"}, {76, "1"},
+                     {98, "0"}}),
+         "",
+         {{-10, 10}, {-8, 10}},
+         {{10, 10}, {-6, 10}},
+         2},
+        {"solid",
+         Groups({{0, "SOLID"}, {8, "0"}, {10, "5"}, {20, "5"}, {11, "15"}, {21, "5"}, {12, "5"}, {22, "15"},
+                 {13, "15"}, {23, "15"}}) +
+             below,
+         "",
+         {{-10, 10}, {-6, 6}},
+         {{10, 10}, {-3, 10}},
+         2},
+    };
+    for (const Case& c : cases) {
+        Image img(std::string("mirror_") + c.name + ".dxf", c.entities, c.blocks);
+        ASSERT_TRUE(img.Ok()) << c.name;
+        for (const auto& p : c.inked) EXPECT_TRUE(img.Inked(p.first, p.second, c.pixels)) << c.name << " " << p.first << "," << p.second;
+        for (const auto& p : c.empty) EXPECT_FALSE(img.Inked(p.first, p.second, c.pixels)) << c.name << " " << p.first << "," << p.second;
+    }
+}
+
+TEST(DxfFidelity, MirroringExtrusionTurnsAHatchPatternWithItsBoundary) {
+    // A pattern of one family at 30 degrees through object (1, 0): on the
+    // plan it runs at 150 degrees through (-1, 0).
+    const std::string hatch =
+        Groups({{0, "HATCH"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {210, "0"}, {220, "0"}, {230, "-1"},
+                {2, "USER"}, {70, "0"}, {71, "0"}, {91, "1"}, {92, "2"}, {72, "0"}, {73, "1"}, {93, "4"}, {10, "5"},
+                {20, "5"}, {10, "15"}, {20, "5"}, {10, "15"}, {20, "15"}, {10, "5"}, {20, "15"}, {97, "0"},
+                {75, "0"}, {76, "1"}, {52, "0"}, {41, "1"}, {77, "0"}, {78, "1"}, {53, "30"}, {43, "1"}, {44, "0"},
+                {45, "0"}, {46, "1"}, {79, "0"}, {98, "0"}});
+    Image img("mirror_pattern.dxf", hatch);
+    ASSERT_TRUE(img.Ok());
+    const mmHatch* h = nullptr;
+    for (const EntityPtr& e : img.Drawing().entities)
+        if (e->type == TypeCode::Hatch) h = static_cast<const mmHatch*>(e.get());
+    ASSERT_NE(h, nullptr);
+    EXPECT_NEAR(h->AnchorX(), -10, 1e-9) << "the boundary's centre, mirrored";
+    EXPECT_NEAR(h->AnchorY(), 10, 1e-9);
+    ASSERT_EQ(h->pattern.lines.size(), 1u);
+    const HatchPatternLine& l = h->pattern.lines[0];
+    EXPECT_NEAR(std::remainder(l.angle - 150, 360), 0, 1e-9);
+    EXPECT_NEAR(l.baseX + h->AnchorX(), -1, 1e-9);
+    EXPECT_NEAR(l.baseY + h->AnchorY(), 0, 1e-9);
 }
 
 TEST(DxfFidelity, ArrayInsertsDrawEveryCopy) {

@@ -423,3 +423,29 @@ TEST(DxfRecords, RecordsInsideABlockEndAtEndblk) {
     EXPECT_EQ(r->sectionKind, DxfSection::None);  // ENDSEC right after the ENDBLK record
     EXPECT_FALSE(ReadEntityRecord(*r, rec));
 }
+
+TEST(DxfRecords, ExtrusionsAreReadAndDoNotCarryToTheNextRecord) {
+    // The record is reused: a MINSERT seen from below followed by a table,
+    // a mirrored text followed by a plain one.
+    auto r = Entities("extrusions.dxf",
+                      Groups({{0, "INSERT"}, {8, "0"}, {2, "B"}, {70, "3"}, {71, "2"}, {44, "5"}, {45, "6"},
+                              {210, "0"}, {220, "0"}, {230, "-1"}, {0, "ACAD_TABLE"}, {8, "0"}, {2, "*T1"},
+                              {0, "TEXT"}, {8, "0"}, {1, "A"}, {210, "0.6"}, {220, "0"}, {230, "-0.8"},
+                              {0, "TEXT"}, {8, "0"}, {1, "B"}}));
+    ASSERT_TRUE(r);
+    DxfEntityRecord rec;
+    ASSERT_TRUE(ReadEntityRecord(*r, rec));
+    EXPECT_EQ(rec.insert.extrusion.z, -1);
+    ASSERT_TRUE(ReadEntityRecord(*r, rec));
+    EXPECT_EQ(rec.header.kind, DxfKind::Table);
+    EXPECT_EQ(rec.insert.extrusion.z, 1);
+    EXPECT_EQ(rec.insert.columns, 1);
+    EXPECT_EQ(rec.insert.rows, 1);
+    EXPECT_EQ(rec.insert.columnSpacing, 0);
+    ASSERT_TRUE(ReadEntityRecord(*r, rec));
+    EXPECT_EQ(rec.text.extrusion.x, 0.6);
+    EXPECT_EQ(rec.text.extrusion.z, -0.8);
+    ASSERT_TRUE(ReadEntityRecord(*r, rec));
+    EXPECT_EQ(rec.text.extrusion.x, 0);
+    EXPECT_EQ(rec.text.extrusion.z, 1);
+}

@@ -10,12 +10,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
-// The glyph outlines depend on the face only: built once for every input.
-const GlyphCache& Glyphs() {
-    static const GlyphCache cache = [] {
+// The glyph outlines depend on the face only: built once, lent to the
+// drawing of each input and taken back after it (the cache moves, it does
+// not copy).
+GlyphCache& Glyphs() {
+    static GlyphCache cache = [] {
         GlyphCache c;
         c.Rebuild();
         return c;
@@ -30,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // own nesting stack and work budget.
     DrawingDatabase db;
     db.ResetKeepingGlyphs(true, false);
-    db.glyphs = Glyphs();
+    db.glyphs = std::move(Glyphs());
     DwgFile file;
     if (ReadDwgBuffer(data, size, file) == 0) {
         ConvertDwgDrawing(file, db);
@@ -38,5 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         NullCanvas canvas;
         DrawLoop(db, canvas, false);
     }
+    Glyphs() = std::move(db.glyphs);
     return 0;
 }

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -43,9 +44,11 @@ bool WriteInput(const uint8_t* data, size_t size) {
     return std::fclose(f) == 0 && ok;
 }
 
-// The glyph outlines depend on the face only: built once for every input.
-const GlyphCache& Glyphs() {
-    static const GlyphCache cache = [] {
+// The glyph outlines depend on the face only: built once, lent to the
+// drawing of each input and taken back after it (the cache moves, it does
+// not copy).
+GlyphCache& Glyphs() {
+    static GlyphCache cache = [] {
         GlyphCache c;
         c.Rebuild();
         return c;
@@ -79,10 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!WriteInput(data, size)) return 0;
     DrawingDatabase db;
     db.ResetKeepingGlyphs(false, false);
-    db.glyphs = Glyphs();
+    db.glyphs = std::move(Glyphs());
     const std::string& path = InputPath();
     const bool read = ReadDxfFile(db, std::wstring(path.begin(), path.end()));
     std::remove(path.c_str());
     if (read) MeasureAndDraw(db);
+    Glyphs() = std::move(db.glyphs);
     return 0;
 }
