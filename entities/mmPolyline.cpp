@@ -5,7 +5,6 @@
 #include "render/Canvas.h"
 
 void AppendVertexChain(const mmObject& o, std::vector<CanvasPoint>& out, double originX, double originY) {
-    out.reserve(out.size() + o.vertices.size());
     for (const Vertex2& v : o.vertices) out.push_back({float(v.x - originX), float(v.y - originY)});
 }
 

@@ -211,7 +211,6 @@ std::vector<std::pair<double, double>> mmSpline::Tessellate(float scale) const {
 
 bool mmSpline::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float scale, double originX, double originY) {
     const std::vector<std::pair<double, double>> points = Tessellate(scale);
-    out.reserve(out.size() + points.size());
     for (const auto& q : points) out.push_back({float(q.first - originX), float(q.second - originY)});
     return true;
 }
