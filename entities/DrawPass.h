@@ -6,6 +6,7 @@
 #pragma once
 
 #include "drawing/LinePattern.h"
+#include "entities/ShapeBuffer.h"
 #include "entities/mmObject.h"
 
 #include <cstdint>
@@ -52,6 +53,11 @@ public:
     int64_t byBlockRgb = -1;
     // The drawing's dash patterns, when it has any.
     const LinePatternTable* linePatterns = nullptr;
+    // Scratch for the shapes of the entities that draw no other entity
+    // (texts, leaders, multilines): one fills it and hands it to the canvas
+    // before anything else draws, and never holds it across another
+    // entity's draw.
+    ShapeBuffer shapes;
 
 private:
     mutable bool indexed_ = false;

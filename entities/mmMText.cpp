@@ -94,7 +94,7 @@ void mmMText::Draw(Canvas& canvas, DrawPass& pass, float scale,
                    run.frame.maxY + dy + m};
     };
     // The measuring pass before a context exists only needs the extents.
-    if (dynamic_cast<NullCanvas*>(&canvas)) {
+    if (canvas.Measuring()) {
         drawnExtents(RunText(text, glyphs, f, nullptr, TextEmit::None));
         return;
     }
@@ -114,7 +114,7 @@ void mmMText::Draw(Canvas& canvas, DrawPass& pass, float scale,
         colors.fill[k] = c[k];
     }
     colors.background = pass.background;
-    colors.margin = m;
-    drawnExtents(DrawTextPasses(canvas, text, glyphs, f, soft, c, m, &colors));
+    TextTarget target{canvas, pass.shapes, Pen{float(lineWidth)}};
+    drawnExtents(DrawTextPasses(target, text, glyphs, f, soft, c, &colors));
     canvas.PopMatrix();
 }

@@ -87,7 +87,7 @@ void mmText::Draw(Canvas& canvas, DrawPass& pass, float scale,
                    run.frame.maxY + dy + m};
     };
     // The measuring pass before a context exists only needs the extents.
-    if (dynamic_cast<NullCanvas*>(&canvas)) {
+    if (canvas.Measuring()) {
         drawnExtents(RunText(text, glyphs, f, nullptr, TextEmit::None));
         return;
     }
@@ -101,6 +101,7 @@ void mmText::Draw(Canvas& canvas, DrawPass& pass, float scale,
 
     canvas.PushMatrix();
     canvas.Translate(ClampToFloat(insX - originX), ClampToFloat(insY - originY));
-    drawnExtents(DrawTextPasses(canvas, text, glyphs, f, soft, c, m));
+    TextTarget target{canvas, pass.shapes, Pen{float(lineWidth)}};
+    drawnExtents(DrawTextPasses(target, text, glyphs, f, soft, c));
     canvas.PopMatrix();
 }

@@ -245,8 +245,9 @@ TEST(BlockText, TextInAScaledInsertGrowsWithIt) {
         EXPECT_LT(r.extents.maxX - r.extents.minX, 1.2 * scale + 0.2) << scale;
         EXPECT_GT(along[k - 1], r.extents.maxX - r.extents.minX) << scale;
     }
-    // The drawn text widens its extents by one pixel (0.1 units) each way.
-    EXPECT_NEAR(along[1] - 0.2, 3 * (along[0] - 0.2), 1e-6);
+    // The reference measures what the text draws under its transform: three
+    // times as long (the points kept at each level of detail aside).
+    EXPECT_NEAR(along[1], 3 * along[0], 1e-3 * along[1]);
 }
 
 TEST(BlockText, DimensionTextInAScaledInsertGrowsAndTurnsWithIt) {
