@@ -94,7 +94,7 @@ void mmBlockRef::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, dou
 
     // The outermost reference measures what it and the references inside it
     // draw; the measuring pass (no context) only measures.
-    MeasuringCanvas measure(dynamic_cast<NullCanvas*>(&canvas) ? nullptr : &canvas, pass.work);
+    MeasuringCanvas measure(canvas.Measuring() ? nullptr : &canvas, pass.work);
     Canvas& target = outermost ? static_cast<Canvas&>(measure) : canvas;
     const double ix = vertices[0].x, iy = vertices[0].y;
     target.PushMatrix();

@@ -1,5 +1,6 @@
 #include "entities/mmMLine.h"
 
+#include "entities/DrawPass.h"
 #include "render/Canvas.h"
 
 #include <cmath>
@@ -15,14 +16,17 @@ bool mmMLine::AddElement(const std::vector<Vertex2>& points, bool closed) {
     return true;
 }
 
-void mmMLine::Draw(Canvas& canvas, DrawPass&, float, unsigned primitive, double originX, double originY) {
-    const bool ownPrimitive = primitive != prim::TriangleFan;
+// Every element a polyline of one stroke.
+void mmMLine::Draw(Canvas& canvas, DrawPass& pass, float, unsigned, double originX, double originY) {
+    ShapeBuffer& b = pass.shapes;
+    b.Clear();
     size_t start = 0;
     for (size_t end : elementEnds) {
         if (end > vertices.size() || end < start) break;
-        if (ownPrimitive) canvas.Begin(primitive);
-        for (size_t i = start; i < end; ++i) canvas.Vertex(float(vertices[i].x - originX), float(vertices[i].y - originY));
-        if (ownPrimitive) canvas.End();
+        for (size_t i = start; i < end; ++i) b.Add(float(vertices[i].x - originX), float(vertices[i].y - originY));
+        b.EndPart();
         start = end;
     }
+    if (!b.Empty()) canvas.Stroke(b.points.data(), b.ends.data(), b.Count(), false, Pen{float(lineWidth)});
+    b.Clear();
 }

@@ -149,6 +149,26 @@ TEST(Dimension, OrdinatesMeasureFromTheOrigin) {
     EXPECT_EQ(c.Count(Op::PointSize), 1u);  // only the first definition point
 }
 
+TEST(Dimension, TextDrawsInTheDimensionsLineWidth) {
+    // The draw loop sets the width of the dimension; its text strokes its
+    // outline with it, whatever the text held.
+    mmDimension m = Make({1, 0, 0, 10, 0, 10, 5});
+    m.lineWidth = 3;
+    m.dimText.lineWidth = 1;
+    RecordingCanvas c;
+    BlockTable blocks;
+    DrawPass pass(blocks, Glyphs());
+    m.Draw(c, pass, 10, prim::LineStrip, 0, 0);
+    const auto strokes = c.Of(Op::Stroke);
+    ASSERT_FALSE(strokes.empty());
+    for (const RecordingCanvas::Shape* s : strokes) EXPECT_EQ(s->pen.width, 3.0f);
+    // The text "10": its outline and its even-odd fill.
+    const auto fills = c.Of(Op::Fill);
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0]->rule, FillRule::EvenOdd);
+    EXPECT_EQ(fills[0]->Polylines(), Glyphs().Record('1').contours.size() + Glyphs().Record('0').contours.size());
+}
+
 TEST(Dimension, OtherTypesShowOnlyTheirText) {
     mmDimension m;
     m.InitParts();
