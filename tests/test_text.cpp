@@ -1,5 +1,6 @@
 // Single- and multi-line texts: what they emit, where the ink lands, colours,
 // line breaks, attachments and hostile values.
+#include "drawing/ReaderText.h"
 #include "entities/DrawPass.h"
 #include "entities/mmMText.h"
 #include "entities/mmText.h"
@@ -264,6 +265,63 @@ TEST_F(Text, OutlineIsOneStrokeAndFillOneEvenOddShapeOfTheContours) {
     // Placed at the insertion point.
     EXPECT_NEAR(r.minY(Kind::Fill), 3.0 + Glyphs().Record('O').inkMinY / Glyphs().Record('A').boxHeight, 1e-4);
     EXPECT_EQ(rc.Count(Op::PushMatrix), rc.Count(Op::PopMatrix));
+}
+
+TEST_F(Text, UnderAndOverlinesAreOneStrokeAfterTheFill) {
+    const std::u32string s = {kUnderlineSwitch, 'H', 'H', kUnderlineSwitch, kOverlineSwitch, 'H', 'H'};
+    mmText t(s, Glyphs());
+    t.SetInsertionPoint(5, 7);
+    t.SetHeight(2, Glyphs());
+    t.Layout(Glyphs());
+    t.lineWidth = 2;
+    RecordingCanvas rc;
+    BlockTable blocks;
+    DrawPass pass(blocks, Glyphs());
+    t.Draw(rc, pass, 100.0f, prim::LineStrip, 0, 0);
+    using Op = RecordingCanvas::Op;
+    // The outline, the fill, then both lines as the polylines of one stroke
+    // in the fill colour and the text's line width.
+    ASSERT_EQ(rc.shapes.size(), 3u);
+    EXPECT_EQ(rc.shapes[0].op, Op::Stroke);
+    EXPECT_EQ(rc.shapes[1].op, Op::Fill);
+    const RecordingCanvas::Shape& lines = rc.shapes[2];
+    ASSERT_EQ(lines.op, Op::Stroke);
+    EXPECT_FALSE(lines.closed);
+    EXPECT_EQ(lines.pen.width, 2.0f);
+    EXPECT_EQ(lines.r, rc.shapes[1].r);
+    ASSERT_EQ(lines.Polylines(), 2u);
+    const auto under = lines.Part(0), over = lines.Part(1);
+    ASSERT_EQ(under.size(), 2u);
+    ASSERT_EQ(over.size(), 2u);
+    // Below the base line and above the capitals, each along two letters,
+    // the overline going on where the underline stops.
+    const double hh = Advance("HH", 2);
+    for (const auto& p : under) EXPECT_NEAR(p.y, 7 - 0.2 * 2, 1e-4);
+    for (const auto& p : over) EXPECT_NEAR(p.y, 7 + 1.2 * 2, 1e-4);
+    EXPECT_NEAR(under[1].x - under[0].x, hh, 1e-4);
+    EXPECT_NEAR(over[1].x - over[0].x, hh, 1e-4);
+    EXPECT_NEAR(over[0].x, under[1].x, 1e-4);
+}
+
+TEST_F(Text, AMeasuringCanvasGetsNoShapesAndTheSameExtents) {
+    mmText t = MakeText("Ab", 2, 3, 4, 30);
+    mmMText m = MakeMText("Ab\\PC", 2, 5, 3, 4, 30);
+    BlockTable blocks;
+    DrawPass pass(blocks, Glyphs());
+    for (mmObject* e : std::initializer_list<mmObject*>{&t, &m}) {
+        RecordingCanvas drawing, measuring(true);
+        e->Draw(drawing, pass, 100.0f, prim::LineStrip, 0, 0);
+        const Extents drawn = e->extents;
+        ASSERT_FALSE(drawing.shapes.empty());
+        e->extents = Extents{0, 0, 0, 0};
+        e->Draw(measuring, pass, 100.0f, prim::LineStrip, 0, 0);
+        EXPECT_TRUE(measuring.shapes.empty());
+        EXPECT_TRUE(measuring.calls.empty());
+        EXPECT_NEAR(e->extents.minX, drawn.minX, 1e-9);
+        EXPECT_NEAR(e->extents.minY, drawn.minY, 1e-9);
+        EXPECT_NEAR(e->extents.maxX, drawn.maxX, 1e-9);
+        EXPECT_NEAR(e->extents.maxY, drawn.maxY, 1e-9);
+    }
 }
 
 TEST_F(Text, MTextLineBreakStartsTheNextLineLower) {
