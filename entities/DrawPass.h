@@ -6,8 +6,8 @@
 #pragma once
 
 #include "drawing/LinePattern.h"
-#include "entities/ShapeBuffer.h"
 #include "entities/mmObject.h"
+#include "render/Canvas.h"
 
 #include <cstdint>
 #include <string>
@@ -53,11 +53,30 @@ public:
     int64_t byBlockRgb = -1;
     // The drawing's dash patterns, when it has any.
     const LinePatternTable* linePatterns = nullptr;
-    // Scratch for the shapes of the entities that draw no other entity
-    // (texts, leaders, multilines): one fills it and hands it to the canvas
-    // before anything else draws, and never holds it across another
-    // entity's draw.
-    ShapeBuffer shapes;
+    // The dash pattern the entity being drawn strokes its lines in, resolved
+    // for it by DrawInLineType (null: solid).
+    const LinePattern* dashPattern = nullptr;
+
+    // Points and polyline ends an entity builds a shape in, reused from one
+    // entity to the next. `shape` holds one shape at a time: filled and
+    // handed to the canvas before anything else is drawn or asked for
+    // points. `loops` holds a hatch's boundary while its pattern's lines are
+    // built in `shape`.
+    struct ShapeBuffer {
+        std::vector<CanvasPoint> points;
+        std::vector<size_t> ends;
+        void Clear() {
+            points.clear();
+            ends.clear();
+        }
+        // Ends the polyline or loop begun after the previous end; an empty
+        // one is dropped.
+        void Close() {
+            if (points.size() > (ends.empty() ? 0 : ends.back())) ends.push_back(points.size());
+        }
+    };
+    ShapeBuffer shape;
+    ShapeBuffer loops;
 
 private:
     mutable bool indexed_ = false;

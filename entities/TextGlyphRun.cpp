@@ -1,6 +1,5 @@
 #include "entities/TextGlyphRun.h"
 
-#include "entities/ShapeBuffer.h"
 
 #include "drawing/AciPalette.h"
 #include "drawing/DrawingColor.h"
@@ -80,14 +79,14 @@ struct Lining {
 // Hands the shape built so far to the canvas, in its current colour, and
 // empties the buffer for the next.
 void EmitShape(TextTarget& t, TextEmit emit, bool boxes) {
-    ShapeBuffer& b = t.shapes;
-    if (!b.Empty()) {
+    DrawPass::ShapeBuffer& b = t.shapes;
+    if (!b.ends.empty()) {
         if (boxes)
-            t.canvas.Fill(b.points.data(), b.ends.data(), b.Count(), FillRule::Pieces);
+            t.canvas.Fill(b.points.data(), b.ends.data(), b.ends.size(), FillRule::Pieces);
         else if (emit == TextEmit::Fill)
-            t.canvas.Fill(b.points.data(), b.ends.data(), b.Count(), FillRule::EvenOdd);
+            t.canvas.Fill(b.points.data(), b.ends.data(), b.ends.size(), FillRule::EvenOdd);
         else
-            t.canvas.Stroke(b.points.data(), b.ends.data(), b.Count(), false, t.pen);
+            t.canvas.Stroke(b.points.data(), b.ends.data(), b.ends.size(), false, t.pen);
     }
     b.Clear();
 }
@@ -271,7 +270,7 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
     const double mx0 = cs * (dx - ox) - sn * (dy - oy) - dx + ox, my0 = sn * (dx - ox) + cs * (dy - oy) - dy + oy;
     const bool drawing = target && emit != TextEmit::None;
     const bool boxes = drawing && f.boxes;
-    ShapeBuffer* shape = drawing ? &target->shapes : nullptr;
+    DrawPass::ShapeBuffer* shape = drawing ? &target->shapes : nullptr;
     if (shape) shape->Clear();
     const double step = f.minStep > 0 && std::isfinite(f.minStep) ? f.minStep : 0.0;
     // The outline of a glyph box covers half a pixel beyond it.
@@ -349,7 +348,7 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
                 if (strip) {
                     // The first and the closing point always go.
                     if (k == 0 || k + 1 == count || std::fabs(px - lastX) + std::fabs(py - lastY) >= step) {
-                        shape->Add(float(px + penX - ox), float(py + penY - oy));
+                        shape->points.push_back({float(px + penX - ox), float(py + penY - oy)});
                         lastX = px;
                         lastY = py;
                     }
@@ -362,16 +361,16 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
                 }
                 Widen(frame, px + penX, py + penY);
             }
-            if (strip) shape->EndPart();
+            if (strip) shape->Close();
         }
         if (boxes && bx0 <= bx1) {
             const double corners[4][2] = {{bx0 - grow, by0 - grow}, {bx1 + grow, by0 - grow},
                                           {bx1 + grow, by1 + grow}, {bx0 - grow, by1 + grow}};
             for (const auto& q : corners) {
                 const double px = cs * q[0] - sn * q[1] - dx + ox, py = sn * q[0] + cs * q[1] - dy + oy;
-                shape->Add(float(px + penX - ox), float(py + penY - oy));
+                shape->points.push_back({float(px + penX - ox), float(py + penY - oy)});
             }
-            shape->EndPart();
+            shape->Close();
         }
         const double a = advanceScale * g->advance;
         const double ax = penSign * cs * a, ay = penSign * sn * a;
@@ -427,14 +426,14 @@ void SoftenedColor(double r, double g, double b, double value, double out[3]) {
 // The under- and overlines of a run, one stroke in the current colour.
 void DrawTextLines(TextTarget& t, const TextRun& run, const TextFrame& f) {
     if (run.lines.empty()) return;
-    ShapeBuffer& b = t.shapes;
+    DrawPass::ShapeBuffer& b = t.shapes;
     b.Clear();
     for (size_t i = 0; i + 3 < run.lines.size(); i += 4) {
-        b.Add(float(run.lines[i] - f.offsetX), float(run.lines[i + 1] - f.offsetY));
-        b.Add(float(run.lines[i + 2] - f.offsetX), float(run.lines[i + 3] - f.offsetY));
-        b.EndPart();
+        b.points.push_back({float(run.lines[i] - f.offsetX), float(run.lines[i + 1] - f.offsetY)});
+        b.points.push_back({float(run.lines[i + 2] - f.offsetX), float(run.lines[i + 3] - f.offsetY)});
+        b.Close();
     }
-    t.canvas.Stroke(b.points.data(), b.ends.data(), b.Count(), false, t.pen);
+    t.canvas.Stroke(b.points.data(), b.ends.data(), b.ends.size(), false, t.pen);
     b.Clear();
 }
 

@@ -7,6 +7,7 @@
 // pen moves with one Translate per character.
 #pragma once
 
+#include "entities/DrawPass.h"
 #include "entities/mmObject.h"
 #include "render/Canvas.h"
 
@@ -14,7 +15,6 @@
 #include <vector>
 
 class GlyphCache;
-struct ShapeBuffer;
 
 struct TextFrame {
     double scale = 0;           // glyph scale: height / box height of "A"
@@ -59,7 +59,7 @@ enum class TextEmit { None, Outline, Fill };
 // and overlines.
 struct TextTarget {
     Canvas& canvas;
-    ShapeBuffer& shapes;
+    DrawPass::ShapeBuffer& shapes;
     Pen pen;
 };
 

@@ -57,15 +57,14 @@ bool mmLeader::Build(const std::vector<Vertex2>& points, bool spline, bool arrow
 // The path one stroke, the arrowhead one filled triangle.
 void mmLeader::Draw(Canvas& canvas, DrawPass& pass, float, unsigned, double originX, double originY) {
     const size_t n = pathCount <= vertices.size() ? pathCount : vertices.size();
-    ShapeBuffer& b = pass.shapes;
+    DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();
-    for (size_t i = 0; i < n; ++i) b.Add(float(vertices[i].x - originX), float(vertices[i].y - originY));
-    b.EndPart();
-    if (!b.Empty()) canvas.Stroke(b.points.data(), b.ends.data(), b.Count(), false, Pen{float(lineWidth)});
+    for (size_t i = 0; i < n; ++i) b.points.push_back({float(vertices[i].x - originX), float(vertices[i].y - originY)});
+    if (n > 0) canvas.Stroke(b.points.data(), n, false, Pen{float(lineWidth)});
     b.Clear();
     if (!HasArrowhead()) return;
-    for (size_t i = n; i < n + 3; ++i) b.Add(float(vertices[i].x - originX), float(vertices[i].y - originY));
-    b.EndPart();
-    canvas.Fill(b.points.data(), b.ends.data(), b.Count(), FillRule::Pieces);
+    for (size_t i = n; i < n + 3; ++i) b.points.push_back({float(vertices[i].x - originX), float(vertices[i].y - originY)});
+    b.Close();
+    canvas.Fill(b.points.data(), b.ends.data(), b.ends.size(), FillRule::Pieces);
     b.Clear();
 }

@@ -18,15 +18,16 @@ bool mmMLine::AddElement(const std::vector<Vertex2>& points, bool closed) {
 
 // Every element a polyline of one stroke.
 void mmMLine::Draw(Canvas& canvas, DrawPass& pass, float, unsigned, double originX, double originY) {
-    ShapeBuffer& b = pass.shapes;
+    DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();
     size_t start = 0;
     for (size_t end : elementEnds) {
         if (end > vertices.size() || end < start) break;
-        for (size_t i = start; i < end; ++i) b.Add(float(vertices[i].x - originX), float(vertices[i].y - originY));
-        b.EndPart();
+        for (size_t i = start; i < end; ++i)
+            b.points.push_back({float(vertices[i].x - originX), float(vertices[i].y - originY)});
+        b.Close();
         start = end;
     }
-    if (!b.Empty()) canvas.Stroke(b.points.data(), b.ends.data(), b.Count(), false, Pen{float(lineWidth)});
+    if (!b.ends.empty()) canvas.Stroke(b.points.data(), b.ends.data(), b.ends.size(), false, Pen{float(lineWidth)});
     b.Clear();
 }

@@ -101,7 +101,7 @@ void mmText::Draw(Canvas& canvas, DrawPass& pass, float scale,
 
     canvas.PushMatrix();
     canvas.Translate(ClampToFloat(insX - originX), ClampToFloat(insY - originY));
-    TextTarget target{canvas, pass.shapes, Pen{float(lineWidth)}};
+    TextTarget target{canvas, pass.shape, Pen{float(lineWidth)}};
     drawnExtents(DrawTextPasses(target, text, glyphs, f, soft, c));
     canvas.PopMatrix();
 }
