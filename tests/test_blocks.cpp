@@ -395,9 +395,13 @@ TEST(BlockRef, FanOutBombStopsAtTheWorkBudget) {
 TEST(BlockRef, EveryDrawPassDrawsTheSameReferences) {
     // Two references that together do a little over half the work budget:
     // the measuring pass and the final pass must both draw every polyline.
+    // Counts the polylines drawn, whether as strokes or as the immediate
+    // calls a stroke is spelled in.
     struct CountingCanvas final : SinkCanvas {
         size_t begins = 0;
         void Begin(unsigned) override { ++begins; }
+        using SinkCanvas::Stroke;
+        void Stroke(const CanvasPoint*, const size_t*, size_t count, bool, const Pen&) override { begins += count; }
     };
     const size_t leafLines = 100, leafRefs = 400, topRefs = 2, points = 100;
     // A reference inside a block costs one, a polyline one more than its points.
@@ -487,6 +491,7 @@ TEST(BlockRef, RepeatedDrawsEmitTheSameCalls) {
     auto first = [&] {
         mmBlockRef r = Insert(L"Out", 5, 5, 1.5, 1.5, 45);
         s.canvas.calls.clear();
+        s.canvas.shapes.clear();
         DrawPass pass(s.blocks, s.glyphs);
         r.Draw(s.canvas, pass, 100, prim::LineStrip, 0, 0);
         return std::make_pair(s.canvas.calls, r.extents);

@@ -211,7 +211,11 @@ TEST(Dimension, BlockTransformKeepsTheParts) {
     // The dimension line ran from (10, 0) to (0, 0) relative to the base point:
     // turned, it runs from (0, 10) to (0, 0), placed at x = 100. The extension
     // lines ran from y = -4.375 to 1.25: turned, from x = 104.375 to 98.75.
-    const auto placed = PlacedVertices(canvas, 0, canvas.calls.size());
+    // What the reference measured: the shapes' points when its canvas hands
+    // shapes on, else the vertices of the calls they are spelled in.
+    std::vector<std::pair<double, double>> placed;
+    for (const RecordingCanvas::Placed& p : canvas.PlacedPoints()) placed.push_back({p.x, p.y});
+    if (placed.empty()) placed = PlacedVertices(canvas, 0, canvas.calls.size());
     auto drawnAt = [&](double x, double y) {
         for (const auto& v : placed)
             if (std::fabs(v.first - x) < 1e-4 && std::fabs(v.second - y) < 1e-4) return true;
