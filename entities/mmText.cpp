@@ -87,7 +87,10 @@ void mmText::Draw(Canvas& canvas, DrawPass& pass, float scale,
                    run.frame.maxY + dy + m};
     };
     // The measuring pass before a context exists only needs the extents.
-    if (canvas.Measuring()) {
+    // Inside a block reference the text draws whatever the canvas: the
+    // reference measures what its entities draw, and counts their work
+    // alike in every pass.
+    if (canvas.Measuring() && pass.active.empty()) {
         drawnExtents(RunText(text, glyphs, f, nullptr, TextEmit::None));
         return;
     }

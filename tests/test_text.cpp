@@ -2,6 +2,7 @@
 // line breaks, attachments and hostile values.
 #include "drawing/ReaderText.h"
 #include "entities/DrawPass.h"
+#include "entities/mmBlock.h"
 #include "entities/mmMText.h"
 #include "entities/mmText.h"
 #include "render/GlyphCache.h"
@@ -303,7 +304,7 @@ TEST_F(Text, UnderAndOverlinesAreOneStrokeAfterTheFill) {
     EXPECT_NEAR(over[0].x, under[1].x, 1e-4);
 }
 
-TEST_F(Text, AMeasuringCanvasGetsNoShapesAndTheSameExtents) {
+TEST_F(Text, AMeasuringCanvasGetsNoShapesAndTheSameExtentsOutsideBlocks) {
     mmText t = MakeText("Ab", 2, 3, 4, 30);
     mmMText m = MakeMText("Ab\\PC", 2, 5, 3, 4, 30);
     BlockTable blocks;
@@ -321,6 +322,16 @@ TEST_F(Text, AMeasuringCanvasGetsNoShapesAndTheSameExtents) {
         EXPECT_NEAR(e->extents.minY, drawn.minY, 1e-9);
         EXPECT_NEAR(e->extents.maxX, drawn.maxX, 1e-9);
         EXPECT_NEAR(e->extents.maxY, drawn.maxY, 1e-9);
+        // Inside a block reference it draws all the same, for the reference
+        // to measure.
+        RecordingCanvas inBlock(true);
+        mmBlock block(L"B", 0, 0, 0);
+        pass.active.push_back(&block);
+        e->Draw(inBlock, pass, 100.0f, prim::LineStrip, 0, 0);
+        pass.active.pop_back();
+        ASSERT_EQ(inBlock.shapes.size(), drawing.shapes.size());
+        for (size_t i = 0; i < inBlock.shapes.size(); ++i)
+            EXPECT_EQ(inBlock.shapes[i].points.size(), drawing.shapes[i].points.size());
     }
 }
 
