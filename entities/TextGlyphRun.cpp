@@ -1,6 +1,5 @@
 #include "entities/TextGlyphRun.h"
 
-#include "entities/StencilCover.h"
 
 #include "drawing/AciPalette.h"
 #include "drawing/DrawingColor.h"
@@ -122,6 +121,21 @@ struct Stacking {
         Pen(along, up, outX, outY);
     }
 };
+
+// Hands the shape built so far to the canvas, in its current colour, and
+// empties the buffer for the next.
+void EmitShape(TextTarget& t, TextEmit emit, bool boxes) {
+    DrawPass::ShapeBuffer& b = t.shapes;
+    if (!b.ends.empty()) {
+        if (boxes)
+            t.canvas.Fill(b.points.data(), b.ends.data(), b.ends.size(), FillRule::Pieces);
+        else if (emit == TextEmit::Fill)
+            t.canvas.Fill(b.points.data(), b.ends.data(), b.ends.size(), FillRule::EvenOdd);
+        else
+            t.canvas.Stroke(b.points.data(), b.ends.data(), b.ends.size(), false, t.pen);
+    }
+    b.Clear();
+}
 
 }  // namespace
 
@@ -365,7 +379,7 @@ double TextLineWidth(const std::u32string& text, size_t from, const GlyphCache& 
 }
 
 TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const TextFrame& f,
-                Canvas* canvas, TextEmit emit, const TextColors* colors) {
+                TextTarget* target, TextEmit emit, const TextColors* colors) {
     TextRun run;
     // The extents are gathered here, apart from the run (which the lining
     // passes by reference), and handed to it at the end.
@@ -390,17 +404,14 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
     setScale(heightFactor);
     const double dx = f.pivotX, dy = f.pivotY;
     const double mx0 = cs * (dx - ox) - sn * (dy - oy) - dx + ox, my0 = sn * (dx - ox) + cs * (dy - oy) - dy + oy;
-    const bool drawing = canvas && emit != TextEmit::None;
+    const bool drawing = target && emit != TextEmit::None;
     const bool boxes = drawing && f.boxes;
-    const unsigned primitive = emit == TextEmit::Fill ? prim::TriangleFan : prim::LineStrip;
+    DrawPass::ShapeBuffer* shape = drawing ? &target->shapes : nullptr;
+    if (shape) shape->Clear();
     const double step = f.minStep > 0 && std::isfinite(f.minStep) ? f.minStep : 0.0;
     // The outline of a glyph box covers half a pixel beyond it.
     const double grow = emit == TextEmit::Outline ? f.pixel * 0.5 : 0.0;
     double penX = 0, penY = 0;
-    // The ink since the last colour switch, for the stencil cover of a fill
-    // drawn in the colours of its switches (only then is it needed).
-    Extents stretch = run.frame;
-    const bool coloredFill = drawing && colors && emit == TextEmit::Fill && !boxes;
 
     const size_t n = text.size();
     // Under- and overlining: where each line began (its pen), while it is on.
@@ -476,19 +487,8 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
                 double outline[3], fill[3];
                 colors->For(c, outline, fill);
                 const double* rgb = emit == TextEmit::Fill ? fill : outline;
-                if (boxes) canvas->End();
-                if (!boxes && emit == TextEmit::Fill && stretch.minX <= stretch.maxX) {
-                    const double m = colors->margin;
-                    CoverStencil(*canvas, stretch.minX - ox - m, stretch.minY - oy - m, stretch.maxX - ox + m,
-                                 stretch.maxY - oy + m);
-                    canvas->EnableStencil(true);
-                    canvas->ColorMask(false);
-                    canvas->StencilFunc(stencil::Never, 0, 1);
-                    canvas->StencilOp(stencil::Invert);
-                }
-                stretch = Extents{kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
-                canvas->Color(float(rgb[0]), float(rgb[1]), float(rgb[2]));
-                if (boxes) canvas->Begin(prim::Quads);
+                EmitShape(*target, emit, boxes);
+                target->canvas.Color(float(rgb[0]), float(rgb[1]), float(rgb[2]));
             }
             continue;
         }
@@ -531,13 +531,11 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
                 for (const double* r : {&by0, &by1}) {
                     const double px = cs * *q - sn * *r - dx + ox, py = sn * *q + cs * *r - dy + oy;
                     Widen(frame, px + penX, py + penY);
-                    Widen(stretch, px + penX, py + penY);
                 }
         }
         for (const std::vector<GlyphPoint>& contour : g->contours) {
             if (quick) break;
             const bool strip = drawing && !boxes;
-            if (strip) canvas->Begin(primitive);
             double lastX = 0, lastY = 0;
             const size_t count = contour.size();
             for (size_t k = 0; k < count; ++k) {
@@ -548,7 +546,7 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
                 if (strip) {
                     // The first and the closing point always go.
                     if (k == 0 || k + 1 == count || std::fabs(px - lastX) + std::fabs(py - lastY) >= step) {
-                        canvas->Vertex(float(px + penX - ox), float(py + penY - oy));
+                        shape->points.push_back({float(px + penX - ox), float(py + penY - oy)});
                         lastX = px;
                         lastY = py;
                     }
@@ -560,17 +558,17 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
                     by1 = std::max(by1, y);
                 }
                 Widen(frame, px + penX, py + penY);
-                if (coloredFill) Widen(stretch, px + penX, py + penY);
             }
-            if (strip) canvas->End();
+            if (strip) shape->Close();
         }
         if (boxes && bx0 <= bx1) {
             const double corners[4][2] = {{bx0 - grow, by0 - grow}, {bx1 + grow, by0 - grow},
                                           {bx1 + grow, by1 + grow}, {bx0 - grow, by1 + grow}};
             for (const auto& q : corners) {
                 const double px = cs * q[0] - sn * q[1] - dx + ox, py = sn * q[0] + cs * q[1] - dy + oy;
-                canvas->Vertex(float(px + penX - ox), float(py + penY - oy));
+                shape->points.push_back({float(px + penX - ox), float(py + penY - oy)});
             }
+            shape->Close();
         }
         const double a = advanceScale * g->advance;
         const double ax = penSign * cs * a, ay = penSign * sn * a;
@@ -588,6 +586,7 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
         run.total = stacking.total + stacking.span.width;
     }
     if (lining.any) lining.EndAll(penX, penY, run);
+    if (shape) EmitShape(*target, emit, boxes);
     if (!run.lines.empty()) {  // what the lines reached
         Widen(frame, run.frame.minX, run.frame.minY);
         Widen(frame, run.frame.maxX, run.frame.maxY);
@@ -630,31 +629,30 @@ void SoftenedColor(double r, double g, double b, double value, double out[3]) {
     for (int i = 0; i < 3; ++i) out[i] = rgb[i];
 }
 
-// The under- and overlines of a run, in the current colour.
-void DrawTextLines(Canvas& canvas, const TextRun& run, const TextFrame& f) {
+// The under- and overlines of a run, one stroke in the current colour.
+void DrawTextLines(TextTarget& t, const TextRun& run, const TextFrame& f) {
     if (run.lines.empty()) return;
-    canvas.Begin(prim::Lines);
+    DrawPass::ShapeBuffer& b = t.shapes;
+    b.Clear();
     for (size_t i = 0; i + 3 < run.lines.size(); i += 4) {
-        canvas.Vertex(float(run.lines[i] - f.offsetX), float(run.lines[i + 1] - f.offsetY));
-        canvas.Vertex(float(run.lines[i + 2] - f.offsetX), float(run.lines[i + 3] - f.offsetY));
+        b.points.push_back({float(run.lines[i] - f.offsetX), float(run.lines[i + 1] - f.offsetY)});
+        b.points.push_back({float(run.lines[i + 2] - f.offsetX), float(run.lines[i + 3] - f.offsetY)});
+        b.Close();
     }
-    canvas.End();
+    t.canvas.Stroke(b.points.data(), b.ends.data(), b.ends.size(), false, t.pen);
+    b.Clear();
 }
 
-TextRun DrawTextBoxes(Canvas& canvas, const std::u32string& text, const GlyphCache& glyphs,
+TextRun DrawTextBoxes(TextTarget& target, const std::u32string& text, const GlyphCache& glyphs,
                       const TextFrame& frame, const double outline[3], const double fill[3],
                       const TextColors* colors) {
-    // Two primitives, each of one colour: a colour change inside a
-    // primitive would make the canvas hand over everything it holds.
+    // Two fills, each of one colour (one more for each colour switch).
+    Canvas& canvas = target.canvas;
     canvas.Color(float(outline[0]), float(outline[1]), float(outline[2]));
-    canvas.Begin(prim::Quads);
-    RunText(text, glyphs, frame, &canvas, TextEmit::Outline, colors);
-    canvas.End();
+    RunText(text, glyphs, frame, &target, TextEmit::Outline, colors);
     canvas.Color(float(fill[0]), float(fill[1]), float(fill[2]));
-    canvas.Begin(prim::Quads);
-    const TextRun run = RunText(text, glyphs, frame, &canvas, TextEmit::Fill, colors);
-    canvas.End();
-    DrawTextLines(canvas, run, frame);
+    const TextRun run = RunText(text, glyphs, frame, &target, TextEmit::Fill, colors);
+    DrawTextLines(target, run, frame);
     return run;
 }
 
@@ -674,23 +672,16 @@ float ClampToFloat(double v) {
     return float(v > kMax ? kMax : (v < -kMax ? -kMax : v));
 }
 
-TextRun DrawTextPasses(Canvas& canvas, const std::u32string& text, const GlyphCache& glyphs,
-                       const TextFrame& f, const double outline[3], const double fill[3], double margin,
+TextRun DrawTextPasses(TextTarget& target, const std::u32string& text, const GlyphCache& glyphs,
+                       const TextFrame& f, const double outline[3], const double fill[3],
                        const TextColors* colors) {
-    if (f.boxes) return DrawTextBoxes(canvas, text, glyphs, f, outline, fill, colors);
+    if (f.boxes) return DrawTextBoxes(target, text, glyphs, f, outline, fill, colors);
+    Canvas& canvas = target.canvas;
     canvas.Color(float(outline[0]), float(outline[1]), float(outline[2]));
-    RunText(text, glyphs, f, &canvas, TextEmit::Outline, colors);
-
+    RunText(text, glyphs, f, &target, TextEmit::Outline, colors);
     canvas.Color(float(fill[0]), float(fill[1]), float(fill[2]));
-    canvas.ClearStencil(0);
-    canvas.EnableStencil(true);
-    canvas.ColorMask(false);
-    canvas.StencilFunc(stencil::Never, 0, 1);
-    canvas.StencilOp(stencil::Invert);
-    const TextRun run = RunText(text, glyphs, f, &canvas, TextEmit::Fill, colors);
-    CoverStencil(canvas, run.frame.minX - f.offsetX - margin, run.frame.minY - f.offsetY - margin,
-                 run.frame.maxX - f.offsetX + margin, run.frame.maxY - f.offsetY + margin);
-    DrawTextLines(canvas, run, f);
+    const TextRun run = RunText(text, glyphs, f, &target, TextEmit::Fill, colors);
+    DrawTextLines(target, run, f);
     return run;
 }
 

@@ -7,12 +7,13 @@
 // pen moves with one Translate per character.
 #pragma once
 
+#include "entities/DrawPass.h"
 #include "entities/mmObject.h"
+#include "render/Canvas.h"
 
 #include <string>
 #include <vector>
 
-class Canvas;
 class GlyphCache;
 
 struct TextFrame {
@@ -45,10 +46,9 @@ struct TextFrame {
 };
 
 // Texts whose capitals are smaller than this many pixels are drawn as the
-// boxes of their glyphs, outline colour then fill colour, in one primitive
-// and without the stencil: at that size the outlines and fills paint the
-// same few pixels, and a drawing of many small texts is drawn many times
-// faster.
+// boxes of their glyphs, outline colour then fill colour, each one fill of
+// convex pieces: at that size the outlines and fills paint the same few
+// pixels, and a drawing of many small texts is drawn many times faster.
 constexpr double kBoxTextPixels = 2.0;
 
 // Sets the level of detail for drawing at `scale` pixels per drawing unit:
@@ -57,6 +57,15 @@ constexpr double kBoxTextPixels = 2.0;
 void SetTextDetail(TextFrame& frame, float scale);
 
 enum class TextEmit { None, Outline, Fill };
+
+// Where a drawing run sends its shapes: the canvas, the pass's scratch
+// buffer they are built in, and the pen of the outlines and of the under-
+// and overlines.
+struct TextTarget {
+    Canvas& canvas;
+    DrawPass::ShapeBuffer& shapes;
+    Pen pen;
+};
 
 struct TextRun {
     Extents frame{kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};  // in the drawing frame
@@ -174,40 +183,39 @@ struct TextColors {
     double outline[3] = {0, 0, 0};
     double fill[3] = {0, 0, 0};
     double background = 0;
-    double margin = 0;  // of the stencil cover of each coloured stretch
     void For(char32_t colorSwitch, double outOutline[3], double outFill[3]) const;
 };
 
-// Places every character; emits its contours through the canvas when one is
-// given (each contour one primitive of its own; with frame.boxes the four
-// corners of each glyph box, into a GL_QUADS primitive the caller has
-// opened, grown by half a pixel for the outline), and measures the frame
+// Places every character; emits its contours to the target when one is
+// given, in the colour current on its canvas, and measures the frame
 // extents (a text without ink, such as an empty one, measures as its pen
-// start).
+// start). Outline: the contours as open polylines (each closing on its
+// first point) of one stroke; fill: the contours as the loops of one
+// even-odd fill; with frame.boxes each glyph's box as a piece of one fill
+// of convex pieces instead, grown by half a pixel for the outline.
 // Format switches change the glyph scale from their place on, and with
-// `colors` the colour: outline strips take it, glyph boxes close their
-// primitive and open another, and a fill covers the stencil of the stretch
-// before a colour switch in that stretch's colour (the stencil set as
-// DrawTextPasses sets it). Height changes keep the line distance.
+// `colors` the colour: the shape of the stretch before a colour switch is
+// emitted in that stretch's colour, and the next stretch starts a shape of
+// its own in the switch's colour. Height changes keep the line distance.
 TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const TextFrame& frame,
-                Canvas* canvas, TextEmit emit, const TextColors* colors = nullptr);
+                TextTarget* target, TextEmit emit, const TextColors* colors = nullptr);
 
 // The outline colour: (r, g, b) with its HSV value replaced by `value`.
 void SoftenedColor(double r, double g, double b, double value, double out[3]);
 
 // Draws a text below kBoxTextPixels: its glyph boxes, grown by half a pixel
 // in the outline colour, then exact in the fill colour; returns the fill run.
-TextRun DrawTextBoxes(Canvas& canvas, const std::u32string& text, const GlyphCache& glyphs,
+TextRun DrawTextBoxes(TextTarget& target, const std::u32string& text, const GlyphCache& glyphs,
                       const TextFrame& frame, const double outline[3], const double fill[3],
                       const TextColors* colors = nullptr);
 
 // The drawing passes of a text whose pen frame is `frame`, at the canvas's
-// current origin: the outline in `outline`, then the fill in `fill` (every
-// contour inverts the stencil, then one quad over the ink, grown by
-// `margin`, paints the odd cells); glyph boxes instead below kBoxTextPixels.
-// Returns the run of the fill.
-TextRun DrawTextPasses(Canvas& canvas, const std::u32string& text, const GlyphCache& glyphs,
-                       const TextFrame& frame, const double outline[3], const double fill[3], double margin,
+// current origin: the outline strokes in `outline`, then the even-odd fill
+// of the contours in `fill`, then the under- and overlines as strokes in
+// the colour the fill ends in; glyph boxes instead below kBoxTextPixels. Returns the
+// run of the fill.
+TextRun DrawTextPasses(TextTarget& target, const std::u32string& text, const GlyphCache& glyphs,
+                       const TextFrame& frame, const double outline[3], const double fill[3],
                        const TextColors* colors = nullptr);
 
 // The fill colour of a text of this RGB word (white on white drawn black),

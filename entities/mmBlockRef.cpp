@@ -94,7 +94,7 @@ void mmBlockRef::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, dou
 
     // The outermost reference measures what it and the references inside it
     // draw; the measuring pass (no context) only measures.
-    MeasuringCanvas measure(dynamic_cast<NullCanvas*>(&canvas) ? nullptr : &canvas, pass.work);
+    MeasuringCanvas measure(canvas.Measuring() ? nullptr : &canvas, pass.work);
     Canvas& target = outermost ? static_cast<Canvas&>(measure) : canvas;
     const double ix = vertices[0].x, iy = vertices[0].y;
     target.PushMatrix();
@@ -120,6 +120,8 @@ void mmBlockRef::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, dou
             pass.work += 1 + LayoutWork(*child);
             const DrawColor c = ChildDrawColor(child->colorIndex == 0 ? ownRgb : child->rgb, pass.background);
             target.Color(c.r, c.g, c.b);
+            // Entities that take their pen from the canvas's current width
+            // (those still drawing in immediate calls) get the child's.
             target.LineWidth(float(child->lineWidth));
             const uint64_t before = pass.work;
             DrawInLineType(*child, target, pass, childScale, 0, 0);

@@ -551,7 +551,11 @@ void mmDimension::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned pri
         }
         return;
     }
-    for (mmObject* part : DrawnParts()) part->Draw(canvas, pass, scale, primitive, originX, originY);
+    // The parts draw in the dimension's line width.
+    for (mmObject* part : DrawnParts()) {
+        part->lineWidth = lineWidth;
+        part->Draw(canvas, pass, scale, primitive, originX, originY);
+    }
     // The text measures its glyphs as it draws.
     if (pass.active.empty()) UpdateExtents();
 }

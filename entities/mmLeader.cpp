@@ -1,5 +1,6 @@
 #include "entities/mmLeader.h"
 
+#include "entities/DrawPass.h"
 #include "render/Canvas.h"
 
 #include <cmath>
@@ -53,14 +54,17 @@ bool mmLeader::Build(const std::vector<Vertex2>& points, bool spline, bool arrow
     return true;
 }
 
-void mmLeader::Draw(Canvas& canvas, DrawPass&, float, unsigned primitive, double originX, double originY) {
-    const bool ownPrimitive = primitive != prim::TriangleFan;
+// The path one stroke, the arrowhead one filled triangle.
+void mmLeader::Draw(Canvas& canvas, DrawPass& pass, float, unsigned, double originX, double originY) {
     const size_t n = pathCount <= vertices.size() ? pathCount : vertices.size();
-    if (ownPrimitive) canvas.Begin(primitive);
-    for (size_t i = 0; i < n; ++i) canvas.Vertex(float(vertices[i].x - originX), float(vertices[i].y - originY));
-    if (ownPrimitive) canvas.End();
-    if (!ownPrimitive || !HasArrowhead()) return;
-    canvas.Begin(prim::Triangles);
-    for (size_t i = n; i < n + 3; ++i) canvas.Vertex(float(vertices[i].x - originX), float(vertices[i].y - originY));
-    canvas.End();
+    DrawPass::ShapeBuffer& b = pass.shape;
+    b.Clear();
+    for (size_t i = 0; i < n; ++i) b.points.push_back({float(vertices[i].x - originX), float(vertices[i].y - originY)});
+    if (n > 0) canvas.Stroke(b.points.data(), n, false, Pen{float(lineWidth)});
+    b.Clear();
+    if (!HasArrowhead()) return;
+    for (size_t i = n; i < n + 3; ++i) b.points.push_back({float(vertices[i].x - originX), float(vertices[i].y - originY)});
+    b.Close();
+    canvas.Fill(b.points.data(), b.ends.data(), b.ends.size(), FillRule::Pieces);
+    b.Clear();
 }

@@ -17,23 +17,30 @@ bool mmMLine::AddElement(const std::vector<Vertex2>& points, bool closed) {
     return true;
 }
 
-void mmMLine::Draw(Canvas& canvas, DrawPass& pass, float, unsigned primitive, double originX, double originY) {
-    const bool ownPrimitive = primitive != prim::TriangleFan;
-    // Element colours only where this entity opens its own primitives.
-    const bool styled = ownPrimitive && !elementRgb.empty();
+// Every element a polyline; all in one stroke unless the style gives the
+// elements colours of their own, then a stroke each in its colour.
+void mmMLine::Draw(Canvas& canvas, DrawPass& pass, float, unsigned, double originX, double originY) {
+    DrawPass::ShapeBuffer& b = pass.shape;
+    b.Clear();
+    const bool styled = !elementRgb.empty();
+    const Pen pen{float(lineWidth)};
     size_t start = 0;
     for (size_t k = 0; k < elementEnds.size(); ++k) {
         const size_t end = elementEnds[k];
         if (end > vertices.size() || end < start) break;
+        for (size_t i = start; i < end; ++i)
+            b.points.push_back({float(vertices[i].x - originX), float(vertices[i].y - originY)});
+        b.Close();
         if (styled) {
             const uint32_t c = k < elementRgb.size() ? elementRgb[k] : rgb;
             const DrawColor d = pass.active.empty() ? EntityDrawColor(c, pass.background)
                                                     : ChildDrawColor(c, pass.background);
             canvas.Color(d.r, d.g, d.b);
+            canvas.Stroke(b.points.data(), b.ends.data(), b.ends.size(), false, pen);
+            b.Clear();
         }
-        if (ownPrimitive) canvas.Begin(primitive);
-        for (size_t i = start; i < end; ++i) canvas.Vertex(float(vertices[i].x - originX), float(vertices[i].y - originY));
-        if (ownPrimitive) canvas.End();
         start = end;
     }
+    if (!b.ends.empty()) canvas.Stroke(b.points.data(), b.ends.data(), b.ends.size(), false, pen);
+    b.Clear();
 }

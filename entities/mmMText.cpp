@@ -100,7 +100,10 @@ void mmMText::Draw(Canvas& canvas, DrawPass& pass, float scale,
                    run.frame.maxY + dy + m};
     };
     // The measuring pass before a context exists only needs the extents.
-    if (dynamic_cast<NullCanvas*>(&canvas)) {
+    // Inside a block reference the text draws whatever the canvas: the
+    // reference measures what its entities draw, and counts their work
+    // alike in every pass.
+    if (canvas.Measuring() && pass.active.empty()) {
         drawnExtents(RunText(text, glyphs, f, nullptr, TextEmit::None));
         return;
     }
@@ -120,7 +123,7 @@ void mmMText::Draw(Canvas& canvas, DrawPass& pass, float scale,
         colors.fill[k] = c[k];
     }
     colors.background = pass.background;
-    colors.margin = m;
-    drawnExtents(DrawTextPasses(canvas, text, glyphs, f, soft, c, m, &colors));
+    TextTarget target{canvas, pass.shape, Pen{float(lineWidth)}};
+    drawnExtents(DrawTextPasses(target, text, glyphs, f, soft, c, &colors));
     canvas.PopMatrix();
 }

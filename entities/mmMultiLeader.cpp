@@ -7,8 +7,15 @@
 
 void mmMultiLeader::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned primitive, double originX,
                          double originY) {
-    for (const auto& line : lines) line->Draw(canvas, pass, scale, primitive, originX, originY);
-    if (content && content->visible) content->Draw(canvas, pass, scale, primitive, originX, originY);
+    // The leaders and the content draw in the multileader's line width.
+    for (const auto& line : lines) {
+        line->lineWidth = lineWidth;
+        line->Draw(canvas, pass, scale, primitive, originX, originY);
+    }
+    if (content && content->visible) {
+        content->lineWidth = lineWidth;
+        content->Draw(canvas, pass, scale, primitive, originX, originY);
+    }
     if (pass.active.empty()) UpdateExtents();
 }
 

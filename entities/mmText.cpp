@@ -99,7 +99,10 @@ void mmText::Draw(Canvas& canvas, DrawPass& pass, float scale,
                    run.frame.maxY + dy + m};
     };
     // The measuring pass before a context exists only needs the extents.
-    if (dynamic_cast<NullCanvas*>(&canvas)) {
+    // Inside a block reference the text draws whatever the canvas: the
+    // reference measures what its entities draw, and counts their work
+    // alike in every pass.
+    if (canvas.Measuring() && pass.active.empty()) {
         drawnExtents(RunText(text, glyphs, f, nullptr, TextEmit::None));
         return;
     }
@@ -113,6 +116,7 @@ void mmText::Draw(Canvas& canvas, DrawPass& pass, float scale,
 
     canvas.PushMatrix();
     canvas.Translate(ClampToFloat(insX - originX + f.pivotX), ClampToFloat(insY - originY + f.pivotY));
+    TextTarget target{canvas, pass.shape, Pen{float(lineWidth)}};
     if (paragraphs) {
         TextColors colors;
         for (int k = 0; k < 3; ++k) {
@@ -120,10 +124,9 @@ void mmText::Draw(Canvas& canvas, DrawPass& pass, float scale,
             colors.fill[k] = c[k];
         }
         colors.background = pass.background;
-        colors.margin = m;
-        drawnExtents(DrawTextPasses(canvas, text, glyphs, f, soft, c, m, &colors));
+        drawnExtents(DrawTextPasses(target, text, glyphs, f, soft, c, &colors));
     } else {
-        drawnExtents(DrawTextPasses(canvas, text, glyphs, f, soft, c, m));
+        drawnExtents(DrawTextPasses(target, text, glyphs, f, soft, c));
     }
     canvas.PopMatrix();
 }

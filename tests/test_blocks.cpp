@@ -395,6 +395,7 @@ TEST(BlockRef, FanOutBombStopsAtTheWorkBudget) {
 TEST(BlockRef, EveryDrawPassDrawsTheSameReferences) {
     // Two references that together do a little over half the work budget:
     // the measuring pass and the final pass must both draw every polyline.
+    // Counts the polylines stroked.
     struct CountingCanvas final : SinkCanvas {
         size_t begins = 0;  // polylines drawn
         using SinkCanvas::Stroke;

@@ -150,6 +150,26 @@ TEST(Dimension, OrdinatesMeasureFromTheOrigin) {
     EXPECT_EQ(c.Count(Op::PointSize), 1u);  // only the first definition point
 }
 
+TEST(Dimension, TextDrawsInTheDimensionsLineWidth) {
+    // The draw loop sets the width of the dimension; its text strokes its
+    // outline with it, whatever the text held.
+    mmDimension m = Make({1, 0, 0, 10, 0, 10, 5});
+    m.lineWidth = 3;
+    m.dimText.lineWidth = 1;
+    RecordingCanvas c;
+    BlockTable blocks;
+    DrawPass pass(blocks, Glyphs());
+    m.Draw(c, pass, 10, prim::LineStrip, 0, 0);
+    const auto strokes = c.Of(Op::Stroke);
+    ASSERT_FALSE(strokes.empty());
+    for (const RecordingCanvas::Shape* s : strokes) EXPECT_EQ(s->pen.width, 3.0f);
+    // The text "10": its outline and its even-odd fill.
+    const auto fills = c.Of(Op::Fill);
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0]->rule, FillRule::EvenOdd);
+    EXPECT_EQ(fills[0]->Polylines(), Glyphs().Record('1').contours.size() + Glyphs().Record('0').contours.size());
+}
+
 TEST(Dimension, OtherTypesShowOnlyTheirText) {
     mmDimension m;
     m.InitParts();
@@ -192,7 +212,11 @@ TEST(Dimension, BlockTransformKeepsTheParts) {
     // The dimension line ran from (10, 0) to (0, 0) relative to the base point:
     // turned, it runs from (0, 10) to (0, 0), placed at x = 100. The extension
     // lines ran from y = -4.375 to 1.25: turned, from x = 104.375 to 98.75.
-    const auto placed = PlacedVertices(canvas, 0, canvas.calls.size());
+    // What the reference measured: the shapes' points when its canvas hands
+    // shapes on, else the vertices of the calls they are spelled in.
+    std::vector<std::pair<double, double>> placed;
+    for (const RecordingCanvas::Placed& p : canvas.PlacedPoints()) placed.push_back({p.x, p.y});
+    if (placed.empty()) placed = PlacedVertices(canvas, 0, canvas.calls.size());
     auto drawnAt = [&](double x, double y) {
         for (const auto& v : placed)
             if (std::fabs(v.first - x) < 1e-4 && std::fabs(v.second - y) < 1e-4) return true;
@@ -246,8 +270,9 @@ TEST(BlockText, TextInAScaledInsertGrowsWithIt) {
         EXPECT_LT(r.extents.maxX - r.extents.minX, 1.2 * scale + 0.2) << scale;
         EXPECT_GT(along[k - 1], r.extents.maxX - r.extents.minX) << scale;
     }
-    // The drawn text widens its extents by one pixel (0.1 units) each way.
-    EXPECT_NEAR(along[1] - 0.2, 3 * (along[0] - 0.2), 1e-6);
+    // The reference measures what the text draws under its transform: three
+    // times as long (the points kept at each level of detail aside).
+    EXPECT_NEAR(along[1], 3 * along[0], 1e-3 * along[1]);
 }
 
 TEST(BlockText, DimensionTextInAScaledInsertGrowsAndTurnsWithIt) {
@@ -363,14 +388,18 @@ TEST(Dimension, CurveKindsDrawFilledArrowheadsOrTicks) {
     const Vertex2 a = ticks.arrow1.vertices[0], b = ticks.arrow1.vertices[2];
     EXPECT_NEAR((a.x + b.x) / 2, 10, 1e-9);
     EXPECT_NEAR(std::fabs(a.x - b.x), std::fabs(a.y - b.y), 1e-9);
-    // What the filled kind emits: the arc, then the two arrowheads filled.
+    // What the filled kind emits: the arc, then the two arrowheads filled
+    // as pieces (the text's glyphs are even-odd fills of their own).
     RecordingCanvas canvas;
     BlockTable blocks;
     DrawPass pass(blocks, Glyphs());
     filled.Draw(canvas, pass, 10, prim::LineStrip, 0, 0);
-    EXPECT_EQ(canvas.Of(Op::Fill).size(), 2u);
+    std::vector<const RecordingCanvas::Shape*> heads;
+    for (const RecordingCanvas::Shape* f : canvas.Of(Op::Fill))
+        if (f->rule == FillRule::Pieces) heads.push_back(f);
+    ASSERT_EQ(heads.size(), 2u);
     ASSERT_FALSE(canvas.Of(Op::Stroke).empty());
-    EXPECT_LT(canvas.Of(Op::Stroke).front()->call, canvas.Of(Op::Fill).front()->call);
+    EXPECT_LT(canvas.Of(Op::Stroke).front()->call, heads.front()->call);
 }
 
 TEST(Dimension, MirroredAngleKeepsItsArcOnItsLines) {

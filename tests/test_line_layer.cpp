@@ -219,6 +219,7 @@ TEST(GlCanvas, LayerGivesThePixelsOfOpenGLAroundFillsAndTexts) {
         c.PointSize(1);
         if (glyphs.FontFound()) {
             c.LineWidth(2);
+            text.lineWidth = 2;  // the pen of its outline strokes
             DrawPass pass(blocks, glyphs);
             text.Draw(c, pass, 1.0f, prim::LineStrip, 0, 0);
             c.LineWidth(1);

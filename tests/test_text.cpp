@@ -1,12 +1,12 @@
 // Single- and multi-line texts: what they emit, where the ink lands, colours,
 // line breaks, attachments and hostile values.
+#include "drawing/ReaderText.h"
 #include "entities/DrawPass.h"
+#include "entities/mmBlock.h"
 #include "entities/mmMText.h"
 #include "entities/mmText.h"
 #include "render/GlyphCache.h"
 #include "render/RecordingCanvas.h"
-
-#include "render/Affine2D.h"
 
 #include <gtest/gtest.h>
 
@@ -27,29 +27,31 @@ const GlyphCache& Glyphs() {
     return cache;
 }
 
-using Affine = Affine2D;
+// What a text emits, one polyline or loop at a time: the outline strokes,
+// the loops of the even-odd fill and the glyph boxes of a fill of pieces.
+enum class Kind { Outline, Fill, Boxes };
 
 struct Shape {
-    unsigned primitive;
+    Kind kind;
     std::vector<std::pair<double, double>> points;  // in drawing coordinates
 };
 
 struct Replay {
     std::vector<Shape> shapes;
     std::vector<std::array<double, 3>> colors;
-    double minX(unsigned p) const { return Bound(p, 0, -1); }
-    double maxX(unsigned p) const { return Bound(p, 0, 1); }
-    double minY(unsigned p) const { return Bound(p, 1, -1); }
-    double maxY(unsigned p) const { return Bound(p, 1, 1); }
-    size_t Count(unsigned p) const {
+    double minX(Kind p) const { return Bound(p, 0, -1); }
+    double maxX(Kind p) const { return Bound(p, 0, 1); }
+    double minY(Kind p) const { return Bound(p, 1, -1); }
+    double maxY(Kind p) const { return Bound(p, 1, 1); }
+    size_t Count(Kind p) const {
         size_t n = 0;
-        for (const Shape& s : shapes) n += s.primitive == p;
+        for (const Shape& s : shapes) n += s.kind == p;
         return n;
     }
-    double Bound(unsigned p, int axis, int sign) const {
+    double Bound(Kind p, int axis, int sign) const {
         double v = sign < 0 ? 1e300 : -1e300;
         for (const Shape& s : shapes)
-            if (s.primitive == p)
+            if (s.kind == p)
                 for (const auto& q : s.points) {
                     const double c = axis == 0 ? q.first : q.second;
                     v = sign < 0 ? std::min(v, c) : std::max(v, c);
@@ -58,28 +60,22 @@ struct Replay {
     }
 };
 
+// The polylines and loops of the recorded shapes where they land, and the
+// colours in the order they were set.
 Replay Play(const RecordingCanvas& rc) {
+    using Op = RecordingCanvas::Op;
     Replay r;
-    std::vector<Affine> stack(1);
-    for (const auto& call : rc.calls) {
-        using Op = RecordingCanvas::Op;
-        Affine& m = stack.back();
-        switch (call.op) {
-            case Op::PushMatrix: stack.push_back(stack.back()); break;
-            case Op::PopMatrix: if (stack.size() > 1) stack.pop_back(); break;
-            case Op::Translate: m.Translate(call.a, call.b); break;
-            case Op::Rotate: m.Rotate(call.a); break;
-            case Op::Scale: m.Scale(call.a, call.b); break;
-            case Op::Begin: r.shapes.push_back({unsigned(call.a), {}}); break;
-            case Op::Vertex:
-                if (!r.shapes.empty())
-                    r.shapes.back().points.push_back(
-                        {m.a * call.a + m.c * call.b + m.e, m.b * call.a + m.d * call.b + m.f});
-                break;
-            case Op::Color: r.colors.push_back({call.a, call.b, call.c}); break;
-            default: break;
+    for (const RecordingCanvas::Shape& s : rc.shapes) {
+        if (s.op != Op::Stroke && s.op != Op::Fill) continue;
+        const Kind kind = s.op == Op::Stroke ? Kind::Outline : s.rule == FillRule::EvenOdd ? Kind::Fill : Kind::Boxes;
+        for (size_t i = 0; i < s.Polylines(); ++i) {
+            Shape shape{kind, {}};
+            for (const RecordingCanvas::Placed& p : s.Part(i)) shape.points.push_back({p.x, p.y});
+            r.shapes.push_back(std::move(shape));
         }
     }
+    for (const auto& call : rc.calls)
+        if (call.op == Op::Color) r.colors.push_back({call.a, call.b, call.c});
     return r;
 }
 
@@ -131,12 +127,12 @@ TEST_F(Text, CapitalAOfHeight10IsExactly10TallFromX0) {
     mmText t = MakeText("A", 10);
     EXPECT_EQ(t.type, TypeCode::Text);
     const Replay r = DrawOnce(t);
-    ASSERT_EQ(r.Count(prim::TriangleFan), 2u);  // outer contour and the counter
-    ASSERT_EQ(r.Count(prim::LineStrip), 2u);
-    EXPECT_NEAR(r.maxY(prim::TriangleFan) - r.minY(prim::TriangleFan), 10.0, 1e-4);
-    EXPECT_NEAR(r.minY(prim::TriangleFan), 0.0, 1e-4);
-    EXPECT_NEAR(r.minX(prim::TriangleFan), 0.0, 1e-4);
-    EXPECT_NEAR(r.minX(prim::LineStrip), 0.0, 1e-4);
+    ASSERT_EQ(r.Count(Kind::Fill), 2u);  // outer contour and the counter
+    ASSERT_EQ(r.Count(Kind::Outline), 2u);
+    EXPECT_NEAR(r.maxY(Kind::Fill) - r.minY(Kind::Fill), 10.0, 1e-4);
+    EXPECT_NEAR(r.minY(Kind::Fill), 0.0, 1e-4);
+    EXPECT_NEAR(r.minX(Kind::Fill), 0.0, 1e-4);
+    EXPECT_NEAR(r.minX(Kind::Outline), 0.0, 1e-4);
     EXPECT_NEAR(t.width, Advance("A", 10), 1e-9);
     // Extents: the ink widened by one pixel (scale 100).
     EXPECT_NEAR(t.extents.maxY, 10.01, 1e-4);
@@ -146,25 +142,25 @@ TEST_F(Text, CapitalAOfHeight10IsExactly10TallFromX0) {
 TEST_F(Text, InsertionPointMovesTheInk) {
     mmText t = MakeText("A", 10, 100, 50);
     const Replay r = DrawOnce(t);
-    EXPECT_NEAR(r.minX(prim::TriangleFan), 100.0, 1e-4);
-    EXPECT_NEAR(r.minY(prim::TriangleFan), 50.0, 1e-4);
+    EXPECT_NEAR(r.minX(Kind::Fill), 100.0, 1e-4);
+    EXPECT_NEAR(r.minY(Kind::Fill), 50.0, 1e-4);
     // The origin handed to Draw is subtracted.
     RecordingCanvas rc;
     BlockTable blocks;
     DrawPass pass(blocks, Glyphs());
     t.Draw(rc, pass, 100.0f, prim::LineStrip, 100.0, 50.0);
-    EXPECT_NEAR(Play(rc).minX(prim::TriangleFan), 0.0, 1e-4);
+    EXPECT_NEAR(Play(rc).minX(Kind::Fill), 0.0, 1e-4);
 }
 
 TEST_F(Text, Rotation90RunsUpwards) {
     mmText t = MakeText("AAAA", 2.5, 0, 0, 90);
     const Replay r = DrawOnce(t);
     const double w = Advance("AAAA", 2.5);
-    EXPECT_NEAR(r.minY(prim::TriangleFan), 0.0, 1e-4);
-    EXPECT_NEAR(r.maxY(prim::TriangleFan), w - 2 * 2.5 * Glyphs().Record('A').originX /
+    EXPECT_NEAR(r.minY(Kind::Fill), 0.0, 1e-4);
+    EXPECT_NEAR(r.maxY(Kind::Fill), w - 2 * 2.5 * Glyphs().Record('A').originX /
                                                  Glyphs().Record('A').boxHeight, 1e-3);
-    EXPECT_NEAR(r.minX(prim::TriangleFan), -2.5, 1e-4);
-    EXPECT_NEAR(r.maxX(prim::TriangleFan), 0.0, 1e-4);
+    EXPECT_NEAR(r.minX(Kind::Fill), -2.5, 1e-4);
+    EXPECT_NEAR(r.maxX(Kind::Fill), 0.0, 1e-4);
     // Layout already knows the rotated extents.
     mmText u = MakeText("AAAA", 2.5, 0, 0, 90);
     EXPECT_NEAR(u.extents.minX, -2.5, 1e-4);
@@ -209,37 +205,134 @@ TEST_F(Text, OutlineIsTheSoftenedColourAndFillTheColour) {
     }
 }
 
-TEST_F(Text, FillGoesThroughTheStencilAndClearsIt) {
-    mmText t = MakeText("O", 1);
+TEST_F(Text, OutlineIsOneStrokeAndFillOneEvenOddShapeOfTheContours) {
+    mmText t = MakeText("O", 1, 2, 3);
+    t.lineWidth = 3;
     RecordingCanvas rc;
     BlockTable blocks;
     DrawPass pass(blocks, Glyphs());
     t.Draw(rc, pass, 10.0f, prim::LineStrip, 0, 0);
     using Op = RecordingCanvas::Op;
-    std::vector<RecordingCanvas::Call> stencilCalls;
-    for (const auto& c : rc.calls)
-        if (c.op == Op::StencilFunc || c.op == Op::StencilOp || c.op == Op::ColorMask ||
-            c.op == Op::EnableStencil || c.op == Op::ClearStencil)
-            stencilCalls.push_back(c);
-    ASSERT_EQ(stencilCalls.size(), 9u);
-    EXPECT_EQ(stencilCalls[0].op, Op::ClearStencil);
-    EXPECT_EQ(stencilCalls[1].op, Op::EnableStencil);
-    EXPECT_EQ(stencilCalls[1].a, 1.0);
-    EXPECT_EQ(stencilCalls[2].op, Op::ColorMask);
-    EXPECT_EQ(stencilCalls[2].a, 0.0);
-    EXPECT_EQ(stencilCalls[3].a, double(stencil::Never));
-    EXPECT_EQ(stencilCalls[4].a, double(stencil::Invert));
-    EXPECT_EQ(stencilCalls[5].a, 1.0);  // colour back on
-    EXPECT_EQ(stencilCalls[6].a, double(stencil::Equal));
-    EXPECT_EQ(stencilCalls[6].b, 1.0);
-    EXPECT_EQ(stencilCalls[7].a, double(stencil::Zero));
-    EXPECT_EQ(stencilCalls[8].a, 0.0);  // stencil off
-    // The cover quad spans the ink plus one pixel (0.1 units at scale 10).
+    const size_t contours = Glyphs().Record('O').contours.size();
+    ASSERT_EQ(contours, 2u);  // the ring and its counter
+    ASSERT_EQ(rc.shapes.size(), 2u);
+    // First the outline: each contour an open polyline back to its first
+    // point, in the text's line width and the outline colour.
+    const RecordingCanvas::Shape& outline = rc.shapes[0];
+    ASSERT_EQ(outline.op, Op::Stroke);
+    EXPECT_FALSE(outline.closed);
+    EXPECT_EQ(outline.pen.width, 3.0f);
+    EXPECT_EQ(outline.pen.pattern, nullptr);
+    ASSERT_EQ(outline.Polylines(), contours);
+    EXPECT_NEAR(outline.r, 0.5, 1e-6);
+    // Then the fill: the same contours as the loops of one even-odd fill
+    // (the counter stays empty), in the fill colour.
+    const RecordingCanvas::Shape& fill = rc.shapes[1];
+    ASSERT_EQ(fill.op, Op::Fill);
+    EXPECT_EQ(fill.rule, FillRule::EvenOdd);
+    EXPECT_FALSE(fill.clipped);
+    EXPECT_NEAR(fill.r, 0.0, 1e-6);
+    ASSERT_EQ(fill.Polylines(), contours);
+    EXPECT_EQ(fill.ends, outline.ends);
+    for (size_t i = 0; i < contours; ++i) {
+        const auto loop = fill.Part(i), strip = outline.Part(i);
+        ASSERT_GE(loop.size(), 3u);
+        EXPECT_NEAR(loop.front().x, loop.back().x, 1e-6);  // closed on its first point
+        EXPECT_NEAR(loop.front().y, loop.back().y, 1e-6);
+        for (size_t k = 0; k < loop.size(); ++k) {
+            EXPECT_EQ(loop[k].x, strip[k].x);
+            EXPECT_EQ(loop[k].y, strip[k].y);
+        }
+    }
+    // The ring holds its counter: the outer loop's box holds the inner one.
     const Replay r = Play(rc);
-    ASSERT_EQ(r.Count(prim::Quads), 1u);
-    EXPECT_NEAR(r.minX(prim::Quads), r.minX(prim::TriangleFan) - 0.1, 1e-5);
-    EXPECT_NEAR(r.maxY(prim::Quads), r.maxY(prim::TriangleFan) + 0.1, 1e-5);
+    ASSERT_EQ(r.Count(Kind::Fill), 2u);
+    double box[2][4];
+    for (size_t i = 0; i < 2; ++i) {
+        box[i][0] = box[i][1] = 1e300;
+        box[i][2] = box[i][3] = -1e300;
+        for (const auto& p : r.shapes[2 + i].points) {
+            box[i][0] = std::min(box[i][0], p.first);
+            box[i][1] = std::min(box[i][1], p.second);
+            box[i][2] = std::max(box[i][2], p.first);
+            box[i][3] = std::max(box[i][3], p.second);
+        }
+    }
+    const int outer = box[0][2] - box[0][0] > box[1][2] - box[1][0] ? 0 : 1, inner = 1 - outer;
+    EXPECT_LT(box[outer][0], box[inner][0]);
+    EXPECT_LT(box[outer][1], box[inner][1]);
+    EXPECT_GT(box[outer][2], box[inner][2]);
+    EXPECT_GT(box[outer][3], box[inner][3]);
+    // Placed at the insertion point.
+    EXPECT_NEAR(r.minY(Kind::Fill), 3.0 + Glyphs().Record('O').inkMinY / Glyphs().Record('A').boxHeight, 1e-4);
     EXPECT_EQ(rc.Count(Op::PushMatrix), rc.Count(Op::PopMatrix));
+}
+
+TEST_F(Text, UnderAndOverlinesAreOneStrokeAfterTheFill) {
+    const std::u32string s = {kUnderlineSwitch, 'H', 'H', kUnderlineSwitch, kOverlineSwitch, 'H', 'H'};
+    mmText t(s, Glyphs());
+    t.SetInsertionPoint(5, 7);
+    t.SetHeight(2, Glyphs());
+    t.Layout(Glyphs());
+    t.lineWidth = 2;
+    RecordingCanvas rc;
+    BlockTable blocks;
+    DrawPass pass(blocks, Glyphs());
+    t.Draw(rc, pass, 100.0f, prim::LineStrip, 0, 0);
+    using Op = RecordingCanvas::Op;
+    // The outline, the fill, then both lines as the polylines of one stroke
+    // in the fill colour and the text's line width.
+    ASSERT_EQ(rc.shapes.size(), 3u);
+    EXPECT_EQ(rc.shapes[0].op, Op::Stroke);
+    EXPECT_EQ(rc.shapes[1].op, Op::Fill);
+    const RecordingCanvas::Shape& lines = rc.shapes[2];
+    ASSERT_EQ(lines.op, Op::Stroke);
+    EXPECT_FALSE(lines.closed);
+    EXPECT_EQ(lines.pen.width, 2.0f);
+    EXPECT_EQ(lines.r, rc.shapes[1].r);
+    ASSERT_EQ(lines.Polylines(), 2u);
+    const auto under = lines.Part(0), over = lines.Part(1);
+    ASSERT_EQ(under.size(), 2u);
+    ASSERT_EQ(over.size(), 2u);
+    // Below the base line and above the capitals, each along two letters,
+    // the overline going on where the underline stops.
+    const double hh = Advance("HH", 2);
+    for (const auto& p : under) EXPECT_NEAR(p.y, 7 - 0.2 * 2, 1e-4);
+    for (const auto& p : over) EXPECT_NEAR(p.y, 7 + 1.2 * 2, 1e-4);
+    EXPECT_NEAR(under[1].x - under[0].x, hh, 1e-4);
+    EXPECT_NEAR(over[1].x - over[0].x, hh, 1e-4);
+    EXPECT_NEAR(over[0].x, under[1].x, 1e-4);
+}
+
+TEST_F(Text, AMeasuringCanvasGetsNoShapesAndTheSameExtentsOutsideBlocks) {
+    mmText t = MakeText("Ab", 2, 3, 4, 30);
+    mmMText m = MakeMText("Ab\\PC", 2, 5, 3, 4, 30);
+    BlockTable blocks;
+    DrawPass pass(blocks, Glyphs());
+    for (mmObject* e : std::initializer_list<mmObject*>{&t, &m}) {
+        RecordingCanvas drawing, measuring(true);
+        e->Draw(drawing, pass, 100.0f, prim::LineStrip, 0, 0);
+        const Extents drawn = e->extents;
+        ASSERT_FALSE(drawing.shapes.empty());
+        e->extents = Extents{0, 0, 0, 0};
+        e->Draw(measuring, pass, 100.0f, prim::LineStrip, 0, 0);
+        EXPECT_TRUE(measuring.shapes.empty());
+        EXPECT_TRUE(measuring.calls.empty());
+        EXPECT_NEAR(e->extents.minX, drawn.minX, 1e-9);
+        EXPECT_NEAR(e->extents.minY, drawn.minY, 1e-9);
+        EXPECT_NEAR(e->extents.maxX, drawn.maxX, 1e-9);
+        EXPECT_NEAR(e->extents.maxY, drawn.maxY, 1e-9);
+        // Inside a block reference it draws all the same, for the reference
+        // to measure.
+        RecordingCanvas inBlock(true);
+        mmBlock block(L"B", 0, 0, 0);
+        pass.active.push_back(&block);
+        e->Draw(inBlock, pass, 100.0f, prim::LineStrip, 0, 0);
+        pass.active.pop_back();
+        ASSERT_EQ(inBlock.shapes.size(), drawing.shapes.size());
+        for (size_t i = 0; i < inBlock.shapes.size(); ++i)
+            EXPECT_EQ(inBlock.shapes[i].points.size(), drawing.shapes[i].points.size());
+    }
 }
 
 TEST_F(Text, MTextLineBreakStartsTheNextLineLower) {
@@ -252,10 +345,10 @@ TEST_F(Text, MTextLineBreakStartsTheNextLineLower) {
     const Replay r = DrawOnce(m);
     // A and B twice, outline and fill; nothing for the backslash and P.
     const size_t perLine = Glyphs().Record('A').contours.size() + Glyphs().Record('B').contours.size();
-    ASSERT_EQ(r.Count(prim::TriangleFan), 2 * perLine);
+    ASSERT_EQ(r.Count(Kind::Fill), 2 * perLine);
     std::vector<const Shape*> fans;
     for (const Shape& s : r.shapes)
-        if (s.primitive == prim::TriangleFan) fans.push_back(&s);
+        if (s.kind == Kind::Fill) fans.push_back(&s);
     for (size_t i = 0; i < perLine; ++i) {
         const Shape& a = *fans[i];
         const Shape& b = *fans[i + perLine];
@@ -281,13 +374,13 @@ TEST_F(Text, MTextLineBreakOnlyWithP) {
         if (str == "A\\" || str == "A\\x")
             for (size_t i = 1; i < str.size(); ++i)
                 expected += Glyphs().Record(static_cast<unsigned char>(str[i])).contours.size();
-        EXPECT_EQ(r.Count(prim::TriangleFan), expected) << s;
+        EXPECT_EQ(r.Count(Kind::Fill), expected) << s;
     }
     // A single-line text never breaks.
     mmText t = MakeText("A\\PA", 1);
     const Replay r = DrawOnce(t);
-    EXPECT_GT(r.minY(prim::TriangleFan), -0.5);
-    EXPECT_EQ(r.Count(prim::TriangleFan), 2 * Glyphs().Record('A').contours.size() +
+    EXPECT_GT(r.minY(Kind::Fill), -0.5);
+    EXPECT_EQ(r.Count(Kind::Fill), 2 * Glyphs().Record('A').contours.size() +
                                               Glyphs().Record('\\').contours.size() +
                                               Glyphs().Record('P').contours.size());
 }
@@ -299,8 +392,8 @@ TEST_F(Text, MTextAttachment5IsCentredAnd6EndsAtTheInsertionPoint) {
     {
         mmMText m = MakeMText("AAA", h, 5, 10, 20);
         const Replay r = DrawOnce(m);
-        EXPECT_NEAR((r.minY(prim::TriangleFan) + r.maxY(prim::TriangleFan)) / 2, 20.0, 1e-4);
-        EXPECT_NEAR((r.minX(prim::TriangleFan) + r.maxX(prim::TriangleFan)) / 2, 10.0, bearings);
+        EXPECT_NEAR((r.minY(Kind::Fill) + r.maxY(Kind::Fill)) / 2, 20.0, 1e-4);
+        EXPECT_NEAR((r.minX(Kind::Fill) + r.maxX(Kind::Fill)) / 2, 10.0, bearings);
         // The extents follow the ink.
         EXPECT_NEAR((m.extents.minY + m.extents.maxY) / 2, 20.0, 1e-4);
         EXPECT_NEAR((m.extents.minX + m.extents.maxX) / 2, 10.0, bearings);
@@ -308,14 +401,14 @@ TEST_F(Text, MTextAttachment5IsCentredAnd6EndsAtTheInsertionPoint) {
     {
         mmMText m = MakeMText("AAA", h, 6, 10, 20);
         const Replay r = DrawOnce(m);
-        EXPECT_NEAR((r.minY(prim::TriangleFan) + r.maxY(prim::TriangleFan)) / 2, 20.0, 1e-4);
-        EXPECT_NEAR(r.maxX(prim::TriangleFan), 10.0, bearings + 1e-4);
-        EXPECT_LE(r.maxX(prim::TriangleFan), 10.0 + 1e-4);
+        EXPECT_NEAR((r.minY(Kind::Fill) + r.maxY(Kind::Fill)) / 2, 20.0, 1e-4);
+        EXPECT_NEAR(r.maxX(Kind::Fill), 10.0, bearings + 1e-4);
+        EXPECT_LE(r.maxX(Kind::Fill), 10.0 + 1e-4);
     }
     {
         // Top left: the capital's top at the insertion point.
         mmMText m = MakeMText("A", h, 1, 0, 0);
-        EXPECT_NEAR(DrawOnce(m).maxY(prim::TriangleFan), 0.0, 1e-4);
+        EXPECT_NEAR(DrawOnce(m).maxY(Kind::Fill), 0.0, 1e-4);
     }
 }
 
@@ -324,11 +417,11 @@ TEST_F(Text, RotatedMTextTurnsAboutItsAttachmentPointInBothPasses) {
     const Replay r = DrawOnce(m);
     // Rotated by 90 degrees the text ends at the insertion point going up,
     // centred on it across.
-    EXPECT_NEAR(r.maxY(prim::TriangleFan), 5.0, 0.01);
-    EXPECT_NEAR((r.minX(prim::TriangleFan) + r.maxX(prim::TriangleFan)) / 2, 5.0, 1e-4);
+    EXPECT_NEAR(r.maxY(Kind::Fill), 5.0, 0.01);
+    EXPECT_NEAR((r.minX(Kind::Fill) + r.maxX(Kind::Fill)) / 2, 5.0, 1e-4);
     // Outline and fill lie on each other.
-    EXPECT_NEAR(r.minY(prim::LineStrip), r.minY(prim::TriangleFan), 1e-4);
-    EXPECT_NEAR(r.maxX(prim::LineStrip), r.maxX(prim::TriangleFan), 1e-4);
+    EXPECT_NEAR(r.minY(Kind::Outline), r.minY(Kind::Fill), 1e-4);
+    EXPECT_NEAR(r.maxX(Kind::Outline), r.maxX(Kind::Fill), 1e-4);
 }
 
 TEST_F(Text, MultiLineMTextIsPlacedByItsWidestLineInEveryPass) {
@@ -357,8 +450,8 @@ TEST_F(Text, MultiLineMTextIsPlacedByItsWidestLineInEveryPass) {
             }
             // The ink lies inside the extents the measuring pass gave it.
             const Replay r = Play(second);
-            ASSERT_GT(r.Count(prim::TriangleFan), 0u);
-            for (unsigned p : {prim::LineStrip, prim::TriangleFan, prim::Quads}) {
+            ASSERT_GT(r.Count(Kind::Fill), 0u);
+            for (Kind p : {Kind::Outline, Kind::Fill, Kind::Boxes}) {
                 EXPECT_GE(r.minX(p), measured.minX - 1e-4) << where;
                 EXPECT_LE(r.maxX(p), measured.maxX + 1e-4) << where;
                 EXPECT_GE(r.minY(p), measured.minY - 1e-4) << where;
@@ -370,14 +463,14 @@ TEST_F(Text, MultiLineMTextIsPlacedByItsWidestLineInEveryPass) {
             // Unturned: the wide line ends at the insertion point (3, 6, 9) or
             // is centred on it (2, 5, 8).
             const double right = attachment % 3 == 0 ? 10.0 : 10.0 + Advance("WWW", 1) / 2;
-            EXPECT_NEAR(r.maxX(prim::TriangleFan), right, bearings + 1e-4) << attachment;
+            EXPECT_NEAR(r.maxX(Kind::Fill), right, bearings + 1e-4) << attachment;
         }
 }
 
 TEST_F(Text, EmptyTextDrawsNothingAndMeasuresAsItsInsertionPoint) {
     mmText t = MakeText("", 5, 3, 4);
     const Replay r = DrawOnce(t, 10.0f);
-    EXPECT_EQ(r.Count(prim::TriangleFan) + r.Count(prim::LineStrip), 0u);
+    EXPECT_EQ(r.Count(Kind::Fill) + r.Count(Kind::Outline), 0u);
     EXPECT_NEAR(t.extents.minX, 3 - 0.1, 1e-9);
     EXPECT_NEAR(t.extents.maxX, 3 + 0.1, 1e-9);
     EXPECT_NEAR(t.extents.minY, 4 - 0.1, 1e-9);
@@ -400,8 +493,8 @@ TEST_F(Text, Code255IsTheYDiaeresis) {
     mmText a = MakeText("A\xFF", 10);
     mmText b = MakeText("A", 10);
     EXPECT_NEAR(a.width - b.width, 10 * Glyphs().Record(0xFF).advance / Glyphs().Record('A').boxHeight, 1e-9);
-    EXPECT_EQ(DrawOnce(a).Count(prim::TriangleFan),
-              DrawOnce(b).Count(prim::TriangleFan) + Glyphs().Record(0xFF).contours.size());
+    EXPECT_EQ(DrawOnce(a).Count(Kind::Fill),
+              DrawOnce(b).Count(Kind::Fill) + Glyphs().Record(0xFF).contours.size());
 }
 
 TEST_F(Text, HostileValuesDrawWhatTheyCan) {
@@ -438,9 +531,10 @@ TEST_F(Text, HostileValuesDrawWhatTheyCan) {
             DrawPass pass(blocks, Glyphs());
             t.Draw(rc, pass, 10.0f, prim::LineStrip, 0, 0);
             m.Draw(rc, pass, 10.0f, prim::LineStrip, 0, 0);
-            for (const auto& v : rc.Vertices()) {
-                ASSERT_TRUE(std::isfinite(v.first) && std::isfinite(v.second)) << k.height;
-            }
+            for (const RecordingCanvas::Shape& sh : rc.shapes)
+                for (const CanvasPoint& v : sh.points) {
+                    ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << k.height;
+                }
             EXPECT_EQ(rc.Count(RecordingCanvas::Op::PushMatrix), rc.Count(RecordingCanvas::Op::PopMatrix));
         }
         for (const Extents& e : {t.extents, m.extents}) {
@@ -459,15 +553,15 @@ TEST_F(Text, HostileValuesDrawWhatTheyCan) {
         for (const auto& c : rc.calls)
             EXPECT_TRUE(std::isfinite(c.a) && std::isfinite(c.b) && std::isfinite(c.c));
     }
-    // Height 0 puts every point on the insertion point (the cover quad one
-    // pixel around it).
+    // Height 0 puts every point on the insertion point (drawn as glyph
+    // boxes, the outline boxes half a pixel around it).
     mmText z = MakeText("abc", 0, 2, 3);
     const Replay r = DrawOnce(z);
     ASSERT_FALSE(r.shapes.empty());
     for (const Shape& sh : r.shapes)
         for (const auto& p : sh.points) {
-            EXPECT_NEAR(p.first, 2.0, 0.0101);
-            EXPECT_NEAR(p.second, 3.0, 0.0101);
+            EXPECT_NEAR(p.first, 2.0, 0.0051);
+            EXPECT_NEAR(p.second, 3.0, 0.0051);
         }
 }
 
@@ -482,7 +576,8 @@ TEST_F(Text, NoFontDrawsNothing) {
     BlockTable blocks;
     DrawPass pass(blocks, none);
     t.Draw(rc, pass, 10.0f, prim::LineStrip, 0, 0);
-    EXPECT_EQ(rc.Count(RecordingCanvas::Op::Begin), 1u);  // only the cover quad
+    EXPECT_TRUE(rc.shapes.empty());
+    EXPECT_EQ(rc.Count(RecordingCanvas::Op::PushMatrix), rc.Count(RecordingCanvas::Op::PopMatrix));
 }
 
 TEST_F(Text, TinyTextsAreDrawnAsGlyphBoxesWithTheSameExtents) {
@@ -493,14 +588,24 @@ TEST_F(Text, TinyTextsAreDrawnAsGlyphBoxesWithTheSameExtents) {
     DrawPass pass(blocks, Glyphs());
     t.Draw(rc, pass, 1.5f, prim::LineStrip, 0, 0);
     const Extents small = t.extents;
-    EXPECT_EQ(rc.Count(RecordingCanvas::Op::StencilFunc), 0u);
-    EXPECT_EQ(rc.Count(RecordingCanvas::Op::Begin), 2u);
+    using Op = RecordingCanvas::Op;
+    // The outline boxes, then the fill boxes: two fills of convex pieces,
+    // four corners for each of the three glyphs, and nothing else.
+    ASSERT_EQ(rc.shapes.size(), 2u);
+    for (const RecordingCanvas::Shape& sh : rc.shapes) {
+        EXPECT_EQ(sh.op, Op::Fill);
+        EXPECT_EQ(sh.rule, FillRule::Pieces);
+        ASSERT_EQ(sh.Polylines(), 3u);
+        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(sh.Part(i).size(), 4u);
+    }
+    // The outline box of a glyph is larger than its fill box.
+    for (size_t i = 0; i < 3; ++i) {
+        const auto out = rc.shapes[0].Part(i), in = rc.shapes[1].Part(i);
+        EXPECT_GT(std::hypot(out[2].x - out[0].x, out[2].y - out[0].y),
+                  std::hypot(in[2].x - in[0].x, in[2].y - in[0].y));
+    }
     const Replay r = Play(rc);
-    ASSERT_EQ(r.shapes.size(), 2u);  // the outline boxes, then the fill boxes
-    EXPECT_EQ(r.shapes[0].primitive, prim::Quads);
-    EXPECT_EQ(r.shapes[1].primitive, prim::Quads);
-    EXPECT_EQ(r.shapes[0].points.size(), 3u * 4u);  // three glyphs
-    EXPECT_EQ(r.shapes[1].points.size(), 3u * 4u);
+    EXPECT_EQ(r.Count(Kind::Boxes), 6u);
     ASSERT_EQ(r.colors.size(), 2u);
     EXPECT_NEAR(r.colors[0][0], 0.5, 1e-6);  // outline grey, then black
     EXPECT_NEAR(r.colors[1][0], 0.0, 1e-6);
@@ -520,7 +625,9 @@ TEST_F(Text, TinyTextsAreDrawnAsGlyphBoxesWithTheSameExtents) {
     RecordingCanvas big;
     t.Draw(big, pass, 1000.0f, prim::LineStrip, 0, 0);
     const Extents full = t.extents;
-    EXPECT_GT(big.Count(RecordingCanvas::Op::StencilFunc), 0u);
+    ASSERT_EQ(big.Of(Op::Fill).size(), 1u);  // the outlines and their fill
+    EXPECT_EQ(big.Of(Op::Fill)[0]->rule, FillRule::EvenOdd);
+    EXPECT_EQ(big.Of(Op::Stroke).size(), 1u);
     const double in = 1 / 1.5 - 1 / 1000.0;  // the two margins
     EXPECT_LE(small.minX + in, full.minX + 1e-9);
     EXPECT_LE(small.minY + in, full.minY + 1e-9);

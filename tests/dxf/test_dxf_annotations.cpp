@@ -9,8 +9,10 @@
 #include "entities/mmDimension.h"
 #include "entities/mmLeader.h"
 #include "entities/mmMLine.h"
+#include "entities/mmMText.h"
 #include "entities/mmMultiLeader.h"
 #include "render/Bitmap.h"
+#include "render/GlyphCache.h"
 #include "render/RecordingCanvas.h"
 #include "render/Renderer.h"
 
@@ -450,17 +452,29 @@ TEST_F(DxfAnnotations, SplineLeaderPassesThroughItsPoints) {
     BlockTable blocks;
     DrawPass pass(blocks, db.glyphs);
     const_cast<mmLeader*>(leader)->Draw(rc, pass, 1, prim::LineStrip, 0, 0);
-    const auto v = rc.Vertices();
-    ASSERT_EQ(v.size(), leader->PathCount() + 3);
-    EXPECT_FLOAT_EQ(v.front().first, 20);
-    EXPECT_FLOAT_EQ(v[leader->PathCount() - 1].first, 95);
+    using Op = RecordingCanvas::Op;
+    // The path: one open polyline of one stroke in the leader's line width.
+    ASSERT_EQ(rc.shapes.size(), 2u);
+    const RecordingCanvas::Shape& path = rc.shapes[0];
+    ASSERT_EQ(path.op, Op::Stroke);
+    EXPECT_FALSE(path.closed);
+    EXPECT_EQ(path.pen.width, float(leader->lineWidth));
+    ASSERT_EQ(path.Polylines(), 1u);
+    const auto v = path.placed;
+    ASSERT_EQ(v.size(), leader->PathCount());
+    EXPECT_FLOAT_EQ(float(v.front().x), 20);
+    EXPECT_FLOAT_EQ(float(v.back().x), 95);
     bool through = false;  // the middle point lies on the path
-    for (const auto& p : v) through = through || (std::fabs(p.first - 80) < 1e-3 && std::fabs(p.second - 80) < 1e-3);
+    for (const auto& p : v) through = through || (std::fabs(p.x - 80) < 1e-3 && std::fabs(p.y - 80) < 1e-3);
     EXPECT_TRUE(through);
-    bool triangles = false;
-    for (const auto& c : rc.calls)
-        triangles = triangles || (c.op == RecordingCanvas::Op::Begin && unsigned(c.a) == prim::Triangles);
-    EXPECT_TRUE(triangles);
+    // The arrowhead: a filled triangle with its tip at the path's start.
+    const RecordingCanvas::Shape& head = rc.shapes[1];
+    ASSERT_EQ(head.op, Op::Fill);
+    EXPECT_EQ(head.rule, FillRule::Pieces);
+    ASSERT_EQ(head.Polylines(), 1u);
+    ASSERT_EQ(head.placed.size(), 3u);
+    EXPECT_EQ(head.placed[0].x, v.front().x);
+    EXPECT_EQ(head.placed[0].y, v.front().y);
 }
 
 namespace {
@@ -573,4 +587,64 @@ TEST_F(DxfAnnotations, MLineDrawsEachElementAtItsOffset) {
     EXPECT_GT(InkIn(*image, 30, 54, 70, 56), 40);
     EXPECT_GT(InkIn(*image, 30, 44, 70, 46), 40);
     EXPECT_EQ(InkIn(*image, 30, 49, 70, 51), 0);  // nothing on the vertices' own line
+}
+
+TEST(AnnotationShapes, MLineIsOneStrokeOfItsElements) {
+    mmMLine m;
+    m.lineWidth = 2;
+    ASSERT_TRUE(m.AddElement({{0, 5}, {10, 5}, {10, 15}}, false));
+    ASSERT_TRUE(m.AddElement({{0, 0}, {4, 0}, {4, 3}}, true));  // back to its first point
+    ASSERT_TRUE(m.AddElement({{1, 1}}, false));                  // too short: left out
+    RecordingCanvas rc;
+    BlockTable blocks;
+    GlyphCache glyphs;
+    DrawPass pass(blocks, glyphs);
+    m.Draw(rc, pass, 1, prim::LineStrip, 1, 0);
+    ASSERT_EQ(rc.shapes.size(), 1u);
+    const RecordingCanvas::Shape& s = rc.shapes[0];
+    EXPECT_EQ(s.op, RecordingCanvas::Op::Stroke);
+    EXPECT_FALSE(s.closed);
+    EXPECT_EQ(s.pen.width, 2.0f);
+    ASSERT_EQ(s.Polylines(), 2u);
+    ASSERT_EQ(s.Part(0).size(), 3u);
+    ASSERT_EQ(s.Part(1).size(), 4u);
+    EXPECT_EQ(s.Part(0)[2].x, 9);  // the origin handed to Draw is subtracted
+    EXPECT_EQ(s.Part(0)[2].y, 15);
+    EXPECT_EQ(s.Part(1)[3].x, -1);
+    EXPECT_EQ(s.Part(1)[3].y, 0);
+}
+
+TEST(AnnotationShapes, MultiLeaderDrawsItsLinesAndTextInItsLineWidth) {
+    GlyphCache glyphs;
+    glyphs.Rebuild();
+    if (!glyphs.FontFound()) GTEST_SKIP() << "no font";
+    mmMultiLeader ml;
+    ml.lineWidth = 4;
+    auto line = std::make_shared<mmLeader>();
+    ASSERT_TRUE(line->Build({{20, 20}, {20, 60}, {30, 60}}, false, true, 2.5));
+    ml.lines.push_back(line);
+    auto text = std::make_shared<mmMText>("AB", glyphs);
+    text->SetInsertionPoint(32, 64);
+    text->height = 8;
+    text->SetText(text->text, glyphs);
+    text->Layout(glyphs);
+    ml.content = text;
+    RecordingCanvas rc;
+    BlockTable blocks;
+    DrawPass pass(blocks, glyphs);
+    ml.Draw(rc, pass, 10, prim::LineStrip, 0, 0);
+    using Op = RecordingCanvas::Op;
+    // The leader's path and arrowhead, then the text's outline and fill.
+    ASSERT_EQ(rc.shapes.size(), 4u);
+    EXPECT_EQ(rc.shapes[0].op, Op::Stroke);
+    EXPECT_EQ(rc.shapes[0].placed.size(), 3u);
+    EXPECT_EQ(rc.shapes[1].op, Op::Fill);
+    EXPECT_EQ(rc.shapes[1].rule, FillRule::Pieces);
+    EXPECT_EQ(rc.shapes[2].op, Op::Stroke);
+    EXPECT_EQ(rc.shapes[3].op, Op::Fill);
+    EXPECT_EQ(rc.shapes[3].rule, FillRule::EvenOdd);
+    for (const RecordingCanvas::Shape* s : rc.Of(Op::Stroke)) EXPECT_EQ(s->pen.width, 4.0f);
+    // The extents hold the leader and the text.
+    EXPECT_LE(ml.extents.minX, 20);
+    EXPECT_GE(ml.extents.maxX, 32 + 8);
 }

@@ -50,23 +50,19 @@ std::vector<double> GlyphHeights(const mmMText& source, char32_t letter) {
     const size_t perGlyph = Glyphs().Record(letter).contours.size();
     std::vector<double> heights;
     double lo = 1e300, hi = -1e300;
-    size_t contours = 0, lastCall = size_t(-1);
-    for (const RecordingCanvas::Placed& p : rc.PlacedVertices()) {
-        if (p.primitive != prim::TriangleFan) continue;
-        // A new contour starts after a call that is no vertex.
-        if (lastCall == size_t(-1) || p.call != lastCall + 1) {
-            if (contours == perGlyph) {
+    size_t contours = 0;
+    for (const RecordingCanvas::Shape* fill : rc.Of(RecordingCanvas::Op::Fill))
+        for (size_t i = 0; i < fill->Polylines(); ++i) {
+            for (const RecordingCanvas::Placed& p : fill->Part(i)) {
+                lo = std::fmin(lo, p.y);
+                hi = std::fmax(hi, p.y);
+            }
+            if (++contours == perGlyph) {
                 heights.push_back(hi - lo);
                 lo = 1e300, hi = -1e300;
                 contours = 0;
             }
-            ++contours;
         }
-        lastCall = p.call;
-        lo = std::fmin(lo, p.y);
-        hi = std::fmax(hi, p.y);
-    }
-    if (contours == perGlyph) heights.push_back(hi - lo);
     return heights;
 }
 
@@ -190,7 +186,8 @@ TEST_F(MTextFormat, HostileTextsOfManyCodesConvert) {
     EXPECT_TRUE(std::isfinite(m.extents.maxX) && m.extents.maxX > m.extents.minX);
     EXPECT_GT(m.extents.maxY, 100.0);  // the height grew, held at 10,000 times the text's
 
-    // Drawn: a stencil cover for each coloured stretch.
+    // Drawn: an outline stroke and an even-odd fill for each coloured
+    // stretch, in its colour (red and yellow in turn).
     std::string stretches;
     for (int i = 0; i < 20000; ++i) stretches += i % 2 ? "\\C1;." : "\\C2;.";
     mmMText d = MakeMText(Drawn(stretches), 1.0, Glyphs());
@@ -198,6 +195,14 @@ TEST_F(MTextFormat, HostileTextsOfManyCodesConvert) {
     BlockTable blocks;
     DrawPass pass(blocks, Glyphs());
     d.Draw(rc, pass, 100.0f, prim::LineStrip, 0, 0);
-    EXPECT_EQ(rc.Count(RecordingCanvas::Op::StencilOp), 2u * 20000u);  // invert and zero per stretch
+    const auto fills = rc.Of(RecordingCanvas::Op::Fill);
+    ASSERT_EQ(fills.size(), 20000u);
+    EXPECT_EQ(rc.Of(RecordingCanvas::Op::Stroke).size(), 20000u);
+    for (size_t i = 0; i < fills.size(); ++i) {
+        ASSERT_EQ(fills[i]->rule, FillRule::EvenOdd);
+        ASSERT_EQ(fills[i]->Polylines(), Glyphs().Record('.').contours.size());
+        ASSERT_EQ(fills[i]->r, 1.0f) << i;
+        ASSERT_EQ(fills[i]->g, i % 2 ? 0.0f : 1.0f) << i;
+    }
     EXPECT_EQ(rc.Count(RecordingCanvas::Op::PushMatrix), rc.Count(RecordingCanvas::Op::PopMatrix));
 }

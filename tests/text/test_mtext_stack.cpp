@@ -51,11 +51,11 @@ struct Box {
 
 struct Drawing {
     std::vector<Box> glyphs;  // the ink of each inked character, in text order
-    std::vector<Box> lines;   // each segment of the lines primitives
+    std::vector<Box> lines;   // each line stroked over the text (a fraction's bar)
 };
 
 // What an entity drawing `text` emits: its fill contours grouped into the
-// characters of the text by their contour counts, and its line segments.
+// characters of the text by their contour counts, and its lines.
 template <class Entity>
 Drawing Draw(Entity& e, const std::u32string& text) {
     RecordingCanvas rc;
@@ -64,18 +64,20 @@ Drawing Draw(Entity& e, const std::u32string& text) {
     e.Draw(rc, pass, 100.0f, prim::LineStrip, 0, 0);
     std::vector<Box> contours;
     Drawing d;
-    size_t lastCall = size_t(-1), lineVertices = 0;
-    for (const RecordingCanvas::Placed& p : rc.PlacedVertices()) {
-        if (p.primitive == prim::Lines) {
-            // Two vertices a segment.
-            if (p.call != lastCall + 1) lineVertices = 0;
-            if (lineVertices++ % 2 == 0) d.lines.emplace_back();
-            d.lines.back().Add(p.x, p.y);
-        } else if (p.primitive == prim::TriangleFan) {
-            if (p.call != lastCall + 1) contours.emplace_back();
-            contours.back().Add(p.x, p.y);
+    // The contours are the loops of the even-odd fills; the lines are the
+    // strokes drawn after the first fill (the outline strokes come before).
+    using Op = RecordingCanvas::Op;
+    bool filled = false;
+    for (const RecordingCanvas::Shape& shape : rc.shapes) {
+        const bool contour = shape.op == Op::Fill && shape.rule == FillRule::EvenOdd;
+        filled = filled || contour;
+        const bool line = shape.op == Op::Stroke && filled;
+        if (!contour && !line) continue;
+        for (size_t i = 0; i < shape.Polylines(); ++i) {
+            Box b;
+            for (const RecordingCanvas::Placed& p : shape.Part(i)) b.Add(p.x, p.y);
+            (contour ? contours : d.lines).push_back(b);
         }
-        lastCall = p.call;
     }
     size_t next = 0;
     for (char32_t c : text) {
