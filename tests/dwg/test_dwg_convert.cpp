@@ -2125,13 +2125,14 @@ FixtureObject TwoLineMLine(uint32_t handle, uint32_t style) {
 }  // namespace
 
 TEST(DwgConvert, MLineElementsTakeTheirStylesColours) {
-    // Elements red and blue; a count the style cannot hold loses the style's
-    // elements only: both then take the multiline's own colour (green).
+    // Elements red and blue; a count the style cannot hold, or elements that
+    // run past it, lose the style's elements only: both then take the
+    // multiline's own colour (green).
     const struct {
         const char* what;
         int count;
         bool styled;
-    } cases[] = {{"style", -1, true}, {"count past the object", 200, false}};
+    } cases[] = {{"style", -1, true}, {"count past the object", 200, false}, {"elements past the object", 20, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         DwgFixture fx = Base();
