@@ -4,11 +4,13 @@
 #include "drawing/DrawingColor.h"
 #include "drawing/LineTypeTable.h"
 #include "drawing/LineWeights.h"
+#include "drawing/MLineStyleColors.h"
 #include "drawing/DrawingDatabase.h"
 #include "drawing/MultiLeaderParts.h"
 #include "drawing/ReaderText.h"
 #include "drawing/TextStyle.h"
 #include "dwg/DwgEntities.h"
+#include "dwg/DwgMLineStyle.h"
 #include "dwg/DwgMultiLeader.h"
 #include "dwg/DwgSortEntsTable.h"
 #include "dwg/DwgTableObjects.h"
@@ -596,8 +598,9 @@ EntityPtr MakeLeader(const DwgConversion& cv, const DwgLeaderData& d, const mmOb
 }
 
 // Each element of a multiline along the miters at its offset (the first
-// segment parameter of the element at each vertex).
-EntityPtr MakeMLine(const DwgMLineData& d, const mmObject& proto) {
+// segment parameter of the element at each vertex), in the colours of its
+// style's elements.
+EntityPtr MakeMLine(const DwgConversion& cv, const DwgMLineData& d, int32_t release, const mmObject& proto) {
     if (d.vertices.size() < 2) return nullptr;
     auto e = std::make_shared<mmMLine>();
     e->CopyCommonProperties(proto);
@@ -612,6 +615,11 @@ EntityPtr MakeMLine(const DwgMLineData& d, const mmObject& proto) {
         if (!e->AddElement(points, d.openClosed == 3)) break;
     }
     if (e->elementEnds.empty()) return nullptr;
+    if (const DwgMLineStyle* style = TargetAs<DwgMLineStyle>(d.style)) {
+        MLineStyleColors colors;
+        DwgMLineStyleColors(*style, release, colors);
+        ApplyMLineStyleColors(colors, *e, cv.db);
+    }
     Finish(*e);
     return e;
 }
@@ -779,7 +787,7 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
         if (auto* d = object.As<DwgLeaderData>()) e = MakeLeader(cv, *d, proto);
         break;
     case 47:
-        if (auto* d = object.As<DwgMLineData>()) e = MakeMLine(*d, proto);
+        if (auto* d = object.As<DwgMLineData>()) e = MakeMLine(cv, *d, object.file->release, proto);
         break;
     case kDwgTypeImage:
     case kDwgTypeWipeout:

@@ -2,6 +2,7 @@
 
 #include "dwg/DwgEntities.h"
 #include "dwg/DwgEntityDecoders.h"
+#include "dwg/DwgMLineStyle.h"
 #include "dwg/DwgMultiLeader.h"
 #include "dwg/DwgSortEntsTable.h"
 #include "dwg/DwgTableObjects.h"
@@ -47,6 +48,7 @@ DwgTypeDecoder FindDwgTypeDecoder(uint32_t type) {
     case 57: return DecodeDwgLineType;
     case 68: return DecodeDwgDimStyleControl;
     case 69: return DecodeDwgDimStyle;
+    case 73: return DecodeDwgMLineStyle;
     case kDwgTypeSortEntsTable: return DecodeDwgSortEntsTable;
     default: return FindDwgEntityDecoder(type);
     }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "drawing/LineTypeTable.h"
+#include "drawing/MLineStyleColors.h"
 
 #include <cstdint>
 #include <cstring>
@@ -52,11 +53,8 @@ constexpr uint32_t None = 0, DimStyle = 4, Layer = 8, LType = 16, Style = 32, Ot
 class mmMLine;
 
 // The element colours of one MLINESTYLE object: per element its colour
-// index (62; 256 by layer, 0 by block) and true colour (420; -1 none).
-struct DxfMLineStyle {
-    std::vector<int32_t> colorIndex;
-    std::vector<int32_t> trueColor;
-};
+// index (62) and true colour (420).
+using DxfMLineStyle = MLineStyleColors;
 
 // A multiline read before the styles (OBJECTS comes last): its style handle
 // (340) and name (2).

@@ -1,12 +1,9 @@
 #include "dxf/DxfObjects.h"
 
-#include "drawing/AciPalette.h"
-#include "drawing/DrawingColor.h"
-#include "drawing/DrawingDatabase.h"
+#include "drawing/MLineStyleColors.h"
 #include "dxf/DxfGroupReader.h"
 #include "entities/mmMLine.h"
 
-#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -16,18 +13,6 @@ std::string Upper(const char* s, size_t n) {
     std::string u(s, n);
     for (char& c : u) c = char(std::toupper(static_cast<unsigned char>(c)));
     return u;
-}
-
-// The colour of one element for a multiline of this layer and colour.
-uint32_t ElementRgb(const DxfMLineStyle& style, size_t k, const mmMLine& m, const DrawingDatabase& db) {
-    if (k < style.trueColor.size() && style.trueColor[k] >= 0) return TrueColorRgb(uint32_t(style.trueColor[k]));
-    const int32_t index = k < style.colorIndex.size() ? style.colorIndex[k] : 0;
-    if (index >= 1 && index <= 255) return PaletteRgb(index);
-    if (index == 256) {
-        const auto layer = db.layers.find(m.layer);
-        return layer != db.layers.end() ? layer->second.rgb : m.rgb;
-    }
-    return m.rgb;  // by block, or not a colour: the multiline's own
 }
 
 }  // namespace
@@ -98,9 +83,6 @@ void ApplyDxfMLineStyles(const DxfReader& r, const DrawingDatabase& db) {
             found = r.mlineStyles.find("N" + Upper(s.styleName.data(), s.styleName.size()));
         if (found == r.mlineStyles.end()) found = r.mlineStyles.find("NSTANDARD");
         if (found == r.mlineStyles.end()) continue;
-        mmMLine& m = *s.mline;
-        m.elementRgb.clear();
-        const size_t n = std::min(found->second.colorIndex.size(), m.elementEnds.size());
-        for (size_t k = 0; k < n; ++k) m.elementRgb.push_back(ElementRgb(found->second, k, m, db));
+        ApplyMLineStyleColors(found->second, *s.mline, db);
     }
 }

@@ -2070,3 +2070,89 @@ TEST(DwgConvert, PolylinesFollowTheirExtrusionAndLinesKeepTheirWorldPoints) {
     EXPECT_NEAR(tilted.minX, 2, 1e-9);
     EXPECT_NEAR(tilted.minY, 2, 1e-9) << "half its object y";
 }
+
+namespace {
+
+// A multiline style whose elements have these offsets and colour indexes;
+// `count` (when not negative) is the count byte in their place.
+FixtureObject MLineStyle(uint32_t handle, const std::vector<std::pair<double, unsigned>>& elements, int count = -1) {
+    DwgBitWriter w(kDwgR2000);
+    w.BS(73);
+    dwgtest::WriteObjectCommon(w, handle);
+    w.T("TWO");
+    w.T("");
+    w.BS(0);     // flags
+    w.CMC(256);  // fill colour
+    w.BD(1.5707963267948966);
+    w.BD(1.5707963267948966);
+    w.RC(count >= 0 ? unsigned(count) : unsigned(elements.size()));
+    for (const auto& [offset, color] : elements) {
+        w.BD(offset);
+        w.CMC(color);
+        w.BS(0);  // line type index
+    }
+    w.H(4, 0);  // owner
+    w.H(3, 0);  // extension dictionary
+    return {w.bytes, handle};
+}
+
+// A multiline of two elements at offsets 5 and -5 from (10, 50) to (90, 50),
+// in colour 3, of the style `style`.
+FixtureObject TwoLineMLine(uint32_t handle, uint32_t style) {
+    auto fields = [](DwgBitWriter& w) {
+        w.BD(1);     // scale
+        w.RC(1);     // justification
+        Point3(w, 10, 50);
+        w.ThreeBD(0, 0, 1);
+        w.BS(1);     // open
+        w.RC(2);     // lines
+        w.BS(2);     // vertices
+        for (double x : {10.0, 90.0}) {
+            Point3(w, x, 50);
+            w.ThreeBD(1, 0, 0);  // direction
+            w.ThreeBD(0, 1, 0);  // miter
+            for (double offset : {5.0, -5.0}) {
+                w.BS(2);
+                w.BD(offset);
+                w.BD(0);
+                w.BS(0);  // no fill parameters
+            }
+        }
+    };
+    return Entity(47, handle, fields, 2, 0, 3, [=](DwgBitWriter& w) { w.H(5, style); });
+}
+
+}  // namespace
+
+TEST(DwgConvert, MLineElementsTakeTheirStylesColours) {
+    // Elements red and blue; a count the style cannot hold, or elements that
+    // run past it, lose the style's elements only: both then take the
+    // multiline's own colour (green).
+    const struct {
+        const char* what;
+        int count;
+        bool styled;
+    } cases[] = {{"style", -1, true}, {"count past the object", 200, false}, {"elements past the object", 20, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DwgFixture fx = Base();
+        fx.objects.push_back(MLineStyle(0x40, {{5, 1}, {-5, 5}}, c.count));
+        fx.objects.push_back(TwoLineMLine(0x30, 0x40));
+        DrawingDatabase db;
+        ASSERT_TRUE(Convert(fx, db));
+        ASSERT_EQ(db.entities.size(), 1u);
+        ASSERT_EQ(db.entities[0]->type, TypeCode::MLine);
+        auto bitmap = RenderDrawing(db, 200, 0, false);
+        ASSERT_TRUE(bitmap);
+        const size_t red = PixelsNear(*bitmap, 255, 0, 0), blue = PixelsNear(*bitmap, 0, 0, 255),
+                     green = PixelsNear(*bitmap, 0, 255, 0);
+        if (c.styled) {
+            EXPECT_GT(red, 50u);
+            EXPECT_GT(blue, 50u);
+            EXPECT_EQ(green, 0u);
+        } else {
+            EXPECT_EQ(red + blue, 0u);
+            EXPECT_GT(green, 100u);
+        }
+    }
+}

@@ -3,9 +3,11 @@
 // references.
 #include "dwg/DwgBitStream.h"
 #include "dwg/DwgEntities.h"
+#include "dwg/DwgMLineStyle.h"
 #include "dwg/DwgMultiLeader.h"
 #include "dwg/DwgObjectDecoder.h"
 #include "dwg/DwgTableObjects.h"
+#include "drawing/MLineStyleColors.h"
 #include "tests/dwg/DwgBitWriter.h"
 
 #include <gtest/gtest.h>
@@ -512,4 +514,62 @@ TEST(DwgLaterObjects, TextStyleFieldsEndAtTheStringStream) {
     EXPECT_EQ(st->oblique, 0.25);
     ASSERT_NE(st->xrefBlock, nullptr);
     EXPECT_EQ(st->xrefBlock->absolute, 0x34u);
+}
+
+TEST(DwgLaterObjects, MLineStyleElementsOfR2010AndLater) {
+    // From R2018 on each element's line type is a reference after the
+    // object's own, in place of an index among its fields.
+    for (int32_t release : {kDwgR2010, kDwgR2018}) {
+        DwgBitWriter data(release), strings(release), handles(release);
+        Common(data, 73, 0x18);
+        data.BS(0);  // flags
+        data.BS(0);  // fill colour by layer
+        data.BL(0xC0000000);
+        data.RC(0);
+        data.BD(1.5);
+        data.BD(1.5);
+        data.RC(2);
+        const uint32_t words[] = {0xC3000001, 0xC2102030};  // index 1; a true colour
+        for (int k = 0; k < 2; ++k) {
+            data.BD(k ? -0.5 : 0.5);
+            data.BS(0);
+            data.BL(words[k]);
+            data.RC(0);
+            if (release < kDwgR2018) data.BS(k ? 0x7FFF : 0);
+        }
+        TU(strings, u"TWO");
+        TU(strings, u"two lines");
+        handles.H(4, 0x1F);  // owner
+        if (release >= kDwgR2018) {
+            handles.H(5, 0x15);
+            handles.H(5, 0x16);
+        }
+        const std::vector<uint8_t> bytes = FrameObject(release, data, strings, handles);
+        DwgFile file;
+        file.release = release;
+        DwgBitStream s(bytes.data(), uint32_t(bytes.size()), release);
+        ASSERT_EQ(DecodeDwgObject(file, s, 0), 0) << release;
+        ASSERT_EQ(file.objectCrcMismatches, 0u);
+        const DwgMLineStyle* st = file.objects.back()->As<DwgMLineStyle>();
+        ASSERT_NE(st, nullptr);
+        EXPECT_EQ(st->name, "TWO");
+        EXPECT_EQ(st->description, "two lines");
+        ASSERT_TRUE(st->elementsRead);
+        ASSERT_EQ(st->elements.size(), 2u);
+        EXPECT_EQ(st->elements[1].offset, -0.5);
+        MLineStyleColors colors;
+        DwgMLineStyleColors(*st, release, colors);
+        EXPECT_EQ(colors.colorIndex[0], 1);
+        EXPECT_EQ(colors.trueColor[0], -1);
+        EXPECT_EQ(colors.trueColor[1], 0x102030);
+        ASSERT_NE(st->owner, nullptr);
+        EXPECT_EQ(st->owner->absolute, 0x1Fu);
+        if (release >= kDwgR2018) {
+            ASSERT_NE(st->elements[1].lineType, nullptr);
+            EXPECT_EQ(st->elements[1].lineType->absolute, 0x16u);
+        } else {
+            EXPECT_EQ(st->elements[1].lineTypeIndex, 0x7FFF);
+            EXPECT_EQ(st->elements[1].lineType, nullptr);
+        }
+    }
 }
