@@ -61,6 +61,35 @@ std::string MixedDxf(int variant) {
     return s;
 }
 
+// Thin lines all over the drawing, each group of them crossed by a small solid
+// hatch: the lines go to the canvas's line layer and every hatch makes the
+// layer upload the pixels under it to OpenGL first, so the conversion uploads
+// pixels hundreds of times, each time between stencil fills.
+std::string LinesUnderFillsDxf(int variant) {
+    std::string s = "0\nSECTION\n2\nENTITIES\n";
+    auto n = [](int v) { return std::to_string(v); };
+    for (int g = 0; g < 600; ++g) {
+        const int gx = g % 30 * 20, gy = g / 30 * 20;
+        for (int k = 0; k < 6; ++k)
+            s += "0\nLINE\n8\n0\n62\n" + n(1 + (g + k + variant) % 7) + "\n10\n" + n(gx + k) + "\n20\n" + n(gy) +
+                 "\n30\n0\n11\n" + n(gx + 19 - k) + "\n21\n" + n(gy + 19) + "\n31\n0\n";
+        const int x0 = gx + 4, x1 = gx + 15, y0 = gy + 4, y1 = gy + 15;
+        s += "0\nHATCH\n8\n0\n62\n" + n(1 + (g + variant) % 7) +
+             "\n10\n0\n20\n0\n30\n0\n2\nSOLID\n70\n1\n71\n0\n91\n1\n92\n2\n72\n1\n73\n1\n93\n4\n"
+             "10\n" + n(x0) + "\n20\n" + n(y0) + "\n10\n" + n(x1) + "\n20\n" + n(y0) + "\n10\n" + n(x1) + "\n20\n" +
+             n(y1) + "\n10\n" + n(x0) + "\n20\n" + n(y1) + "\n97\n0\n75\n0\n76\n1\n98\n0\n";
+    }
+    s += "0\nENDSEC\n0\nEOF\n";
+    return s;
+}
+
+void WriteFile(const fs::path& p, const std::string& text) {
+    std::FILE* f = std::fopen(p.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}
+
 }  // namespace
 
 TEST(Threads, ConcurrentConversionsGiveTheirSingleThreadImages) {
@@ -69,16 +98,19 @@ TEST(Threads, ConcurrentConversionsGiveTheirSingleThreadImages) {
     std::vector<Job> jobs;
     for (int v = 0; v < 3; ++v) {
         const fs::path p = dir / ("mixed" + std::to_string(v) + ".dxf");
-        std::FILE* f = std::fopen(p.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        const std::string text = MixedDxf(v);
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
+        WriteFile(p, MixedDxf(v));
         jobs.push_back({p.string(), false, v == 1 ? "400;300;0;1" : ""});
+    }
+    // Uploads of the line layer on every thread at once, at different sizes.
+    for (int v = 0; v < 3; ++v) {
+        const fs::path p = dir / ("lines" + std::to_string(v) + ".dxf");
+        WriteFile(p, LinesUnderFillsDxf(v));
+        jobs.push_back({p.string(), false, std::to_string(1000 + 230 * v) + ";0;0;0"});
     }
     jobs.push_back({std::string(PV_SOURCE_DIR) + "/examples/sample.dxf", false, "640;0;0;0"});
     // Real drawings of both kinds, where the corpus is at hand.
-    for (const char* name : {"dxf/qcad_entities.dxf", "dwg/lzx_my_sign.dwg"}) {
+    for (const char* name : {"dxf/qcad_entities.dxf", "dwg/lzx_my_sign.dwg", "dwg/alek_plan_yu4-6_e1.dwg",
+                             "dwg/alek_plan_yu4-6_e2.dwg"}) {
         const fs::path p = fs::path(PV_CORPUS_DIR) / name;
         if (fs::exists(p)) jobs.push_back({p.string(), p.extension() == ".dwg", "800;0;0;0"});
     }

@@ -2,18 +2,41 @@
 // 24 depth and 8 stencil bits. The 24-bit OSMesa formats are not used: BGR is
 // refused and RGB draws wrong colours with llvmpipe; the rows are converted to
 // BGR by glReadPixels instead.
+//
+// Contexts on different threads do not render at the same time. Every OSMesa
+// context of the process lives on one shared llvmpipe screen, and whenever a
+// context maps a texture (the upload of glDrawPixels, glReadPixels, the copy
+// into our colour buffer on glFlush and glFinish), llvmpipe walks the lists of
+// textures held by the scenes of every context on that screen, without
+// holding those contexts back. A context on another thread that recycles a
+// scene at that moment frees the list being walked, and the walk reads freed
+// memory. A scene is recycled by whichever draw call starts the next one, so
+// no set of calls narrower than a context's whole use can be kept apart: a
+// context holds the lock below from its creation until it is destroyed. Only
+// the drawing into the context waits; reading the drawing, the measuring pass
+// and the encoding of the image still run side by side.
 #include "platform/OffscreenContext.h"
 
 #include <GL/osmesa.h>
 #include <GL/gl.h>
 
+#include <mutex>
 #include <new>
 #include <vector>
 
 namespace {
 
+// Recursive: a thread may create a context while one of its own exists (the
+// outer one is restored when the inner one goes).
+std::recursive_mutex& RenderLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 class OsMesaContext final : public OffscreenContext {
 public:
+    OsMesaContext() : hold_(RenderLock()) {}
+
     ~OsMesaContext() override {
         if (context_) {
             if (previous_ && previousBuffer_)
@@ -66,6 +89,8 @@ public:
     int Height() const override { return height_; }
 
 private:
+    // First member: released after everything else is gone.
+    std::unique_lock<std::recursive_mutex> hold_;
     OSMesaContext context_ = nullptr;
     OSMesaContext previous_ = nullptr;
     void* previousBuffer_ = nullptr;
