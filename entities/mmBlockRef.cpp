@@ -76,7 +76,7 @@ bool mmBlockRef::DrawnInBlocks(const mmObject& e) {
     }
 }
 
-void mmBlockRef::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, double originX, double originY) {
+void mmBlockRef::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
     // Only the reference the draw loop draws keeps what it drew; those inside
     // blocks are shared by every reference to their block.
     const bool outermost = pass.active.empty();

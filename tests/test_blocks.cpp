@@ -77,7 +77,7 @@ struct Scene {
     std::vector<std::vector<Pt>> Draw(mmObject& o) {
         canvas.calls.clear();
         DrawPass pass(blocks, glyphs);
-        o.Draw(canvas, pass, 10, prim::LineStrip, 0, 0);
+        o.Draw(canvas, pass, 10, 0, 0);
         return Primitives(canvas);
     }
 };
@@ -377,18 +377,18 @@ TEST(BlockRef, FanOutBombStopsAtTheWorkBudget) {
     NullCanvas none;
     DrawPass pass(s.blocks, s.glyphs);
     mmBlockRef r = Insert(L"F0", 0, 0);
-    r.Draw(none, pass, 1, prim::LineStrip, 0, 0);
+    r.Draw(none, pass, 1, 0, 0);
     EXPECT_TRUE(r.visible);
     EXPECT_GE(pass.work, DrawPass::kMaxWork);
     EXPECT_LE(pass.work, DrawPass::kMaxWork + 8);  // no more than the entity that spent it
     // The budget is spent: a further reference of the same pass draws nothing.
     mmBlockRef again = Insert(L"F0", 0, 0);
-    again.Draw(none, pass, 1, prim::LineStrip, 0, 0);
+    again.Draw(none, pass, 1, 0, 0);
     EXPECT_FALSE(again.visible);
     // The next pass has the whole budget again.
     DrawPass next(s.blocks, s.glyphs);
     mmBlockRef fresh = Insert(L"F15", 0, 0);
-    fresh.Draw(none, next, 1, prim::LineStrip, 0, 0);
+    fresh.Draw(none, next, 1, 0, 0);
     EXPECT_TRUE(fresh.visible);
 }
 
@@ -451,7 +451,7 @@ TEST(BlockRef, BudgetCountsTheWorkDone) {
         NullCanvas none;
         DrawPass one(s.blocks, s.glyphs);
         mmBlockRef first = Insert(name, 0, 0);
-        first.Draw(none, one, 1, prim::LineStrip, 0, 0);
+        first.Draw(none, one, 1, 0, 0);
         const uint64_t perReference = one.work;
         ASSERT_GT(perReference, 1000u);
 
@@ -459,7 +459,7 @@ TEST(BlockRef, BudgetCountsTheWorkDone) {
         uint64_t visible = 0;
         for (int i = 0; i < 2000; ++i) {
             mmBlockRef r = Insert(name, 0, 0);
-            r.Draw(none, pass, 1, prim::LineStrip, 0, 0);
+            r.Draw(none, pass, 1, 0, 0);
             visible += r.visible;
         }
         // Every reference begun before the budget was spent drew; none after.
@@ -491,7 +491,7 @@ TEST(BlockRef, RepeatedDrawsEmitTheSameCalls) {
         s.canvas.calls.clear();
         s.canvas.shapes.clear();
         DrawPass pass(s.blocks, s.glyphs);
-        r.Draw(s.canvas, pass, 100, prim::LineStrip, 0, 0);
+        r.Draw(s.canvas, pass, 100, 0, 0);
         return std::make_pair(s.canvas.calls, r.extents);
     };
     const auto a = first();

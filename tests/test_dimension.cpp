@@ -146,7 +146,7 @@ TEST(Dimension, OrdinatesMeasureFromTheOrigin) {
     RecordingCanvas c;
     BlockTable blocks;
     DrawPass pass(blocks, Glyphs());
-    y.Draw(c, pass, 10, prim::LineStrip, 0, 0);
+    y.Draw(c, pass, 10, 0, 0);
     EXPECT_EQ(c.Count(Op::PointSize), 1u);  // only the first definition point
 }
 
@@ -159,7 +159,7 @@ TEST(Dimension, TextDrawsInTheDimensionsLineWidth) {
     RecordingCanvas c;
     BlockTable blocks;
     DrawPass pass(blocks, Glyphs());
-    m.Draw(c, pass, 10, prim::LineStrip, 0, 0);
+    m.Draw(c, pass, 10, 0, 0);
     const auto strokes = c.Of(Op::Stroke);
     ASSERT_FALSE(strokes.empty());
     for (const RecordingCanvas::Shape* s : strokes) EXPECT_EQ(s->pen.width, 3.0f);
@@ -208,7 +208,7 @@ TEST(Dimension, BlockTransformKeepsTheParts) {
     r.Rotate(90, false);
     RecordingCanvas canvas;
     DrawPass pass(blocks, Glyphs());
-    r.Draw(canvas, pass, 10, prim::LineStrip, 0, 0);
+    r.Draw(canvas, pass, 10, 0, 0);
     // The dimension line ran from (10, 0) to (0, 0) relative to the base point:
     // turned, it runs from (0, 10) to (0, 0), placed at x = 100. The extension
     // lines ran from y = -4.375 to 1.25: turned, from x = 104.375 to 98.75.
@@ -264,7 +264,7 @@ TEST(BlockText, TextInAScaledInsertGrowsWithIt) {
         r.Rotate(90, false);
         RecordingCanvas canvas;
         DrawPass pass(blocks, Glyphs());
-        r.Draw(canvas, pass, 10, prim::LineStrip, 0, 0);
+        r.Draw(canvas, pass, 10, 0, 0);
         // Turned upright: the text runs up the y axis.
         along[k++] = r.extents.maxY - r.extents.minY;
         EXPECT_LT(r.extents.maxX - r.extents.minX, 1.2 * scale + 0.2) << scale;
@@ -291,7 +291,7 @@ TEST(BlockText, DimensionTextInAScaledInsertGrowsAndTurnsWithIt) {
         r.Rotate(degrees, false);
         RecordingCanvas canvas;
         DrawPass pass(blocks, Glyphs());
-        r.Draw(canvas, pass, 10, prim::LineStrip, 0, 0);
+        r.Draw(canvas, pass, 10, 0, 0);
         size_t last = 0, cover = 0;
         for (size_t i = 0; i < canvas.calls.size(); ++i) {
             if (canvas.calls[i].op == Op::Translate) last = i;
@@ -393,7 +393,7 @@ TEST(Dimension, CurveKindsDrawFilledArrowheadsOrTicks) {
     RecordingCanvas canvas;
     BlockTable blocks;
     DrawPass pass(blocks, Glyphs());
-    filled.Draw(canvas, pass, 10, prim::LineStrip, 0, 0);
+    filled.Draw(canvas, pass, 10, 0, 0);
     std::vector<const RecordingCanvas::Shape*> heads;
     for (const RecordingCanvas::Shape* f : canvas.Of(Op::Fill))
         if (f->rule == FillRule::Pieces) heads.push_back(f);

@@ -54,7 +54,7 @@ struct Drawn {
     void Of(mmObject& o, float scale = 2) {
         canvas.calls.clear();
         canvas.shapes.clear();
-        o.Draw(canvas, pass, scale, prim::LineStrip, 0, 0);
+        o.Draw(canvas, pass, scale, 0, 0);
     }
 };
 
@@ -198,7 +198,7 @@ TEST(Hatch, InsideATransformedInsertIsDrawnUnderItsTransform) {
     r.Scale(2, 2, false);
     r.Rotate(90, false);
     RecordingCanvas canvas;
-    r.Draw(canvas, pass, 1, prim::LineStrip, 0, 0);
+    r.Draw(canvas, pass, 1, 0, 0);
     // (0,0)-(2,1) scaled by 2 and turned 90 degrees: x from -2 to 0, y from 0 to 4; then moved by 10.
     const Extents fan = FillBox(canvas);
     EXPECT_NEAR(fan.minX, 8, 1e-5);

@@ -221,7 +221,7 @@ TEST(GlCanvas, LayerGivesThePixelsOfOpenGLAroundFillsAndTexts) {
             c.LineWidth(2);
             text.lineWidth = 2;  // the pen of its outline strokes
             DrawPass pass(blocks, glyphs);
-            text.Draw(c, pass, 1.0f, prim::LineStrip, 0, 0);
+            text.Draw(c, pass, 1.0f, 0, 0);
             c.LineWidth(1);
             c.Color(0, 0, 0);
             Segment(c, prim::Lines, 0, 160.3f, 300, 160.3f);  // over the text

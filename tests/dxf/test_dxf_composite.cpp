@@ -179,7 +179,7 @@ TEST_F(DxfComposite, SplineOfFitPointsOnlyIsFittedThroughThem) {
     RecordingCanvas canvas;
     BlockTable blocks;
     DrawPass pass(blocks, db.glyphs);
-    splines[0]->Draw(canvas, pass, 50, prim::LineStrip, 0, 0);
+    splines[0]->Draw(canvas, pass, 50, 0, 0);
     const auto drawn = canvas.Vertices();
     ASSERT_GT(drawn.size(), through.size());
     // Every fit point lies on the drawn strip (within a pixel at 50 per unit).
@@ -196,7 +196,7 @@ TEST_F(DxfComposite, SplineOfFitPointsOnlyIsFittedThroughThem) {
     }
     EXPECT_EQ(splines[1]->ControlCount(), 0);
     canvas.calls.clear();
-    splines[1]->Draw(canvas, pass, 50, prim::LineStrip, 0, 0);
+    splines[1]->Draw(canvas, pass, 50, 0, 0);
     const std::vector<std::pair<float, float>> polyline{{0, 10}, {4, 12}};
     EXPECT_EQ(canvas.Vertices(), polyline);
     ASSERT_TRUE(RenderDrawing(db, 100, 0, false));

@@ -104,7 +104,7 @@ TEST(EllipseEntity, ChordsFollowTheImageScale) {
         BlockTable blocks;
         DrawingDatabase db;
         DrawPass pass(blocks, db.glyphs);
-        e->Draw(c, pass, scale, prim::LineStrip, 0, 0);
+        e->Draw(c, pass, scale, 0, 0);
         const auto strokes = c.Of(RecordingCanvas::Op::Stroke);
         return strokes.size() == 1 ? strokes[0]->points.size() : size_t(0);
     };
@@ -233,7 +233,7 @@ TEST(DxfFidelity, WidthsDrawAsBandsAndNarrowOnesStayLines) {
     const EntityPtr& line = db.entities.back();
     RecordingCanvas canvas;
     DrawPass pass(db.blocks, db.glyphs);
-    line->Draw(canvas, pass, float(img.Scale()), prim::LineStrip, 0, 0);
+    line->Draw(canvas, pass, float(img.Scale()), 0, 0);
     ASSERT_EQ(canvas.shapes.size(), 1u);
     EXPECT_EQ(canvas.shapes[0].op, RecordingCanvas::Op::Stroke) << "a tenth of a pixel wide: a line";
     EXPECT_EQ(canvas.shapes[0].points.size(), 2u);
