@@ -11,7 +11,6 @@
 #include "entities/mmSpline.h"
 #include "entities/mmText.h"
 #include "entities/mmViewport.h"
-#include "render/Affine2D.h"
 #include "render/GlyphCache.h"
 #include "render/RecordingCanvas.h"
 #include "render/Renderer.h"
@@ -31,29 +30,15 @@ struct Pt {
     double x, y;
 };
 
-// Replays a recording's transforms onto its vertices: one primitive per
-// Begin/End pair, in absolute coordinates.
+// The polylines and loops of a recording's shapes, one per polyline, in
+// absolute coordinates.
 std::vector<std::vector<Pt>> Primitives(const RecordingCanvas& c) {
     std::vector<std::vector<Pt>> out;
-    std::vector<Affine2D> stack(1);
-    bool open = false;
-    for (const auto& call : c.calls) {
-        Affine2D& m = stack.back();
-        switch (call.op) {
-        case Op::PushMatrix: stack.push_back(stack.back()); break;
-        case Op::PopMatrix: stack.pop_back(); break;
-        case Op::Translate: m.Translate(call.a, call.b); break;
-        case Op::Rotate: m.Rotate(call.a); break;
-        case Op::Scale: m.Scale(call.a, call.b); break;
-        case Op::Begin: out.emplace_back(), open = true; break;
-        case Op::End: open = false; break;
-        case Op::Vertex:
-            if (!open) out.emplace_back(), open = true;
-            out.back().push_back({m.X(call.a, call.b), m.Y(call.a, call.b)});
-            break;
-        default: break;
+    for (const RecordingCanvas::Shape& shape : c.shapes)
+        for (size_t i = 0; i < shape.Polylines(); ++i) {
+            out.emplace_back();
+            for (const RecordingCanvas::Placed& p : shape.Part(i)) out.back().push_back({p.x, p.y});
         }
-    }
     return out;
 }
 
@@ -76,6 +61,7 @@ struct Scene {
     }
     std::vector<std::vector<Pt>> Draw(mmObject& o) {
         canvas.calls.clear();
+        canvas.shapes.clear();
         DrawPass pass(blocks, glyphs);
         o.Draw(canvas, pass, 10, 0, 0);
         return Primitives(canvas);

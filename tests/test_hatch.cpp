@@ -66,21 +66,14 @@ Extents PlacedBox(const RecordingCanvas::Shape& s) {
     return box;
 }
 
-// The box of where the loops of a recording's fills land. The measuring
-// canvas a block reference draws through passes shapes on in the immediate
-// calls they are spelled in (each loop a fan) until it takes shapes itself:
-// then the fans are what there is to look at.
+// The box of where the loops of a recording's fills land.
 Extents FillBox(const RecordingCanvas& rc) {
     Extents box{1e30, 1e30, -1e30, -1e30};
     auto take = [&](double x, double y) {
         box = {std::min(box.minX, x), std::min(box.minY, y), std::max(box.maxX, x), std::max(box.maxY, y)};
     };
-    const auto fills = rc.Of(Op::Fill);
-    for (const RecordingCanvas::Shape* f : fills)
+    for (const RecordingCanvas::Shape* f : rc.Of(Op::Fill))
         for (const RecordingCanvas::Placed& p : f->placed) take(p.x, p.y);
-    if (fills.empty())
-        for (const RecordingCanvas::Placed& p : rc.PlacedVertices())
-            if (p.primitive == prim::TriangleFan) take(p.x, p.y);
     return box;
 }
 
