@@ -120,9 +120,6 @@ void mmBlockRef::Draw(Canvas& canvas, DrawPass& pass, float scale, double origin
             pass.work += 1 + LayoutWork(*child);
             const DrawColor c = ChildDrawColor(child->colorIndex == 0 ? ownRgb : child->rgb, pass.background);
             target.Color(c.r, c.g, c.b);
-            // Entities that take their pen from the canvas's current width
-            // (those still drawing in immediate calls) get the child's.
-            target.LineWidth(float(child->lineWidth));
             const uint64_t before = pass.work;
             DrawInLineType(*child, target, pass, childScale, 0, 0);
             if (child->type == TypeCode::Spline) {

@@ -21,6 +21,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -478,18 +479,35 @@ TEST(BlockRef, RepeatedDrawsEmitTheSameCalls) {
         s.canvas.shapes.clear();
         DrawPass pass(s.blocks, s.glyphs);
         r.Draw(s.canvas, pass, 100, 0, 0);
-        return std::make_pair(s.canvas.calls, r.extents);
+        return std::make_tuple(s.canvas.calls, s.canvas.shapes, r.extents);
     };
     const auto a = first();
     const auto b = first();
-    ASSERT_EQ(a.first.size(), b.first.size());
-    for (size_t i = 0; i < a.first.size(); ++i) {
-        EXPECT_EQ(int(a.first[i].op), int(b.first[i].op)) << i;
-        EXPECT_EQ(a.first[i].a, b.first[i].a) << i;
-        EXPECT_EQ(a.first[i].b, b.first[i].b) << i;
-        EXPECT_EQ(a.first[i].c, b.first[i].c) << i;
+    const auto& callsA = std::get<0>(a);
+    const auto& callsB = std::get<0>(b);
+    ASSERT_EQ(callsA.size(), callsB.size());
+    for (size_t i = 0; i < callsA.size(); ++i) {
+        EXPECT_EQ(int(callsA[i].op), int(callsB[i].op)) << i;
+        EXPECT_EQ(callsA[i].a, callsB[i].a) << i;
+        EXPECT_EQ(callsA[i].b, callsB[i].b) << i;
+        EXPECT_EQ(callsA[i].c, callsB[i].c) << i;
     }
-    EXPECT_EQ(a.second.minX, b.second.minX);
-    EXPECT_EQ(a.second.maxY, b.second.maxY);
-    EXPECT_GT(a.first.size(), 100u);
+    const auto& shapesA = std::get<1>(a);
+    const auto& shapesB = std::get<1>(b);
+    ASSERT_EQ(shapesA.size(), shapesB.size());
+    size_t points = 0;
+    for (size_t i = 0; i < shapesA.size(); ++i) {
+        EXPECT_EQ(shapesA[i].ends, shapesB[i].ends) << i;
+        EXPECT_EQ(shapesA[i].closed, shapesB[i].closed) << i;
+        EXPECT_EQ(shapesA[i].pen.width, shapesB[i].pen.width) << i;
+        ASSERT_EQ(shapesA[i].points.size(), shapesB[i].points.size()) << i;
+        for (size_t k = 0; k < shapesA[i].points.size(); ++k) {
+            EXPECT_EQ(shapesA[i].points[k].x, shapesB[i].points[k].x) << i << " " << k;
+            EXPECT_EQ(shapesA[i].points[k].y, shapesB[i].points[k].y) << i << " " << k;
+        }
+        points += shapesA[i].points.size();
+    }
+    EXPECT_EQ(std::get<2>(a).minX, std::get<2>(b).minX);
+    EXPECT_EQ(std::get<2>(a).maxY, std::get<2>(b).maxY);
+    EXPECT_GT(points, 100u);
 }

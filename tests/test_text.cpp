@@ -448,6 +448,14 @@ TEST_F(Text, MultiLineMTextIsPlacedByItsWidestLineInEveryPass) {
                 ASSERT_EQ(first.calls[i].a, second.calls[i].a) << where << " " << i;
                 ASSERT_EQ(first.calls[i].b, second.calls[i].b) << where << " " << i;
             }
+            ASSERT_EQ(first.shapes.size(), second.shapes.size()) << where;
+            for (size_t i = 0; i < first.shapes.size(); ++i) {
+                ASSERT_EQ(first.shapes[i].ends, second.shapes[i].ends) << where << " " << i;
+                for (size_t k = 0; k < first.shapes[i].points.size(); ++k) {
+                    ASSERT_EQ(first.shapes[i].points[k].x, second.shapes[i].points[k].x) << where << " " << i;
+                    ASSERT_EQ(first.shapes[i].points[k].y, second.shapes[i].points[k].y) << where << " " << i;
+                }
+            }
             // The ink lies inside the extents the measuring pass gave it.
             const Replay r = Play(second);
             ASSERT_GT(r.Count(Kind::Fill), 0u);
