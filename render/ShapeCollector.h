@@ -8,8 +8,8 @@
 // clips. An even-odd fill ends a clip (as on the image, where both live in
 // the stencil).
 //
-// Work is counted: one unit per point received and kShapeWork per
-// shape handed on. Past the budget nothing more is handed on and Exceeded()
+// Work is counted: one unit per point received and kShapeWork per shape
+// handed on. Past the budget nothing more is handed on and Exceeded()
 // tells, so a drawing cannot make a vector file of unbounded size. The
 // budget of a drawing (WorkBudget) grows with its entities: a drawing's file
 // stays linear in the drawing, however far its block references fan out.
