@@ -1,14 +1,11 @@
-// The GL canvas's shape calls against the same shapes spelled in immediate
-// calls (what an entity drew before it emitted shapes): N random shapes of
-// the kinds a drawing has (small closed strokes as of circles, lines, wide
-// and dashed strokes, even-odd fills as of glyphs, wide lines' pieces)
-// drawn into a W x H image, each way `runs` times in turn; prints the
-// median time of each and how many pixels the two images differ in.
+// The GL canvas's shape calls: N random shapes of the kinds a drawing has
+// (small closed strokes as of circles, lines, wide and dashed strokes,
+// even-odd fills as of glyphs, wide lines' pieces) drawn into a W x H image
+// `runs` times; prints the median time.
 //   bench_shapes [N=100000] [W=1460] [runs=5] [kind: one kind only, 0..5]
 #include "drawing/LinePattern.h"
 #include "platform/OffscreenContext.h"
 #include "render/GlCanvas.h"
-#include "render/SpelledCanvas.h"
 
 #include <GL/gl.h>
 
@@ -93,7 +90,7 @@ void Draw(Canvas& c, const std::vector<Shape>& scene, const LinePattern& dashes)
 }
 
 // One pass into a fresh image; returns its seconds and leaves the pixels.
-double Pass(int w, int h, bool spelled, const std::vector<Shape>& scene, const LinePattern& dashes,
+double Pass(int w, int h, const std::vector<Shape>& scene, const LinePattern& dashes,
             std::vector<uint8_t>& px) {
     auto context = OffscreenContext::Create(w, h);
     if (!context) return -1;
@@ -107,12 +104,7 @@ double Pass(int w, int h, bool spelled, const std::vector<Shape>& scene, const L
     glClearColor(1, 1, 1, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     GlCanvas canvas(w, h, -0.5f * w, -0.5f * h);
-    if (spelled) {
-        SpelledCanvas s(canvas);
-        Draw(s, scene, dashes);
-    } else {
-        Draw(canvas, scene, dashes);
-    }
+    Draw(canvas, scene, dashes);
     const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
     px.assign(stride * size_t(h), 0);
     glFlush();
@@ -138,22 +130,15 @@ int main(int argc, char** argv) {
     dashes.elements = {4, -2, 0, -2};
     dashes.period = 8;
     const std::vector<Shape> scene = MakeScene(n, w, h, only);
-    std::vector<double> native, spelled;
-    std::vector<uint8_t> a, b;
+    std::vector<double> times;
+    std::vector<uint8_t> px;
     for (int i = 0; i < runs; ++i) {
-        // In turn, each first every other time.
-        if (i % 2) spelled.push_back(Pass(w, h, true, scene, dashes, b));
-        native.push_back(Pass(w, h, false, scene, dashes, a));
-        if (i % 2 == 0) spelled.push_back(Pass(w, h, true, scene, dashes, b));
-        if (native.back() < 0 || spelled.back() < 0) {
+        times.push_back(Pass(w, h, scene, dashes, px));
+        if (times.back() < 0) {
             std::fprintf(stderr, "bench_shapes: no off-screen context\n");
             return 1;
         }
     }
-    long differ = 0;
-    for (size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
-    std::printf("%ld shapes, %dx%d, median of %d: shape calls %.3f s, spelled in immediate calls %.3f s; "
-                "bytes of the images that differ: %ld\n",
-                n, w, h, runs, Median(native), Median(spelled), differ);
+    std::printf("%ld shapes, %dx%d, median of %d: %.3f s\n", n, w, h, runs, Median(times));
     return 0;
 }

@@ -33,7 +33,7 @@ void DrawInLineType(mmObject& e, Canvas& canvas, DrawPass& pass, float scale, do
     if (pattern && !Shows(*pattern, scale)) pattern = nullptr;
     const LinePattern* outer = pass.dashPattern;
     pass.dashPattern = pattern;
-    e.Draw(canvas, pass, scale, prim::LineStrip, originX, originY);
+    e.Draw(canvas, pass, scale, originX, originY);
     pass.dashPattern = outer;
 }
 

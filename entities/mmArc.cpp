@@ -60,7 +60,7 @@ bool mmArc::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float scale,
     return true;
 }
 
-void mmArc::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, double originX, double originY) {
+void mmArc::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
     if (vertices.empty()) return;
     DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();

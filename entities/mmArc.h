@@ -9,7 +9,7 @@ public:
     mmArc() { type = TypeCode::Arc; }
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
-              unsigned primitive, double originX, double originY) override;
+               double originX, double originY) override;
     bool AppendOutline(std::vector<CanvasPoint>& out, DrawPass& pass, float scale, double originX,
                        double originY) override;
     // The box of the end points and of the quadrant points (0, 90, 180, 270

@@ -76,7 +76,7 @@ bool mmBlockRef::DrawnInBlocks(const mmObject& e) {
     }
 }
 
-void mmBlockRef::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, double originX, double originY) {
+void mmBlockRef::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
     // Only the reference the draw loop draws keeps what it drew; those inside
     // blocks are shared by every reference to their block.
     const bool outermost = pass.active.empty();
@@ -120,9 +120,6 @@ void mmBlockRef::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, dou
             pass.work += 1 + LayoutWork(*child);
             const DrawColor c = ChildDrawColor(child->colorIndex == 0 ? ownRgb : child->rgb, pass.background);
             target.Color(c.r, c.g, c.b);
-            // Entities that take their pen from the canvas's current width
-            // (those still drawing in immediate calls) get the child's.
-            target.LineWidth(float(child->lineWidth));
             const uint64_t before = pass.work;
             DrawInLineType(*child, target, pass, childScale, 0, 0);
             if (child->type == TypeCode::Spline) {

@@ -17,7 +17,7 @@ public:
     // and hides itself when that turns out empty or unbounded. Nothing is
     // drawn past the pass's nesting limit, for a block already being drawn
     // above, or once the pass's work budget is spent.
-    void Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned primitive, double originX,
+    void Draw(Canvas& canvas, DrawPass& pass, float scale, double originX,
               double originY) override;
 
     void SetBlockName(const std::wstring& name) { blockName = name; }

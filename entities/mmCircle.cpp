@@ -78,7 +78,7 @@ void mmCircle::Emit(Canvas& canvas, DrawPass& pass, double centerX, double cente
     canvas.Fill(b.points.data(), b.ends.data(), b.ends.size(), FillRule::Pieces);
 }
 
-void mmCircle::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, double originX, double originY) {
+void mmCircle::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
     if (vertices.empty()) return;
     Emit(canvas, pass, vertices[0].x, vertices[0].y, radius, lineWidth, scale, originX, originY);
 }

@@ -529,14 +529,14 @@ void mmDimension::SetBlock(const std::wstring& name, double x, double y) {
     blockRef.Rotate(0, false);
 }
 
-void mmDimension::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned primitive, double originX, double originY) {
+void mmDimension::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
     if (HasBlock() && pass.FindBlock(blockRef.blockName)) {
         // What the block draws is the dimension; the reference the draw loop
         // draws measures it, and a block that draws nothing (or refers to
         // itself) hides the dimension.
         const bool outermost = pass.active.empty();
         blockRef.visible = 1;
-        blockRef.Draw(canvas, pass, scale, primitive, originX, originY);
+        blockRef.Draw(canvas, pass, scale, originX, originY);
         if (outermost) {
             extents = blockRef.extents;
             if (!blockRef.visible) visible = 0;
@@ -554,7 +554,7 @@ void mmDimension::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned pri
     // The parts draw in the dimension's line width.
     for (mmObject* part : DrawnParts()) {
         part->lineWidth = lineWidth;
-        part->Draw(canvas, pass, scale, primitive, originX, originY);
+        part->Draw(canvas, pass, scale, originX, originY);
     }
     // The text measures its glyphs as it draws.
     if (pass.active.empty()) UpdateExtents();

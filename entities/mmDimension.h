@@ -30,7 +30,7 @@ public:
     mmDimension() { type = TypeCode::Dimension; }
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
-              unsigned primitive, double originX, double originY) override;
+               double originX, double originY) override;
     // Box of the two extension line origins, the two extension line ends and
     // the text. A dimension drawn from its block takes, when the draw loop
     // draws it, the box of what the block drew instead.

@@ -89,7 +89,7 @@ bool mmEllipse::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float sc
     return true;
 }
 
-void mmEllipse::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, double originX, double originY) {
+void mmEllipse::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
     if (vertices.empty()) return;
     DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();

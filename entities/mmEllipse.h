@@ -14,7 +14,7 @@ public:
     mmEllipse() { type = TypeCode::Ellipse; }
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
-              unsigned primitive, double originX, double originY) override;
+               double originX, double originY) override;
     bool AppendOutline(std::vector<CanvasPoint>& out, DrawPass& pass, float scale, double originX,
                        double originY) override;
     // Grips: centre, the two ends of the curve.

@@ -57,7 +57,7 @@ void mmHatch::FinishBoundary() {
     UpdateExtents();
 }
 
-void mmHatch::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, double originX, double originY) {
+void mmHatch::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
     // The boundary: a loop of the edges' points each, relative to the anchor.
     DrawPass::ShapeBuffer& loop = pass.loops;
     loop.Clear();

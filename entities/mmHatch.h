@@ -16,7 +16,7 @@ public:
     mmHatch();
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
-              unsigned primitive, double originX, double originY) override;
+               double originX, double originY) override;
     // Union of the edges' extents, offset by the anchor.
     void UpdateExtents() override;
 

@@ -11,7 +11,7 @@ class mmLeader : public mmObject {
 public:
     mmLeader() { type = TypeCode::Leader; }
 
-    void Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned primitive, double originX,
+    void Draw(Canvas& canvas, DrawPass& pass, float scale, double originX,
               double originY) override;
     void UpdateExtents() override { GenericUpdateExtents(); }
 

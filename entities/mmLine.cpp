@@ -2,7 +2,7 @@
 
 #include "entities/mmPolyline.h"
 
-void mmLine::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, double originX, double originY) {
+void mmLine::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
     DrawVertexChain(*this, canvas, pass, scale, originX, originY);
 }
 

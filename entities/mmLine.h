@@ -8,7 +8,7 @@ public:
     mmLine() { type = TypeCode::Line; }
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
-              unsigned primitive, double originX, double originY) override;
+               double originX, double originY) override;
     bool AppendOutline(std::vector<CanvasPoint>& out, DrawPass& pass, float scale, double originX,
                        double originY) override;
     void UpdateExtents() override { GenericUpdateExtents(); }

@@ -12,7 +12,7 @@ class mmMLine : public mmObject {
 public:
     mmMLine() { type = TypeCode::MLine; }
 
-    void Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned primitive, double originX,
+    void Draw(Canvas& canvas, DrawPass& pass, float scale, double originX,
               double originY) override;
     void UpdateExtents() override { GenericUpdateExtents(); }
 

@@ -82,7 +82,7 @@ void mmMText::Layout(const GlyphCache& glyphs) {
 }
 
 void mmMText::Draw(Canvas& canvas, DrawPass& pass, float scale,
-                   unsigned, double originX, double originY) {
+                    double originX, double originY) {
     const GlyphCache& glyphs = pass.glyphs;
     const double insX = InsertionX(), insY = InsertionY();
     TextFrame f = Frame(glyphs, true);

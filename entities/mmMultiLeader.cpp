@@ -5,16 +5,16 @@
 
 #include <algorithm>
 
-void mmMultiLeader::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned primitive, double originX,
+void mmMultiLeader::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX,
                          double originY) {
     // The leaders and the content draw in the multileader's line width.
     for (const auto& line : lines) {
         line->lineWidth = lineWidth;
-        line->Draw(canvas, pass, scale, primitive, originX, originY);
+        line->Draw(canvas, pass, scale, originX, originY);
     }
     if (content && content->visible) {
         content->lineWidth = lineWidth;
-        content->Draw(canvas, pass, scale, primitive, originX, originY);
+        content->Draw(canvas, pass, scale, originX, originY);
     }
     if (pass.active.empty()) UpdateExtents();
 }

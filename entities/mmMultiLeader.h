@@ -14,7 +14,7 @@ public:
 
     // Draws the leader lines, then the content. Drawn by the draw loop, it
     // takes the extents of the leaders and of what the content drew.
-    void Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned primitive, double originX,
+    void Draw(Canvas& canvas, DrawPass& pass, float scale, double originX,
               double originY) override;
     // The box of the leaders and the content's extents.
     void UpdateExtents() override;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-void mmObject::Draw(Canvas&, DrawPass&, float, unsigned, double, double) {}
+void mmObject::Draw(Canvas&, DrawPass&, float, double, double) {}
 bool mmObject::AppendOutline(std::vector<CanvasPoint>&, DrawPass&, float, double, double) { return false; }
 void mmObject::UpdateExtents() {}
 void mmObject::SetColor(uint32_t newRgb, int32_t index) {

@@ -57,9 +57,8 @@ public:
     // Emits the entity through the canvas, in the drawing's units under the
     // transform the caller pushed; `scale` is the pixels per unit there.
     // The pass gives the blocks, the glyphs, the budgets and the dash
-    // pattern of the drawing pass. `primitive` is no longer looked at by the
-    // geometry entities.
-    virtual void Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned primitive, double originX, double originY);
+    // pattern of the drawing pass.
+    virtual void Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY);
     // As an edge of a hatch's boundary: appends the points of the entity's
     // path, relative to the origin, to the loop being built; false (nothing
     // appended) for an entity that is no edge. Draws nothing.

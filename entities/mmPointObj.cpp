@@ -3,7 +3,7 @@
 #include "entities/mmCircle.h"
 #include "render/Canvas.h"
 
-void mmPointObj::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, double originX, double originY) {
+void mmPointObj::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
     if (vertices.empty()) return;
     const Vertex2& p = vertices[0];
     if (displayMode == 0 || displayMode == 2) {

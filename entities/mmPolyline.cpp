@@ -20,7 +20,7 @@ void CopyVertices(mmObject& dst, const mmObject& src) {
     dst.vertices.append(src.vertices.begin(), src.vertices.end());
 }
 
-void mmPolyline::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, double originX, double originY) {
+void mmPolyline::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
     DrawVertexChain(*this, canvas, pass, scale, originX, originY);
 }
 

@@ -91,7 +91,7 @@ bool mmPolyline2D::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float
     return true;
 }
 
-void mmPolyline2D::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, double originX, double originY) {
+void mmPolyline2D::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
     const size_t n = vertices.size();
     if (n == 0) return;
     auto bulgeAt = [&](size_t i) { return i < bulges.size() ? bulges[i] : 0.0; };

@@ -18,7 +18,7 @@ struct PolylinePoint {
 class mmPolyline2D : public mmPolyline {
 public:
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
-              unsigned primitive, double originX, double originY) override;
+               double originX, double originY) override;
     bool AppendOutline(std::vector<CanvasPoint>& out, DrawPass& pass, float scale, double originX,
                        double originY) override;
     // The box of the vertices and of the arcs' extreme points.

@@ -13,7 +13,7 @@ public:
     mmRay() { type = TypeCode::Ray; }
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
-              unsigned primitive, double originX, double originY) override;
+               double originX, double originY) override;
     // Always empty.
     void UpdateExtents() override { extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax}; }
 

@@ -12,7 +12,7 @@ bool mmSolid::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float, dou
     return true;
 }
 
-void mmSolid::Draw(Canvas& canvas, DrawPass&, float, unsigned, double originX, double originY) {
+void mmSolid::Draw(Canvas& canvas, DrawPass&, float, double originX, double originY) {
     if (vertices.size() < 4) return;
     // The triangles 1 2 3 and 2 4 3, each a piece of its own.
     CanvasPoint p[6];

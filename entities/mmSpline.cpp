@@ -215,7 +215,7 @@ bool mmSpline::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float sca
     return true;
 }
 
-void mmSpline::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, double originX, double originY) {
+void mmSpline::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
     DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();
     AppendOutline(b.points, pass, scale, originX, originY);

@@ -77,7 +77,7 @@ void mmText::Layout(const GlyphCache& glyphs) {
 }
 
 void mmText::Draw(Canvas& canvas, DrawPass& pass, float scale,
-                  unsigned, double originX, double originY) {
+                   double originX, double originY) {
     const GlyphCache& glyphs = pass.glyphs;
     const double insX = InsertionX(), insY = InsertionY();
     if (!std::isfinite(insX) || !std::isfinite(insY)) {

@@ -15,7 +15,7 @@ public:
     // The same from 8-bit text read as Windows-1252.
     mmText(const std::string& text, const GlyphCache& glyphs);
 
-    void Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned primitive, double originX, double originY) override;
+    void Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) override;
     void UpdateExtents() override {}  // set by Layout and by Draw
 
     // Slot 7: width and extents from the glyphs.

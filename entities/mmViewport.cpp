@@ -11,7 +11,7 @@ bool mmViewport::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float, 
     return true;
 }
 
-void mmViewport::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, double originX, double originY) {
+void mmViewport::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
     if (vertices.empty()) return;
     DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();

@@ -8,7 +8,7 @@ public:
     mmViewport() { type = TypeCode::Viewport; }
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
-              unsigned primitive, double originX, double originY) override;
+               double originX, double originY) override;
     bool AppendOutline(std::vector<CanvasPoint>& out, DrawPass& pass, float scale, double originX,
                        double originY) override;
     // True when the point lies within tolerance of the closed outline.

@@ -9,7 +9,7 @@ bool mmWipeout::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float, d
     return true;
 }
 
-void mmWipeout::Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned, double originX, double originY) {
+void mmWipeout::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
     if (vertices.size() < 3) return;
     DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();

@@ -10,7 +10,7 @@ public:
 
     // Fills the boundary (any simple or self-crossing polygon, even-odd) in
     // the fill colour.
-    void Draw(Canvas& canvas, DrawPass& pass, float scale, unsigned primitive, double originX,
+    void Draw(Canvas& canvas, DrawPass& pass, float scale, double originX,
               double originY) override;
     bool AppendOutline(std::vector<CanvasPoint>& out, DrawPass& pass, float scale, double originX,
                        double originY) override;

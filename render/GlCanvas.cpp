@@ -33,7 +33,7 @@ GlCanvas::Point GlCanvas::Make(float x, float y) const {
     return {x, y, m_.a * x + m_.c * y + m_.tx + halfWidth_, m_.b * x + m_.d * y + m_.ty + halfHeight_};
 }
 
-bool GlCanvas::LayerUsable() const { return layer_ && !stencil_ && colorMask_ && !layer_->Spent(); }
+bool GlCanvas::LayerUsable() const { return layer_ && !stencil_ && !layer_->Spent(); }
 
 void GlCanvas::Interrupt(double x0, double y0, double x1, double y1) {
     if (!layer_ || !layer_->Dirty()) return;
@@ -45,12 +45,11 @@ void GlCanvas::Interrupt(double x0, double y0, double x1, double y1) {
         y1 = h;
     }
     auto clamp = [](double v, double hi) { return int(std::floor(v < -1 ? -1 : v > hi ? hi : v)); };
-    // The stencil test would also hold back (and change the stencil under)
-    // the uploaded pixels. A refused fill left it off.
-    const bool test = stencil_ && !fillRefused_;
-    if (test) glDisable(GL_STENCIL_TEST);
+    // The stencil test of a clip would also hold back (and change the
+    // stencil under) the uploaded pixels.
+    if (stencil_) glDisable(GL_STENCIL_TEST);
     layer_->FlushToGl(clamp(x0, w), clamp(y0, h), clamp(x1, w), clamp(y1, h));
-    if (test) glEnable(GL_STENCIL_TEST);
+    if (stencil_) glEnable(GL_STENCIL_TEST);
 }
 
 void GlCanvas::InterruptAll() { Interrupt(1, 1, 0, 0); }
@@ -127,15 +126,15 @@ bool GlCanvas::Covers(const Point& from, const Point& to) const {
 }
 
 bool GlCanvas::ForLayer(unsigned primitive) const {
-    const bool line = primitive == prim::LineStrip || primitive == prim::Lines || primitive == prim::LineLoop;
+    const bool line = primitive == GL_LINE_STRIP || primitive == GL_LINES || primitive == GL_LINE_LOOP;
     // Quads outside a fill are the glyph boxes of texts too small for their
     // outlines: a few pixels each, filled in the layer rather than handed
     // to OpenGL one by one.
-    return LayerUsable() && ((line && lineWidth_ == 1.0f) || (primitive == prim::Points && pointSize_ == 1.0f) ||
-                             primitive == prim::Quads);
+    return LayerUsable() && ((line && lineWidth_ == 1.0f) || (primitive == GL_POINTS && pointSize_ == 1.0f) ||
+                             primitive == GL_QUADS);
 }
 
-void GlCanvas::Open(unsigned primitive, bool layer, bool color) {
+void GlCanvas::Open(unsigned primitive, bool layer) {
     Release();  // a primitive left open
     primitive_ = primitive;
     received_ = 0;
@@ -145,9 +144,8 @@ void GlCanvas::Open(unsigned primitive, bool layer, bool color) {
         path_ = Path::Layer;
         return;
     }
-    path_ = primitive == prim::LineStrip ? Path::GlThinned : Path::Gl;
-    // Only a primitive that writes colour can cover what the layer holds.
-    keep_ = color && layer_ && layer_->Dirty();
+    path_ = primitive == GL_LINE_STRIP ? Path::GlThinned : Path::Gl;
+    keep_ = layer_ && layer_->Dirty();
     kept_.clear();
     if (!keep_) glBegin(GLenum(primitive));
 }
@@ -155,13 +153,13 @@ void GlCanvas::Open(unsigned primitive, bool layer, bool color) {
 void GlCanvas::LayerVertex(const Point& p) {
     const size_t n = received_++;
     switch (primitive_) {
-    case prim::Points:
+    case GL_POINTS:
         layer_->Point(p.wx, p.wy);
         return;
-    case prim::Lines:
+    case GL_LINES:
         if (n % 2 == 1) layer_->Segment(anchor_.wx, anchor_.wy, p.wx, p.wy);
         break;
-    case prim::Quads:
+    case GL_QUADS:
         quad_[n % 4] = p;
         if (n % 4 == 3) {
             layer_->Triangle(quad_[0].wx, quad_[0].wy, quad_[1].wx, quad_[1].wy, quad_[2].wx, quad_[2].wy);
@@ -213,9 +211,9 @@ void GlCanvas::Put(float x, float y) {
     last_ = q;
 }
 
-void GlCanvas::Close(uint64_t pixels) {
+void GlCanvas::Close() {
     if (path_ == Path::Layer) {
-        if (primitive_ == prim::LineLoop && received_ > 1)
+        if (primitive_ == GL_LINE_LOOP && received_ > 1)
             layer_->Segment(anchor_.wx, anchor_.wy, first_.wx, first_.wy);
         path_ = Path::Gl;
         return;
@@ -252,7 +250,7 @@ void GlCanvas::Close(uint64_t pixels) {
         kept_.clear();
     }
     glEnd();
-    Queued(2 * pixels, received_);  // after glEnd: a flush may not come inside a primitive
+    Queued(0, received_);  // after glEnd: a flush may not come inside a primitive
 }
 
 void GlCanvas::Color(float r, float g, float b) {
@@ -307,8 +305,6 @@ void GlCanvas::Scale(float sx, float sy) {
     glScalef(sx, sy, 1.0f);
 }
 
-// The shapes.
-
 void GlCanvas::SetLineWidth(float width) {
     if (width == lineWidth_) return;
     Release();
@@ -324,9 +320,9 @@ void GlCanvas::SetPointSize(float size) {
 }
 
 void GlCanvas::Polyline(unsigned primitive, const CanvasPoint* p, size_t n) {
-    Open(primitive, ForLayer(primitive), true);
+    Open(primitive, ForLayer(primitive));
     for (size_t k = 0; k < n; ++k) Put(p[k].x, p[k].y);
-    Close(0);
+    Close();
 }
 
 void GlCanvas::Stroke(const CanvasPoint* p, const size_t* ends, size_t count, bool closed, const Pen& pen) {
@@ -338,12 +334,12 @@ void GlCanvas::Stroke(const CanvasPoint* p, const size_t* ends, size_t count, bo
         for (size_t i = 0; i < count; ++i) {
             dashes_.clear();
             splitter.Split(p + from, ends[i] - from, closed, dashes_);
-            if (!dashes_.empty()) Polyline(prim::Lines, dashes_.data(), dashes_.size());
+            if (!dashes_.empty()) Polyline(GL_LINES, dashes_.data(), dashes_.size());
             from = ends[i];
         }
         return;
     }
-    const unsigned primitive = closed ? prim::LineLoop : prim::LineStrip;
+    const unsigned primitive = closed ? GL_LINE_LOOP : GL_LINE_STRIP;
     for (size_t i = 0; i < count; ++i) {
         if (ends[i] > from) Polyline(primitive, p + from, ends[i] - from);
         from = ends[i];
@@ -430,7 +426,7 @@ void GlCanvas::Outlines(const CanvasPoint* p, const size_t* ends, size_t count) 
     SetLineWidth(1);
     size_t from = 0;
     for (size_t i = 0; i < count; ++i) {
-        if (ends[i] > from) Polyline(prim::LineLoop, p + from, ends[i] - from);
+        if (ends[i] > from) Polyline(GL_LINE_LOOP, p + from, ends[i] - from);
         from = ends[i];
     }
 }
@@ -441,22 +437,22 @@ void GlCanvas::Fill(const CanvasPoint* p, const size_t* ends, size_t count, Fill
         // Quads together (into the layer when it takes them), then triangles
         // together, then each larger piece as a fan.
         for (size_t corners : {size_t(4), size_t(3)}) {
-            const unsigned primitive = corners == 4 ? prim::Quads : prim::Triangles;
+            const unsigned primitive = corners == 4 ? GL_QUADS : GL_TRIANGLES;
             bool open = false;
             size_t from = 0;
             for (size_t i = 0; i < count; ++i) {
                 if (ends[i] - from == corners) {
-                    if (!open) Open(primitive, ForLayer(primitive), true);
+                    if (!open) Open(primitive, ForLayer(primitive));
                     open = true;
                     for (size_t k = from; k < ends[i]; ++k) Put(p[k].x, p[k].y);
                 }
                 from = ends[i];
             }
-            if (open) Close(0);
+            if (open) Close();
         }
         size_t from = 0;
         for (size_t i = 0; i < count; ++i) {
-            if (ends[i] - from > 4) Polyline(prim::TriangleFan, p + from, ends[i] - from);
+            if (ends[i] - from > 4) Polyline(GL_TRIANGLE_FAN, p + from, ends[i] - from);
             from = ends[i];
         }
         return;
@@ -483,7 +479,7 @@ void GlCanvas::Fill(const CanvasPoint* p, const size_t* ends, size_t count, Fill
 void GlCanvas::Dots(const CanvasPoint* p, size_t count, float size) {
     SetPointSize(size);
     if (clipDrops_ || count == 0) return;
-    Polyline(prim::Points, p, count);
+    Polyline(GL_POINTS, p, count);
 }
 
 void GlCanvas::BeginClip(const CanvasPoint* p, const size_t* ends, size_t count) {
@@ -521,108 +517,4 @@ void GlCanvas::EndClip() {
     glDisable(GL_STENCIL_TEST);
     stencil_ = false;
     Queued(clipCover_.pixels, 4);
-}
-
-// The immediate calls.
-
-void GlCanvas::Begin(unsigned primitive) {
-    cover_ = false;
-    if (stencil_ && fillRefused_) {
-        // OpenGL's state was left as it was for a refused fill: its cover
-        // is dropped and each of its loops is drawn as an outline, in the
-        // fill's colour, through the line layer when the outline is thin.
-        if (colorMask_) {
-            Release();
-            path_ = Path::Skip;
-            return;
-        }
-        Open(prim::LineLoop, layer_ && !layer_->Spent() && lineWidth_ == 1.0f, true);
-        return;
-    }
-    if (stencil_ && colorMask_) {
-        cover_ = true;
-        coverMinX_ = coverMinY_ = HUGE_VAL;
-        coverMaxX_ = coverMaxY_ = -HUGE_VAL;
-    }
-    Open(primitive, ForLayer(primitive), colorMask_);
-}
-
-void GlCanvas::Vertex(float x, float y) {
-    if (path_ == Path::Skip) return;
-    if (cover_) {
-        const Point q = Make(x, y);
-        coverMinX_ = std::min(coverMinX_, q.wx);
-        coverMinY_ = std::min(coverMinY_, q.wy);
-        coverMaxX_ = std::max(coverMaxX_, q.wx);
-        coverMaxY_ = std::max(coverMaxY_, q.wy);
-    }
-    Put(x, y);
-}
-
-void GlCanvas::End() {
-    if (path_ == Path::Skip) {
-        path_ = Path::Gl;
-        return;
-    }
-    uint64_t pixels = 0;
-    if (cover_) {
-        cover_ = false;
-        // The pixels of the cover's box on the image.
-        const double w = std::min(coverMaxX_, 2 * halfWidth_) - std::max(coverMinX_, 0.0);
-        const double h = std::min(coverMaxY_, 2 * halfHeight_) - std::max(coverMinY_, 0.0);
-        pixels = w > 0 && h > 0 ? uint64_t(std::ceil(w) * std::ceil(h)) : 0;
-        fillPixels_ += pixels;
-    }
-    Close(pixels);
-}
-
-void GlCanvas::LineWidth(float width) {
-    Release();
-    lineWidth_ = width;
-    glLineWidth(width);
-}
-
-void GlCanvas::PointSize(float size) {
-    Release();
-    pointSize_ = size;
-    glPointSize(size);
-}
-
-void GlCanvas::ClearStencil(int value) {
-    Release();
-    glClearStencil(value);
-}
-
-void GlCanvas::EnableStencil(bool on) {
-    Release();
-    if (on && !stencil_) {
-        fillRefused_ = fillPixels_ >= FillBudget();
-        refusedFills_ += fillRefused_;
-    }
-    const bool refused = fillRefused_;
-    if (!on) fillRefused_ = false;
-    stencil_ = on;
-    if (refused) return;  // OpenGL's state stays as it is for a refused fill
-    if (on)
-        glEnable(GL_STENCIL_TEST);
-    else
-        glDisable(GL_STENCIL_TEST);
-}
-
-void GlCanvas::ColorMask(bool on) {
-    Release();
-    colorMask_ = on;
-    if (fillRefused_) return;
-    const GLboolean v = on ? GL_TRUE : GL_FALSE;
-    glColorMask(v, v, v, v);
-}
-
-void GlCanvas::StencilFunc(unsigned func, int ref, unsigned mask) {
-    Release();
-    if (!fillRefused_) glStencilFunc(GLenum(func), ref, mask);
-}
-
-void GlCanvas::StencilOp(unsigned op) {
-    Release();
-    if (!fillRefused_) glStencilOp(GLenum(op), GLenum(op), GLenum(op));
 }

@@ -1,13 +1,15 @@
-// The drawing interface forwarded to OpenGL 1.1. Use only while a context is current.
+// The shapes drawn with OpenGL 1.1. Use only while a context is current.
 //
-// Lines and points one pixel wide are drawn into a LineLayer of the canvas
-// (when it has one); everything else goes to OpenGL. A primitive that writes
-// colour while the layer holds pixels is kept until its End: the layer first
-// hands OpenGL its pixels under the primitive's window-space bounds, then the
-// primitive is drawn, so the order of drawing is kept. Without a layer, thin
-// line strips are thinned on their way to OpenGL: a vertex is left out when
-// the line drawn without it stays within a quarter of a pixel of it, so the
-// many sub-pixel segments of small circles and arcs cost no rasterizer time.
+// Strokes and dots one pixel wide and the four-cornered pieces of fills are
+// drawn into a LineLayer of the canvas (when it has one); everything else
+// goes to OpenGL, even-odd fills and clips through the stencil. A primitive
+// OpenGL draws while the layer holds pixels is kept until its end: the layer
+// first hands OpenGL its pixels under the primitive's window-space bounds,
+// then the primitive is drawn, so the order of drawing is kept. Without a
+// layer, thin strokes are thinned on their way to OpenGL: a point is left
+// out when the line drawn without it stays within a quarter of a pixel of
+// it, so the many sub-pixel segments of small circles and arcs cost no
+// rasterizer time.
 #pragma once
 
 #include "render/Canvas.h"
@@ -41,18 +43,6 @@ public:
     void Translate(float x, float y) override;
     void Rotate(float degrees) override;
     void Scale(float sx, float sy) override;
-
-    // The immediate calls (they go once every entity draws shapes).
-    void Begin(unsigned primitive) override;
-    void Vertex(float x, float y) override;
-    void End() override;
-    void LineWidth(float width) override;
-    void PointSize(float size) override;
-    void ClearStencil(int value) override;
-    void EnableStencil(bool on) override;
-    void ColorMask(bool on) override;
-    void StencilFunc(unsigned func, int ref, unsigned mask) override;
-    void StencilOp(unsigned op) override;
 
     // Lays what the line layer holds over the OpenGL image.
     void Flush();
@@ -98,7 +88,7 @@ private:
         float x, y;     // as emitted
         double wx, wy;  // in window pixels
     };
-    enum class Path { Gl, GlThinned, Layer, Skip };
+    enum class Path { Gl, GlThinned, Layer };
 
     Point Make(float x, float y) const;
     bool Covers(const Point& from, const Point& to) const;
@@ -113,12 +103,10 @@ private:
     void Emit(const Point& p);  // a vertex on its way to OpenGL
     void Release();             // stop keeping: the whole layer goes over, the kept vertices follow
 
-    // A primitive: `layer`: the line layer draws it; `color`: it writes
-    // colour. Close ends it; `pixels`: what it covers (counted towards the
-    // next flush of OpenGL, which comes after it).
-    void Open(unsigned primitive, bool layer, bool color);
+    // A primitive; `layer`: the line layer draws it. Close ends it.
+    void Open(unsigned primitive, bool layer);
     void Put(float x, float y);
-    void Close(uint64_t pixels);
+    void Close();
     void Polyline(unsigned primitive, const CanvasPoint* p, size_t n);
 
     void SetLineWidth(float width);
@@ -146,7 +134,7 @@ private:
     std::vector<Affine> stack_;
     Affine m_;
 
-    bool stencil_ = false, colorMask_ = true;
+    bool stencil_ = false;  // a clip's stencil test is on
     void Queued(uint64_t pixels, uint64_t vertices);  // flushes OpenGL when much is queued
     // A clip is set; dropping: what is drawn inside it is dropped (a refused
     // or empty clip).
@@ -154,21 +142,15 @@ private:
     Cover clipCover_{};
     std::vector<CanvasPoint> dashes_;  // of the stroke under way
 
-    // The immediate calls' stencil fills. The fill under way (between
-    // enabling and disabling the stencil) was refused: its loops become
-    // outlines and its cover is dropped.
-    bool fillRefused_ = false;
-    bool cover_ = false;  // the primitive is the cover of a fill: its box is counted
     uint64_t fillPixels_ = 0;
     size_t refusedFills_ = 0;
     uint64_t queuedPixels_ = 0, queuedVertices_ = 0;
-    double coverMinX_ = 0, coverMinY_ = 0, coverMaxX_ = 0, coverMaxY_ = 0;
     float lineWidth_ = 1, pointSize_ = 1;
     float r_ = 1, g_ = 1, b_ = 1;
 
     Path path_ = Path::Gl;
     unsigned primitive_ = 0;
-    bool keep_ = false;        // vertices are kept until End; glBegin is not called yet
+    bool keep_ = false;        // vertices are kept until Close; glBegin is not called yet
     std::vector<Point> kept_;  // and their bounds in window pixels:
     double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
     size_t received_ = 0;  // vertices of the primitive so far

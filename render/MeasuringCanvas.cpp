@@ -44,30 +44,8 @@ void MeasuringCanvas::EndClip() {
     if (inner_) inner_->EndClip();
 }
 
-void MeasuringCanvas::Begin(unsigned primitive) {
-    if (inner_) inner_->Begin(primitive);
-}
-
-void MeasuringCanvas::Vertex(float x, float y) {
-    ++work_;
-    Take(x, y);
-    if (inner_) inner_->Vertex(x, y);
-}
-
-void MeasuringCanvas::End() {
-    if (inner_) inner_->End();
-}
-
 void MeasuringCanvas::Color(float r, float g, float b) {
     if (inner_) inner_->Color(r, g, b);
-}
-
-void MeasuringCanvas::LineWidth(float width) {
-    if (inner_) inner_->LineWidth(width);
-}
-
-void MeasuringCanvas::PointSize(float size) {
-    if (inner_) inner_->PointSize(size);
 }
 
 void MeasuringCanvas::PushMatrix() {
@@ -98,22 +76,3 @@ void MeasuringCanvas::Scale(float sx, float sy) {
     if (inner_) inner_->Scale(sx, sy);
 }
 
-void MeasuringCanvas::ClearStencil(int value) {
-    if (inner_) inner_->ClearStencil(value);
-}
-
-void MeasuringCanvas::EnableStencil(bool on) {
-    if (inner_) inner_->EnableStencil(on);
-}
-
-void MeasuringCanvas::ColorMask(bool on) {
-    if (inner_) inner_->ColorMask(on);
-}
-
-void MeasuringCanvas::StencilFunc(unsigned func, int ref, unsigned mask) {
-    if (inner_) inner_->StencilFunc(func, ref, mask);
-}
-
-void MeasuringCanvas::StencilOp(unsigned op) {
-    if (inner_) inner_->StencilOp(op);
-}

@@ -1,5 +1,5 @@
 // A canvas that follows the transform stack and takes the bounding box of
-// every point of every shape (and every vertex emitted), in the coordinates
+// every point of every shape, in the coordinates
 // the stack started from; it counts the points into a work counter and
 // passes every call on to an inner canvas when it has one. Block references
 // draw their entities through it, so that their extents are those of what
@@ -16,7 +16,7 @@
 class MeasuringCanvas final : public Canvas {
 public:
     // inner: where the calls go on to (none: they stop here); work: counts
-    // one for each vertex.
+    // one for each point.
     MeasuringCanvas(Canvas* inner, uint64_t& work) : inner_(inner), work_(work) {}
 
     using Canvas::Stroke;
@@ -34,19 +34,8 @@ public:
     void Rotate(float degrees) override;
     void Scale(float sx, float sy) override;
 
-    // The immediate calls.
-    void Begin(unsigned primitive) override;
-    void Vertex(float x, float y) override;
-    void End() override;
-    void LineWidth(float width) override;
-    void PointSize(float size) override;
-    void ClearStencil(int value) override;
-    void EnableStencil(bool on) override;
-    void ColorMask(bool on) override;
-    void StencilFunc(unsigned func, int ref, unsigned mask) override;
-    void StencilOp(unsigned op) override;
 
-    // The box of the vertices so far; the empty sentinel box when there were none.
+    // The box of the points so far; the empty sentinel box when there were none.
     Extents Bounds() const { return bounds_; }
     bool Empty() const { return !any_; }
 

@@ -1,8 +1,6 @@
 // A canvas that records every call, for tests of what an entity emits:
 // the transform calls and colours as they came, and each shape with its
 // points both as emitted and where they land under the transform stack.
-// While the immediate calls remain, a shape is also recorded as the
-// immediate calls it is spelled in (after its own record).
 #pragma once
 
 #include "drawing/LinePattern.h"
@@ -14,20 +12,16 @@
 class RecordingCanvas final : public Canvas {
 public:
     enum class Op {
-        PushMatrix, PopMatrix, Translate, Rotate, Scale, Color, Stroke, Fill, Dots, BeginClip, EndClip,
-        // the immediate calls
-        Begin, Vertex, End, LineWidth, PointSize, ClearStencil, EnableStencil, ColorMask, StencilFunc, StencilOp
+        PushMatrix, PopMatrix, Translate, Rotate, Scale, Color, Stroke, Fill, Dots, BeginClip, EndClip
     };
     struct Call {
         Op op;
         double a = 0, b = 0, c = 0;  // arguments in call order; for shapes: the index in `shapes`
     };
-    // A point where it lands; for the vertices of immediate calls also the
-    // index of the call and the primitive it was emitted into.
+    // A point where it lands, and the index of the call of its shape.
     struct Placed {
         double x, y;
         size_t call = 0;
-        unsigned primitive = 0;
     };
     struct Shape {
         Op op;                             // Stroke, Fill, Dots or BeginClip
@@ -83,72 +77,22 @@ public:
         Shape& s = Add(Op::Stroke, p, ends, count);
         s.closed = closed;
         s.pen = pen;
-        Canvas::Stroke(p, ends, count, closed, pen);
     }
     void Fill(const CanvasPoint* p, const size_t* ends, size_t count, FillRule rule) override {
         Add(Op::Fill, p, ends, count).rule = rule;
-        Canvas::Fill(p, ends, count, rule);
     }
     void Dots(const CanvasPoint* p, size_t count, float size) override {
         Add(Op::Dots, p, &count, 1).size = size;
-        Canvas::Dots(p, count, size);
     }
     void BeginClip(const CanvasPoint* p, const size_t* ends, size_t count) override {
         Add(Op::BeginClip, p, ends, count);
         clip_ = true;
-        Canvas::BeginClip(p, ends, count);
     }
     void EndClip() override {
         clip_ = false;
         calls.push_back({Op::EndClip});
-        Canvas::EndClip();
     }
 
-    void Begin(unsigned p) override { calls.push_back({Op::Begin, double(p)}); }
-    void Vertex(float x, float y) override { calls.push_back({Op::Vertex, x, y}); }
-    void End() override { calls.push_back({Op::End}); }
-    void LineWidth(float w) override { calls.push_back({Op::LineWidth, w}); }
-    void PointSize(float s) override { calls.push_back({Op::PointSize, s}); }
-    void ClearStencil(int v) override { calls.push_back({Op::ClearStencil, double(v)}); }
-    void EnableStencil(bool on) override { calls.push_back({Op::EnableStencil, on ? 1.0 : 0.0}); }
-    void ColorMask(bool on) override { calls.push_back({Op::ColorMask, on ? 1.0 : 0.0}); }
-    void StencilFunc(unsigned f, int r, unsigned m) override {
-        calls.push_back({Op::StencilFunc, double(f), double(r), double(m)});
-    }
-    void StencilOp(unsigned o) override { calls.push_back({Op::StencilOp, double(o)}); }
-
-    // Vertices of the immediate calls, in order.
-    std::vector<std::pair<float, float>> Vertices() const {
-        std::vector<std::pair<float, float>> v;
-        for (const Call& c : calls)
-            if (c.op == Op::Vertex) v.emplace_back(float(c.a), float(c.b));
-        return v;
-    }
-    // Each vertex of the immediate calls where it lands in the coordinates
-    // the recording started from, with the index of its call and the
-    // primitive it was emitted into.
-    std::vector<Placed> PlacedVertices() const {
-        std::vector<Placed> out;
-        std::vector<Affine2D> stack(1);
-        unsigned primitive = 0;
-        for (size_t i = 0; i < calls.size(); ++i) {
-            const Call& c = calls[i];
-            Affine2D& m = stack.back();
-            switch (c.op) {
-            case Op::PushMatrix: stack.push_back(m); break;
-            case Op::PopMatrix:
-                if (stack.size() > 1) stack.pop_back();
-                break;
-            case Op::Translate: m.Translate(c.a, c.b); break;
-            case Op::Rotate: m.Rotate(c.a); break;
-            case Op::Scale: m.Scale(c.a, c.b); break;
-            case Op::Begin: primitive = unsigned(c.a); break;
-            case Op::Vertex: out.push_back({m.X(c.a, c.b), m.Y(c.a, c.b), i, primitive}); break;
-            default: break;
-            }
-        }
-        return out;
-    }
     bool Measuring() const override { return measuring_; }
 
     // Shapes of one kind, in order.
@@ -181,7 +125,7 @@ private:
         s.points.assign(p, p + n);
         s.ends.assign(ends, ends + count);
         s.placed.reserve(n);
-        for (size_t i = 0; i < n; ++i) s.placed.push_back({m_.X(p[i].x, p[i].y), m_.Y(p[i].x, p[i].y), calls.size(), 0});
+        for (size_t i = 0; i < n; ++i) s.placed.push_back({m_.X(p[i].x, p[i].y), m_.Y(p[i].x, p[i].y), calls.size()});
         s.r = r_, s.g = g_, s.b = b_;
         s.clipped = clip_ && op != Op::BeginClip;
         s.call = calls.size();

@@ -155,7 +155,6 @@ void DrawLoop(DrawingDatabase& db, Canvas& canvas, bool everyEntity) {
             const DrawColor c = EntityDrawColor(e->rgb, db.backgroundValue);
             if (e->visible) {
                 canvas.Color(c.r, c.g, c.b);
-                canvas.LineWidth(float(e->lineWidth));
                 DrawInLineType(*e, canvas, pass, scale, view.originX, view.originY);
             }
         }

@@ -8,20 +8,8 @@
 // clips. An even-odd fill ends a clip (as on the image, where both live in
 // the stencil).
 //
-// The immediate calls are read as the GL canvas draws them:
-// - line strips, loops and lines with the colour mask on: strokes of the
-//   current colour and line width; points: dots of the point size;
-// - while the stencil is on with the colour mask off, every primitive adds
-//   its loops (a fan or polygon is one loop, triangles and quads one loop
-//   each) to the fill under way; the next primitive drawn with the colour
-//   mask on is its cover, which is not drawn itself: the fill is the loops,
-//   even-odd, in the cover's colour. A fill without a cover is dropped;
-// - quads, quad strips, triangles, fans and polygons drawn with colour
-//   outside a fill (wide lines' bands, the boxes of tiny texts): the union
-//   of their pieces, one filled shape per primitive.
-//
-// Work is counted: one unit per point or vertex received and kShapeWork per
-// shape handed on. Past the budget nothing more is handed on and Exceeded()
+// Work is counted: one unit per point received and kShapeWork per shape
+// handed on. Past the budget nothing more is handed on and Exceeded()
 // tells, so a drawing cannot make a vector file of unbounded size. The
 // budget of a drawing (WorkBudget) grows with its entities: a drawing's file
 // stays linear in the drawing, however far its block references fan out.
@@ -54,18 +42,6 @@ public:
     void Rotate(float degrees) override;
     void Scale(float sx, float sy) override;
 
-    // The immediate calls.
-    void Begin(unsigned primitive) override;
-    void Vertex(float x, float y) override;
-    void End() override;
-    void LineWidth(float width) override;
-    void PointSize(float size) override;
-    void ClearStencil(int value) override;
-    void EnableStencil(bool on) override;
-    void ColorMask(bool on) override;
-    void StencilFunc(unsigned func, int ref, unsigned mask) override;
-    void StencilOp(unsigned op) override;
-
     // The budget of a drawing of `entities` entities: kMinWork and
     // kWorkPerEntity for each (the 100,000-entity mixed drawing spends 2.7
     // million, the corpus drawings a few hundred thousand at most).
@@ -86,25 +62,12 @@ private:
     // each point spent; a point that lands nowhere is left out, and so is a
     // polyline left with fewer than `least` points. False past the budget.
     bool Place(const CanvasPoint* p, const size_t* ends, size_t count, size_t least);
-    // Splits the primitive's points into the loops of its pieces, appended
-    // to points/ends; ccw: each loop turned to run counterclockwise.
-    void AppendPieces(std::vector<ShapePoint>& points, std::vector<size_t>& ends, bool ccw) const;
-    void EmitStroke();
-    void EmitUnion();
 
     ShapeSink& sink_;
     Affine2D m_;
     std::vector<Affine2D> stack_;
     ShapeColor color_{1, 1, 1};
-    float lineWidth_ = 1, pointSize_ = 1;
-    bool stencil_ = false, colorMask_ = true;
 
-    bool open_ = false;
-    unsigned primitive_ = 0;
-    std::vector<ShapePoint> current_;
-
-    std::vector<ShapePoint> fillPoints_;  // the loops of the fill under way
-    std::vector<size_t> fillEnds_;
     std::vector<ShapePoint> scratch_;
     std::vector<size_t> scratchEnds_;
     std::vector<CanvasPoint> dashes_;

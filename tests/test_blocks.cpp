@@ -11,7 +11,6 @@
 #include "entities/mmSpline.h"
 #include "entities/mmText.h"
 #include "entities/mmViewport.h"
-#include "render/Affine2D.h"
 #include "render/GlyphCache.h"
 #include "render/RecordingCanvas.h"
 #include "render/Renderer.h"
@@ -22,6 +21,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -31,29 +31,15 @@ struct Pt {
     double x, y;
 };
 
-// Replays a recording's transforms onto its vertices: one primitive per
-// Begin/End pair, in absolute coordinates.
+// The polylines and loops of a recording's shapes, one per polyline, in
+// absolute coordinates.
 std::vector<std::vector<Pt>> Primitives(const RecordingCanvas& c) {
     std::vector<std::vector<Pt>> out;
-    std::vector<Affine2D> stack(1);
-    bool open = false;
-    for (const auto& call : c.calls) {
-        Affine2D& m = stack.back();
-        switch (call.op) {
-        case Op::PushMatrix: stack.push_back(stack.back()); break;
-        case Op::PopMatrix: stack.pop_back(); break;
-        case Op::Translate: m.Translate(call.a, call.b); break;
-        case Op::Rotate: m.Rotate(call.a); break;
-        case Op::Scale: m.Scale(call.a, call.b); break;
-        case Op::Begin: out.emplace_back(), open = true; break;
-        case Op::End: open = false; break;
-        case Op::Vertex:
-            if (!open) out.emplace_back(), open = true;
-            out.back().push_back({m.X(call.a, call.b), m.Y(call.a, call.b)});
-            break;
-        default: break;
+    for (const RecordingCanvas::Shape& shape : c.shapes)
+        for (size_t i = 0; i < shape.Polylines(); ++i) {
+            out.emplace_back();
+            for (const RecordingCanvas::Placed& p : shape.Part(i)) out.back().push_back({p.x, p.y});
         }
-    }
     return out;
 }
 
@@ -76,8 +62,9 @@ struct Scene {
     }
     std::vector<std::vector<Pt>> Draw(mmObject& o) {
         canvas.calls.clear();
+        canvas.shapes.clear();
         DrawPass pass(blocks, glyphs);
-        o.Draw(canvas, pass, 10, prim::LineStrip, 0, 0);
+        o.Draw(canvas, pass, 10, 0, 0);
         return Primitives(canvas);
     }
 };
@@ -377,18 +364,18 @@ TEST(BlockRef, FanOutBombStopsAtTheWorkBudget) {
     NullCanvas none;
     DrawPass pass(s.blocks, s.glyphs);
     mmBlockRef r = Insert(L"F0", 0, 0);
-    r.Draw(none, pass, 1, prim::LineStrip, 0, 0);
+    r.Draw(none, pass, 1, 0, 0);
     EXPECT_TRUE(r.visible);
     EXPECT_GE(pass.work, DrawPass::kMaxWork);
     EXPECT_LE(pass.work, DrawPass::kMaxWork + 8);  // no more than the entity that spent it
     // The budget is spent: a further reference of the same pass draws nothing.
     mmBlockRef again = Insert(L"F0", 0, 0);
-    again.Draw(none, pass, 1, prim::LineStrip, 0, 0);
+    again.Draw(none, pass, 1, 0, 0);
     EXPECT_FALSE(again.visible);
     // The next pass has the whole budget again.
     DrawPass next(s.blocks, s.glyphs);
     mmBlockRef fresh = Insert(L"F15", 0, 0);
-    fresh.Draw(none, next, 1, prim::LineStrip, 0, 0);
+    fresh.Draw(none, next, 1, 0, 0);
     EXPECT_TRUE(fresh.visible);
 }
 
@@ -451,7 +438,7 @@ TEST(BlockRef, BudgetCountsTheWorkDone) {
         NullCanvas none;
         DrawPass one(s.blocks, s.glyphs);
         mmBlockRef first = Insert(name, 0, 0);
-        first.Draw(none, one, 1, prim::LineStrip, 0, 0);
+        first.Draw(none, one, 1, 0, 0);
         const uint64_t perReference = one.work;
         ASSERT_GT(perReference, 1000u);
 
@@ -459,7 +446,7 @@ TEST(BlockRef, BudgetCountsTheWorkDone) {
         uint64_t visible = 0;
         for (int i = 0; i < 2000; ++i) {
             mmBlockRef r = Insert(name, 0, 0);
-            r.Draw(none, pass, 1, prim::LineStrip, 0, 0);
+            r.Draw(none, pass, 1, 0, 0);
             visible += r.visible;
         }
         // Every reference begun before the budget was spent drew; none after.
@@ -491,19 +478,36 @@ TEST(BlockRef, RepeatedDrawsEmitTheSameCalls) {
         s.canvas.calls.clear();
         s.canvas.shapes.clear();
         DrawPass pass(s.blocks, s.glyphs);
-        r.Draw(s.canvas, pass, 100, prim::LineStrip, 0, 0);
-        return std::make_pair(s.canvas.calls, r.extents);
+        r.Draw(s.canvas, pass, 100, 0, 0);
+        return std::make_tuple(s.canvas.calls, s.canvas.shapes, r.extents);
     };
     const auto a = first();
     const auto b = first();
-    ASSERT_EQ(a.first.size(), b.first.size());
-    for (size_t i = 0; i < a.first.size(); ++i) {
-        EXPECT_EQ(int(a.first[i].op), int(b.first[i].op)) << i;
-        EXPECT_EQ(a.first[i].a, b.first[i].a) << i;
-        EXPECT_EQ(a.first[i].b, b.first[i].b) << i;
-        EXPECT_EQ(a.first[i].c, b.first[i].c) << i;
+    const auto& callsA = std::get<0>(a);
+    const auto& callsB = std::get<0>(b);
+    ASSERT_EQ(callsA.size(), callsB.size());
+    for (size_t i = 0; i < callsA.size(); ++i) {
+        EXPECT_EQ(int(callsA[i].op), int(callsB[i].op)) << i;
+        EXPECT_EQ(callsA[i].a, callsB[i].a) << i;
+        EXPECT_EQ(callsA[i].b, callsB[i].b) << i;
+        EXPECT_EQ(callsA[i].c, callsB[i].c) << i;
     }
-    EXPECT_EQ(a.second.minX, b.second.minX);
-    EXPECT_EQ(a.second.maxY, b.second.maxY);
-    EXPECT_GT(a.first.size(), 100u);
+    const auto& shapesA = std::get<1>(a);
+    const auto& shapesB = std::get<1>(b);
+    ASSERT_EQ(shapesA.size(), shapesB.size());
+    size_t points = 0;
+    for (size_t i = 0; i < shapesA.size(); ++i) {
+        EXPECT_EQ(shapesA[i].ends, shapesB[i].ends) << i;
+        EXPECT_EQ(shapesA[i].closed, shapesB[i].closed) << i;
+        EXPECT_EQ(shapesA[i].pen.width, shapesB[i].pen.width) << i;
+        ASSERT_EQ(shapesA[i].points.size(), shapesB[i].points.size()) << i;
+        for (size_t k = 0; k < shapesA[i].points.size(); ++k) {
+            EXPECT_EQ(shapesA[i].points[k].x, shapesB[i].points[k].x) << i << " " << k;
+            EXPECT_EQ(shapesA[i].points[k].y, shapesB[i].points[k].y) << i << " " << k;
+        }
+        points += shapesA[i].points.size();
+    }
+    EXPECT_EQ(std::get<2>(a).minX, std::get<2>(b).minX);
+    EXPECT_EQ(std::get<2>(a).maxY, std::get<2>(b).maxY);
+    EXPECT_GT(points, 100u);
 }

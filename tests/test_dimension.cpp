@@ -29,11 +29,13 @@ const GlyphCache& Glyphs() {
     return cache;
 }
 
-// The vertices of the calls [from, to) in drawing coordinates.
-std::vector<std::pair<double, double>> PlacedVertices(const RecordingCanvas& rc, size_t from, size_t to) {
+// The points of the shapes recorded by the calls [from, to), in drawing
+// coordinates.
+std::vector<std::pair<double, double>> PlacedPoints(const RecordingCanvas& rc, size_t from, size_t to) {
     std::vector<std::pair<double, double>> out;
-    for (const RecordingCanvas::Placed& p : rc.PlacedVertices())
-        if (p.call >= from && p.call < to) out.push_back({p.x, p.y});
+    for (const RecordingCanvas::Shape& s : rc.shapes)
+        if (s.call >= from && s.call < to)
+            for (const RecordingCanvas::Placed& p : s.placed) out.push_back({p.x, p.y});
     return out;
 }
 
@@ -146,8 +148,8 @@ TEST(Dimension, OrdinatesMeasureFromTheOrigin) {
     RecordingCanvas c;
     BlockTable blocks;
     DrawPass pass(blocks, Glyphs());
-    y.Draw(c, pass, 10, prim::LineStrip, 0, 0);
-    EXPECT_EQ(c.Count(Op::PointSize), 1u);  // only the first definition point
+    y.Draw(c, pass, 10, 0, 0);
+    EXPECT_EQ(c.Count(Op::Dots), 1u);  // only the first definition point
 }
 
 TEST(Dimension, TextDrawsInTheDimensionsLineWidth) {
@@ -159,7 +161,7 @@ TEST(Dimension, TextDrawsInTheDimensionsLineWidth) {
     RecordingCanvas c;
     BlockTable blocks;
     DrawPass pass(blocks, Glyphs());
-    m.Draw(c, pass, 10, prim::LineStrip, 0, 0);
+    m.Draw(c, pass, 10, 0, 0);
     const auto strokes = c.Of(Op::Stroke);
     ASSERT_FALSE(strokes.empty());
     for (const RecordingCanvas::Shape* s : strokes) EXPECT_EQ(s->pen.width, 3.0f);
@@ -208,15 +210,13 @@ TEST(Dimension, BlockTransformKeepsTheParts) {
     r.Rotate(90, false);
     RecordingCanvas canvas;
     DrawPass pass(blocks, Glyphs());
-    r.Draw(canvas, pass, 10, prim::LineStrip, 0, 0);
+    r.Draw(canvas, pass, 10, 0, 0);
     // The dimension line ran from (10, 0) to (0, 0) relative to the base point:
     // turned, it runs from (0, 10) to (0, 0), placed at x = 100. The extension
     // lines ran from y = -4.375 to 1.25: turned, from x = 104.375 to 98.75.
-    // What the reference measured: the shapes' points when its canvas hands
-    // shapes on, else the vertices of the calls they are spelled in.
-    std::vector<std::pair<double, double>> placed;
-    for (const RecordingCanvas::Placed& p : canvas.PlacedPoints()) placed.push_back({p.x, p.y});
-    if (placed.empty()) placed = PlacedVertices(canvas, 0, canvas.calls.size());
+    // What the reference measured: the points of the shapes it drew.
+    const std::vector<std::pair<double, double>> placed = PlacedPoints(canvas, 0, canvas.calls.size());
+    ASSERT_FALSE(placed.empty());
     auto drawnAt = [&](double x, double y) {
         for (const auto& v : placed)
             if (std::fabs(v.first - x) < 1e-4 && std::fabs(v.second - y) < 1e-4) return true;
@@ -264,7 +264,7 @@ TEST(BlockText, TextInAScaledInsertGrowsWithIt) {
         r.Rotate(90, false);
         RecordingCanvas canvas;
         DrawPass pass(blocks, Glyphs());
-        r.Draw(canvas, pass, 10, prim::LineStrip, 0, 0);
+        r.Draw(canvas, pass, 10, 0, 0);
         // Turned upright: the text runs up the y axis.
         along[k++] = r.extents.maxY - r.extents.minY;
         EXPECT_LT(r.extents.maxX - r.extents.minX, 1.2 * scale + 0.2) << scale;
@@ -281,8 +281,8 @@ TEST(BlockText, DimensionTextInAScaledInsertGrowsAndTurnsWithIt) {
     auto block = std::make_shared<mmBlock>(L"D", 0, 0, 0);
     block->AddEntity(std::make_shared<mmDimension>(Make({1, 0, 0, 10, 0, 10, 5})));
     blocks[0] = block;
-    // The text is the last part drawn: its glyph vertices lie between the last
-    // Translate and the cover quad of its fill (after the last ColorMask).
+    // The text is the last part drawn: its glyph points are those of the
+    // shapes between the last Translate and its fill, the last one.
     auto textSpan = [&](double sx, double sy, double degrees) {
         mmBlockRef r;
         r.AddVertex(0, 0);
@@ -291,14 +291,14 @@ TEST(BlockText, DimensionTextInAScaledInsertGrowsAndTurnsWithIt) {
         r.Rotate(degrees, false);
         RecordingCanvas canvas;
         DrawPass pass(blocks, Glyphs());
-        r.Draw(canvas, pass, 10, prim::LineStrip, 0, 0);
-        size_t last = 0, cover = 0;
+        r.Draw(canvas, pass, 10, 0, 0);
+        size_t last = 0, fill = 0;
         for (size_t i = 0; i < canvas.calls.size(); ++i) {
             if (canvas.calls[i].op == Op::Translate) last = i;
-            if (canvas.calls[i].op == Op::ColorMask) cover = i;
+            if (canvas.calls[i].op == Op::Fill) fill = i;
         }
         Extents e{1e30, 1e30, -1e30, -1e30};
-        for (const auto& v : PlacedVertices(canvas, last, cover)) {
+        for (const auto& v : PlacedPoints(canvas, last, fill + 1)) {
             e.minX = std::min(e.minX, v.first);
             e.minY = std::min(e.minY, v.second);
             e.maxX = std::max(e.maxX, v.first);
@@ -393,7 +393,7 @@ TEST(Dimension, CurveKindsDrawFilledArrowheadsOrTicks) {
     RecordingCanvas canvas;
     BlockTable blocks;
     DrawPass pass(blocks, Glyphs());
-    filled.Draw(canvas, pass, 10, prim::LineStrip, 0, 0);
+    filled.Draw(canvas, pass, 10, 0, 0);
     std::vector<const RecordingCanvas::Shape*> heads;
     for (const RecordingCanvas::Shape* f : canvas.Of(Op::Fill))
         if (f->rule == FillRule::Pieces) heads.push_back(f);

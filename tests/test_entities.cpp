@@ -26,7 +26,7 @@ struct Emitted {
     GlyphCache glyphs;
     DrawPass pass{blocks, glyphs};
     void Draw(mmObject& o, float scale = 1, double ox = 0, double oy = 0) {
-        o.Draw(canvas, pass, scale, prim::LineStrip, ox, oy);
+        o.Draw(canvas, pass, scale, ox, oy);
     }
     // The shapes drawn, of one kind.
     std::vector<const RecordingCanvas::Shape*> Of(Op op) const { return canvas.Of(op); }
@@ -519,7 +519,7 @@ TEST(LineType, ThePatternGoesIntoThePenOfDashableEntitiesWhereItShows) {
     // Drawn directly, outside a line type, an entity strokes solid.
     Emitted e;
     e.pass.linePatterns = &table;
-    line.Draw(e.canvas, e.pass, 1, prim::LineStrip, 0, 0);
+    line.Draw(e.canvas, e.pass, 1, 0, 0);
     ASSERT_EQ(e.Of(Op::Stroke).size(), 1u);
     EXPECT_EQ(e.Of(Op::Stroke)[0]->pen.pattern, nullptr);
 }

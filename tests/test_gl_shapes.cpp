@@ -1,10 +1,9 @@
 // The shapes drawn by GlCanvas itself, read back from the real off-screen
-// image: the same pixels as the immediate calls they were spelled in, holes
-// of even-odd fills, clips, dash gaps, and fills past the budget.
+// image: every kind of shape in one scene, holes of even-odd fills, clips,
+// dash gaps, and fills past the budget.
 #include "drawing/LinePattern.h"
 #include "platform/OffscreenContext.h"
 #include "render/GlCanvas.h"
-#include "render/SpelledCanvas.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -35,10 +34,9 @@ struct Image {
     }
 };
 
-// Draws the scene on a GlCanvas (with a line layer or without), natively or
-// through the immediate spelling, and reads the image back as the renderer
-// does.
-Image Draw(int w, int h, bool layer, bool spelled, const std::function<void(Canvas&)>& scene) {
+// Draws the scene on a GlCanvas (with a line layer or without) and reads the
+// image back as the renderer does.
+Image Draw(int w, int h, bool layer, const std::function<void(Canvas&)>& scene) {
     Image img;
     img.w = w;
     img.h = h;
@@ -55,12 +53,7 @@ Image Draw(int w, int h, bool layer, bool spelled, const std::function<void(Canv
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     std::unique_ptr<GlCanvas> canvas(layer ? new GlCanvas(w, h, -0.5f * w, -0.5f * h) : new GlCanvas);
     EXPECT_EQ(layer, canvas->Layer() != nullptr);
-    if (spelled) {
-        SpelledCanvas s(*canvas);
-        scene(s);
-    } else {
-        scene(*canvas);
-    }
+    scene(*canvas);
     glFlush();
     img.px.resize(img.Stride() * size_t(h));
     context->ReadBgr24(img.px.data(), img.Stride());
@@ -95,7 +88,7 @@ void Line(Canvas& c, float x0, float y0, float x1, float y1, const Pen& pen) {
 
 }  // namespace
 
-TEST(GlShapes, DrawThePixelsOfTheirImmediateSpelling) {
+TEST(GlShapes, DrawEveryKindOfShapeInDrawingOrder) {
     const LinePattern dashes = Pattern({6, -3, 0, -3});
     const auto scene = [&](Canvas& c) {
         c.Color(0, 0, 0);
@@ -161,12 +154,20 @@ TEST(GlShapes, DrawThePixelsOfTheirImmediateSpelling) {
     };
     for (bool layer : {true, false}) {
         SCOPED_TRACE(layer ? "with the line layer" : "without");
-        const Image native = Draw(300, 200, layer, false, scene), spelled = Draw(300, 200, layer, true, scene);
-        ASSERT_EQ(native.px.size(), spelled.px.size());
-        long differ = 0;
-        for (int y = 0; y < native.h; ++y)
-            for (int x = 0; x < native.w; ++x) differ += native.At(x, y) != spelled.At(x, y);
-        EXPECT_EQ(differ, 0);
+        const Image native = Draw(300, 200, layer, scene);
+        // The ring covers the black lines drawn before it and leaves them
+        // in its hole; the red lines drawn after it lie over it.
+        auto column = [&](int x, int y0, int y1, uint32_t rgb) {
+            long n = 0;
+            for (int y = y0; y <= y1; ++y) n += native.At(x, y) == rgb;
+            return n;
+        };
+        EXPECT_EQ(native.At(70, 60), 0x99FF33u);
+        EXPECT_EQ(column(70, 52, 148, 0x000000u), 0);
+        EXPECT_EQ(column(70, 52, 148, 0x99FF33u), 97);
+        EXPECT_EQ(native.At(102, 92), 0xFFFFFFu);
+        EXPECT_GT(column(102, 91, 105, 0x000000u), 0);
+        EXPECT_GT(column(80, 52, 88, 0xFF0000u), 25);
         // The scene did draw each kind of shape.
         EXPECT_GT(native.Count(0x99FF33), 10000);  // the ring
         EXPECT_GT(native.Count(0xCC00CC), 100);    // the dashes
@@ -189,7 +190,7 @@ TEST(GlShapes, EvenOddFillLeavesItsHoleAndNoStencilBehind) {
         c.Fill(square, &end, 1, FillRule::EvenOdd);
     };
     for (bool layer : {true, false}) {
-        const Image img = Draw(100, 100, layer, false, scene);
+        const Image img = Draw(100, 100, layer, scene);
         EXPECT_EQ(img.At(20, 20), 0xFF0000u);  // the ring
         EXPECT_EQ(img.At(35, 50), 0xFFFFFFu);  // the hole
         EXPECT_EQ(img.At(5, 5), 0xFFFFFFu);    // outside
@@ -223,7 +224,7 @@ TEST(GlShapes, ClipShowsStrokesOnlyInsideItsAreaAndClearsItsBits) {
         c.Fill(square, &end, 1, FillRule::EvenOdd);
     };
     for (bool layer : {true, false}) {
-        const Image img = Draw(100, 100, layer, false, scene);
+        const Image img = Draw(100, 100, layer, scene);
         EXPECT_EQ(img.At(30, 30), 0xFF0000u);  // inside the ring
         EXPECT_EQ(img.At(50, 58), 0xFFFFFFu);  // its hole
         EXPECT_EQ(img.At(10, 70), 0xFFFFFFu);  // outside
@@ -249,7 +250,7 @@ TEST(GlShapes, DashedStrokesLeaveTheirGapsUnpainted) {
         };
         for (bool layer : {true, false}) {
             SCOPED_TRACE(testing::Message() << "width " << width << (layer ? ", layer" : ""));
-            const Image img = Draw(200, 40, layer, false, scene);
+            const Image img = Draw(200, 40, layer, scene);
             // Each period of 20 pixels from x = 10.25: a dash over pixels
             // 10..19, a gap, a dot of the line's width from 25.25, a gap.
             for (int p = 0; p < 9; ++p) {
@@ -270,8 +271,8 @@ TEST(GlShapes, DashedStrokesLeaveTheirGapsUnpainted) {
 
 TEST(GlShapes, FillsPastTheBudgetDrawTheirLoopsAsOutlines) {
     // Fills over the whole image spend the budget; the rings after them draw
-    // their two loops as outlines (one pixel wide; spelled in immediate
-    // calls, in the line width set), and a wide line drawn after them shows.
+    // their two loops as outlines (one pixel wide), and a wide line drawn
+    // after them shows.
     const int W = 400, H = 400;
     const uint64_t budget = std::max(GlCanvas::kMinFillPixels, GlCanvas::kFillImageAreas * W * H);
     const int spend = int(budget / (W * H)) + 1;
@@ -282,29 +283,25 @@ TEST(GlShapes, FillsPastTheBudgetDrawTheirLoopsAsOutlines) {
         for (int i = 0; i < spend; ++i) c.Fill(all, &end, 1, FillRule::EvenOdd);
         c.Color(0, 0, 0);
         Line(c, 0, 10.5f, 50, 10.5f, Width(1));  // the layer holds pixels
-        for (float width : {1.0f, 3.0f}) {
+        for (float y : {100.0f, 250.0f}) {
             c.Color(0, 0, 1);
-            const float y = width == 1 ? 100 : 250;
             const std::vector<CanvasPoint> ring = Ring(100, y, 300, y + 100, 30);
             const size_t ends[2] = {4, 8};
-            c.LineWidth(width);
             c.Fill(ring.data(), ends, 2, FillRule::EvenOdd);
         }
         c.Color(0, 1, 0);
         Line(c, 20, 370, 380, 370, Width(5));
     };
-    for (bool spelled : {false, true}) {
-        SCOPED_TRACE(spelled ? "spelled in immediate calls" : "native");
-        const Image img = Draw(W, H, true, spelled, scene);
+    {
+        const Image img = Draw(W, H, true, scene);
         EXPECT_EQ(img.refused, 2u);
         for (int y : {150, 300}) {
             EXPECT_EQ(img.At(115, y), 0xFF0000u);  // inside the ring: not filled
             EXPECT_EQ(img.At(200, y), 0xFF0000u);  // its hole
             long outline = 0;
             for (int x = 0; x < W; ++x) outline += img.At(x, y) == 0x0000FFu;
-            const bool wide = spelled && y == 300;
-            EXPECT_GE(outline, wide ? 8 : 4) << y;  // four crossings of a loop
-            EXPECT_LE(outline, wide ? 16 : 6) << y;
+            EXPECT_GE(outline, 4) << y;  // four crossings of a loop
+            EXPECT_LE(outline, 6) << y;
         }
         EXPECT_EQ(img.At(200, 370), 0x00FF00u);
         EXPECT_EQ(img.At(10, 10), 0u);

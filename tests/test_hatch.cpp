@@ -54,7 +54,7 @@ struct Drawn {
     void Of(mmObject& o, float scale = 2) {
         canvas.calls.clear();
         canvas.shapes.clear();
-        o.Draw(canvas, pass, scale, prim::LineStrip, 0, 0);
+        o.Draw(canvas, pass, scale, 0, 0);
     }
 };
 
@@ -66,21 +66,14 @@ Extents PlacedBox(const RecordingCanvas::Shape& s) {
     return box;
 }
 
-// The box of where the loops of a recording's fills land. The measuring
-// canvas a block reference draws through passes shapes on in the immediate
-// calls they are spelled in (each loop a fan) until it takes shapes itself:
-// then the fans are what there is to look at.
+// The box of where the loops of a recording's fills land.
 Extents FillBox(const RecordingCanvas& rc) {
     Extents box{1e30, 1e30, -1e30, -1e30};
     auto take = [&](double x, double y) {
         box = {std::min(box.minX, x), std::min(box.minY, y), std::max(box.maxX, x), std::max(box.maxY, y)};
     };
-    const auto fills = rc.Of(Op::Fill);
-    for (const RecordingCanvas::Shape* f : fills)
+    for (const RecordingCanvas::Shape* f : rc.Of(Op::Fill))
         for (const RecordingCanvas::Placed& p : f->placed) take(p.x, p.y);
-    if (fills.empty())
-        for (const RecordingCanvas::Placed& p : rc.PlacedVertices())
-            if (p.primitive == prim::TriangleFan) take(p.x, p.y);
     return box;
 }
 
@@ -198,7 +191,7 @@ TEST(Hatch, InsideATransformedInsertIsDrawnUnderItsTransform) {
     r.Scale(2, 2, false);
     r.Rotate(90, false);
     RecordingCanvas canvas;
-    r.Draw(canvas, pass, 1, prim::LineStrip, 0, 0);
+    r.Draw(canvas, pass, 1, 0, 0);
     // (0,0)-(2,1) scaled by 2 and turned 90 degrees: x from -2 to 0, y from 0 to 4; then moved by 10.
     const Extents fan = FillBox(canvas);
     EXPECT_NEAR(fan.minX, 8, 1e-5);

@@ -1,6 +1,7 @@
 // Thin lines drawn in memory must land on the pixels OpenGL would draw, and
 // keep their order against what OpenGL draws.
 #include "drawing/DrawingDatabase.h"
+#include "drawing/LinePattern.h"
 #include "entities/DrawPass.h"
 #include "entities/mmLine.h"
 #include "entities/mmText.h"
@@ -130,42 +131,27 @@ LayerRun DrawScene(int w, int h, bool layer, const std::function<void(Canvas&)>&
     return run;
 }
 
-// An even-odd fill of rectangles (a hole where two overlap) as hatches draw
-// it: fans into the stencil with no colour, then the cover quad.
+// An even-odd fill of rectangles (a hole where two overlap), as hatches fill.
 void Fill(Canvas& c, const std::vector<std::array<float, 4>>& rects, float r, float g, float b) {
-    c.ClearStencil(0);
-    c.EnableStencil(true);
-    c.ColorMask(false);
-    c.StencilFunc(stencil::Never, 0, 1);
-    c.StencilOp(stencil::Invert);
-    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    std::vector<CanvasPoint> loops;
+    std::vector<size_t> ends;
     for (const auto& q : rects) {
-        c.Begin(prim::TriangleFan);
-        c.Vertex(q[0], q[1]);
-        c.Vertex(q[2], q[1]);
-        c.Vertex(q[2], q[3]);
-        c.Vertex(q[0], q[3]);
-        c.End();
-        x0 = std::min(x0, q[0]), y0 = std::min(y0, q[1]), x1 = std::max(x1, q[2]), y1 = std::max(y1, q[3]);
+        loops.insert(loops.end(), {{q[0], q[1]}, {q[2], q[1]}, {q[2], q[3]}, {q[0], q[3]}});
+        ends.push_back(loops.size());
     }
-    c.ColorMask(true);
-    c.StencilFunc(stencil::Equal, 1, 1);
-    c.StencilOp(stencil::Zero);
     c.Color(r, g, b);
-    c.Begin(prim::Quads);
-    c.Vertex(x0 - 1, y0 - 1);
-    c.Vertex(x1 + 1, y0 - 1);
-    c.Vertex(x1 + 1, y1 + 1);
-    c.Vertex(x0 - 1, y1 + 1);
-    c.End();
-    c.EnableStencil(false);
+    c.Fill(loops.data(), ends.data(), ends.size(), FillRule::EvenOdd);
 }
 
-void Segment(Canvas& c, unsigned primitive, float x0, float y0, float x1, float y1) {
-    c.Begin(primitive);
-    c.Vertex(x0, y0);
-    c.Vertex(x1, y1);
-    c.End();
+// A segment in a pen `width` pixels wide, dashed by `pattern` when given.
+void Segment(Canvas& c, float x0, float y0, float x1, float y1, float width = 1,
+             const LinePattern* pattern = nullptr) {
+    const CanvasPoint p[2] = {{x0, y0}, {x1, y1}};
+    Pen pen;
+    pen.width = width;
+    pen.pattern = pattern;
+    pen.patternPixels = 1;
+    c.Stroke(p, 2, false, pen);
 }
 
 long CountColor(const std::vector<uint8_t>& px, int r, int g, int b) {
@@ -191,40 +177,33 @@ TEST(GlCanvas, LayerGivesThePixelsOfOpenGLAroundFillsAndTexts) {
     text.SetHeight(30, glyphs);
     text.Layout(glyphs);
 
+    // Dashed strokes go as separate segments, solid ones as strips.
+    LinePattern dashes;
+    dashes.elements = {20, -5};
+    dashes.period = 25;
     const auto scene = [&](Canvas& c) {
-        c.LineWidth(1);
-        c.PointSize(1);
         for (int k = 0; k < 15; ++k) {  // under the fill
             c.Color(k % 2 ? 1.0f : 0.0f, 0.2f, 0.6f);
-            Segment(c, k % 3 ? prim::Lines : prim::LineStrip, 0, 20.3f + 12 * k, 300, 20.3f + 12 * k);
+            Segment(c, 0, 20.3f + 12 * k, 300, 20.3f + 12 * k, 1, k % 3 ? &dashes : nullptr);
         }
         Fill(c, {{60, 50, 240, 150}, {120, 80, 180, 120}}, 0.6f, 1.0f, 0.2f);
         c.Color(1, 0, 0);
-        for (int k = 0; k < 14; ++k) Segment(c, prim::Lines, 30.3f + 20 * k, 0, 30.3f + 20 * k, 200);  // over it
+        for (int k = 0; k < 14; ++k) Segment(c, 30.3f + 20 * k, 0, 30.3f + 20 * k, 200, 1, &dashes);  // over it
         c.Color(0, 0, 1);
-        c.LineWidth(3);
-        Segment(c, prim::LineStrip, 10, 10, 290, 190);  // wide, through OpenGL
-        c.LineWidth(1);
+        Segment(c, 10, 10, 290, 190, 3);  // wide, through OpenGL
         c.Color(0, 0.6f, 0);
-        Segment(c, prim::LineStrip, 0, 100.3f, 300, 100.3f);
-        c.Begin(prim::Points);
-        c.Vertex(150.5f, 60.5f);
-        c.Vertex(20.5f, 190.5f);
-        c.End();
-        c.PointSize(5);
+        Segment(c, 0, 100.3f, 300, 100.3f);
+        const CanvasPoint dots[2] = {{150.5f, 60.5f}, {20.5f, 190.5f}};
+        c.Dots(dots, 2, 1);
         c.Color(1, 0, 1);
-        c.Begin(prim::Points);
-        c.Vertex(150.5f, 100.5f);  // a large point over the green line
-        c.End();
-        c.PointSize(1);
+        const CanvasPoint big = {150.5f, 100.5f};
+        c.Dots(&big, 1, 5);  // a large point over the green line
         if (glyphs.FontFound()) {
-            c.LineWidth(2);
             text.lineWidth = 2;  // the pen of its outline strokes
             DrawPass pass(blocks, glyphs);
-            text.Draw(c, pass, 1.0f, prim::LineStrip, 0, 0);
-            c.LineWidth(1);
+            text.Draw(c, pass, 1.0f, 0, 0);
             c.Color(0, 0, 0);
-            Segment(c, prim::Lines, 0, 160.3f, 300, 160.3f);  // over the text
+            Segment(c, 0, 160.3f, 300, 160.3f, 1, &dashes);  // over the text
         }
     };
     const LayerRun gl = DrawScene(W, H, false, scene), layered = DrawScene(W, H, true, scene);
@@ -247,11 +226,10 @@ TEST(GlCanvas, LayerGivesThePixelsOfOpenGLAroundFillsAndTexts) {
 TEST(GlCanvas, TilesAwayFromFillsStayInTheLayerUntilTheMerge) {
     const int W = 300, H = 200;
     const auto scene = [](Canvas& c) {
-        c.LineWidth(1);
         c.Color(0, 0, 0);
-        for (int k = 0; k < 8; ++k) Segment(c, prim::Lines, 5, 5.3f + 6 * k, 100, 5.3f + 6 * k);
+        for (int k = 0; k < 8; ++k) Segment(c, 5, 5.3f + 6 * k, 100, 5.3f + 6 * k);
         Fill(c, {{200, 140, 290, 195}}, 1, 0, 0);
-        Segment(c, prim::Lines, 5.3f, 5, 5.3f, 50);
+        Segment(c, 5.3f, 5, 5.3f, 50);
     };
     const LayerRun gl = DrawScene(W, H, false, scene), layered = DrawScene(W, H, true, scene);
     EXPECT_EQ(layered.uploaded, 0);
@@ -316,14 +294,13 @@ TEST(GlCanvas, ThinnedStripsKeepTheirPixels) {
         PixelSpace(W, H);
         GlCanvas canvas;  // no layer
         canvas.Color(0, 0, 0);
-        canvas.LineWidth(1);
         for (int k = 0; k < 12; ++k) {
             const float cx = 20.0f + 15.0f * k, cy = 20.0f + 13.0f * k, r = 0.25f + 1.5f * k;
             if (thinned) {
-                canvas.Begin(prim::LineStrip);
+                std::vector<CanvasPoint> strip;
                 for (int i = 0; i <= 60; ++i)
-                    canvas.Vertex(cx + r * std::sin(i * 6.2831853f / 60), cy + r * std::cos(i * 6.2831853f / 60));
-                canvas.End();
+                    strip.push_back({cx + r * std::sin(i * 6.2831853f / 60), cy + r * std::cos(i * 6.2831853f / 60)});
+                canvas.Stroke(strip.data(), strip.size(), false, Pen{});
             } else {
                 glBegin(GL_LINE_STRIP);
                 for (int i = 0; i <= 60; ++i)
@@ -365,14 +342,17 @@ TEST(GlCanvas, SmallQuadsFilledInTheLayerMatchOpenGL) {
     const int w = 160, h = 120;
     auto scene = [](Canvas& c) {
         c.Color(0.2f, 0.3f, 0.9f);
-        c.Begin(prim::Quads);
+        std::vector<CanvasPoint> quads;
+        std::vector<size_t> ends;
         for (int i = 0; i < 300; ++i) {
             const double cx = 5 + (i * 37 % 150) + 0.137 * (i % 7), cy = 5 + (i * 53 % 110) + 0.291 * (i % 5);
             const double a = i * 0.37, s = 0.6 + (i % 9) * 0.45, cs = std::cos(a) * s, sn = std::sin(a) * s;
             const double corners[4][2] = {{-1, -0.6}, {1, -0.6}, {1, 0.6}, {-1, 0.6}};
-            for (const auto& q : corners) c.Vertex(float(cx + cs * q[0] - sn * q[1]), float(cy + sn * q[0] + cs * q[1]));
+            for (const auto& q : corners)
+                quads.push_back({float(cx + cs * q[0] - sn * q[1]), float(cy + sn * q[0] + cs * q[1])});
+            ends.push_back(quads.size());
         }
-        c.End();
+        c.Fill(quads.data(), ends.data(), ends.size(), FillRule::Pieces);
     };
     const LayerRun gl = DrawScene(w, h, false, scene);
     const LayerRun layer = DrawScene(w, h, true, scene);

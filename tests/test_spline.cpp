@@ -58,7 +58,7 @@ struct Drawn {
     std::vector<std::pair<float, float>> Of(mmSpline& s, float scale = 100) {
         canvas.calls.clear();
         canvas.shapes.clear();
-        s.Draw(canvas, pass, scale, prim::LineStrip, 0, 0);
+        s.Draw(canvas, pass, scale, 0, 0);
         std::vector<std::pair<float, float>> v;
         for (const RecordingCanvas::Shape& shape : canvas.shapes)
             for (const CanvasPoint& p : shape.points) v.emplace_back(p.x, p.y);

@@ -85,7 +85,7 @@ Replay DrawOnce(T& t, float scale = 100.0f, double background = 1.0) {
     BlockTable blocks;
     DrawPass pass(blocks, Glyphs());
     pass.background = background;
-    t.Draw(rc, pass, scale, prim::LineStrip, 0.0, 0.0);
+    t.Draw(rc, pass, scale, 0.0, 0.0);
     return Play(rc);
 }
 
@@ -148,7 +148,7 @@ TEST_F(Text, InsertionPointMovesTheInk) {
     RecordingCanvas rc;
     BlockTable blocks;
     DrawPass pass(blocks, Glyphs());
-    t.Draw(rc, pass, 100.0f, prim::LineStrip, 100.0, 50.0);
+    t.Draw(rc, pass, 100.0f, 100.0, 50.0);
     EXPECT_NEAR(Play(rc).minX(Kind::Fill), 0.0, 1e-4);
 }
 
@@ -211,7 +211,7 @@ TEST_F(Text, OutlineIsOneStrokeAndFillOneEvenOddShapeOfTheContours) {
     RecordingCanvas rc;
     BlockTable blocks;
     DrawPass pass(blocks, Glyphs());
-    t.Draw(rc, pass, 10.0f, prim::LineStrip, 0, 0);
+    t.Draw(rc, pass, 10.0f, 0, 0);
     using Op = RecordingCanvas::Op;
     const size_t contours = Glyphs().Record('O').contours.size();
     ASSERT_EQ(contours, 2u);  // the ring and its counter
@@ -278,7 +278,7 @@ TEST_F(Text, UnderAndOverlinesAreOneStrokeAfterTheFill) {
     RecordingCanvas rc;
     BlockTable blocks;
     DrawPass pass(blocks, Glyphs());
-    t.Draw(rc, pass, 100.0f, prim::LineStrip, 0, 0);
+    t.Draw(rc, pass, 100.0f, 0, 0);
     using Op = RecordingCanvas::Op;
     // The outline, the fill, then both lines as the polylines of one stroke
     // in the fill colour and the text's line width.
@@ -311,11 +311,11 @@ TEST_F(Text, AMeasuringCanvasGetsNoShapesAndTheSameExtentsOutsideBlocks) {
     DrawPass pass(blocks, Glyphs());
     for (mmObject* e : std::initializer_list<mmObject*>{&t, &m}) {
         RecordingCanvas drawing, measuring(true);
-        e->Draw(drawing, pass, 100.0f, prim::LineStrip, 0, 0);
+        e->Draw(drawing, pass, 100.0f, 0, 0);
         const Extents drawn = e->extents;
         ASSERT_FALSE(drawing.shapes.empty());
         e->extents = Extents{0, 0, 0, 0};
-        e->Draw(measuring, pass, 100.0f, prim::LineStrip, 0, 0);
+        e->Draw(measuring, pass, 100.0f, 0, 0);
         EXPECT_TRUE(measuring.shapes.empty());
         EXPECT_TRUE(measuring.calls.empty());
         EXPECT_NEAR(e->extents.minX, drawn.minX, 1e-9);
@@ -327,7 +327,7 @@ TEST_F(Text, AMeasuringCanvasGetsNoShapesAndTheSameExtentsOutsideBlocks) {
         RecordingCanvas inBlock(true);
         mmBlock block(L"B", 0, 0, 0);
         pass.active.push_back(&block);
-        e->Draw(inBlock, pass, 100.0f, prim::LineStrip, 0, 0);
+        e->Draw(inBlock, pass, 100.0f, 0, 0);
         pass.active.pop_back();
         ASSERT_EQ(inBlock.shapes.size(), drawing.shapes.size());
         for (size_t i = 0; i < inBlock.shapes.size(); ++i)
@@ -437,16 +437,24 @@ TEST_F(Text, MultiLineMTextIsPlacedByItsWidestLineInEveryPass) {
             // Drawn straight after the layout, measured, then drawn again.
             RecordingCanvas first, second;
             NullCanvas measuring;
-            m.Draw(first, pass, 100.0f, prim::LineStrip, 0, 0);
-            m.Draw(measuring, pass, 100.0f, prim::LineStrip, 0, 0);
+            m.Draw(first, pass, 100.0f, 0, 0);
+            m.Draw(measuring, pass, 100.0f, 0, 0);
             const Extents measured = m.extents;
-            m.Draw(second, pass, 100.0f, prim::LineStrip, 0, 0);
+            m.Draw(second, pass, 100.0f, 0, 0);
             const std::string where = std::to_string(attachment) + " " + std::to_string(rotation);
             ASSERT_EQ(first.calls.size(), second.calls.size()) << where;
             for (size_t i = 0; i < first.calls.size(); ++i) {
                 ASSERT_EQ(int(first.calls[i].op), int(second.calls[i].op)) << where << " " << i;
                 ASSERT_EQ(first.calls[i].a, second.calls[i].a) << where << " " << i;
                 ASSERT_EQ(first.calls[i].b, second.calls[i].b) << where << " " << i;
+            }
+            ASSERT_EQ(first.shapes.size(), second.shapes.size()) << where;
+            for (size_t i = 0; i < first.shapes.size(); ++i) {
+                ASSERT_EQ(first.shapes[i].ends, second.shapes[i].ends) << where << " " << i;
+                for (size_t k = 0; k < first.shapes[i].points.size(); ++k) {
+                    ASSERT_EQ(first.shapes[i].points[k].x, second.shapes[i].points[k].x) << where << " " << i;
+                    ASSERT_EQ(first.shapes[i].points[k].y, second.shapes[i].points[k].y) << where << " " << i;
+                }
             }
             // The ink lies inside the extents the measuring pass gave it.
             const Replay r = Play(second);
@@ -520,8 +528,8 @@ TEST_F(Text, HostileValuesDrawWhatTheyCan) {
             NullCanvas nc;
             BlockTable blocks;
             DrawPass pass(blocks, Glyphs());
-            t.Draw(nc, pass, 10.0f, prim::LineStrip, 0, 0);
-            m.Draw(nc, pass, 10.0f, prim::LineStrip, 0, 0);
+            t.Draw(nc, pass, 10.0f, 0, 0);
+            m.Draw(nc, pass, 10.0f, 0, 0);
             EXPECT_GT(t.extents.maxX, 1000.0);
             continue;
         }
@@ -529,8 +537,8 @@ TEST_F(Text, HostileValuesDrawWhatTheyCan) {
             RecordingCanvas rc;
             BlockTable blocks;
             DrawPass pass(blocks, Glyphs());
-            t.Draw(rc, pass, 10.0f, prim::LineStrip, 0, 0);
-            m.Draw(rc, pass, 10.0f, prim::LineStrip, 0, 0);
+            t.Draw(rc, pass, 10.0f, 0, 0);
+            m.Draw(rc, pass, 10.0f, 0, 0);
             for (const RecordingCanvas::Shape& sh : rc.shapes)
                 for (const CanvasPoint& v : sh.points) {
                     ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << k.height;
@@ -548,8 +556,8 @@ TEST_F(Text, HostileValuesDrawWhatTheyCan) {
         RecordingCanvas rc;
         BlockTable blocks;
         DrawPass pass(blocks, Glyphs());
-        far.Draw(rc, pass, 10.0f, prim::LineStrip, 0, 0);
-        mfar.Draw(rc, pass, 10.0f, prim::LineStrip, 0, 0);
+        far.Draw(rc, pass, 10.0f, 0, 0);
+        mfar.Draw(rc, pass, 10.0f, 0, 0);
         for (const auto& c : rc.calls)
             EXPECT_TRUE(std::isfinite(c.a) && std::isfinite(c.b) && std::isfinite(c.c));
     }
@@ -575,7 +583,7 @@ TEST_F(Text, NoFontDrawsNothing) {
     RecordingCanvas rc;
     BlockTable blocks;
     DrawPass pass(blocks, none);
-    t.Draw(rc, pass, 10.0f, prim::LineStrip, 0, 0);
+    t.Draw(rc, pass, 10.0f, 0, 0);
     EXPECT_TRUE(rc.shapes.empty());
     EXPECT_EQ(rc.Count(RecordingCanvas::Op::PushMatrix), rc.Count(RecordingCanvas::Op::PopMatrix));
 }
@@ -586,7 +594,7 @@ TEST_F(Text, TinyTextsAreDrawnAsGlyphBoxesWithTheSameExtents) {
     RecordingCanvas rc;
     BlockTable blocks;
     DrawPass pass(blocks, Glyphs());
-    t.Draw(rc, pass, 1.5f, prim::LineStrip, 0, 0);
+    t.Draw(rc, pass, 1.5f, 0, 0);
     const Extents small = t.extents;
     using Op = RecordingCanvas::Op;
     // The outline boxes, then the fill boxes: two fills of convex pieces,
@@ -623,7 +631,7 @@ TEST_F(Text, TinyTextsAreDrawnAsGlyphBoxesWithTheSameExtents) {
     // Drawn as boxes, the turned text measures by its turned glyph boxes:
     // around the full outlines, and not much larger.
     RecordingCanvas big;
-    t.Draw(big, pass, 1000.0f, prim::LineStrip, 0, 0);
+    t.Draw(big, pass, 1000.0f, 0, 0);
     const Extents full = t.extents;
     ASSERT_EQ(big.Of(Op::Fill).size(), 1u);  // the outlines and their fill
     EXPECT_EQ(big.Of(Op::Fill)[0]->rule, FillRule::EvenOdd);
@@ -637,10 +645,10 @@ TEST_F(Text, TinyTextsAreDrawnAsGlyphBoxesWithTheSameExtents) {
     EXPECT_LT(small.maxY - small.minY, full.maxY - full.minY + 2 * in + 0.5);
     // Unturned, the boxes measure exactly as the outlines do.
     mmText flat = MakeText("Ab c", 1, 3, 4, 0);
-    flat.Draw(rc, pass, 1000.0f, prim::LineStrip, 0, 0);
+    flat.Draw(rc, pass, 1000.0f, 0, 0);
     const Extents flatFull = flat.extents;
     NullCanvas none;
-    flat.Draw(none, pass, 1.5f, prim::LineStrip, 0, 0);
+    flat.Draw(none, pass, 1.5f, 0, 0);
     EXPECT_NEAR(flat.extents.minX + 1 / 1.5, flatFull.minX + 1 / 1000.0, 1e-9);
     EXPECT_NEAR(flat.extents.maxY - 1 / 1.5, flatFull.maxY - 1 / 1000.0, 1e-9);
 }

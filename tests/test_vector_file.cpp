@@ -137,93 +137,11 @@ bool HavePdftoppm() { return std::system("command -v pdftoppm >/dev/null 2>&1") 
 
 }  // namespace
 
-TEST(ShapeCollector, StencilLoopsAndTheirCoverBecomeOneEvenOddFill) {
-    KeepingSink sink;
-    ShapeCollector c(sink, 200, 100, 0.0f, 0.5f, ShapeCollector::kMinWork);
-    c.Translate(10, 0);
-    c.Color(1, 0, 0);
-    c.ClearStencil(0);
-    c.EnableStencil(true);
-    c.ColorMask(false);
-    c.StencilFunc(stencil::Never, 0, 1);
-    c.StencilOp(stencil::Invert);
-    for (float s : {20.0f, 10.0f}) {
-        c.Begin(prim::TriangleFan);
-        c.Vertex(-s, -s);
-        c.Vertex(s, -s);
-        c.Vertex(s, s);
-        c.Vertex(-s, s);
-        c.End();
-    }
-    c.ColorMask(true);
-    c.StencilFunc(stencil::Equal, 1, 1);
-    c.Color(0, 0, 1);  // the cover's colour is the fill's
-    c.Begin(prim::Quads);
-    for (int i = 0; i < 4; ++i) c.Vertex(float(i % 3 ? 30 : -30), float(i < 2 ? -30 : 30));
-    c.End();
-    c.EnableStencil(false);
-
-    ASSERT_EQ(sink.shapes.size(), 1u);
-    const Kept& fill = sink.shapes[0];
-    EXPECT_EQ(fill.kind, 'e');
-    EXPECT_EQ(fill.color.b, 1.0f);
-    ASSERT_EQ(fill.loops.size(), 2u);
-    // Window coordinates: the centre (100, 50.5) plus the translation.
-    EXPECT_DOUBLE_EQ(fill.loops[0][0].x, 100 + 10 - 20);
-    EXPECT_DOUBLE_EQ(fill.loops[0][0].y, 50.5 - 20);
-    EXPECT_DOUBLE_EQ(fill.loops[1][2].x, 100 + 10 + 10);
-}
-
-TEST(ShapeCollector, ColouredPiecesAreCounterclockwiseUnionsAndLinesStrokes) {
-    KeepingSink sink;
-    ShapeCollector c(sink, 100, 100, 0.0f, 0.0f, ShapeCollector::kMinWork);
-    c.LineWidth(3);
-    c.Begin(prim::QuadStrip);  // a band whose quads run clockwise
-    c.Vertex(0, 1);
-    c.Vertex(0, 0);
-    c.Vertex(1, 1);
-    c.Vertex(1, 0);
-    c.Vertex(2, 1);
-    c.Vertex(2, 0);
-    c.End();
-    c.Begin(prim::Lines);
-    for (int i = 0; i < 4; ++i) c.Vertex(float(i), 0);
-    c.End();
-    // A fill whose stencil is never covered draws nothing.
-    c.EnableStencil(true);
-    c.ColorMask(false);
-    c.Begin(prim::TriangleFan);
-    c.Vertex(0, 0);
-    c.Vertex(1, 0);
-    c.Vertex(0, 1);
-    c.End();
-    c.ColorMask(true);
-    c.EnableStencil(false);
-    c.PointSize(4);
-    c.Begin(prim::Points);
-    c.Vertex(5, 5);
-    c.End();
-
-    ASSERT_EQ(sink.shapes.size(), 3u);
-    EXPECT_EQ(sink.shapes[0].kind, 'u');
-    ASSERT_EQ(sink.shapes[0].loops.size(), 2u);
-    for (const auto& loop : sink.shapes[0].loops) EXPECT_GT(SignedArea(loop), 0.99);
-    EXPECT_EQ(sink.shapes[1].kind, 's');
-    EXPECT_EQ(sink.shapes[1].loops.size(), 2u);
-    EXPECT_EQ(sink.shapes[1].width, 3.0f);
-    EXPECT_EQ(sink.shapes[2].kind, 'd');
-    EXPECT_EQ(sink.shapes[2].width, 4.0f);
-}
-
 TEST(ShapeCollector, StopsAtItsWorkBudget) {
     KeepingSink sink;
     ShapeCollector c(sink, 100, 100, 0.0f, 0.0f, 100);
-    for (int i = 0; i < 50; ++i) {
-        c.Begin(prim::LineStrip);
-        c.Vertex(0, 0);
-        c.Vertex(1, 1);
-        c.End();
-    }
+    const CanvasPoint line[2] = {{0, 0}, {1, 1}};
+    for (int i = 0; i < 50; ++i) c.Stroke(line, 2, false, Pen());
     EXPECT_TRUE(c.Exceeded());
     EXPECT_LE(sink.shapes.size(), 100u / (2 + ShapeCollector::kShapeWork) + 1);
 }

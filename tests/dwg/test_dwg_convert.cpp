@@ -1221,7 +1221,7 @@ TEST(DwgConvert, LwPolylineBulgesAndWidthsBecomeArcsAndBands) {
     // Drawn at 10 px a unit: bands (pieces of a fill), the arc's passing through (5, -5).
     RecordingCanvas canvas;
     DrawPass pass(db.blocks, db.glyphs);
-    p->Draw(canvas, pass, 10, prim::LineStrip, 0, 0);
+    p->Draw(canvas, pass, 10, 0, 0);
     ASSERT_EQ(canvas.shapes.size(), 1u);
     EXPECT_EQ(canvas.shapes[0].op, RecordingCanvas::Op::Fill);
     EXPECT_EQ(canvas.shapes[0].rule, FillRule::Pieces);
@@ -1252,7 +1252,7 @@ TEST(DwgConvert, SolidsAndTracesBecomeFilledSolids) {
         EXPECT_EQ(e->type, TypeCode::Solid);
         RecordingCanvas canvas;
         DrawPass pass(db.blocks, db.glyphs);
-        e->Draw(canvas, pass, 10, prim::LineStrip, 0, 0);
+        e->Draw(canvas, pass, 10, 0, 0);
         // The triangles of corners 1 2 3 and 2 4 3, pieces of one fill.
         ASSERT_EQ(canvas.shapes.size(), 1u);
         const RecordingCanvas::Shape& f = canvas.shapes[0];

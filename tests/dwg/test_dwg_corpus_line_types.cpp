@@ -6,6 +6,7 @@
 #include "entities/DrawPass.h"
 #include "entities/LineTypeDraw.h"
 #include "entities/mmBlock.h"
+#include "render/DashSplitter.h"
 #include "render/RecordingCanvas.h"
 #include "tests/dwg/DwgTestFiles.h"
 
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -83,16 +85,35 @@ TEST(DwgCorpusLineTypes, DashedEntitiesDrawInPiecesOfTheirPattern) {
         longest->linePattern = -1;
         DrawInLineType(*longest, solid, pass, scale, 0, 0);
         longest->linePattern = index;
-        auto distance = [](const std::pair<float, float>& a, const std::pair<float, float>& b) {
-            return std::hypot(double(a.first) - b.first, double(a.second) - b.second);
+        // The length a recording's strokes show: each dashed polyline split by
+        // its pen's pattern as the backends split it, each solid one whole.
+        auto shown = [](const RecordingCanvas& rc, size_t& pieces) {
+            double length = 0;
+            std::vector<CanvasPoint> dashes;
+            for (const RecordingCanvas::Shape* s : rc.Of(RecordingCanvas::Op::Stroke))
+                for (size_t i = 0; i < s->Polylines(); ++i) {
+                    const size_t from = i == 0 ? 0 : s->ends[i - 1], n = s->ends[i] - from;
+                    const CanvasPoint* p = s->points.data() + from;
+                    if (s->pen.pattern && !s->pen.pattern->elements.empty()) {
+                        dashes.clear();
+                        DashSplitter(*s->pen.pattern, s->pen.patternPixels, s->pen.width).Split(p, n, s->closed, dashes);
+                        for (size_t k = 0; k + 1 < dashes.size(); k += 2)
+                            length += std::hypot(double(dashes[k + 1].x) - dashes[k].x, double(dashes[k + 1].y) - dashes[k].y);
+                        pieces += dashes.size() / 2;
+                        continue;
+                    }
+                    for (size_t k = 0; k + 1 < n; ++k)
+                        length += std::hypot(double(p[k + 1].x) - p[k].x, double(p[k + 1].y) - p[k].y);
+                    if (s->closed && n > 2)
+                        length += std::hypot(double(p[0].x) - p[n - 1].x, double(p[0].y) - p[n - 1].y);
+                    pieces += n ? n - 1 : 0;
+                }
+            return length;
         };
-        const auto pieces = dashed.Vertices();
-        const auto strip = solid.Vertices();
-        double piecesLength = 0, stripLength = 0;
-        for (size_t i = 0; i + 1 < pieces.size(); i += 2) piecesLength += distance(pieces[i], pieces[i + 1]);
-        for (size_t i = 0; i + 1 < strip.size(); ++i) stripLength += distance(strip[i], strip[i + 1]);
+        size_t dashedPieces = 0, solidPieces = 0;
+        const double piecesLength = shown(dashed, dashedPieces), stripLength = shown(solid, solidPieces);
         EXPECT_GT(piecesLength, 0);
-        EXPECT_LT(piecesLength, 0.95 * stripLength) << pieces.size() << " vertices dashed, " << strip.size() << " solid";
+        EXPECT_LT(piecesLength, 0.95 * stripLength) << dashedPieces << " pieces dashed, " << solidPieces << " solid";
         ++checked;
     }
     if (checked == 0) GTEST_SKIP() << "corpus not present";

@@ -451,7 +451,7 @@ TEST_F(DxfAnnotations, SplineLeaderPassesThroughItsPoints) {
     RecordingCanvas rc;
     BlockTable blocks;
     DrawPass pass(blocks, db.glyphs);
-    const_cast<mmLeader*>(leader)->Draw(rc, pass, 1, prim::LineStrip, 0, 0);
+    const_cast<mmLeader*>(leader)->Draw(rc, pass, 1, 0, 0);
     using Op = RecordingCanvas::Op;
     // The path: one open polyline of one stroke in the leader's line width.
     ASSERT_EQ(rc.shapes.size(), 2u);
@@ -599,7 +599,7 @@ TEST(AnnotationShapes, MLineIsOneStrokeOfItsElements) {
     BlockTable blocks;
     GlyphCache glyphs;
     DrawPass pass(blocks, glyphs);
-    m.Draw(rc, pass, 1, prim::LineStrip, 1, 0);
+    m.Draw(rc, pass, 1, 1, 0);
     ASSERT_EQ(rc.shapes.size(), 1u);
     const RecordingCanvas::Shape& s = rc.shapes[0];
     EXPECT_EQ(s.op, RecordingCanvas::Op::Stroke);
@@ -632,7 +632,7 @@ TEST(AnnotationShapes, MultiLeaderDrawsItsLinesAndTextInItsLineWidth) {
     RecordingCanvas rc;
     BlockTable blocks;
     DrawPass pass(blocks, glyphs);
-    ml.Draw(rc, pass, 10, prim::LineStrip, 0, 0);
+    ml.Draw(rc, pass, 10, 0, 0);
     using Op = RecordingCanvas::Op;
     // The leader's path and arrowhead, then the text's outline and fill.
     ASSERT_EQ(rc.shapes.size(), 4u);

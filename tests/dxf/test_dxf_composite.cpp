@@ -179,8 +179,16 @@ TEST_F(DxfComposite, SplineOfFitPointsOnlyIsFittedThroughThem) {
     RecordingCanvas canvas;
     BlockTable blocks;
     DrawPass pass(blocks, db.glyphs);
-    splines[0]->Draw(canvas, pass, 50, prim::LineStrip, 0, 0);
-    const auto drawn = canvas.Vertices();
+    // The points of what is drawn, as emitted.
+    auto emitted = [&canvas] {
+        std::vector<std::pair<float, float>> out;
+        for (const RecordingCanvas::Shape& s : canvas.shapes)
+            for (const CanvasPoint& p : s.points) out.emplace_back(p.x, p.y);
+        return out;
+    };
+    splines[0]->Draw(canvas, pass, 50, 0, 0);
+    ASSERT_EQ(canvas.Of(RecordingCanvas::Op::Stroke).size(), 1u);
+    const auto drawn = emitted();
     ASSERT_GT(drawn.size(), through.size());
     // Every fit point lies on the drawn strip (within a pixel at 50 per unit).
     for (const auto& p : through) {
@@ -196,9 +204,10 @@ TEST_F(DxfComposite, SplineOfFitPointsOnlyIsFittedThroughThem) {
     }
     EXPECT_EQ(splines[1]->ControlCount(), 0);
     canvas.calls.clear();
-    splines[1]->Draw(canvas, pass, 50, prim::LineStrip, 0, 0);
+    canvas.shapes.clear();
+    splines[1]->Draw(canvas, pass, 50, 0, 0);
     const std::vector<std::pair<float, float>> polyline{{0, 10}, {4, 12}};
-    EXPECT_EQ(canvas.Vertices(), polyline);
+    EXPECT_EQ(emitted(), polyline);
     ASSERT_TRUE(RenderDrawing(db, 100, 0, false));
     EXPECT_NEAR(splines[0]->extents.maxX, 8, 1e-6);
 }

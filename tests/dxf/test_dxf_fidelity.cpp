@@ -1,7 +1,7 @@
 // What a DXF drawing's geometry and style mean, seen in the pixels of its image.
 #include "drawing/LinePattern.h"
 #include "entities/DrawPass.h"
-#include "render/DashCanvas.h"
+#include "render/DashSplitter.h"
 #include "entities/mmEllipse.h"
 #include "entities/mmHatch.h"
 #include "render/RecordingCanvas.h"
@@ -104,7 +104,7 @@ TEST(EllipseEntity, ChordsFollowTheImageScale) {
         BlockTable blocks;
         DrawingDatabase db;
         DrawPass pass(blocks, db.glyphs);
-        e->Draw(c, pass, scale, prim::LineStrip, 0, 0);
+        e->Draw(c, pass, scale, 0, 0);
         const auto strokes = c.Of(RecordingCanvas::Op::Stroke);
         return strokes.size() == 1 ? strokes[0]->points.size() : size_t(0);
     };
@@ -233,7 +233,7 @@ TEST(DxfFidelity, WidthsDrawAsBandsAndNarrowOnesStayLines) {
     const EntityPtr& line = db.entities.back();
     RecordingCanvas canvas;
     DrawPass pass(db.blocks, db.glyphs);
-    line->Draw(canvas, pass, float(img.Scale()), prim::LineStrip, 0, 0);
+    line->Draw(canvas, pass, float(img.Scale()), 0, 0);
     ASSERT_EQ(canvas.shapes.size(), 1u);
     EXPECT_EQ(canvas.shapes[0].op, RecordingCanvas::Op::Stroke) << "a tenth of a pixel wide: a line";
     EXPECT_EQ(canvas.shapes[0].points.size(), 2u);
@@ -321,23 +321,20 @@ TEST(DxfFidelity, CirclesAndArcsAreDashedAlongTheirLength) {
     EXPECT_GT(blank, 120);
 }
 
-TEST(DashCanvasBounds, ALongLineOfAFinePatternStopsDashingAtTheBound) {
+TEST(DashBounds, ALongLineOfAFinePatternStopsDashingAtTheBound) {
     LinePatternTable table;
     const int32_t index = table.Index("FINE", {1e-6, -1e-6}, 1);
     ASSERT_GE(index, 0);
     EXPECT_EQ(table.Index("BAD", {1, std::nan("")}, 1), -1);
     EXPECT_EQ(table.Index("SOLID", {1, 2}, 1), -1) << "no gap: solid";
     EXPECT_EQ(table.Index("TOO", std::vector<double>(LinePatternTable::kMaxElements + 1, -1), 1), -1);
-    RecordingCanvas inner;
-    DashCanvas dashed(inner, *table.At(index), 1e7);
-    dashed.Begin(prim::LineStrip);
-    dashed.Vertex(0, 0);
-    dashed.Vertex(1000, 0);
-    dashed.End();
-    const size_t vertices = inner.Count(RecordingCanvas::Op::Vertex);
-    EXPECT_GT(vertices, 1000u);
-    EXPECT_LE(vertices, 2u * DashCanvas::kMaxDashes + 2u);
-    EXPECT_EQ(inner.Vertices().back().first, 1000.0f) << "the rest drawn solid";
+    const CanvasPoint line[] = {{0, 0}, {1000, 0}};
+    std::vector<CanvasPoint> dashes;
+    DashSplitter(*table.At(index), 1e7).Split(line, 2, false, dashes);
+    EXPECT_GT(dashes.size(), 1000u);
+    EXPECT_LE(dashes.size(), 2u * DashSplitter::kMaxDashes + 2u);
+    ASSERT_FALSE(dashes.empty());
+    EXPECT_EQ(dashes.back().x, 1000.0f) << "the rest drawn solid";
 }
 
 namespace {

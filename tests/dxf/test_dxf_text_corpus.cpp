@@ -87,7 +87,7 @@ TEST(DxfTextCorpus, FilesWithTextRecordsGetTheirTexts) {
         DrawPass pass(db.blocks, db.glyphs);
         for (const EntityPtr& e : db.entities) {
             if (e->type != TypeCode::Text && e->type != TypeCode::MText) continue;
-            e->Draw(none, pass, 1.0f, prim::LineStrip, 0, 0);
+            e->Draw(none, pass, 1.0f, 0, 0);
             const Extents x = e->GetExtents();
             EXPECT_TRUE(std::isfinite(x.minX) && std::isfinite(x.maxX) && std::isfinite(x.minY) &&
                         std::isfinite(x.maxY));

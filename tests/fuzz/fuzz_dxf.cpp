@@ -72,7 +72,7 @@ void MeasureAndDraw(DrawingDatabase& db) {
     for (const EntityPtr& ptr : db.entities) {
         mmObject* e = ptr.get();
         if (!e || !e->visible || e->IsUnbounded()) continue;
-        e->Draw(sink, pass, float(scale), prim::LineStrip, ox, oy);
+        e->Draw(sink, pass, float(scale), ox, oy);
     }
 }
 

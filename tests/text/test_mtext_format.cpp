@@ -46,7 +46,7 @@ std::vector<double> GlyphHeights(const mmMText& source, char32_t letter) {
     RecordingCanvas rc;
     BlockTable blocks;
     DrawPass pass(blocks, Glyphs());
-    m.Draw(rc, pass, 100.0f, prim::LineStrip, 0, 0);
+    m.Draw(rc, pass, 100.0f, 0, 0);
     const size_t perGlyph = Glyphs().Record(letter).contours.size();
     std::vector<double> heights;
     double lo = 1e300, hi = -1e300;
@@ -194,7 +194,7 @@ TEST_F(MTextFormat, HostileTextsOfManyCodesConvert) {
     RecordingCanvas rc;
     BlockTable blocks;
     DrawPass pass(blocks, Glyphs());
-    d.Draw(rc, pass, 100.0f, prim::LineStrip, 0, 0);
+    d.Draw(rc, pass, 100.0f, 0, 0);
     const auto fills = rc.Of(RecordingCanvas::Op::Fill);
     ASSERT_EQ(fills.size(), 20000u);
     EXPECT_EQ(rc.Of(RecordingCanvas::Op::Stroke).size(), 20000u);

@@ -61,7 +61,7 @@ Drawing Draw(Entity& e, const std::u32string& text) {
     RecordingCanvas rc;
     BlockTable blocks;
     DrawPass pass(blocks, Glyphs());
-    e.Draw(rc, pass, 100.0f, prim::LineStrip, 0, 0);
+    e.Draw(rc, pass, 100.0f, 0, 0);
     std::vector<Box> contours;
     Drawing d;
     // The contours are the loops of the even-odd fills; the lines are the
