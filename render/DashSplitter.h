@@ -21,10 +21,6 @@ public:
     // of every polyline is one solid segment a step.
     static constexpr uint32_t kMaxDashes = 1u << 16;
 
-    // Whether a pattern shows at that many pixels per unit: a period of two
-    // pixels or more.
-    static bool Shows(const LinePattern& pattern, double pixels) { return pattern.period * pixels >= 2.0; }
-
     // `pixels`: pixels per unit of the points; a dot is `lineWidth` pixels
     // long (at least 1). The pattern must have elements.
     DashSplitter(const LinePattern& pattern, double pixels, double lineWidth = 1);
