@@ -659,7 +659,13 @@ void mmDimension::SetShownText(const std::string& measured, const GlyphCache& gl
                            ? drawnOverride
                            : DrawnText(Cp1252ToCodePoints(textOverride), TextKind::Dimension);
     const size_t at = s.find(U"<>");
-    if (at != std::u32string::npos) s.replace(at, 2, m);
+    if (at != std::u32string::npos) {
+        // A radius's "R" or a diameter's sign that the override already
+        // writes before "<>" (as "R<>" or "%%c<>") is not written twice.
+        const bool curveSign = (dimType == 3 || dimType == 4) && !m.empty() && (m[0] == U'R' || m[0] == U'\u00D8');
+        const bool written = curveSign && at > 0 && s[at - 1] == m[0];
+        s.replace(at, 2, written ? m.substr(1) : m);
+    }
     dimText.SetText(s, glyphs);
 }
 

@@ -163,6 +163,10 @@ TEST_F(DxfAnnotations, RadiusAndDiameterShowTheirSignAndLength) {
     const std::vector<Case> cases = {
         {4, {{10, "50"}, {20, "50"}, {15, "80"}, {25, "50"}, {40, "0"}}, "R30", 60},
         {3, {{10, "20"}, {20, "50"}, {15, "80"}, {25, "50"}, {40, "0"}}, "\u00D860", 30},
+        // An override that writes the sign before "<>" gets the length once.
+        {4, {{10, "50"}, {20, "50"}, {15, "80"}, {25, "50"}, {40, "0"}, {1, " R<>"}}, " R30", 60},
+        {3, {{10, "20"}, {20, "50"}, {15, "80"}, {25, "50"}, {40, "0"}, {1, "%%c<> H7"}}, "\u00D860 H7", 30},
+        {4, {{10, "50"}, {20, "50"}, {15, "80"}, {25, "50"}, {40, "0"}, {1, "<> max"}}, "R30 max", 60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
