@@ -55,11 +55,11 @@ EntityPtr BuildMultiLeader(const MultiLeaderParts& p, const mmObject& properties
     mmObject contentProperties = properties;
     if (p.contentRgb >= 0) contentProperties.rgb = uint32_t(p.contentRgb);
     const double arrowSize = p.arrowSize > 0 && std::isfinite(p.arrowSize) ? p.arrowSize : 2.5;
-    auto add = [&](const std::vector<Vertex2>& points, bool arrowhead) {
+    auto add = [&](const std::vector<Vertex2>& points, bool arrowhead, bool spline) {
         if (ml->lines.size() >= mmMultiLeader::kMaxLines) return;
         auto line = std::make_shared<mmLeader>();
         line->CopyCommonProperties(lineProperties);
-        if (line->Build(points, false, arrowhead, arrowSize)) ml->lines.push_back(line);
+        if (line->Build(points, spline, arrowhead, arrowSize)) ml->lines.push_back(line);
     };
     if (p.leadersShown) {
         for (const MultiLeaderParts::Leader& leader : p.leaders) {
@@ -69,13 +69,13 @@ EntityPtr BuildMultiLeader(const MultiLeaderParts& p, const mmObject& properties
                 points.reserve(line.size() + 1);
                 points.insert(points.end(), line.begin(), line.end());
                 if (leader.hasLast) points.push_back(leader.last);
-                add(points, true);
+                add(points, true, p.splines);
             }
             // The landing runs from where the lines meet along its direction.
             if (leader.hasLast && leader.doglegLength > 0)
                 add({leader.last, Vertex2{leader.last.x + leader.dogleg.x * leader.doglegLength,
                                           leader.last.y + leader.dogleg.y * leader.doglegLength}},
-                    false);
+                    false, false);
         }
     }
     if (p.hasText && !p.text.empty()) {

@@ -22,6 +22,7 @@ struct MultiLeaderParts {
     std::vector<Leader> leaders;
     double arrowSize = 0;        // 0 or less: the default of 2.5
     bool leadersShown = true;    // false: the leaders are invisible, only the content draws
+    bool splines = false;        // the leader lines are smooth curves through their points
     // Colours (RGB words) of the leaders and of the content when they have
     // their own; -1 takes the entity's.
     int64_t leaderRgb = -1;

@@ -668,6 +668,7 @@ EntityPtr MakeMultiLeader(DwgConversion& cv, const DwgMultiLeaderData& d, int32_
     MultiLeaderParts parts;
     parts.arrowSize = d.arrowSize;
     parts.leadersShown = d.leaderType != 0;
+    parts.splines = d.leaderType == 2;
     parts.leaderRgb = OwnRgb(d.leaderColor, release);
     parts.leaders.reserve(d.roots.size());
     for (const DwgMultiLeaderRoot& root : d.roots) {

@@ -72,6 +72,8 @@ EntityPtr ConvertDxfMultiLeader(const DxfEntityRecord& record, const mmObject& p
     const DxfMultiLeaderRecord& r = record.multiLeader;
     MultiLeaderParts parts;
     parts.arrowSize = r.arrowSize;
+    parts.leadersShown = r.leaderType != 0;
+    parts.splines = r.leaderType == 2;
     parts.leaders.reserve(r.leaders.size());
     for (const DxfMultiLeaderRecord::Leader& leader : r.leaders) {
         MultiLeaderParts::Leader l;

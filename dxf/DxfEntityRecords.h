@@ -279,6 +279,7 @@ struct DxfMultiLeaderRecord {
     // 10/20/30 and 43 of the entity; radians) and its colour (93, a colour
     // word: method byte 0xC0 by layer, 0xC1 by block, 0xC2 RGB, 0xC3 index).
     int32_t contentType = 0;
+    int32_t leaderType = 1;     // 170 of the entity: 0 invisible, 1 straight, 2 spline
     bool hasBlock = false;      // 296 of the context
     std::string blockName;
     DxfPoint blockPosition;

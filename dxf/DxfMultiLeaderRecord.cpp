@@ -61,6 +61,7 @@ void ReadDxfMultiLeader(DxfReader& r, DxfEntityRecord& rec) {
             else if (g.code == 62) h.colorIndex = int16_t(uint16_t(uint32_t(ParseInteger(g.value)) & 0xFFFF));
             else if (g.code == 67) h.paperSpace = ParseInteger(g.value) != 0;
             else if (g.code == 172) m.contentType = ParseInteger(g.value);
+            else if (g.code == 170) m.leaderType = ParseInteger(g.value);
             else if (g.code == 344) {
                 if (m.blockName.empty()) m.blockName = BlockOfRecord(r, g);
             } else if (g.code == 93) m.blockColor = ParseInteger(g.value);

@@ -521,15 +521,16 @@ TEST_F(DxfAnnotations, ImageDrawsItsFrame) {
 namespace {
 
 // A multileader of one leader line from (20, 20) through (20, 60) to the
-// landing at (30, 60), and its text "ABC" 8 high at (32, 64), top left.
-std::string MultiLeader(const char* kind) {
+// landing at (30, 60), and its text "ABC" 8 high at (32, 64), top left;
+// leaderType: 170 of the entity (0 invisible, 1 straight, 2 spline).
+std::string MultiLeader(const char* kind, const char* leaderType = "1") {
     return Groups({{0, kind}, {8, "0"}, {62, "7"}, {100, "AcDbMLeader"}, {300, "CONTEXT_DATA{"}, {40, "1"},
                    {10, "30"}, {20, "60"}, {30, "0"}, {41, "8"}, {140, "4"}, {290, "1"}, {304, "ABC"}, {11, "0"},
                    {21, "0"}, {31, "1"}, {12, "32"}, {22, "64"}, {32, "0"}, {13, "1"}, {23, "0"}, {33, "0"},
                    {42, "0"}, {43, "0"}, {171, "1"}, {302, "LEADER{"}, {290, "1"}, {291, "1"}, {10, "30"},
                    {20, "60"}, {30, "0"}, {11, "1"}, {21, "0"}, {31, "0"}, {40, "0"}, {304, "LEADER_LINE{"},
                    {10, "20"}, {20, "20"}, {30, "0"}, {10, "20"}, {20, "60"}, {30, "0"}, {91, "0"}, {305, "}"},
-                   {303, "}"}, {301, "}"}, {170, "1"}, {172, "2"}});
+                   {303, "}"}, {301, "}"}, {170, leaderType}, {172, "2"}});
 }
 
 }  // namespace
@@ -543,6 +544,25 @@ TEST_F(DxfAnnotations, MultiLeaderDrawsItsLineArrowheadAndText) {
         EXPECT_GT(InkIn(*image, 32, 56, 50, 64), 30) << kind;   // the text's glyphs
         EXPECT_GT(InkIn(*image, 19, 21, 21, 23), InkIn(*image, 19, 41, 21, 43)) << kind;  // the arrowhead
     }
+}
+
+TEST_F(DxfAnnotations, MultiLeaderTypeGivesStraightCurvedOrNoLeaders) {
+    auto leader = [&](const char* type) -> const mmMultiLeader* {
+        if (!Render("", MultiLeader("MULTILEADER", type), 440)) return nullptr;
+        for (const EntityPtr& e : db.entities)
+            if (e->type == TypeCode::MultiLeader) return static_cast<const mmMultiLeader*>(e.get());
+        return nullptr;
+    };
+    const mmMultiLeader* straight = leader("1");
+    ASSERT_TRUE(straight && !straight->lines.empty());
+    const int straightPoints = straight->lines[0]->VertexCount();
+    const mmMultiLeader* curved = leader("2");
+    ASSERT_TRUE(curved && !curved->lines.empty());
+    EXPECT_GT(curved->lines[0]->VertexCount(), straightPoints + 4);  // the corner at (20, 60) smoothed
+    const mmMultiLeader* none = leader("0");
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->lines.empty());
+    EXPECT_TRUE(none->content);  // the text still draws
 }
 
 TEST_F(DxfAnnotations, DrawingOfOnlyMultiLeadersIsNotBlank) {
