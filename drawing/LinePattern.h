@@ -9,6 +9,11 @@
 #include <utility>
 #include <vector>
 
+// An entity's pattern index that stands for the pattern of the block
+// reference drawing it (its line type is BYBLOCK); outside references it
+// draws solid.
+constexpr int32_t kLinePatternByBlock = -2;
+
 struct LinePattern {
     // Positive: a dash; negative: a gap; 0: a dot.
     std::vector<double> elements;

@@ -31,6 +31,7 @@ int32_t EntityLinePattern(LinePatternTable& patterns, const LineTypeTable& types
         if (!layerLineType) return -1;
         key = LineTypeKey(*layerLineType);
     }
+    if (key == "BYBLOCK") return kLinePatternByBlock;
     const std::vector<double>* elements = types.Find(key);
     if (!elements) return -1;
     return patterns.Index(key, *elements, types.DrawingScale() * entityScale);

@@ -51,6 +51,9 @@ public:
     // The RGB word children of colour index 0 (by block) take: that of the
     // reference drawing them; -1 outside any reference.
     int64_t byBlockRgb = -1;
+    // The dash pattern children of line type BYBLOCK take: that of the
+    // reference drawing them; -1 (solid) outside any reference.
+    int32_t byBlockPattern = -1;
     // The drawing's dash patterns, when it has any.
     const LinePatternTable* linePatterns = nullptr;
     // The dash pattern the entity being drawn strokes its lines in, resolved

@@ -28,8 +28,9 @@ bool Dashable(uint32_t type) {
 }  // namespace
 
 void DrawInLineType(mmObject& e, Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
+    const int32_t index = e.linePattern == kLinePatternByBlock ? pass.byBlockPattern : e.linePattern;
     const LinePattern* pattern =
-        e.linePattern >= 0 && pass.linePatterns && Dashable(e.type) ? pass.linePatterns->At(e.linePattern) : nullptr;
+        index >= 0 && pass.linePatterns && Dashable(e.type) ? pass.linePatterns->At(index) : nullptr;
     if (pattern && !Shows(*pattern, scale)) pattern = nullptr;
     const LinePattern* outer = pass.dashPattern;
     pass.dashPattern = pattern;

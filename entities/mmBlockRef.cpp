@@ -112,6 +112,9 @@ void mmBlockRef::Draw(Canvas& canvas, DrawPass& pass, float scale, double origin
     const int64_t outerByBlock = pass.byBlockRgb;
     const uint32_t ownRgb = colorIndex == 0 && outerByBlock >= 0 ? uint32_t(outerByBlock) : rgb;
     pass.byBlockRgb = ownRgb;
+    // So do children of line type BYBLOCK with its dash pattern.
+    const int32_t outerPattern = pass.byBlockPattern;
+    pass.byBlockPattern = linePattern == kLinePatternByBlock ? outerPattern : linePattern;
     pass.active.push_back(block);
     auto drawChildren = [&] {
         for (const EntityPtr& child : block->entities) {
@@ -144,6 +147,7 @@ void mmBlockRef::Draw(Canvas& canvas, DrawPass& pass, float scale, double origin
     }
     pass.active.pop_back();
     pass.byBlockRgb = outerByBlock;
+    pass.byBlockPattern = outerPattern;
     target.PopMatrix();
 
     if (!outermost) return;

@@ -91,7 +91,8 @@ public:
     int16_t colorIndex = 7;    // 0..256, negative for a layer that is off
     uint16_t type = TypeCode::Object;
     // The drawing's dash pattern (LinePatternTable index) the entity is
-    // drawn in; -1: solid.
+    // drawn in; -1: solid; kLinePatternByBlock: that of the reference
+    // drawing it.
     int16_t linePattern = -1;
     uint8_t lineWidth = 1;     // pixels
     uint8_t visible = 1;

@@ -303,6 +303,36 @@ TEST(DxfFidelity, LineTypesDashLinesByTheirScalesAndContinuousStaysSolid) {
     for (double x = -9.5; x < 10; x += 1) EXPECT_TRUE(img.Inked(x, -5, 1)) << x << ": continuous";
 }
 
+TEST(DxfFidelity, ByBlockLineTypesTakeThePatternOfTheirReference) {
+    using dxftest::Section;
+    const std::string tables = Section(
+        "TABLES", Groups({{0, "TABLE"}, {2, "LTYPE"}, {0, "LTYPE"}, {2, "Dashed"}, {70, "0"}, {73, "2"}, {40, "4"},
+                          {49, "2"}, {74, "0"}, {49, "-2"}, {74, "0"}, {0, "ENDTAB"}}));
+    // The block: one line of line type BYBLOCK from (0, 0) to (20, 0); and
+    // an inner block placing it by block again.
+    const std::string blocks = Section(
+        "BLOCKS", Groups({{0, "BLOCK"}, {2, "B"}, {70, "0"}, {10, "0"}, {20, "0"}, {0, "LINE"}, {8, "0"},
+                          {6, "BYBLOCK"}, {10, "0"}, {20, "0"}, {11, "20"}, {21, "0"}, {0, "ENDBLK"}, {0, "BLOCK"},
+                          {2, "OUTER"}, {70, "0"}, {10, "0"}, {20, "0"}, {0, "INSERT"}, {8, "0"}, {6, "BYBLOCK"},
+                          {2, "B"}, {10, "0"}, {20, "0"}, {0, "ENDBLK"}}));
+    // Dashed, continuous, by block through a dashed outer reference, and the
+    // line itself outside any block.
+    const std::string entities =
+        Groups({{0, "INSERT"}, {8, "0"}, {6, "Dashed"}, {2, "B"}, {10, "-10"}, {20, "10"}}) +
+        Groups({{0, "INSERT"}, {8, "0"}, {2, "B"}, {10, "-10"}, {20, "5"}}) +
+        Groups({{0, "INSERT"}, {8, "0"}, {6, "Dashed"}, {2, "OUTER"}, {10, "-10"}, {20, "0"}}) +
+        Groups({{0, "LINE"}, {8, "0"}, {6, "BYBLOCK"}, {10, "-10"}, {20, "-5"}, {11, "10"}, {21, "-5"}});
+    Image img("byblock_linetypes.dxf", entities, tables + blocks);
+    ASSERT_TRUE(img.Ok());
+    for (double y : {10.0, 0.0}) {
+        EXPECT_TRUE(img.Inked(-9, y)) << y;
+        EXPECT_FALSE(img.Inked(-7, y)) << y << ": the gap of the reference's pattern";
+        EXPECT_TRUE(img.Inked(-5, y)) << y;
+    }
+    for (double y : {5.0, -5.0})
+        for (double x = -9.5; x < 10; x += 1) EXPECT_TRUE(img.Inked(x, y, 1)) << x << "," << y << ": solid";
+}
+
 TEST(DxfFidelity, CirclesAndArcsAreDashedAlongTheirLength) {
     using dxftest::Section;
     const std::string tables = Section(
