@@ -301,6 +301,7 @@ std::u32string WrapText(const std::u32string& text, const GlyphCache& glyphs, do
     double line = 0;           // advances since the line start
     size_t lastSpace = 0;      // position of the last space of this line, + 1 (0: none)
     double atSpace = 0;        // advances up to and including that space
+    double factor = 1;         // the height switches' factor from here on
     for (size_t i = 0; i < out.size(); ++i) {
         const char32_t c = out[i];
         if (c == '\n') {
@@ -308,14 +309,18 @@ std::u32string WrapText(const std::u32string& text, const GlyphCache& glyphs, do
             lastSpace = 0;
             continue;
         }
+        if (IsHeightSwitch(c)) {
+            factor = SwitchHeightFactor(c, height, factor);
+            continue;
+        }
         double a = 0;
         if (IsStackBegin(c)) {
             // A stack goes whole, as one character of its width.
-            const StackSpan stack = MeasureStack(out, i, glyphs, s);
+            const StackSpan stack = MeasureStack(out, i, glyphs, factor * s);
             a = stack.width;
             i = stack.end - 1;
         } else if (const GlyphRecord* g = PlacedGlyph(glyphs, c)) {
-            a = s * g->advance;
+            a = factor * s * g->advance;
         }
         if (c == ' ') {
             // A space never overflows a line; it is where the line may end.

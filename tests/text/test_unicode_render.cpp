@@ -352,6 +352,26 @@ TEST(MTextLayout, WrappedTextKeepsItsInkWithinTheReferenceWidth) {
     EXPECT_LT(t->extents.maxY - t->extents.minY, m->extents.maxY - m->extents.minY);
 }
 
+TEST(MTextLayout, WrappingMeasuresTallerRunsAtTheirHeight) {
+    // A run twice as high in the middle of the words: its characters are
+    // twice as wide, and the lines holding them still end within 40 units.
+    DrawingDatabase db;
+    const std::string words =
+        "Lorem ipsum {\\H2x;dolor sit amet consectetur adipiscing} elit vitae congue mus odio lobortis";
+    const std::string mtext = Groups({{0, "MTEXT"}, {8, "0"}, {10, "10"}, {20, "100"}, {30, "0"}, {40, "2.5"},
+                                      {41, "40"}, {71, "1"}, {1, words}});
+    ASSERT_TRUE(Read(db, "wrap_tall.dxf", Dxf("", mtext)));
+    const mmMText* m = nullptr;
+    for (const auto& e : db.entities)
+        if ((m = dynamic_cast<const mmMText*>(e.get())) != nullptr) break;
+    ASSERT_NE(m, nullptr);
+    size_t breaks = 0;
+    for (char32_t c : m->text) breaks += c == '\n';
+    EXPECT_GE(breaks, 4u);
+    EXPECT_LE(m->extents.maxX, 50.0);
+    EXPECT_GE(m->extents.maxX, 40.0);
+}
+
 TEST(MTextLayout, WrapBreaksOnlyAtSpacesAndInLinearTime) {
     DrawingDatabase db;
     db.ResetDrawing(false, false);
