@@ -21,8 +21,8 @@ GlCanvas::GlCanvas() {
 GlCanvas::GlCanvas(int width, int height, float tx, float ty) : GlCanvas() {
     halfWidth_ = width * 0.5;
     halfHeight_ = height * 0.5;
-    m_.tx = tx;
-    m_.ty = ty;
+    m_.e = tx;
+    m_.f = ty;
     if (width > 0 && height > 0 && (long long)width * height <= kMaxLayerPixels) {
         layer_.reset(new (std::nothrow) LineLayer);
         if (layer_ && !layer_->Init(width, height)) layer_.reset();
@@ -30,7 +30,7 @@ GlCanvas::GlCanvas(int width, int height, float tx, float ty) : GlCanvas() {
 }
 
 GlCanvas::Point GlCanvas::Make(float x, float y) const {
-    return {x, y, m_.a * x + m_.c * y + m_.tx + halfWidth_, m_.b * x + m_.d * y + m_.ty + halfHeight_};
+    return {x, y, m_.X(x, y) + halfWidth_, m_.Y(x, y) + halfHeight_};
 }
 
 bool GlCanvas::LayerUsable() const { return layer_ && !stencil_ && !layer_->Spent(); }
@@ -279,29 +279,19 @@ void GlCanvas::PopMatrix() {
 
 void GlCanvas::Translate(float x, float y) {
     Release();
-    m_.tx += m_.a * x + m_.c * y;
-    m_.ty += m_.b * x + m_.d * y;
+    m_.Translate(x, y);
     glTranslatef(x, y, 0.0f);
 }
 
 void GlCanvas::Rotate(float degrees) {
     Release();
-    const double r = double(degrees) * 3.141592653589793 / 180.0;
-    const double cs = std::cos(r), sn = std::sin(r);
-    const Affine o = m_;
-    m_.a = o.a * cs + o.c * sn;
-    m_.b = o.b * cs + o.d * sn;
-    m_.c = -o.a * sn + o.c * cs;
-    m_.d = -o.b * sn + o.d * cs;
+    m_.Rotate(degrees);
     glRotatef(degrees, 0.0f, 0.0f, 1.0f);
 }
 
 void GlCanvas::Scale(float sx, float sy) {
     Release();
-    m_.a *= sx;
-    m_.b *= sx;
-    m_.c *= sy;
-    m_.d *= sy;
+    m_.Scale(sx, sy);
     glScalef(sx, sy, 1.0f);
 }
 

@@ -12,6 +12,7 @@
 // rasterizer time.
 #pragma once
 
+#include "render/Affine2D.h"
 #include "render/Canvas.h"
 #include "render/LineLayer.h"
 
@@ -81,9 +82,6 @@ public:
     static constexpr size_t kMaxKept = 4096;
 
 private:
-    struct Affine {
-        double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;  // window = [a c; b d] * p + t
-    };
     struct Point {
         float x, y;     // as emitted
         double wx, wy;  // in window pixels
@@ -131,8 +129,8 @@ private:
 
     std::unique_ptr<LineLayer> layer_;
     double halfWidth_ = 0, halfHeight_ = 0;
-    std::vector<Affine> stack_;
-    Affine m_;
+    std::vector<Affine2D> stack_;
+    Affine2D m_;  // to window pixels about the centre
 
     bool stencil_ = false;  // a clip's stencil test is on
     void Queued(uint64_t pixels, uint64_t vertices);  // flushes OpenGL when much is queued
