@@ -135,7 +135,6 @@ bool GlCanvas::ForLayer(unsigned primitive) const {
 }
 
 void GlCanvas::Open(unsigned primitive, bool layer) {
-    Release();  // a primitive left open
     primitive_ = primitive;
     received_ = 0;
     emitted_ = 0;
@@ -254,7 +253,6 @@ void GlCanvas::Close() {
 }
 
 void GlCanvas::Color(float r, float g, float b) {
-    Release();
     r_ = r;
     g_ = g;
     b_ = b;
@@ -263,13 +261,11 @@ void GlCanvas::Color(float r, float g, float b) {
 }
 
 void GlCanvas::PushMatrix() {
-    Release();
     stack_.push_back(m_);
     glPushMatrix();
 }
 
 void GlCanvas::PopMatrix() {
-    Release();
     if (!stack_.empty()) {
         m_ = stack_.back();
         stack_.pop_back();
@@ -278,33 +274,28 @@ void GlCanvas::PopMatrix() {
 }
 
 void GlCanvas::Translate(float x, float y) {
-    Release();
     m_.Translate(x, y);
     glTranslatef(x, y, 0.0f);
 }
 
 void GlCanvas::Rotate(float degrees) {
-    Release();
     m_.Rotate(degrees);
     glRotatef(degrees, 0.0f, 0.0f, 1.0f);
 }
 
 void GlCanvas::Scale(float sx, float sy) {
-    Release();
     m_.Scale(sx, sy);
     glScalef(sx, sy, 1.0f);
 }
 
 void GlCanvas::SetLineWidth(float width) {
     if (width == lineWidth_) return;
-    Release();
     lineWidth_ = width;
     glLineWidth(width);
 }
 
 void GlCanvas::SetPointSize(float size) {
     if (size == pointSize_) return;
-    Release();
     pointSize_ = size;
     glPointSize(size);
 }
@@ -345,17 +336,17 @@ GlCanvas::Cover GlCanvas::CoverOf(const CanvasPoint* p, size_t n) const {
         maxY = std::max(maxY, p[k].y);
     }
     const float margin = std::max(maxX - minX, maxY - minY) / 64 + 1e-6f;
-    Cover c{minX - margin, minY - margin, maxX + margin, maxY + margin, 0};
-    // The pixels of the cover's box on the image.
-    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    Cover c{minX - margin, minY - margin, maxX + margin, maxY + margin};
+    // The cover's box on the image.
     for (const Point& q : {Make(c.x0, c.y0), Make(c.x1, c.y0), Make(c.x1, c.y1), Make(c.x0, c.y1)}) {
-        x0 = std::min(x0, q.wx);
-        y0 = std::min(y0, q.wy);
-        x1 = std::max(x1, q.wx);
-        y1 = std::max(y1, q.wy);
+        c.placed = c.placed && std::isfinite(q.wx) && std::isfinite(q.wy);
+        c.wx0 = std::min(c.wx0, q.wx);
+        c.wy0 = std::min(c.wy0, q.wy);
+        c.wx1 = std::max(c.wx1, q.wx);
+        c.wy1 = std::max(c.wy1, q.wy);
     }
-    const double w = std::min(x1, 2 * halfWidth_) - std::max(x0, 0.0);
-    const double h = std::min(y1, 2 * halfHeight_) - std::max(y0, 0.0);
+    const double w = std::min(c.wx1, 2 * halfWidth_) - std::max(c.wx0, 0.0);
+    const double h = std::min(c.wy1, 2 * halfHeight_) - std::max(c.wy0, 0.0);
     c.pixels = w > 0 && h > 0 ? uint64_t(std::ceil(w) * std::ceil(h)) : 0;
     return c;
 }
@@ -368,20 +359,13 @@ bool GlCanvas::Refuse() {
 
 void GlCanvas::InterruptUnder(const Cover& c) {
     if (!layer_ || !layer_->Dirty()) return;
-    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
-    for (const Point& q : {Make(c.x0, c.y0), Make(c.x1, c.y0), Make(c.x1, c.y1), Make(c.x0, c.y1)}) {
-        if (!std::isfinite(q.wx) || !std::isfinite(q.wy)) {
-            InterruptAll();
-            return;
-        }
-        x0 = std::min(x0, q.wx);
-        y0 = std::min(y0, q.wy);
-        x1 = std::max(x1, q.wx);
-        y1 = std::max(y1, q.wy);
+    if (!c.placed) {
+        InterruptAll();
+        return;
     }
     // A pixel beyond what the quad's corners reach covers rounding.
     const double reach = 1.0 + 0.5 * std::max(double(lineWidth_), double(pointSize_));
-    Interrupt(x0 - reach, y0 - reach, x1 + reach, y1 + reach);
+    Interrupt(c.wx0 - reach, c.wy0 - reach, c.wx1 + reach, c.wy1 + reach);
 }
 
 void GlCanvas::InvertLoops(const CanvasPoint* p, const size_t* ends, size_t count) {
@@ -455,7 +439,6 @@ void GlCanvas::Fill(const CanvasPoint* p, const size_t* ends, size_t count, Fill
     }
     const Cover cover = CoverOf(p, ends[count - 1]);
     fillPixels_ += cover.pixels;
-    Release();
     // The cover is the only part that writes colour.
     InterruptUnder(cover);
     InvertLoops(p, ends, count);
@@ -484,7 +467,6 @@ void GlCanvas::BeginClip(const CanvasPoint* p, const size_t* ends, size_t count)
     clipDrops_ = false;
     clipCover_ = CoverOf(p, ends[count - 1]);
     fillPixels_ += clipCover_.pixels;
-    Release();
     InvertLoops(p, ends, count);
     glStencilFunc(GL_EQUAL, 1, 1);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
@@ -498,7 +480,6 @@ void GlCanvas::EndClip() {
         clipDrops_ = false;
         return;
     }
-    Release();
     // The loops' stencil bits are cleared without drawing.
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);

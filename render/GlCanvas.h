@@ -16,6 +16,7 @@
 #include "render/Canvas.h"
 #include "render/LineLayer.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -113,7 +114,11 @@ private:
     // pixel they set, and the pixels of its box on the image.
     struct Cover {
         float x0, y0, x1, y1;  // as emitted
-        uint64_t pixels;
+        // Its box in window pixels, whether every corner has one, and the
+        // pixels of the image it covers.
+        double wx0 = HUGE_VAL, wy0 = HUGE_VAL, wx1 = -HUGE_VAL, wy1 = -HUGE_VAL;
+        bool placed = true;
+        uint64_t pixels = 0;
     };
     Cover CoverOf(const CanvasPoint* p, size_t n) const;
     // Whether the fill budget is spent: a fill or clip is refused.
