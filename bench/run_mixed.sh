@@ -5,14 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if ! dpkg-query -W -f='${Status}' python3-ezdxf 2>/dev/null | grep -q 'install ok installed'; then
-  echo "Installing: python3-ezdxf"
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq python3-ezdxf >/dev/null
-fi
+. bench/ensure_ezdxf.sh
 
 build=${PLOTVANE_BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null

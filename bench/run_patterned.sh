@@ -4,7 +4,7 @@
 # their median.
 #   bash bench/run_patterned.sh [--n N] [--width W] [--runs R]
 # defaults: 100000 entities, 1460 px, 5 runs. Needs python3-ezdxf (installed
-# when missing, as bench/run_mixed.sh does); the drawing is generated once
+# when missing, bench/ensure_ezdxf.sh); the drawing is generated once
 # into build/bench-drawings/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,14 +19,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-if ! /usr/bin/python3 -c 'import ezdxf' 2>/dev/null; then
-  echo "Installing: python3-ezdxf"
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq python3-ezdxf >/dev/null
-fi
+. bench/ensure_ezdxf.sh
 
 build=${PLOTVANE_BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
