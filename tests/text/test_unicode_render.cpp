@@ -52,6 +52,12 @@ const mmText* FirstText(const DrawingDatabase& db) {
     return nullptr;
 }
 
+const mmMText* FirstMText(const DrawingDatabase& db) {
+    for (const auto& e : db.entities)
+        if (auto* t = dynamic_cast<const mmMText*>(e.get())) return t;
+    return nullptr;
+}
+
 // A drawing of one text of these code points, rendered.
 std::unique_ptr<Bitmap> RenderCodePoints(const std::u32string& text, int width = 600) {
     DrawingDatabase db;
@@ -323,9 +329,7 @@ TEST(MTextLayout, WrappedTextKeepsItsInkWithinTheReferenceWidth) {
     const std::string marker = Groups({{0, "LINE"}, {8, "0"}, {10, "50"}, {20, "60"}, {30, "0"}, {11, "50"},
                                        {21, "105"}, {31, "0"}});
     ASSERT_TRUE(Read(db, "wrap.dxf", Dxf("", mtext + marker)));
-    const mmMText* m = nullptr;
-    for (const auto& e : db.entities)
-        if ((m = dynamic_cast<const mmMText*>(e.get())) != nullptr) break;
+    const mmMText* m = FirstMText(db);
     ASSERT_NE(m, nullptr);
     // Lines broken at spaces, every line within 40 units.
     size_t breaks = 0;
@@ -361,9 +365,7 @@ TEST(MTextLayout, WrappingMeasuresTallerRunsAtTheirHeight) {
     const std::string mtext = Groups({{0, "MTEXT"}, {8, "0"}, {10, "10"}, {20, "100"}, {30, "0"}, {40, "2.5"},
                                       {41, "40"}, {71, "1"}, {1, words}});
     ASSERT_TRUE(Read(db, "wrap_tall.dxf", Dxf("", mtext)));
-    const mmMText* m = nullptr;
-    for (const auto& e : db.entities)
-        if ((m = dynamic_cast<const mmMText*>(e.get())) != nullptr) break;
+    const mmMText* m = FirstMText(db);
     ASSERT_NE(m, nullptr);
     size_t breaks = 0;
     for (char32_t c : m->text) breaks += c == '\n';
