@@ -10,8 +10,8 @@
 #include "entities/mmBlock.h"
 #include "platform/PathText.h"
 #include "plugin/ConversionDriver.h"
-#include "render/Renderer.h"
-#include "render/VectorFile.h"
+#include "view/Renderer.h"
+#include "view/VectorFile.h"
 
 #include <algorithm>
 #include <cctype>

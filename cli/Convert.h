@@ -6,7 +6,7 @@
 #include "cli/ColorSpec.h"
 #include "cli/OutputFormat.h"
 #include "cli/TemporaryFiles.h"
-#include "render/VectorFile.h"
+#include "view/VectorFile.h"
 
 #include <cstdint>
 #include <cstdio>
