@@ -89,7 +89,8 @@ double ScaleDenominator(const std::string& t) {
     const size_t sep = t.find_first_of(":/");
     char* end = nullptr;
     if (sep != std::string::npos) {
-        const double num = std::strtod(t.substr(0, sep).c_str(), &end);
+        const std::string first = t.substr(0, sep);
+        const double num = std::strtod(first.c_str(), &end);
         if (*end) return 0;
         const std::string rest = t.substr(sep + 1);
         const double den = std::strtod(rest.c_str(), &end);
