@@ -133,7 +133,7 @@ bool ImageSize(DrawingDatabase& db, const RenderSettings& s, int& width, int& he
     if (s.fitBox > 0) {
         width = height = s.fitBox;
         keepRatio = true;
-    } else if (s.dpi > 0) {
+    } else if (s.dpi > 0 && (s.scaleDenominator > 0 || (s.width == 0 && s.height == 0))) {
         const double mm = MillimetresPerUnit(db.insUnits);
         const Extents frame = MeasureDrawing(db);
         const double denominator = s.scaleDenominator > 0 ? s.scaleDenominator : 1;
