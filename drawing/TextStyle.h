@@ -3,21 +3,10 @@
 // resolve their texts through the functions here.
 #pragma once
 
+#include "render/TextStyleFont.h"
+
 #include <string>
 #include <unordered_map>
-
-// The font a style names: its font file (a TrueType file such as
-// "arial.ttf", an SHX file such as "romans.shx", or a name without an
-// extension, taken as SHX), its big font (an SHX file of Asian characters),
-// and from R2007 on the family and weight of a TrueType face as the style's
-// extended data gives them. Names only: a path is never opened.
-struct TextStyleFont {
-    std::string file;
-    std::string bigFont;
-    std::string family;
-    bool bold = false;
-    bool italic = false;
-};
 
 struct TextStyle {
     double fixedHeight = 0;  // 0: none
@@ -48,10 +37,6 @@ void AddTextStyle(TextStyleTable& styles, const std::string& name, double fixedH
 // The style of that name (empty: STANDARD), or nullptr.
 const TextStyle* FindTextStyle(const TextStyleTable& styles, const std::string& styleName);
 
-// The flags word of a TrueType style's extended data (group 1071 after the
-// family name): bit 25 bold, bit 24 italic.
-constexpr long kStyleFlagBold = 0x2000000;
-constexpr long kStyleFlagItalic = 0x1000000;
 
 // What a text leaves unsaid comes from the style of that name (empty:
 // STANDARD), when the table has it: the width factor and oblique angle when

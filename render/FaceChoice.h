@@ -4,9 +4,9 @@
 // font map first. Nothing here opens a file.
 #pragma once
 
-#include "drawing/TextStyle.h"
 #include "platform/GlyphSource.h"
 #include "render/FontMap.h"
+#include "render/TextStyleFont.h"
 
 #include <string>
 
