@@ -3,12 +3,15 @@
 #include "cli/DxfHeader.h"
 #include "cli/ExitCode.h"
 #include "cli/InputKind.h"
+#include "cli/LayoutChoice.h"
 #include "drawing/DrawingDatabase.h"
 #include "dwg/DwgReader.h"
 #include "dxf/DxfReader.h"
 #include "entities/mmBlock.h"
+#include "entities/mmViewport.h"
 #include "platform/PathText.h"
 #include "plugin/ConversionDriver.h"
+#include "render/LayoutView.h"
 #include "render/Renderer.h"
 
 #include <algorithm>
@@ -49,6 +52,14 @@ void ChooseLayers(DrawingDatabase& db, const RenderSettings& s) {
     };
     for (const EntityPtr& e : db.entities)
         if (e && hidden(e->layer)) e->visible = 0;
+    // On a sheet a hidden layer hides its entities; a viewport keeps its
+    // view and loses its outline.
+    for (Layout& layout : db.layouts)
+        for (const EntityPtr& e : layout.entities) {
+            if (!e || !hidden(e->layer)) continue;
+            if (e->type == TypeCode::Viewport) static_cast<mmViewport&>(*e).outlineShown = false;
+            else e->visible = 0;
+        }
     for (auto& [number, block] : db.blocks) {
         if (!block) continue;
         for (const EntityPtr& e : block->entities) {
@@ -64,6 +75,10 @@ bool SomethingToDraw(const DrawingDatabase& db) {
         if (e && e->visible && e->type != TypeCode::Viewport) return true;
     return false;
 }
+
+ConvertResult RenderAndWrite(DrawingDatabase& db, const RenderSettings& s, const std::string& input, bool dwg,
+                             const std::string& output, bool toStdout, ImageFormat format, std::FILE* stdoutImage,
+                             ConvertResult result);
 
 ConvertResult Fail(int code, std::string message) {
     ConvertResult r;
@@ -130,7 +145,33 @@ ConvertResult ConvertOne(const std::string& input, const std::string& output, bo
         return result;
     }
     ChooseLayers(db, s);
-    if (!SomethingToDraw(db)) {
+    std::vector<int32_t> chosen;
+    std::string layoutMessage;
+    if (!ChooseLayouts(db, s.layout, chosen, layoutMessage)) return Fail(kExitUsage, layoutMessage);
+    if (chosen.empty()) return RenderAndWrite(db, s, input, dwg, output, toStdout, format, stdoutImage, result);
+    if (chosen.size() > 1 && toStdout) return Fail(kExitUsage, "several layouts cannot go to standard output");
+    for (int32_t index : chosen) {
+        const bool model = index < 0 || db.layouts[size_t(index)].model;
+        if (index >= 0) ShowLayout(db, index);
+        else ShowModelSpace(db);
+        const std::wstring name = index < 0 ? std::wstring(L"Model") : db.layouts[size_t(index)].name;
+        const std::string out = chosen.size() > 1 ? LayoutOutputPath(output, name) : output;
+        ConvertResult one = RenderAndWrite(db, s, input, dwg, out, toStdout, format, stdoutImage, result);
+        if (one.code != kExitOk) {
+            if (chosen.size() > 1) one.message = "layout " + LayoutNameText(name) + ": " + one.message;
+            if (!(model && one.code == kExitNothingToDraw && chosen.size() > 1)) return one;
+        }
+    }
+    return result;
+}
+
+namespace {
+
+ConvertResult RenderAndWrite(DrawingDatabase& db, const RenderSettings& s, const std::string& input, bool dwg,
+                             const std::string& output, bool toStdout, ImageFormat format, std::FILE* stdoutImage,
+                             ConvertResult result) {
+    const bool sheet = db.shownLayout >= 0;
+    if (!(sheet && db.hasSheetFrame) && !SomethingToDraw(db)) {
         result.code = kExitNothingToDraw;
         result.message = s.layers.empty() && s.hideLayers.empty() ? "nothing to draw: the drawing has no visible entities"
                                                                    : "nothing to draw on the layers chosen";
@@ -144,12 +185,14 @@ ConvertResult ConvertOne(const std::string& input, const std::string& output, bo
         keepRatio = true;
     } else if (s.dpi > 0) {
         double mm = 1;
-        if (!dwg) {
+        if (sheet) {
+            mm = db.layouts[size_t(db.shownLayout)].MillimetresPerUnit();
+        } else if (!dwg) {
             const double perUnit = MillimetresPerUnit(ReadDxfHeaderFacts(input).insUnits);
             if (perUnit > 0) mm = perUnit;
         }
         const Extents frame = MeasureDrawing(db);
-        const double denominator = s.scaleDenominator > 0 ? s.scaleDenominator : 1;
+        const double denominator = s.scaleDenominator > 0 && !sheet ? s.scaleDenominator : 1;
         const double pixels = (frame.maxX - frame.minX) * mm / denominator / 25.4 * s.dpi;
         if (!(pixels >= 1 && pixels <= double(1 << 30))) {
             result.code = kExitNoImage;
@@ -185,3 +228,5 @@ ConvertResult ConvertOne(const std::string& input, const std::string& output, bo
     }
     return result;
 }
+
+}  // namespace

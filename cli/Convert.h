@@ -23,6 +23,7 @@ struct RenderSettings {
     double dpi = 0;                // with scale: size from the drawing's units
     double scaleDenominator = 0;   // --scale 1:N
     int fitBox = 0;                // thumbnails: the long side is at most this
+    std::string layout;            // --layout: a layout's name, "all", or "" for model space
 };
 
 struct ConvertResult {

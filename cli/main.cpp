@@ -93,6 +93,9 @@ int main(int argc, char** argv) {
     app.add_option("--scale", scale,
                    "with --dpi, or with .svg or .pdf: the drawing's scale, 1:N (one drawing unit, in the drawing's "
                    "units and millimetres when it has none, is 1/N of its length on paper)");
+    app.add_option("--layout", s.layout,
+                   "draw this layout (its name, any case) in place of model space, or \"all\": every layout, model "
+                   "space first, each into OUTPUT-LAYOUT.png (one page each in a .pdf)");
     VectorArgs vector;
     AddVectorOptions(app, vector);
     bool info = false, json = false, thumbnail = false;
