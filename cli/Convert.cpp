@@ -5,14 +5,15 @@
 #include "cli/InputKind.h"
 #include "cli/LayoutChoice.h"
 #include "drawing/DrawingDatabase.h"
+#include "drawing/DrawingUnits.h"
 #include "dwg/DwgReader.h"
 #include "dxf/DxfReader.h"
 #include "entities/mmBlock.h"
 #include "entities/mmViewport.h"
 #include "platform/PathText.h"
 #include "plugin/ConversionDriver.h"
-#include "render/LayoutView.h"
-#include "render/Renderer.h"
+#include "view/LayoutView.h"
+#include "view/Renderer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -184,13 +185,8 @@ ConvertResult RenderAndWrite(DrawingDatabase& db, const RenderSettings& s, const
         width = height = s.fitBox;
         keepRatio = true;
     } else if (s.dpi > 0) {
-        double mm = 1;
-        if (sheet) {
-            mm = db.layouts[size_t(db.shownLayout)].MillimetresPerUnit();
-        } else if (!dwg) {
-            const double perUnit = MillimetresPerUnit(ReadDxfHeaderFacts(input).insUnits);
-            if (perUnit > 0) mm = perUnit;
-        }
+        const double mm = sheet ? db.layouts[size_t(db.shownLayout)].MillimetresPerUnit()
+                                : MillimetresPerUnit(db.insUnits);
         const Extents frame = MeasureDrawing(db);
         const double denominator = s.scaleDenominator > 0 && !sheet ? s.scaleDenominator : 1;
         const double pixels = (frame.maxX - frame.minX) * mm / denominator / 25.4 * s.dpi;

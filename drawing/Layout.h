@@ -1,7 +1,7 @@
 // A layout of the drawing: a sheet of paper space with its entities and
 // viewports, or the model tab. The readers fill one per layout the file
 // holds, in tab order; the renderer draws one of them in place of model space
-// when asked to (ShowLayout, render/LayoutView.h).
+// when asked to (ShowLayout, view/LayoutView.h).
 #pragma once
 
 #include "entities/mmObject.h"

@@ -1,6 +1,6 @@
 #include "entities/mmViewport.h"
 
-#include "drawing/DrawingColor.h"
+#include "render/DrawingColor.h"
 #include "entities/DrawPass.h"
 #include "entities/LineTypeDraw.h"
 #include "render/Affine2D.h"

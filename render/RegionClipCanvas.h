@@ -13,7 +13,7 @@
 // taken as its bounding box.
 #pragma once
 
-#include "drawing/LinePattern.h"
+#include "render/LinePattern.h"
 #include "render/Affine2D.h"
 #include "render/Canvas.h"
 

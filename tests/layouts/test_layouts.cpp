@@ -5,9 +5,9 @@
 #include "entities/DrawPass.h"
 #include "entities/mmLine.h"
 #include "entities/mmViewport.h"
-#include "render/LayoutView.h"
+#include "view/LayoutView.h"
 #include "render/Canvas.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "render/LayoutView.h"
+#include "view/LayoutView.h"
 
 #include "drawing/DrawingDatabase.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 
 void ShowModelSpace(DrawingDatabase& db) {
     if (db.shownLayout >= 0) {
