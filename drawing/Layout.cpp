@@ -11,36 +11,55 @@ bool Finite(double v) { return std::isfinite(v); }
 }  // namespace
 
 bool Layout::PaperBox(Extents& box) const {
+    auto usable = [](const Extents& e) {
+        return Finite(e.minX) && Finite(e.minY) && Finite(e.maxX) && Finite(e.maxY) && e.maxX > e.minX &&
+               e.maxY > e.minY && e.maxX - e.minX < kUnboundedSize && e.maxY - e.minY < kUnboundedSize;
+    };
     const bool paper = paperWidth > 0 && paperHeight > 0 && Finite(paperWidth) && Finite(paperHeight) &&
                        paperWidth < 1e7 && paperHeight < 1e7;
-    if (paper) {
-        const double perUnit = MillimetresPerUnit();
-        const bool turned = (rotation & 1) != 0;
-        // The margins stay with the paper's edges as it turns: after a
-        // quarter turn counterclockwise the right margin is at the bottom.
-        double w = paperWidth, h = paperHeight, left = marginLeft, bottom = marginBottom;
-        if (turned) std::swap(w, h);
-        switch (rotation & 3) {
-        case 1: left = marginBottom; bottom = marginRight; break;
-        case 2: left = marginRight; bottom = marginTop; break;
-        case 3: left = marginTop; bottom = marginLeft; break;
-        default: break;
-        }
-        if (!Finite(left) || std::fabs(left) > w) left = 0;
-        if (!Finite(bottom) || std::fabs(bottom) > h) bottom = 0;
-        double ox = Finite(originX) && std::fabs(originX) < 1e7 ? originX : 0;
-        double oy = Finite(originY) && std::fabs(originY) < 1e7 ? originY : 0;
-        const double x0 = -left - ox, y0 = -bottom - oy;
-        box = {x0 / perUnit, y0 / perUnit, (x0 + w) / perUnit, (y0 + h) / perUnit};
-        return true;
-    }
-    if (hasLimits && Finite(limits.minX) && Finite(limits.minY) && Finite(limits.maxX) && Finite(limits.maxY) &&
-        limits.maxX > limits.minX && limits.maxY > limits.minY && limits.maxX - limits.minX < kUnboundedSize &&
-        limits.maxY - limits.minY < kUnboundedSize) {
+    if (!paper) {
+        if (!hasLimits || !usable(limits)) return false;
         box = limits;
         return true;
     }
-    return false;
+    const double perUnit = MillimetresPerUnit();
+    const bool turned = (rotation & 1) != 0;
+    double w = (turned ? paperHeight : paperWidth) / perUnit, h = (turned ? paperWidth : paperHeight) / perUnit;
+    // Limits of the paper's size are where the paper lies.
+    if (hasLimits && usable(limits) && std::fabs(limits.maxX - limits.minX - w) <= 0.02 * w &&
+        std::fabs(limits.maxY - limits.minY - h) <= 0.02 * h) {
+        box = limits;
+        return true;
+    }
+    // Else the printable area's lower left corner (less the plot origin)
+    // is the origin. The margins and the offsets stay with the paper's
+    // edges as it turns: after a quarter turn counterclockwise the right
+    // margin is at the bottom.
+    double left = marginLeft, bottom = marginBottom;
+    double ox = originX, oy = originY;
+    switch (rotation & 3) {
+    case 1: left = marginBottom; bottom = marginRight; break;
+    case 2: left = marginRight; bottom = marginTop; break;
+    case 3: left = marginTop; bottom = marginLeft; break;
+    default: break;
+    }
+    if (turned) std::swap(ox, oy);
+    auto bounded = [](double v, double limit) { return Finite(v) && std::fabs(v) <= limit ? v : 0.0; };
+    left = bounded(left, paperWidth + paperHeight) / perUnit;
+    bottom = bounded(bottom, paperWidth + paperHeight) / perUnit;
+    ox = bounded(ox, 1e7) / perUnit;
+    oy = bounded(oy, 1e7) / perUnit;
+    box = {-left - ox, -bottom - oy, w - left - ox, h - bottom - oy};
+    // What the sheet holds, when it fits on the paper, is kept on it.
+    if (hasExtents && usable(extents) && extents.maxX - extents.minX <= w && extents.maxY - extents.minY <= h) {
+        double dx = 0, dy = 0;
+        if (extents.minX < box.minX) dx = extents.minX - box.minX;
+        if (extents.maxX > box.maxX) dx = extents.maxX - box.maxX;
+        if (extents.minY < box.minY) dy = extents.minY - box.minY;
+        if (extents.maxY > box.maxY) dy = extents.maxY - box.maxY;
+        box = {box.minX + dx, box.minY + dy, box.maxX + dx, box.maxY + dy};
+    }
+    return true;
 }
 
 double Layout::PlotScale() const {

@@ -29,6 +29,9 @@ struct Layout {
     // The layout's limits in paper-space units, when it gives them.
     bool hasLimits = false;
     Extents limits;
+    // The extents of its paper-space entities as the file gives them.
+    bool hasExtents = false;
+    Extents extents;
     // The paper-space entities, viewports included, in drawing order.
     std::vector<EntityPtr> entities;
     // Viewports that show model space (the overall paper-space one is not
@@ -38,9 +41,11 @@ struct Layout {
     // The reader found no block for the layout: it has no entities.
     bool blockMissing = false;
 
-    // The sheet in paper-space units: the paper turned by its rotation,
-    // the printable area's lower left corner (less the plot origin) at the
-    // origin; else the limits. False when the layout gives neither.
+    // The sheet in paper-space units: the paper turned by its rotation, at
+    // the limits when they have its size, else with the printable area's
+    // lower left corner (less the plot origin) at the origin, moved to hold
+    // the layout's extents when they fit on it; without a paper size the
+    // limits. False when the layout gives neither.
     bool PaperBox(Extents& box) const;
     // Paper units per drawing unit of its entities (1 when the scale given
     // is not a positive finite ratio).

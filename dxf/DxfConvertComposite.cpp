@@ -172,12 +172,14 @@ EntityPtr ConvertDxfViewport(const DxfEntityRecord& record, const mmObject& prop
     auto vp = std::make_shared<mmViewport>();
     vp->CopyCommonProperties(properties);
     if (destination.paper) {
-        // The overall paper-space viewport (id 1; status 1 when the id is
-        // not given) is the sheet itself.
-        if (r.id == 1 || (r.id == 0 && r.status == 1)) return nullptr;
+        // The overall paper-space viewport (id 1, or the first of its
+        // block) is the sheet itself: the layouts leave it out.
+        vp->id = r.id;
         vp->outlineShown = properties.visible != 0;
         vp->visible = 1;
-        vp->showsModel = r.status != 0 && (r.flags & 0x20000) == 0;
+        // Off by its flag; the status is 0 for every viewport of a layout
+        // that is not the active one.
+        vp->showsModel = (r.flags & 0x20000) == 0;
         ViewportView& v = vp->view;
         v.centerX = r.viewCenter.x;
         v.centerY = r.viewCenter.y;

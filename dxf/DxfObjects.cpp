@@ -44,6 +44,10 @@ public:
             case 20: layout_.limits.minY = v; break;
             case 11: layout_.limits.maxX = v; break;
             case 21: layout_.limits.maxY = v; break;
+            case 14: layout_.extents.minX = v; layout_.hasExtents = true; break;
+            case 24: layout_.extents.minY = v; break;
+            case 15: layout_.extents.maxX = v; break;
+            case 25: layout_.extents.maxY = v; break;
             case 330: record_ = Upper(g.value, size_t(g.length)); break;
             default: break;
             }

@@ -19,6 +19,20 @@ bool IsPaperSpaceBlockName(const std::string& name) {
 
 namespace {
 
+// Leaves out the overall paper-space viewport: numbered 1, or the first
+// viewport of the block when it has no number.
+void DropOverallViewport(std::vector<EntityPtr>& entities) {
+    bool first = true;
+    auto overall = [&](const EntityPtr& e) {
+        if (!e || e->type != TypeCode::Viewport) return false;
+        const int32_t id = static_cast<const mmViewport&>(*e).id;
+        const bool drop = id == 1 || (first && id == 0);
+        first = false;
+        return drop;
+    };
+    entities.erase(std::remove_if(entities.begin(), entities.end(), overall), entities.end());
+}
+
 void CountViewports(Layout& layout) {
     layout.viewports = layout.tiltedViewports = 0;
     for (const EntityPtr& e : layout.entities) {
@@ -54,8 +68,8 @@ void AssembleDxfLayouts(DxfPaperSpace& paper, const std::unordered_map<std::stri
         }
     }
 
+    for (auto& block : paper.blocks) DropOverallViewport(block.second);
     std::vector<Layout> layouts;
-    std::vector<bool> used;
     for (size_t i = 0; i < paper.layouts.size(); ++i) {
         Layout layout = paper.layouts[i];
         const std::string record = i < paper.layoutRecords.size() ? paper.layoutRecords[i] : std::string();

@@ -51,6 +51,9 @@ public:
     double centerX = 0, centerY = 0, width = 0, height = 0;
     // On and not the overall paper-space viewport.
     bool showsModel = false;
+    // The viewport's number in its layout as the file gives it (1: the
+    // overall paper-space viewport; 0: not given).
+    int32_t id = 0;
     // The outline is drawn (its layer shows it and no entity clips it).
     bool outlineShown = true;
     ViewportView view;
