@@ -68,4 +68,17 @@ TEST_F(CliLayout, AnUnknownNameExits2AndListsTheLayouts) {
     EXPECT_NE(err.find("Model, Sheet A, Sheet B"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(dir_ / "sheets.png"));
 }
+TEST_F(CliLayout, InfoListsTheLayouts) {
+    ASSERT_EQ(Run("--info " + In()), 0);
+    const std::string text = Slurp(dir_ / "stdout");
+    EXPECT_NE(text.find("layouts: 3"), std::string::npos) << text;
+    EXPECT_NE(text.find("Sheet A                  tab 3, paper 297x210 mm, 3 entities, 2 viewports"), std::string::npos)
+        << text;
+    ASSERT_EQ(Run("--info --json " + In()), 0);
+    const std::string json = Slurp(dir_ / "stdout");
+    EXPECT_NE(json.find("{\"name\": \"Sheet B\", \"tab_order\": 4, \"model\": false, \"paper\": {\"width\": 210, "
+                        "\"height\": 297, \"units\": \"mm\"}, \"entities\": 3, \"viewports\": 1"),
+              std::string::npos)
+        << json;
+}
 #endif
