@@ -37,6 +37,7 @@ void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
     if (entities.capacity() > 4096) std::vector<EntityPtr>().swap(entities);
 
     entityCounter = 0;
+    recordsDropped.clear();
     layerCounter = 0;
     dimStyleCounter = 0;
     blockCounter = 0;

@@ -57,6 +57,9 @@ public:
     std::vector<EntityPtr> entities;
 
     int32_t entityCounter = 0;
+    // Records of a kind the reader converts that gave no entity (values that
+    // define nothing), by the reader's kind number; for --info.
+    std::map<uint32_t, size_t> recordsDropped;
     int32_t layerCounter = 0;
     int32_t dimStyleCounter = 0;
     int32_t blockCounter = 0;
