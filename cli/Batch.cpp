@@ -231,13 +231,17 @@ int RunBatch(const BatchRequest& request, std::FILE* messages, std::FILE* imageO
     if (!spooled.empty()) std::remove(spooled.c_str());
 
     size_t failed = 0;
-    bool noFont = false;
+    bool noFont = false, drawnInPart = false;
     for (const Job& j : jobs) {
         failed += j.result.code != 0;
         noFont = noFont || j.result.noFont;
+        drawnInPart = drawnInPart || (j.result.code == 0 && j.result.drawnInPart);
     }
     // The conversion goes on without a font; its texts are simply not drawn.
     if (noFont) std::fprintf(messages, "plotvane: no font found: texts are not drawn\n");
+    // Images whose drawing the work budget cut short are still written.
+    if (drawnInPart)
+        std::fprintf(messages, "plotvane: drawn in part: the drawing needs more work than the budget allows\n");
     if (jobs.size() > 1 || severalImages)
         std::fprintf(messages, "plotvane: %zu converted, %zu failed\n", jobs.size() - failed, failed);
     if (failed == 0) return kExitOk;

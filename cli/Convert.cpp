@@ -163,6 +163,7 @@ ConvertResult ConvertOne(const std::string& input, const std::string& output, bo
     }
 
     std::unique_ptr<Bitmap> image = RenderDrawing(db, width, height, keepRatio);
+    result.drawnInPart = !db.cutShort.empty();
     if (!image) {
         result.code = kExitNoImage;
         result.message = dwg ? "Error generating image from DWG file!" : "Error generating image from DXF file!";

@@ -29,6 +29,8 @@ struct ConvertResult {
     int code = 0;         // an ExitCode
     std::string message;  // for the user, when code is not 0
     bool noFont = false;
+    // The image was made, but the work budget stopped some entities short.
+    bool drawnInPart = false;
 };
 
 // Converts `input` (its name for messages is `shownName`) into `output`,

@@ -97,5 +97,8 @@ public:
     ViewTransform view;
     // Dash patterns of the line types entities are drawn in.
     LinePatternTable linePatterns;
+    // The entities (indexes into `entities`) the work budget of the last
+    // draw loop stopped before they had drawn all they hold.
+    std::vector<size_t> cutShort;
 };
 
