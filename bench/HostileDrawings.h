@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -145,6 +146,33 @@ inline std::string Degree1000Spline() {
     std::string s = "0\nSECTION\n2\nENTITIES\n0\nSPLINE\n8\n0\n70\n8\n71\n1000\n72\n1002\n73\n2\n";
     for (int k = 0; k < 1002; ++k) s += k < 501 ? "40\n0\n" : "40\n1\n";
     s += "10\n0\n20\n0\n30\n0\n10\n10\n20\n5\n30\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n10\n21\n5\n31\n0\n";
+    return s + "0\nENDSEC\n0\nEOF\n";
+}
+
+// DXF: one MTEXT of `bytes` characters of words with a paragraph break
+// every 5,000 or so, in the 250-character pieces of group 3 with the last in
+// group 1, wrapped at a width that makes the text about as high as wide.
+inline std::string LongMText(size_t bytes) {
+    std::string text;
+    text.reserve(bytes + 16);
+    const char* words[] = {"plot ", "vane ", "drawing ", "text ", "layout "};
+    for (size_t k = 0; text.size() < bytes; ++k) text += k % 800 == 799 ? "\\P" : words[(k * 7) % 5];
+    text.resize(bytes);
+    while (!text.empty() && text.back() == '\\') text.back() = 'x';
+    char head[160];
+    std::snprintf(head, sizeof head,
+                  "0\nSECTION\n2\nENTITIES\n0\nMTEXT\n8\n0\n10\n0\n20\n0\n30\n0\n40\n2.5\n41\n%.0f\n71\n1\n",
+                  2.5 * std::sqrt(double(bytes)));
+    std::string s = head;
+    size_t at = 0;
+    while (text.size() - at > 250) {
+        // A piece does not end inside an escape.
+        size_t n = 250;
+        while (n > 1 && text[at + n - 1] == '\\') --n;
+        s += "3\n" + text.substr(at, n) + "\n";
+        at += n;
+    }
+    s += "1\n" + text.substr(at) + "\n";
     return s + "0\nENDSEC\n0\nEOF\n";
 }
 
