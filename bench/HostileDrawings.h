@@ -176,4 +176,54 @@ inline std::string LongMText(size_t bytes) {
     return s + "0\nENDSEC\n0\nEOF\n";
 }
 
+// DXF: a square hatch from (0, 0) to (size, size) in the 45-degree pattern
+// of dashed lines `spacing` apart.
+inline std::string PatternHatch(double size, double spacing) {
+    char b[768];
+    std::snprintf(b, sizeof b,
+                  "0\nHATCH\n8\n0\n10\n0\n20\n0\n30\n0\n2\nANSI31\n70\n0\n71\n0\n91\n1\n92\n2\n72\n0\n73\n1\n"
+                  "93\n4\n10\n0\n20\n0\n10\n%g\n20\n0\n10\n%g\n20\n%g\n10\n0\n20\n%g\n97\n0\n75\n0\n76\n1\n"
+                  "52\n0\n41\n1\n77\n0\n78\n1\n53\n45\n43\n0\n44\n0\n45\n%g\n46\n%g\n79\n2\n49\n%g\n49\n%g\n98\n0\n",
+                  size, size, size, size, -spacing / 1.41421356, spacing / 1.41421356, 4 * spacing, -spacing);
+    return b;
+}
+
+// DXF: blocks nested `levels` deep, each holding `fan` references to the one
+// below (offset a little), the innermost holding `inner`; the drawing holds
+// one reference to the outermost. `tables` goes before the blocks.
+inline std::string BlockFan(const std::string& tables, const std::string& inner, int levels, int fan) {
+    std::string f = tables + "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB0\n70\n0\n10\n0\n20\n0\n30\n0\n3\nB0\n" +
+                    inner + "0\nENDBLK\n8\n0\n";
+    for (int k = 1; k <= levels; ++k) {
+        const std::string name = "B" + std::to_string(k);
+        f += "0\nBLOCK\n8\n0\n2\n" + name + "\n70\n0\n10\n0\n20\n0\n30\n0\n3\n" + name + "\n";
+        for (int j = 0; j < fan; ++j) {
+            char b[160];
+            std::snprintf(b, sizeof b, "0\nINSERT\n8\n0\n2\nB%d\n10\n%g\n20\n%g\n30\n0\n", k - 1, j * 0.5, j * 0.3);
+            f += b;
+        }
+        f += "0\nENDBLK\n8\n0\n";
+    }
+    return f + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nB" + std::to_string(levels) +
+           "\n10\n0\n20\n0\n30\n0\n0\nENDSEC\n0\nEOF\n";
+}
+
+// A million pattern hatches through six levels of ten references.
+inline std::string PatternHatchFan() { return BlockFan("", PatternHatch(10, 0.1), 6, 10); }
+
+// A million dashed lines through six levels of ten references.
+inline std::string DashedLineFan() {
+    const std::string tables =
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n70\n1\n0\nLTYPE\n2\nDASHED\n70\n0\n3\n__ __\n72\n65\n"
+        "73\n2\n40\n0.15\n49\n0.1\n74\n0\n49\n-0.05\n74\n0\n0\nENDTAB\n0\nENDSEC\n";
+    return BlockFan(tables, "0\nLINE\n8\n0\n6\nDASHED\n10\n0\n20\n0\n30\n0\n11\n10\n21\n7\n31\n0\n", 6, 10);
+}
+
+// One block of one pattern hatch inserted as a 32767 x 32767 array.
+inline std::string MInsertOfPatternHatch() {
+    return "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nH\n70\n0\n10\n0\n20\n0\n30\n0\n3\nH\n" + PatternHatch(1, 0.05) +
+           "0\nENDBLK\n8\n0\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nH\n10\n0\n20\n0\n30\n0\n"
+           "70\n32767\n71\n32767\n44\n1\n45\n1\n0\nENDSEC\n0\nEOF\n";
+}
+
 }  // namespace hostile
