@@ -19,7 +19,7 @@
 #include "entities/mmSpline.h"
 #include "platform/PathText.h"
 #include "plugin/ConversionDriver.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 
 #include <cstdint>
 #include <fstream>
