@@ -26,6 +26,12 @@ void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
     layers.clear();
     entities.clear();
     linePatterns.Clear();
+    layouts.clear();
+    modelSpace.clear();
+    shownLayout = -1;
+    hasSheetFrame = false;
+    paperLineTypeScale = true;
+    lineWeightDisplay = false;
     cutShort.clear();
     // Give a very large previous drawing's memory back rather than keeping it
     // until the end of the process.
