@@ -26,6 +26,7 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #ifndef PV_DRI_DRIVER_DIR
@@ -44,9 +45,14 @@ thread_local DriContext* tCurrent = nullptr;
 // lives: a screen costs tens of milliseconds to make (its rasterizer threads,
 // its shader cache), and the contexts of one thread never draw at the same
 // time, so they may share it.
+//
+// The thread's first context is kept too, and lent to its next Create: the
+// driver compiles the shaders of a drawing for each context, and a context
+// reused finds them compiled. It goes back with the state it was lent with.
 class ThreadScreen {
 public:
     ~ThreadScreen() {
+        if (kept) core->destroyContext(kept);
         if (screen) core->destroyScreen(screen);
         if (library) dlclose(library);
     }
@@ -60,6 +66,8 @@ public:
     __DRIscreen* screen = nullptr;
     const __DRIconfig* config = nullptr;  // RGBA8, depth 24, stencil 8, double-buffered
     bool tried = false;
+    __DRIcontext* kept = nullptr;
+    bool lent = false;  // kept is some live DriContext's
 };
 
 thread_local ThreadScreen tScreen;
@@ -90,6 +98,8 @@ unsigned Attrib(const __DRIcoreExtension* core, const __DRIconfig* config, int a
 class DriContext final : public OffscreenContext {
 public:
     ~DriContext() override {
+        // A lent context goes back only as it was lent.
+        const bool keep = lent_ && bound_ && Restore();
         if (bound_) {
             if (previous_)
                 core_->bindContext(previous_->context_, previous_->drawable_, previous_->drawable_);
@@ -98,7 +108,11 @@ public:
             tCurrent = previous_;
         }
         if (drawable_) core_->destroyDrawable(drawable_);
-        if (context_) core_->destroyContext(context_);
+        if (lent_) {
+            tScreen.lent = false;
+            if (!keep) tScreen.kept = nullptr;
+        }
+        if (context_ && !keep) core_->destroyContext(context_);
     }
 
     bool Init(int width, int height) {
@@ -107,16 +121,26 @@ public:
         ThreadScreen& screen = tScreen;
         if (!screen.Ready()) return false;
         core_ = screen.core;
-        unsigned error = 0;
-        context_ = screen.swrast->createContextAttribs(screen.screen, __DRI_API_OPENGL, screen.config, nullptr, 0,
-                                                       nullptr, &error, this);
-        if (!context_) return false;
+        if (screen.kept && !screen.lent) {
+            context_ = screen.kept;
+        } else {
+            unsigned error = 0;
+            context_ = screen.swrast->createContextAttribs(screen.screen, __DRI_API_OPENGL, screen.config, nullptr,
+                                                           0, nullptr, &error, nullptr);
+            if (!context_) return false;
+            if (!screen.kept) screen.kept = context_;
+        }
+        if (context_ == screen.kept) {
+            screen.lent = true;
+            lent_ = true;
+        }
         drawable_ = screen.swrast->createNewDrawable(screen.screen, screen.config, this);
         if (!drawable_) return false;
         previous_ = tCurrent;
         if (!core_->bindContext(context_, drawable_, drawable_)) return false;
         bound_ = true;
         tCurrent = this;
+        if (lent_) Lend();
         GLint stencilBits = 0;
         glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
         return stencilBits >= 8;
@@ -146,11 +170,43 @@ public:
     }
 
 private:
+    // The state the kept context is lent with is saved, and the viewport and
+    // scissor box are this drawable's, as when a context is first bound.
+    void Lend() {
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+        glViewport(0, 0, width_, height_);
+        glScissor(0, 0, width_, height_);
+    }
+
+    // Gives the saved state back, the matrices as identities; false when the
+    // context is left in a state it cannot be lent in.
+    bool Restore() {
+        glGetError();
+        glPopClientAttrib();
+        glPopAttrib();
+        for (GLenum mode : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
+            const GLenum depthName = mode == GL_TEXTURE      ? GL_TEXTURE_STACK_DEPTH
+                                     : mode == GL_PROJECTION ? GL_PROJECTION_STACK_DEPTH
+                                                             : GL_MODELVIEW_STACK_DEPTH;
+            glMatrixMode(mode);
+            GLint depth = 1;
+            glGetIntegerv(depthName, &depth);
+            for (; depth > 1; --depth) glPopMatrix();
+            glLoadIdentity();
+        }
+        GLint attribDepth = 0, clientDepth = 0;
+        glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &attribDepth);
+        glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &clientDepth);
+        return glGetError() == GL_NO_ERROR && attribDepth == 0 && clientDepth == 0;
+    }
+
     const __DRIcoreExtension* core_ = nullptr;
     __DRIcontext* context_ = nullptr;
     __DRIdrawable* drawable_ = nullptr;
     DriContext* previous_ = nullptr;
     bool bound_ = false;
+    bool lent_ = false;  // context_ is the thread's kept one
     int width_ = 0, height_ = 0;
 };
 
