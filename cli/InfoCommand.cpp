@@ -58,6 +58,7 @@ const char* EntityTypeName(uint32_t code) {
     case TypeCode::MultiLeader: return "MULTILEADER";
     case TypeCode::Wipeout: return "WIPEOUT";
     case TypeCode::MLine: return "MLINE";
+    case TypeCode::Ellipse: return "ELLIPSE";
     default: return "OBJECT";
     }
 }
@@ -96,6 +97,8 @@ struct InfoFacts {
     Extents extents{0, 0, 0, 0};
     std::string units = "unknown";
     std::map<std::string, size_t> notDrawn;
+    // What the conversion changed from what the file stored, counted.
+    std::map<std::string, size_t> adjusted;
     // DWG: what the conversion draws, counted by kind as for a DXF file, so
     // that the two forms of one drawing compare line by line.
     bool hasDrawn = false;
@@ -125,6 +128,13 @@ void MeasureExtents(DrawingDatabase& db, InfoFacts& f) {
     }
     f.hasExtents = any;
     if (any) f.extents = u;
+}
+
+// The entities the conversion refused join those not drawn; what it
+// adjusted is listed apart.
+void TakeConversionNotes(const DrawingDatabase& db, InfoFacts& f) {
+    for (const auto& [kind, count] : db.notes.NotDrawnCounts()) f.notDrawn[kind] += count;
+    for (const auto& [text, count] : db.notes.NoteCounts()) f.adjusted[text] += count;
 }
 
 // The entity records of a text DXF file's ENTITIES and BLOCKS sections
@@ -191,6 +201,7 @@ void InfoDxf(const std::string& path, const std::wstring& wide, InfoFacts& f) {
         if (block) f.blocks.push_back({Narrow(block->name), block->entities.size(), false, false});
     MeasureExtents(db, f);
     DxfKindsNotDrawn(path, f.notDrawn);
+    TakeConversionNotes(db, f);
 }
 
 // Entities are the fixed entity types and the class-based types whose
@@ -307,6 +318,7 @@ void InfoDwg(const std::string& path, const std::wstring& wide, InfoFacts& f) {
     db.ResetDrawing(true, false);
     ConvertDwgDrawing(file, db);
     MeasureExtents(db, f);
+    TakeConversionNotes(db, f);
     f.hasDrawn = true;
     f.drawnTotal = db.entities.size();
     for (const EntityPtr& e : db.entities) ++f.drawn[EntityTypeName(e->type)];
@@ -332,6 +344,10 @@ void PrintText(const InfoFacts& f, std::FILE* out) {
     std::fprintf(out, "units: %s\n", f.units.c_str());
     std::fprintf(out, "not drawn: %s\n", f.notDrawn.empty() ? "nothing" : "");
     PrintCounts(out, f.notDrawn);
+    if (!f.adjusted.empty()) {
+        std::fprintf(out, "adjusted:\n");
+        PrintCounts(out, f.adjusted);
+    }
     std::fprintf(out, "%s: %zu%s\n", f.countsName.c_str(), f.total, f.totalNote.c_str());
     PrintCounts(out, f.counts);
     if (f.hasDrawn) {
@@ -426,6 +442,13 @@ void PrintJson(const InfoFacts& f, std::FILE* out) {
             sep = ",";
         }
         j += f.notDrawn.empty() ? "}" : "\n  }";
+        j += ",\n  \"adjusted\": {";
+        sep = "";
+        for (const auto& [text, count] : f.adjusted) {
+            j += sep + std::string("\n    ") + JsonString(text) + ": " + std::to_string(count);
+            sep = ",";
+        }
+        j += f.adjusted.empty() ? "}" : "\n  }";
     }
     j += "\n}\n";
     std::fputs(j.c_str(), out);

@@ -2,6 +2,7 @@
 // Each conversion owns one; nothing of it is shared between conversions.
 #pragma once
 
+#include "drawing/ConversionNotes.h"
 #include "drawing/LinePattern.h"
 #include "entities/mmObject.h"
 #include "drawing/ReaderText.h"
@@ -97,5 +98,7 @@ public:
     ViewTransform view;
     // Dash patterns of the line types entities are drawn in.
     LinePatternTable linePatterns;
+    // What the conversion refused or adjusted (--info lists them).
+    ConversionNotes notes;
 };
 

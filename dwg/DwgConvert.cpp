@@ -345,10 +345,15 @@ EntityPtr MakeSpline(const DwgSplineData& d, const mmObject& proto) {
     return e;
 }
 
-EntityPtr MakeDwgEllipse(const DwgEllipseData& d, const mmObject& proto) {
+EntityPtr MakeDwgEllipse(const DwgEllipseData& d, const mmObject& proto, ConversionNotes& notes) {
+    bool normalised = false;
     auto e = MakeEllipse(d.center.x, d.center.y, d.majorAxis.x, d.majorAxis.y, d.majorAxis.z, d.extrusion.x,
-                         d.extrusion.y, d.extrusion.z, d.axisRatio, d.startAngle, d.endAngle);
-    if (!e) return nullptr;
+                         d.extrusion.y, d.extrusion.z, d.axisRatio, d.startAngle, d.endAngle, &normalised);
+    if (!e) {
+        notes.NotDrawn("ELLIPSE");
+        return nullptr;
+    }
+    if (normalised) notes.Note(kEllipseNormalisedNote);
     e->CopyCommonProperties(proto);
     return e;
 }
@@ -745,7 +750,7 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
         if (auto* d = object.As<DwgSplineData>()) e = MakeSpline(*d, proto);
         break;
     case 35:
-        if (auto* d = object.As<DwgEllipseData>()) e = MakeDwgEllipse(*d, proto);
+        if (auto* d = object.As<DwgEllipseData>()) e = MakeDwgEllipse(*d, proto, cv.db.notes);
         break;
     case 40: case 41:  // not drawn inside blocks
         if (auto* d = object.As<DwgRayData>(); d && !block)
