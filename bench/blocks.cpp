@@ -7,7 +7,7 @@
 // Exits non-zero when a drawing takes 2 s or more.
 #include "drawing/DrawingDatabase.h"
 #include "dxf/DxfReader.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 
 #include <chrono>
 #include <cstdio>

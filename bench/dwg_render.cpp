@@ -9,7 +9,7 @@
 #include "dwg/DwgFile.h"
 #include "dwg/DwgFileReader.h"
 #include "dwg/DwgR2004.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 
 #include <png.h>
 

@@ -16,7 +16,7 @@
 #include "dxf/DxfTables.h"
 #include "platform/GlobalMemory.h"
 #include "render/PackDib.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>

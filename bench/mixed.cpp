@@ -29,7 +29,7 @@
 #include "dxf/DxfReader.h"
 #include "platform/GlobalMemory.h"
 #include "render/PackDib.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>

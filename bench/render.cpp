@@ -7,7 +7,7 @@
 #include "entities/mmLine.h"
 #include "entities/mmPolyline.h"
 #include "render/PackDib.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 
 #include <chrono>
 #include <cstdio>

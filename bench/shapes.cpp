@@ -3,7 +3,7 @@
 // even-odd fills as of glyphs, wide lines' pieces) drawn into a W x H image
 // `runs` times; prints the median time.
 //   bench_shapes [N=100000] [W=1460] [runs=5] [kind: one kind only, 0..5]
-#include "drawing/LinePattern.h"
+#include "render/LinePattern.h"
 #include "platform/OffscreenContext.h"
 #include "render/GlCanvas.h"
 

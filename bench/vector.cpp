@@ -3,7 +3,7 @@
 // read and of each write, and the sizes of the files beside the drawing's.
 #include "drawing/DrawingDatabase.h"
 #include "plugin/ConversionDriver.h"
-#include "render/VectorFile.h"
+#include "view/VectorFile.h"
 
 #include <chrono>
 #include <cstdio>

@@ -4,12 +4,13 @@
 #include "cli/ExitCode.h"
 #include "cli/InputKind.h"
 #include "drawing/DrawingDatabase.h"
+#include "drawing/DrawingUnits.h"
 #include "dwg/DwgReader.h"
 #include "dxf/DxfReader.h"
 #include "entities/mmBlock.h"
 #include "platform/PathText.h"
 #include "plugin/ConversionDriver.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -143,11 +144,7 @@ ConvertResult ConvertOne(const std::string& input, const std::string& output, bo
         width = height = s.fitBox;
         keepRatio = true;
     } else if (s.dpi > 0) {
-        double mm = 1;
-        if (!dwg) {
-            const double perUnit = MillimetresPerUnit(ReadDxfHeaderFacts(input).insUnits);
-            if (perUnit > 0) mm = perUnit;
-        }
+        const double mm = MillimetresPerUnit(db.insUnits);
         const Extents frame = MeasureDrawing(db);
         const double denominator = s.scaleDenominator > 0 ? s.scaleDenominator : 1;
         const double pixels = (frame.maxX - frame.minX) * mm / denominator / 25.4 * s.dpi;

@@ -14,16 +14,10 @@ void Trim(std::string& s) {
     s.erase(0, i);
 }
 
-const struct {
-    const char* name;
-    double mm;
-} kUnits[] = {
-    {"unitless", 0},          {"inches", 25.4},         {"feet", 304.8},          {"miles", 1609344.0},
-    {"millimeters", 1},       {"centimeters", 10},      {"meters", 1000},         {"kilometers", 1000000},
-    {"microinches", 25.4e-6}, {"mils", 0.0254},         {"yards", 914.4},         {"angstroms", 1e-7},
-    {"nanometers", 1e-6},     {"microns", 1e-3},        {"decimeters", 100},      {"decameters", 10000},
-    {"hectometers", 100000},  {"gigameters", 1e12},     {"astronomical units", 1.495978707e14},
-    {"light years", 9.4607e18}, {"parsecs", 3.0857e19},
+const char* const kUnits[] = {
+    "unitless",    "inches",      "feet",        "miles",      "millimeters", "centimeters", "meters",
+    "kilometers",  "microinches", "mils",        "yards",      "angstroms",   "nanometers",  "microns",
+    "decimeters",  "decameters",  "hectometers", "gigameters", "astronomical units", "light years", "parsecs",
 };
 
 }  // namespace
@@ -56,10 +50,5 @@ DxfHeaderFacts ReadDxfHeaderFacts(const std::string& path) {
 
 const char* UnitsName(int code) {
     if (code < 0 || size_t(code) >= sizeof kUnits / sizeof kUnits[0]) return "unitless";
-    return kUnits[code].name;
-}
-
-double MillimetresPerUnit(int code) {
-    if (code < 0 || size_t(code) >= sizeof kUnits / sizeof kUnits[0]) return 0;
-    return kUnits[code].mm;
+    return kUnits[code];
 }

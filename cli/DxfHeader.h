@@ -13,5 +13,3 @@ DxfHeaderFacts ReadDxfHeaderFacts(const std::string& path);
 
 // The name of an $INSUNITS code ("millimeters"), "unitless" for 0 and unknown codes.
 const char* UnitsName(int insUnits);
-// Millimetres per drawing unit, or 0 when the code names no length (unitless).
-double MillimetresPerUnit(int insUnits);

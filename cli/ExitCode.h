@@ -26,7 +26,7 @@ inline const char* ExitCodeHelp() {
            "  4   the input cannot be read\n"
            "  5   the input is a folder (give --recursive)\n"
            "  6   the input is neither a DXF nor a DWG file\n"
-           "  7   a DWG release that is not read (R13 to R2004 are)\n"
+           "  7   a DWG release that is not read (R13 to R2018 are)\n"
            "  8   the drawing could not be read (damaged or cut short)\n"
            "  9   the drawing has nothing to draw\n"
            "  10  the image could not be made (too large)\n"

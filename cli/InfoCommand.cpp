@@ -18,7 +18,7 @@
 #include "entities/mmBlock.h"
 #include "platform/PathText.h"
 #include "plugin/ConversionDriver.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 
 #include <cstdint>
 #include <fstream>

@@ -3,7 +3,7 @@
 #include "cli/ExitCode.h"
 #include "drawing/DrawingDatabase.h"
 #include "plugin/ConversionDriver.h"
-#include "render/VectorFile.h"
+#include "view/VectorFile.h"
 
 #include <CLI/CLI.hpp>
 

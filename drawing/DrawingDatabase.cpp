@@ -89,16 +89,3 @@ std::shared_ptr<mmBlock> DrawingDatabase::FindBlock(const std::wstring& name) co
         if (entry.second && entry.second->name == name) return entry.second;
     return nullptr;
 }
-
-DimStyleRecord DimStyleRecord::Standard(int32_t number) {
-    DimStyleRecord r;
-    r.number = number;
-    r.name = L"Standard";
-    r.textHeight = 2.5;
-    r.arrowSize = 2.5;
-    r.extExtension = 1.25;
-    r.extOffset = 0.625;
-    r.textGap = 0.625;
-    r.textColor = 256;
-    return r;
-}

@@ -3,9 +3,10 @@
 #pragma once
 
 #include "drawing/ConversionNotes.h"
-#include "drawing/LinePattern.h"
+#include "render/LinePattern.h"
+#include "entities/DimStyleRecord.h"
 #include "entities/mmObject.h"
-#include "drawing/ReaderText.h"
+#include "entities/ReaderText.h"
 #include "drawing/TextStyle.h"
 #include "render/GlyphCache.h"
 #include "render/ViewTransform.h"
@@ -26,31 +27,6 @@ struct LayerRecord {
     uint8_t shown = 1;      // entities take it as their visible flag
     uint8_t unlocked = 1;   // not used for drawing
     uint32_t lineWidth = 1;
-};
-
-struct DimStyleRecord {
-    int32_t number = 0;
-    std::wstring name;
-    std::wstring arrowBlock1;  // DIMBLK1
-    std::wstring arrowBlock2;  // DIMBLK2
-    double arrowSize = 0;      // DIMASZ
-    double extOffset = 0;      // DIMEXO
-    double extExtension = 0;   // DIMEXE
-    double dimExtension = 0;   // DIMDLE
-    double textHeight = 0;     // DIMTXT
-    double textGap = 0;        // DIMGAP
-    int32_t textVertical = 0;  // DIMTAD
-    int32_t dimLineColor = 0;  // DIMCLRD
-    int32_t extLineColor = 0;  // DIMCLRE
-    int32_t textColor = 0;     // DIMCLRT
-    double tickSize = 0;       // DIMTSZ: ticks in place of arrowheads when above 0
-    int32_t angularDecimals = 0;  // DIMADEC (-1: those of DIMDEC)
-    int32_t decimals = 4;         // DIMDEC
-    int32_t angularUnit = 0;      // DIMAUNIT: 0 degrees, 1 d/m/s, 2 gradians, 3 radians
-
-    // The "Standard" style a drawing without dimension styles gets, under
-    // this number.
-    static DimStyleRecord Standard(int32_t number);
 };
 
 class DrawingDatabase {

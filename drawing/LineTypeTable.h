@@ -4,7 +4,7 @@
 // the same dashes from either format.
 #pragma once
 
-#include "drawing/LinePattern.h"
+#include "render/LinePattern.h"
 
 #include <string>
 #include <unordered_map>

@@ -1,6 +1,6 @@
 #include "drawing/LineWeights.h"
 
-#include "drawing/AciPalette.h"
+#include "render/AciPalette.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "drawing/MLineStyleColors.h"
 
-#include "drawing/AciPalette.h"
-#include "drawing/DrawingColor.h"
+#include "render/AciPalette.h"
+#include "render/DrawingColor.h"
 #include "drawing/DrawingDatabase.h"
 #include "entities/mmMLine.h"
 

@@ -1,7 +1,7 @@
 #include "drawing/MultiLeaderParts.h"
 
 #include "drawing/DrawingDatabase.h"
-#include "drawing/ReaderText.h"
+#include "entities/ReaderText.h"
 #include "entities/TextGlyphRun.h"
 #include "entities/mmBlockRef.h"
 #include "entities/mmLeader.h"

@@ -1,7 +1,7 @@
 #include "dxf/DxfConvert.h"
 
-#include "drawing/AciPalette.h"
-#include "drawing/DrawingColor.h"
+#include "render/AciPalette.h"
+#include "render/DrawingColor.h"
 #include "drawing/DrawingDatabase.h"
 #include "dxf/DxfTables.h"
 #include "drawing/LineTypeTable.h"

@@ -1,8 +1,8 @@
 // Conversion of LEADER, MULTILEADER, MLINE, IMAGE and WIPEOUT records.
 #include "dxf/DxfConvert.h"
 
-#include "drawing/AciPalette.h"
-#include "drawing/DrawingColor.h"
+#include "render/AciPalette.h"
+#include "render/DrawingColor.h"
 #include "drawing/DrawingDatabase.h"
 #include "dxf/DxfTables.h"
 #include "entities/ImageBoundary.h"

@@ -1,7 +1,7 @@
 // Conversion of SPLINE, INSERT, HATCH, DIMENSION and VIEWPORT records.
 #include "dxf/DxfConvert.h"
 
-#include "drawing/AciPalette.h"
+#include "render/AciPalette.h"
 #include "drawing/DrawingDatabase.h"
 #include "dxf/DxfTables.h"
 #include "entities/mmEllipse.h"

@@ -7,7 +7,7 @@
 #include "entities/TextPlacement.h"
 #include "entities/mmMText.h"
 #include "entities/mmText.h"
-#include "drawing/ReaderText.h"
+#include "entities/ReaderText.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "dxf/DxfHeader.h"
 
 #include "drawing/DrawingDatabase.h"
-#include "drawing/ReaderText.h"
+#include "entities/ReaderText.h"
 #include "dxf/DxfGroupReader.h"
 
 #include <cmath>

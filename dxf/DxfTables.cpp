@@ -1,9 +1,9 @@
 #include "dxf/DxfTables.h"
 
-#include "drawing/AciPalette.h"
-#include "drawing/DrawingColor.h"
+#include "render/AciPalette.h"
+#include "render/DrawingColor.h"
 #include "drawing/DrawingDatabase.h"
-#include "drawing/LinePattern.h"
+#include "render/LinePattern.h"
 
 #include <algorithm>
 

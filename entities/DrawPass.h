@@ -5,7 +5,7 @@
 // nothing of it outlives the pass.
 #pragma once
 
-#include "drawing/LinePattern.h"
+#include "render/LinePattern.h"
 #include "entities/mmObject.h"
 #include "render/Canvas.h"
 

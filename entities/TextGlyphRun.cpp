@@ -1,9 +1,9 @@
 #include "entities/TextGlyphRun.h"
 
 
-#include "drawing/AciPalette.h"
-#include "drawing/DrawingColor.h"
-#include "drawing/ReaderText.h"
+#include "render/AciPalette.h"
+#include "render/DrawingColor.h"
+#include "entities/ReaderText.h"
 #include "render/Canvas.h"
 #include "render/GlyphCache.h"
 

@@ -122,7 +122,7 @@ double TextLineWidth(const std::u32string& text, size_t from, const GlyphCache& 
 // a stack counts its width.
 double TextWidestLine(const std::u32string& text, const GlyphCache& glyphs, double scale, double height = 0);
 
-// Stacks (the stack switches of drawing/ReaderText.h): numerator and
+// Stacks (the stack switches of entities/ReaderText.h): numerator and
 // denominator at kStackScale of the height around them, one above and one
 // below the text's mid line (half the height): the numerator's base line
 // kStackGap above it, the denominator's top kStackGap below it (in heights).

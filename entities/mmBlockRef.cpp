@@ -1,6 +1,6 @@
 #include "entities/mmBlockRef.h"
 
-#include "drawing/DrawingColor.h"
+#include "render/DrawingColor.h"
 #include "entities/DrawPass.h"
 #include "entities/LineTypeDraw.h"
 #include "entities/mmBlock.h"

@@ -1,9 +1,9 @@
 #include "entities/mmDimension.h"
 
-#include "drawing/AciPalette.h"
-#include "drawing/DrawingDatabase.h"
+#include "entities/DimStyleRecord.h"
 #include "entities/DrawPass.h"
-#include "drawing/ReaderText.h"
+#include "entities/ReaderText.h"
+#include "render/AciPalette.h"
 #include "render/Canvas.h"
 #include "render/Cp1252.h"
 

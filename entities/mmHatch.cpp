@@ -1,6 +1,6 @@
 #include "entities/mmHatch.h"
 
-#include "drawing/DrawingColor.h"
+#include "render/DrawingColor.h"
 #include "entities/DrawPass.h"
 #include "entities/EntityTransform.h"
 #include "render/Canvas.h"

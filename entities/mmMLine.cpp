@@ -1,6 +1,6 @@
 #include "entities/mmMLine.h"
 
-#include "drawing/DrawingColor.h"
+#include "render/DrawingColor.h"
 #include "entities/DrawPass.h"
 #include "render/Canvas.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "entities/VertexList.h"
+#include "render/Extents.h"
 
 class Canvas;
 class DrawPass;
@@ -15,16 +16,6 @@ class GlyphCache;
 class mmBlock;
 
 using BlockTable = std::map<int32_t, std::shared_ptr<mmBlock>>;
-
-struct Extents {
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-};
-
-// Sentinel bounds: an entity with these extents has no geometry.
-constexpr double kEmptyMin = 9999999999.0;
-constexpr double kEmptyMax = -9999999999.0;
-// An entity wider or taller than this counts as unbounded and is skipped.
-constexpr double kUnboundedSize = 999999999.0;
 
 namespace TypeCode {
 constexpr uint32_t Object = 10000;

@@ -7,7 +7,7 @@
 #include "plugin/ConversionOptions.h"
 #include "plugin/DailyNotice.h"
 #include "render/PackDib.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 
 #include <cstring>
 #include <fstream>

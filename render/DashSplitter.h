@@ -8,7 +8,7 @@
 // shorter than a dot, from where it starts.
 #pragma once
 
-#include "drawing/LinePattern.h"
+#include "render/LinePattern.h"
 #include "render/Canvas.h"
 
 #include <cstddef>

@@ -6,9 +6,9 @@
 // they draw under their transform.
 #pragma once
 
-#include "entities/mmObject.h"
 #include "render/Affine2D.h"
 #include "render/Canvas.h"
+#include "render/Extents.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,7 +3,7 @@
 // points both as emitted and where they land under the transform stack.
 #pragma once
 
-#include "drawing/LinePattern.h"
+#include "render/LinePattern.h"
 #include "render/Affine2D.h"
 #include "render/Canvas.h"
 

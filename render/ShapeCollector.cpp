@@ -1,6 +1,6 @@
 #include "render/ShapeCollector.h"
 
-#include "drawing/LinePattern.h"
+#include "render/LinePattern.h"
 #include "render/DashSplitter.h"
 
 #include <algorithm>

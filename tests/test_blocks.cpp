@@ -13,7 +13,7 @@
 #include "entities/mmViewport.h"
 #include "render/GlyphCache.h"
 #include "render/RecordingCanvas.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 
 #include <gtest/gtest.h>
 

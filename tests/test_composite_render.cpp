@@ -5,7 +5,7 @@
 #include "entities/mmCircle.h"
 #include "entities/mmHatch.h"
 #include "entities/mmLine.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The dash splitter every backend dashes strokes by, and the measuring
 // canvas's take of shapes.
-#include "drawing/LinePattern.h"
+#include "render/LinePattern.h"
 #include "render/DashSplitter.h"
 #include "render/MeasuringCanvas.h"
 #include "render/RecordingCanvas.h"

@@ -1,4 +1,4 @@
-#include "drawing/ReaderText.h"
+#include "entities/ReaderText.h"
 #include "entities/DrawPass.h"
 #include "entities/mmBlock.h"
 #include "entities/mmBlockRef.h"

@@ -1,5 +1,5 @@
-#include "drawing/AciPalette.h"
-#include "drawing/DrawingColor.h"
+#include "render/AciPalette.h"
+#include "render/DrawingColor.h"
 #include "drawing/DrawingDatabase.h"
 #include "entities/mmBlock.h"
 #include "entities/mmLine.h"

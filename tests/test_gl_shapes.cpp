@@ -1,7 +1,7 @@
 // The shapes drawn by GlCanvas itself, read back from the real off-screen
 // image: every kind of shape in one scene, holes of even-odd fills, clips,
 // dash gaps, and fills past the budget.
-#include "drawing/LinePattern.h"
+#include "render/LinePattern.h"
 #include "platform/OffscreenContext.h"
 #include "render/GlCanvas.h"
 

@@ -1,5 +1,5 @@
 // The INI text code follows the private profile functions' rules.
-#include "plugin/IniText.h"
+#include "platform/IniText.h"
 
 #include <gtest/gtest.h>
 

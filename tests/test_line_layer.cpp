@@ -1,7 +1,7 @@
 // Thin lines drawn in memory must land on the pixels OpenGL would draw, and
 // keep their order against what OpenGL draws.
 #include "drawing/DrawingDatabase.h"
-#include "drawing/LinePattern.h"
+#include "render/LinePattern.h"
 #include "entities/DrawPass.h"
 #include "entities/mmLine.h"
 #include "entities/mmText.h"
@@ -9,7 +9,7 @@
 #include "render/GlCanvas.h"
 #include "render/GlyphCache.h"
 #include "render/LineLayer.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

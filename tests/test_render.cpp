@@ -3,7 +3,7 @@
 #include "entities/mmLine.h"
 #include "entities/mmPolyline.h"
 #include "render/PackDib.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 #include "platform/OffscreenContext.h"
 
 #include <gtest/gtest.h>

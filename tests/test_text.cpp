@@ -1,6 +1,6 @@
 // Single- and multi-line texts: what they emit, where the ink lands, colours,
 // line breaks, attachments and hostile values.
-#include "drawing/ReaderText.h"
+#include "entities/ReaderText.h"
 #include "entities/DrawPass.h"
 #include "entities/mmBlock.h"
 #include "entities/mmMText.h"

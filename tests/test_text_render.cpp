@@ -4,7 +4,7 @@
 #include "entities/mmMText.h"
 #include "entities/mmText.h"
 #include "render/Bitmap.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 
 #include <gtest/gtest.h>
 

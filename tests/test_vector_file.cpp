@@ -2,12 +2,12 @@
 // XML parser, PDF rasterised and laid over the image of the same drawing.
 #include "drawing/DrawingDatabase.h"
 #include "plugin/ConversionDriver.h"
-#include "drawing/LinePattern.h"
+#include "render/LinePattern.h"
 #include "render/CairoShapeWriter.h"
 #include "render/Canvas.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 #include "render/ShapeCollector.h"
-#include "render/VectorFile.h"
+#include "view/VectorFile.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>

@@ -1,7 +1,7 @@
 #include "platform/IniStore.h"
 
 #include "platform/SystemText.h"
-#include "plugin/IniText.h"
+#include "platform/IniText.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -9,7 +9,7 @@
 #include "entities/mmBlockRef.h"
 #include "entities/mmMText.h"
 #include "entities/mmMultiLeader.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 #include "tests/dwg/DwgTestFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Conversion of decoded DWG drawings, over small R2000 files built in memory.
-#include "drawing/ReaderText.h"
-#include "drawing/AciPalette.h"
+#include "entities/ReaderText.h"
+#include "render/AciPalette.h"
 #include "drawing/LineWeights.h"
 #include "drawing/DrawingDatabase.h"
 #include "dwg/DwgConvert.h"
@@ -24,7 +24,7 @@
 #include "platform/GlyphSource.h"
 #include "render/Bitmap.h"
 #include "render/GlyphCache.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 #include "tests/dwg/DwgFixture.h"
 #include "tests/dxf/FidelityImage.h"
 

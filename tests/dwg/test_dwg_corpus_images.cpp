@@ -3,7 +3,7 @@
 #include "drawing/DrawingDatabase.h"
 #include "dwg/DwgReader.h"
 #include "dxf/DxfReader.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 
 #include <gtest/gtest.h>
 

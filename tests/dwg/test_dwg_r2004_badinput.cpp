@@ -4,7 +4,7 @@
 #include "dwg/DwgConvert.h"
 #include "dwg/DwgFileReader.h"
 #include "render/Canvas.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 #include "tests/dwg/DwgTestFiles.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "dwg/DwgFileReader.h"
 #include "dwg/DwgR2004.h"
 #include "render/Canvas.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 #include "tests/dwg/DwgTestFiles.h"
 #include "tests/fuzz/DwgObjectsHarness.h"
 

@@ -4,7 +4,7 @@
 
 #include "drawing/DrawingDatabase.h"
 #include "dxf/DxfReader.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 #include "tests/dxf/DxfTestUtil.h"
 
 #include <algorithm>

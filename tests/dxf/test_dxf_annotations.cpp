@@ -3,7 +3,7 @@
 #include "DxfTestUtil.h"
 
 #include "drawing/DrawingDatabase.h"
-#include "drawing/ReaderText.h"
+#include "entities/ReaderText.h"
 #include "dxf/DxfReader.h"
 #include "entities/DrawPass.h"
 #include "entities/mmDimension.h"
@@ -14,7 +14,7 @@
 #include "render/Bitmap.h"
 #include "render/GlyphCache.h"
 #include "render/RecordingCanvas.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "dxf/DxfReader.h"
 #include "entities/mmCircle.h"
 #include "plugin/ConversionDriver.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 #include "tests/dxf/DxfTestUtil.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // BLOCKS and the composite entity records of a DXF file, end to end through
 // the reader.
-#include "drawing/ReaderText.h"
+#include "entities/ReaderText.h"
 #include "DxfTestUtil.h"
 
 #include "drawing/DrawingDatabase.h"
@@ -13,7 +13,7 @@
 #include "entities/mmSpline.h"
 #include "entities/mmViewport.h"
 #include "render/RecordingCanvas.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // converts shows up as its entity class, and every drawing renders.
 #include "drawing/DrawingDatabase.h"
 #include "dxf/DxfReader.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "drawing/DrawingDatabase.h"
 #include "dxf/DxfReader.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // What a DXF drawing's geometry and style mean, seen in the pixels of its image.
-#include "drawing/LinePattern.h"
+#include "render/LinePattern.h"
 #include "entities/DrawPass.h"
 #include "render/DashSplitter.h"
 #include "entities/mmEllipse.h"

@@ -1,4 +1,4 @@
-#include "drawing/AciPalette.h"
+#include "render/AciPalette.h"
 #include "drawing/DrawingDatabase.h"
 #include "dxf/DxfReader.h"
 #include "dxf/DxfTables.h"

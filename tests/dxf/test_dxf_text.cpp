@@ -1,5 +1,5 @@
 // TEXT and MTEXT records through the DXF reader into mmText and mmMText.
-#include "drawing/ReaderText.h"
+#include "entities/ReaderText.h"
 #include "drawing/DrawingDatabase.h"
 #include "dxf/DxfReader.h"
 #include "entities/mmMText.h"

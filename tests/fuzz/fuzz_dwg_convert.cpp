@@ -6,7 +6,7 @@
 #include "dwg/DwgFileReader.h"
 #include "render/Canvas.h"
 #include "render/GlyphCache.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include "entities/DrawPass.h"
 #include "render/Canvas.h"
 #include "render/GlyphCache.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 
 #include <unistd.h>
 

@@ -4,7 +4,7 @@
 
 #include "drawing/DrawingDatabase.h"
 #include "render/Bitmap.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 
 #include <memory>
 #include <vector>

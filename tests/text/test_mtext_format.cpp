@@ -2,7 +2,7 @@
 // glyph heights they give (what the text emits to its canvas) and the
 // colours they paint (pixels of the real off-screen image).
 #include "drawing/DrawingDatabase.h"
-#include "drawing/ReaderText.h"
+#include "entities/ReaderText.h"
 #include "entities/DrawPass.h"
 #include "entities/mmMText.h"
 #include "render/GlyphCache.h"

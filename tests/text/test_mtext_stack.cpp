@@ -2,7 +2,7 @@
 // tallest characters, and dimension texts through the same path: the
 // switches the code stripper leaves and where the text emits its glyphs
 // (the fill contours it sends to its canvas).
-#include "drawing/ReaderText.h"
+#include "entities/ReaderText.h"
 #include "entities/DrawPass.h"
 #include "entities/TextGlyphRun.h"
 #include "entities/mmDimension.h"

@@ -1,6 +1,6 @@
 // The shared reader text path: code pages, escapes, special codes, and
 // hostile texts converted in linear time.
-#include "drawing/ReaderText.h"
+#include "entities/ReaderText.h"
 #include "dxf/DxfHeader.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // code page DXF, Chinese from a UTF-8 DXF through a fallback face, the
 // empty box of a character no face has, special codes and escapes.
 #include "drawing/DrawingDatabase.h"
-#include "drawing/ReaderText.h"
+#include "entities/ReaderText.h"
 #include "dxf/DxfReader.h"
 #include "entities/TextGlyphRun.h"
 #include "entities/mmBlock.h"

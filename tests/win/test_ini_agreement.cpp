@@ -1,7 +1,7 @@
 // The portable INI code (the Linux store) and Windows' private profile
 // functions give the same answers on the same files.
 #include "platform/IniStore.h"
-#include "plugin/IniText.h"
+#include "platform/IniText.h"
 #include "plugin/PluginSettings.h"
 #include "WinTestUtil.h"
 

@@ -1,7 +1,7 @@
 // Texts beyond one code page on Windows: MultiByteToWideChar decodes the
 // code pages, and the glyph cache finds Cyrillic in Arial and Chinese in a
 // fallback face of the list (when Wine has one installed).
-#include "drawing/ReaderText.h"
+#include "entities/ReaderText.h"
 #include "platform/GlyphSource.h"
 #include "render/GlyphCache.h"
 

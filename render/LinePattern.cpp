@@ -1,4 +1,4 @@
-#include "drawing/LinePattern.h"
+#include "render/LinePattern.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "plugin/IniText.h"
+#include "platform/IniText.h"
 
 #include <vector>
 

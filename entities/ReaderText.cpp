@@ -1,4 +1,4 @@
-#include "drawing/ReaderText.h"
+#include "entities/ReaderText.h"
 
 #include "platform/CodePageDecoder.h"
 #include "render/Cp1252.h"

@@ -1,9 +1,9 @@
-#include "render/VectorFile.h"
+#include "view/VectorFile.h"
 
 #include "drawing/DrawingDatabase.h"
 #include "drawing/DrawingUnits.h"
 #include "render/CairoShapeWriter.h"
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 #include "render/ShapeCollector.h"
 
 #include <cairo-pdf.h>

@@ -1,4 +1,4 @@
-#include "drawing/DrawingColor.h"
+#include "render/DrawingColor.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "render/Renderer.h"
+#include "view/Renderer.h"
 
-#include "drawing/DrawingColor.h"
+#include "render/DrawingColor.h"
 #include "drawing/DrawingDatabase.h"
 #include "entities/DrawPass.h"
 #include "entities/LineTypeDraw.h"

@@ -1,0 +1,97 @@
+#include "cli/CommandOptions.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+
+namespace {
+
+void AddInputOptions(CLI::App& app, CommandOptions& o) {
+    app.add_option("INPUT", o.inputs, "drawings (DXF or DWG, told by their content), folders with --recursive, or -");
+    app.add_flag("-r,--recursive", o.batch.recursive, "convert the DXF and DWG files in the folders given, and below");
+    app.add_option("-j,--jobs", o.batch.jobs, "conversions at once (default: one per core)")->check(CLI::Range(1, 1024));
+}
+
+void AddOutputOptions(CLI::App& app, CommandOptions& o) {
+    app.add_option("-o,--output", o.batch.output,
+                   "the file to write (.png or .bmp; .svg or .pdf as vectors; - for standard output)"
+                   " or, ending in /, a folder for the outputs; default: beside each input, with .png");
+    app.add_option("--output-dir", o.batch.outputDir, "write the outputs into this folder, under their inputs' names");
+    app.add_option("--format", o.format, "png or bmp, when the output name does not say")
+        ->check(CLI::IsMember({"png", "bmp"}));
+}
+
+void AddImageOptions(CLI::App& app, CommandOptions& o) {
+    RenderSettings& s = o.batch.settings;
+    app.add_option("--width", s.width, "image width in pixels")->check(CLI::Range(1, 1 << 30));
+    app.add_option("--height", s.height, "image height in pixels")->check(CLI::Range(1, 1 << 30));
+    app.add_flag("--keep-ratio", s.keepRatio, "with both --width and --height: keep the drawing's aspect");
+    app.add_flag("--black", s.black, "black background");
+    app.add_option("--background", o.background, "background colour: a name (white, black, ...) or #rrggbb");
+    app.add_flag("--transparent", s.transparent,
+                 "PNG with alpha 0 where the background shows");
+    app.add_option("--dpi", s.dpi,
+                   "size the image from the drawing's units at this resolution (see --scale)")
+        ->check(CLI::Range(1.0, 100000.0));
+    app.add_option("--scale", o.scale,
+                   "with --dpi, or with .svg or .pdf: the drawing's scale, 1:N (one drawing unit, in the drawing's "
+                   "units and millimetres when it has none, is 1/N of its length on paper)");
+    AddVectorOptions(app, o.vector);
+}
+
+void AddLayerOptions(CLI::App& app, CommandOptions& o) {
+    app.add_option("--layers", o.layers, "draw only these layers, one word: A,B,...");
+    app.add_option("--hide-layers", o.hideLayers, "do not draw these layers, one word: C,D,...");
+}
+
+void AddInfoOptions(CLI::App& app, CommandOptions& o) {
+    app.add_flag("--info", o.info,
+                 "print what the drawing holds (release, objects, layers, blocks, extents, units, checksums); no image");
+    app.add_flag("--json", o.json, "with --info: the same facts as one JSON object");
+}
+
+void AddThumbnailOptions(CLI::App& app, CommandOptions& o) {
+    app.add_flag("--thumbnail", o.thumbnail,
+                 "thumbnailer form: plotvane --thumbnail SIZE INPUT OUTPUT (or -s SIZE INPUT OUTPUT); "
+                 "a PNG of at most SIZE pixels on its long side");
+    app.add_option("-s,--size", o.size, "with --thumbnail: the long side in pixels")->check(CLI::Range(1, 16384));
+}
+
+}  // namespace
+
+void AddCommandOptions(CLI::App& app, CommandOptions& o) {
+    AddInputOptions(app, o);
+    AddOutputOptions(app, o);
+    AddImageOptions(app, o);
+    AddLayerOptions(app, o);
+    AddInfoOptions(app, o);
+    AddThumbnailOptions(app, o);
+}
+
+std::vector<std::string> SplitList(const std::string& item) {
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start <= item.size()) {
+        const size_t comma = item.find(',', start);
+        const std::string name = item.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (!name.empty()) names.push_back(name);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return names;
+}
+
+double ScaleDenominator(const std::string& t) {
+    const size_t sep = t.find_first_of(":/");
+    char* end = nullptr;
+    if (sep != std::string::npos) {
+        const double num = std::strtod(t.substr(0, sep).c_str(), &end);
+        if (*end) return 0;
+        const std::string rest = t.substr(sep + 1);
+        const double den = std::strtod(rest.c_str(), &end);
+        if (*end || !(num > 0) || !(den > 0)) return 0;
+        return den / num;
+    }
+    const double den = std::strtod(t.c_str(), &end);
+    return *end || !(den > 0) ? 0 : den;
+}
