@@ -18,6 +18,7 @@ void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
     entities.clear();
     linePatterns.Clear();
     notes.Clear();
+    pointStyle = PointStyle{};
     // Give a very large previous drawing's memory back rather than keeping it
     // until the end of the process.
     if (entities.capacity() > 4096) std::vector<EntityPtr>().swap(entities);

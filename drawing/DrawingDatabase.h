@@ -5,6 +5,7 @@
 #include "drawing/ConversionNotes.h"
 #include "render/LinePattern.h"
 #include "entities/DimStyleRecord.h"
+#include "entities/PointStyle.h"
 #include "entities/mmObject.h"
 #include "entities/ReaderText.h"
 #include "drawing/TextStyle.h"
@@ -74,6 +75,8 @@ public:
     ViewTransform view;
     // Dash patterns of the line types entities are drawn in.
     LinePatternTable linePatterns;
+    // $PDMODE and $PDSIZE.
+    PointStyle pointStyle;
     // What the conversion refused or adjusted (--info lists them).
     ConversionNotes notes;
 };

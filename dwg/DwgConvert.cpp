@@ -869,7 +869,10 @@ std::vector<const Record*> TableRecords(const DwgHandleRef* controlRef) {
 
 // The line types into the conversion's table, with the drawing's scale.
 void ConvertLineTypes(DwgConversion& cv, const DwgFile& file) {
-    if (file.header.decoded) cv.lineTypes.SetDrawingScale(file.header.lineTypeScale);
+    if (file.header.decoded) {
+        cv.lineTypes.SetDrawingScale(file.header.lineTypeScale);
+        cv.db.pointStyle = PointStyle::FromHeader(file.header.pointMode, file.header.pointSize);
+    }
     for (const DwgLineType* l : TableRecords<DwgLineType>(file.header.LineTypeControl()))
         if (l->dashesRead) cv.lineTypes.Add(l->name, l->dashes);
 }

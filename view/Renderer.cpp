@@ -148,6 +148,8 @@ void DrawLoop(DrawingDatabase& db, Canvas& canvas, bool everyEntity) {
         DrawPass pass(db.blocks, db.glyphs);
         pass.background = db.backgroundValue;
         pass.linePatterns = &db.linePatterns;
+        pass.pointStyle = db.pointStyle;
+        pass.viewHeight = view.height;
         for (const EntityPtr& ptr : db.entities) {
             mmObject* e = ptr.get();
             if (!e || Skipped(*e)) continue;
