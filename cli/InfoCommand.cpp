@@ -59,6 +59,7 @@ const char* EntityTypeName(uint32_t code) {
     case TypeCode::Wipeout: return "WIPEOUT";
     case TypeCode::MLine: return "MLINE";
     case TypeCode::Ellipse: return "ELLIPSE";
+    case TypeCode::Mesh: return "MESH";
     default: return "OBJECT";
     }
 }

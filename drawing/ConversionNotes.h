@@ -11,6 +11,10 @@
 // The note of an ellipse whose axis ratio was above 1.
 inline constexpr const char* kEllipseNormalisedNote = "ELLIPSE with an axis ratio above 1: axes swapped";
 
+// The note of a mesh face whose vertex numbers are zero or past the mesh's
+// points (the face is left out).
+inline constexpr const char* kMeshFacesRefusedNote = "mesh faces with vertex numbers out of range left out";
+
 class ConversionNotes {
 public:
     static constexpr size_t kMaxKinds = 256;

@@ -71,6 +71,7 @@ bool mmBlockRef::DrawnInBlocks(const mmObject& e) {
     case TypeCode::MultiLeader:
     case TypeCode::MLine:
     case TypeCode::Point:
+    case TypeCode::Mesh:
         return true;
     default:
         return false;

@@ -70,6 +70,7 @@ bool DrawsOnlyGeometry(const mmObject& e) {
     case TypeCode::Ellipse:
     case TypeCode::Solid:
     case TypeCode::Ray:
+    case TypeCode::Mesh:
         return true;
     default:
         return false;
