@@ -5,7 +5,6 @@
 #pragma once
 
 #include "cli/Batch.h"
-#include "cli/VectorOutput.h"
 
 #include <string>
 #include <vector>
@@ -17,7 +16,7 @@ class App;
 struct CommandOptions {
     BatchRequest batch;
     std::vector<std::string> inputs;
-    VectorArgs vector;
+    std::string page;        // --page A4 ...
     std::string format;      // --format, "" when not given
     std::string background;  // --background
     std::string layers, hideLayers;  // comma-separated

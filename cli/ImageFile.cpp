@@ -1,7 +1,5 @@
 #include "cli/ImageFile.h"
 
-#include "platform/PathText.h"
-
 #include <png.h>
 
 #include <cerrno>
@@ -11,11 +9,7 @@
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-// Bottom-up 24-bit BGR rows, from a Bitmap or a packed DIB.
+// Bottom-up 24-bit BGR rows.
 struct Rows {
     int width = 0, height = 0;
     size_t stride = 0;
@@ -59,7 +53,8 @@ bool RowsOfDib(const uint8_t* dib, size_t size, Rows& r, std::string& error) {
     return true;
 }
 
-bool WritePng(std::FILE* out, const Rows& b, const Rgb* key, std::string& error) {
+bool WritePng(std::FILE* out, const Rows& b, const ImageWriteOptions& o, std::string& error) {
+    const Rgb* key = o.transparent;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
@@ -100,6 +95,10 @@ bool WritePng(std::FILE* out, const Rows& b, const Rgb* key, std::string& error)
     // Line drawings on a plain background: the fastest setting compresses them well.
     png_set_compression_level(png, 1);
     png_set_filter(png, 0, PNG_FILTER_NONE | PNG_FILTER_UP);
+    if (o.dpi > 0) {
+        const png_uint_32 perMetre = png_uint_32(o.dpi / 0.0254 + 0.5);
+        png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
+    }
     png_write_info(png, info);
     png_set_bgr(png);
     png_write_image(png, rows.data());
@@ -108,7 +107,7 @@ bool WritePng(std::FILE* out, const Rows& b, const Rgb* key, std::string& error)
     return true;
 }
 
-bool WriteBmp(std::FILE* out, const Rows& b, std::string& error) {
+bool WriteBmp(std::FILE* out, const Rows& b, const ImageWriteOptions& o, std::string& error) {
     const size_t pixels = b.stride * size_t(b.height);
     const uint64_t total = 14 + 40 + uint64_t(pixels);
     if (total > 0xFFFFFFFFu) {
@@ -127,6 +126,11 @@ bool WriteBmp(std::FILE* out, const Rows& b, std::string& error) {
     header[26] = 1;
     header[28] = 24;
     put32(34, uint32_t(pixels));
+    if (o.dpi > 0) {
+        const uint32_t perMetre = uint32_t(o.dpi / 0.0254 + 0.5);
+        put32(38, perMetre);
+        put32(42, perMetre);
+    }
     if (std::fwrite(header, 1, 54, out) != 54 || std::fwrite(b.bottomUp, 1, pixels, out) != pixels) {
         error = std::strerror(errno);
         return false;
@@ -134,57 +138,25 @@ bool WriteBmp(std::FILE* out, const Rows& b, std::string& error) {
     return true;
 }
 
-bool WriteRows(std::FILE* out, const Rows& image, ImageFormat format, const Rgb* transparent, std::string& error) {
-    const bool ok = format == ImageFormat::Bmp ? WriteBmp(out, image, error) : WritePng(out, image, transparent, error);
-    if (!ok) return false;
-    if (std::fflush(out) != 0 || std::ferror(out)) {
-        error = std::strerror(errno);
-        return false;
+bool WriteRows(std::FILE* out, const Rows& rows, OutputFormat format, const ImageWriteOptions& options,
+               std::string& error) {
+    switch (format) {
+    case OutputFormat::Png: return WritePng(out, rows, options, error);
+    case OutputFormat::Bmp: return WriteBmp(out, rows, options, error);
+    default: error = "not an image format"; return false;
     }
-    return true;
-}
-
-bool WriteRowsFile(const std::string& path, const Rows& image, ImageFormat format, const Rgb* transparent,
-                   std::string& error) {
-    std::wstring wide;
-    if (!PathToWide(path, wide)) {
-        error = "the name is not text in the system's encoding";
-        return false;
-    }
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(NativePath(wide).c_str(), "wb"));
-    if (!file) {
-        error = std::strerror(errno);
-        return false;
-    }
-    if (!WriteRows(file.get(), image, format, transparent, error)) return false;
-    std::FILE* f = file.release();
-    if (std::fclose(f) != 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
 
-bool WriteImage(std::FILE* out, const Bitmap& image, ImageFormat format, const Rgb* transparent,
+bool WriteImage(std::FILE* out, const Bitmap& image, OutputFormat format, const ImageWriteOptions& options,
                 std::string& error) {
     Rows rows;
-    return RowsOf(image, rows, error) && WriteRows(out, rows, format, transparent, error);
+    return RowsOf(image, rows, error) && WriteRows(out, rows, format, options, error);
 }
 
-bool WriteImageFile(const std::string& path, const Bitmap& image, ImageFormat format, const Rgb* transparent,
-                    std::string& error) {
+bool WritePackedDib(std::FILE* out, const uint8_t* dib, size_t size, OutputFormat format,
+                    const ImageWriteOptions& options, std::string& error) {
     Rows rows;
-    return RowsOf(image, rows, error) && WriteRowsFile(path, rows, format, transparent, error);
-}
-
-bool WritePng(const std::string& path, const uint8_t* dib, size_t size, std::string& error) {
-    Rows rows;
-    return RowsOfDib(dib, size, rows, error) && WriteRowsFile(path, rows, ImageFormat::Png, nullptr, error);
-}
-
-bool WriteBmp(const std::string& path, const uint8_t* dib, size_t size, std::string& error) {
-    Rows rows;
-    return RowsOfDib(dib, size, rows, error) && WriteRowsFile(path, rows, ImageFormat::Bmp, nullptr, error);
+    return RowsOfDib(dib, size, rows, error) && WriteRows(out, rows, format, options, error);
 }
