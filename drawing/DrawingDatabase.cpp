@@ -5,8 +5,17 @@
 
 void DrawingDatabase::ResetDrawing(bool dwg, bool blackBackground) {
     glyphs.Clear();
+    faces.Clear();
     ResetKeepingGlyphs(dwg, blackBackground);
-    glyphs.Rebuild();
+    glyphs.Rebuild(fonts.mainFile);
+}
+
+uint16_t DrawingDatabase::StyleFace(const std::string& styleName) {
+    const auto style = textStyles.find(TextStyleKey(styleName.empty() ? std::string("STANDARD") : styleName));
+    if (style == textStyles.end()) return 0;
+    if (style->second.face < 0)
+        style->second.face = faces.Open(ChooseFace(style->second.font, fonts.map), fonts.mainFile);
+    return uint16_t(style->second.face);
 }
 
 void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {

@@ -9,7 +9,9 @@
 #include "entities/mmObject.h"
 #include "entities/ReaderText.h"
 #include "drawing/TextStyle.h"
+#include "render/FontMap.h"
 #include "render/GlyphCache.h"
+#include "render/TextFaces.h"
 #include "render/ViewTransform.h"
 
 #include <cstdint>
@@ -68,7 +70,16 @@ public:
     // The text styles by TextStyleKey of their names.
     TextStyleTable textStyles;
 
+    // The main face: the user's file (fonts.mainFile), else the platform's.
     GlyphCache glyphs;
+    // What the user chooses for the faces; kept by the resets.
+    FontChoices fonts;
+    // The other faces the text styles choose; cleared with the glyphs.
+    TextFaces faces;
+    // The face index of a style's texts (empty: STANDARD), chosen and opened
+    // on first use; 0, the main face, for a style the table lacks.
+    uint16_t StyleFace(const std::string& styleName);
+    const GlyphCache& FaceGlyphs(uint16_t face) const { return faces.Glyphs(face, glyphs); }
     // How the reader's text bytes decode: the code page the file names
     // (DrawnTextFromBytes takes it); reset to "unnamed" by every reset.
     TextDecoder texts;

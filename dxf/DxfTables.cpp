@@ -146,6 +146,19 @@ uint32_t NextTableRecord(DxfReader& r, DxfStyleRecord& rec) {
         case 40: s.fixedHeight = ParseReal(g.value); break;
         case 41: s.widthFactor = ParseReal(g.value); break;
         case 50: s.oblique = ParseReal(g.value); break;
+        case 3: s.font.file.assign(g.value, size_t(g.length)); break;
+        case 4: s.font.bigFont.assign(g.value, size_t(g.length)); break;
+        case 1001: s.inAcadData = std::string(g.value, size_t(g.length)) == "ACAD"; break;
+        case 1000:
+            if (s.inAcadData && s.font.family.empty()) s.font.family.assign(g.value, size_t(g.length));
+            break;
+        case 1071:
+            if (s.inAcadData) {
+                const long flags = long(ParseInteger(g.value));
+                s.font.bold = (flags & kStyleFlagBold) != 0;
+                s.font.italic = (flags & kStyleFlagItalic) != 0;
+            }
+            break;
         default: break;
         }
     });
@@ -182,7 +195,7 @@ void ReadTables(DxfReader& r, DrawingDatabase& db) {
         } else if (kind == DxfTable::Style) {
             DxfStyleRecord rec;
             while (NextTableRecord(r, rec) == DxfTable::Style) {
-                AddTextStyle(db.textStyles, rec.name, rec.fixedHeight, rec.widthFactor, rec.oblique);
+                AddTextStyle(db.textStyles, rec.name, rec.fixedHeight, rec.widthFactor, rec.oblique, rec.font);
                 if (r.sectionKind != DxfSection::Tables || r.tableKind != DxfTable::Style) break;
             }
         }

@@ -2,6 +2,7 @@
 // DIMSTYLE records that go into the drawing database.
 #pragma once
 
+#include "drawing/TextStyle.h"
 #include "dxf/DxfGroupReader.h"
 
 #include <cstdint>
@@ -57,10 +58,13 @@ uint32_t NextTableRecord(DxfReader& reader, DxfDimStyleRecord& record);
 uint32_t NextTableRecord(DxfReader& reader, DxfLineTypeRecord& record);
 
 // A STYLE record: name (2), fixed height (40), width factor (41), oblique
-// angle (50).
+// angle (50), font file (3), big font file (4), and in the extended data of
+// the application ACAD (1001) the TrueType family (1000) and its flags (1071).
 struct DxfStyleRecord {
     std::string name;
     double fixedHeight = 0, widthFactor = 1, oblique = 0;
+    TextStyleFont font;
+    bool inAcadData = false;  // the groups after 1001 ACAD
 };
 uint32_t NextTableRecord(DxfReader& reader, DxfStyleRecord& record);
 

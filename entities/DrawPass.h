@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+class TextFaces;
+
 class DrawPass {
 public:
     // The table must not change while the pass exists.
@@ -42,6 +44,10 @@ public:
 
     const BlockTable& blocks;
     const GlyphCache& glyphs;
+    // The drawing's other faces, when it has any (text styles' faces).
+    const TextFaces* faces = nullptr;
+    // The glyphs of a text's face index: `glyphs` for 0 or without faces.
+    const GlyphCache& Glyphs(uint16_t face) const;
     // The drawing's background value (1 white, 0 black): the colour rules
     // of texts and of the entities inside blocks depend on it.
     double background = 1.0;

@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config
   libosmesa6-dev libosmesa6 libglu1-mesa-dev
   libpng-dev libfreetype-dev libfontconfig-dev libcairo2-dev
-  fonts-liberation2 fonts-dejavu-core fonts-droid-fallback
+  fonts-liberation2 fonts-dejavu-core fonts-droid-fallback hershey-fonts-data
   libgtest-dev googletest libcli11-dev poppler-utils
   clang
 )

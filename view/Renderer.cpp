@@ -147,6 +147,7 @@ void DrawLoop(DrawingDatabase& db, Canvas& canvas, bool everyEntity) {
 
     if (!view.setupOnly) {
         DrawPass pass(db.blocks, db.glyphs);
+        pass.faces = &db.faces;
         pass.background = db.backgroundValue;
         pass.linePatterns = &db.linePatterns;
         pass.pointStyle = db.pointStyle;
