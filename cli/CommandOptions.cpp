@@ -39,6 +39,9 @@ void AddImageOptions(CLI::App& app, CommandOptions& o) {
     app.add_option("--scale", o.scale,
                    "with --dpi, or with .svg or .pdf: the drawing's scale, 1:N (one drawing unit, in the drawing's "
                    "units and millimetres when it has none, is 1/N of its length on paper)");
+    app.add_option("--layout", s.layout,
+                   "draw this layout (its name, any case) in place of model space, or \"all\": every layout, model "
+                   "space first, each into OUTPUT-LAYOUT.png");
     app.add_option("--page", o.page, "with .svg or .pdf: the paper size (A4, A3, A2, A1, A0, Letter)");
     app.add_flag("--landscape", s.landscape, "with --page: the paper turned");
 }

@@ -26,6 +26,7 @@ struct RenderSettings {
     double dpi = 0;                // the image's resolution; with scale: its size from the drawing's units
     double scaleDenominator = 0;   // --scale 1:N
     int fitBox = 0;                // thumbnails: the long side is at most this
+    std::string layout;            // --layout: a layout's name, "all", or "" for model space
     int quality = 90;              // lossy image formats
     PageSize page = PageSize::None;  // vector files
     bool landscape = false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "drawing/ConversionNotes.h"
+#include "drawing/Layout.h"
 #include "render/LinePattern.h"
 #include "entities/DimStyleRecord.h"
 #include "entities/PointStyle.h"
@@ -90,5 +91,20 @@ public:
     PointStyle pointStyle;
     // What the conversion refused or adjusted (--info lists them).
     ConversionNotes notes;
+
+    // The layouts in tab order, the model tab first (none when the file
+    // names none and has no paper space).
+    std::vector<Layout> layouts;
+    // While a layout is shown (view/LayoutView.h): its index, model space
+    // moved out of `entities` (which holds the layout's entities then) and
+    // the frame of its sheet; -1 and empty while model space is shown.
+    int32_t shownLayout = -1;
+    std::vector<EntityPtr> modelSpace;
+    bool hasSheetFrame = false;
+    Extents sheetFrame;
+    // $PSLTSCALE: line types in viewports dashed at paper-space lengths;
+    // $LWDISPLAY: lineweights shown in model space.
+    bool paperLineTypeScale = true;
+    bool lineWeightDisplay = false;
 };
 
