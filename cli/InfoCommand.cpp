@@ -68,6 +68,7 @@ const char* EntityTypeName(uint32_t code) {
     case TypeCode::Ellipse: return "ELLIPSE";
     case TypeCode::Solid: return "SOLID";
     case TypeCode::Ray: return "RAY";
+    case TypeCode::Mesh: return "MESH";
     default: return "OBJECT";
     }
 }
@@ -128,6 +129,8 @@ struct InfoFacts {
     Extents extents{0, 0, 0, 0};
     std::string units = "unknown";
     std::map<std::string, size_t> notDrawn;
+    // What the conversion changed from what the file stored, counted.
+    std::map<std::string, size_t> adjusted;
     // The entities the work budget stopped short, by kind.
     std::map<std::string, size_t> drawnInPart;
     // DWG: what the conversion draws, counted by kind as for a DXF file, so
@@ -169,6 +172,13 @@ void MeasureExtents(DrawingDatabase& db, InfoFacts& f) {
     if (any) f.extents = u;
 }
 
+// The entities the conversion refused join those not drawn; what it
+// adjusted is listed apart.
+void TakeConversionNotes(const DrawingDatabase& db, InfoFacts& f) {
+    for (const auto& [kind, count] : db.notes.NotDrawnCounts()) f.notDrawn[kind] += count;
+    for (const auto& [text, count] : db.notes.NoteCounts()) f.adjusted[text] += count;
+}
+
 // The layouts of a drawing read: name, tab order, paper, entities and
 // viewports (those that look along anything but the z axis are drawn as
 // their plan).
@@ -191,9 +201,7 @@ void GatherLayouts(const DrawingDatabase& db, InfoFacts& f) {
 
 // The entity records of a text DXF file's ENTITIES and BLOCKS sections
 // that no reader draws, by name.
-void DxfKindsNotDrawn(const std::string& path, const std::map<uint32_t, size_t>& dropped,
-                      std::map<std::string, size_t>& notDrawn) {
-    std::map<uint32_t, std::string> kindNames;  // the name the file gives each kind it dropped records of
+void DxfKindsNotDrawn(const std::string& path, std::map<std::string, size_t>& notDrawn) {
     std::wstring wide;
     if (!PathToWide(path, wide)) return;
     std::ifstream in(NativePath(wide), std::ios::binary);
@@ -224,12 +232,6 @@ void DxfKindsNotDrawn(const std::string& path, const std::map<uint32_t, size_t>&
         // Kinds no reader knows, and kinds it reads into nothing.
         const uint16_t kind = DxfKindOfName(value.c_str(), int32_t(value.size()));
         if ((kind == DxfKind::None || !DxfConversionOf(kind)) && notDrawn.size() < 1000) ++notDrawn[value];
-        else if (dropped.count(kind) && !kindNames.count(kind)) kindNames[kind] = value;
-    }
-    // Records of a kind that is drawn whose values made nothing to draw.
-    for (const auto& [kind, count] : dropped) {
-        auto it = kindNames.find(kind);
-        notDrawn[it == kindNames.end() ? "kind " + std::to_string(kind) : it->second] += count;
     }
 }
 
@@ -321,7 +323,8 @@ void InfoDxf(const std::string& path, const std::wstring& wide, InfoFacts& f) {
     for (const auto& [number, d] : db.dimStyles) f.dimStyles.push_back({Narrow(d.name), d.textHeight, d.arrowSize});
     MeasureExtents(db, f);
     GatherLayouts(db, f);
-    DxfKindsNotDrawn(path, db.recordsDropped, f.notDrawn);
+    DxfKindsNotDrawn(path, f.notDrawn);
+    TakeConversionNotes(db, f);
 }
 
 // Entities are the fixed entity types and the class-based types whose
@@ -466,6 +469,7 @@ void InfoDwg(const std::string& path, const std::wstring& wide, InfoFacts& f) {
     db.ResetDrawing(true, false);
     ConvertDwgDrawing(file, db);
     MeasureExtents(db, f);
+    TakeConversionNotes(db, f);
     GatherLayouts(db, f);
     f.hasDrawn = true;
     f.drawnTotal = db.entities.size();
@@ -492,6 +496,10 @@ void PrintText(const InfoFacts& f, std::FILE* out) {
     std::fprintf(out, "units: %s\n", f.units.c_str());
     std::fprintf(out, "not drawn: %s\n", f.notDrawn.empty() ? "nothing" : "");
     PrintCounts(out, f.notDrawn);
+    if (!f.adjusted.empty()) {
+        std::fprintf(out, "adjusted:\n");
+        PrintCounts(out, f.adjusted);
+    }
     std::fprintf(out, "drawn in part: %s\n", f.drawnInPart.empty() ? "nothing" : "");
     PrintCounts(out, f.drawnInPart);
     std::fprintf(out, "%s: %zu%s\n", f.countsName.c_str(), f.total, f.totalNote.c_str());
@@ -626,6 +634,7 @@ std::string InfoJson(const InfoFacts& f) {
         j += ",\n  \"extents\": null";
     j += ",\n  \"units\": " + JsonOr(read, JsonString(f.units));
     j += ",\n  \"not_drawn\": " + JsonOr(read, JsonCounts(f.notDrawn, "  "));
+    j += ",\n  \"adjusted\": " + JsonOr(read, JsonCounts(f.adjusted, "  "));
     j += ",\n  \"drawn_in_part\": " + JsonOr(read, JsonCounts(f.drawnInPart, "  "));
     return j + "\n}";
 }

@@ -26,6 +26,8 @@ void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
     layers.clear();
     entities.clear();
     linePatterns.Clear();
+    notes.Clear();
+    pointStyle = PointStyle{};
     layouts.clear();
     modelSpace.clear();
     shownLayout = -1;
@@ -38,7 +40,6 @@ void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
     if (entities.capacity() > 4096) std::vector<EntityPtr>().swap(entities);
 
     entityCounter = 0;
-    recordsDropped.clear();
     layerCounter = 0;
     dimStyleCounter = 0;
     blockCounter = 0;

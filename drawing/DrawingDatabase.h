@@ -2,9 +2,11 @@
 // Each conversion owns one; nothing of it is shared between conversions.
 #pragma once
 
+#include "drawing/ConversionNotes.h"
 #include "drawing/Layout.h"
 #include "render/LinePattern.h"
 #include "entities/DimStyleRecord.h"
+#include "entities/PointStyle.h"
 #include "entities/mmObject.h"
 #include "entities/ReaderText.h"
 #include "drawing/TextStyle.h"
@@ -57,9 +59,6 @@ public:
     std::vector<EntityPtr> entities;
 
     int32_t entityCounter = 0;
-    // Records of a kind the reader converts that gave no entity (values that
-    // define nothing), by the reader's kind number; for --info.
-    std::map<uint32_t, size_t> recordsDropped;
     int32_t layerCounter = 0;
     int32_t dimStyleCounter = 0;
     int32_t blockCounter = 0;
@@ -88,6 +87,10 @@ public:
     ViewTransform view;
     // Dash patterns of the line types entities are drawn in.
     LinePatternTable linePatterns;
+    // $PDMODE and $PDSIZE.
+    PointStyle pointStyle;
+    // What the conversion refused or adjusted (--info lists them).
+    ConversionNotes notes;
 
     // The layouts in tab order, the model tab first (none when the file
     // names none and has no paper space).

@@ -120,10 +120,7 @@ void ReadEntities(DxfReader& reader, const DxfDestination& destination) {
         if (record.header.kind == DxfKind::Leader)
             record.leader.styleNumber = DxfDimStyleNumber(db, record.leader.styleName, &reader);
         EntityPtr entity = convert(record, properties, to);
-        if (!entity) {
-            ++db.recordsDropped[record.header.kind];
-            continue;
-        }
+        if (!entity) continue;
         if (record.header.kind == DxfKind::MLine)
             reader.styledMLines.push_back({std::static_pointer_cast<mmMLine>(entity), record.mline.styleHandle,
                                            record.mline.styleName});
