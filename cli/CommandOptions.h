@@ -21,6 +21,7 @@ struct CommandOptions {
     std::string background;  // --background
     std::string layers, hideLayers;  // comma-separated
     std::string scale;       // --scale 1:N
+    int quality = 0;         // --quality, 0 when not given
     bool info = false, json = false, jsonLines = false;
     bool thumbnail = false;
     int size = 0;  // --thumbnail -s

@@ -144,7 +144,7 @@ bool ImageSize(DrawingDatabase& db, const RenderSettings& s, int& width, int& he
     if (s.fitBox > 0) {
         width = height = s.fitBox;
         keepRatio = true;
-    } else if (s.dpi > 0) {
+    } else if (s.dpi > 0 && (s.scaleDenominator > 0 || (s.width == 0 && s.height == 0))) {
         // A sheet is sized from its paper, at 1:1.
         const bool sheet = db.shownLayout >= 0;
         const double mm = sheet ? db.layouts[size_t(db.shownLayout)].MillimetresPerUnit()
@@ -295,6 +295,7 @@ ConvertResult DrawOne(DrawingDatabase& db, const OutputTarget& target, const Ren
     bool keepRatio = false;
     if (!ImageSize(db, s, width, height, keepRatio, result)) return Failed(result, noFont);
     std::unique_ptr<Bitmap> image = RenderDrawing(db, width, height, keepRatio);
+    result.drawnInPart = !db.cutShort.empty();
     if (!image) {
         result = Fail(kExitNoImage, dwg ? "Error generating image from DWG file!" : "Error generating image from DXF file!");
         return Failed(result, noFont);
