@@ -83,7 +83,7 @@ void mmMText::Layout(const GlyphCache& glyphs) {
 
 void mmMText::Draw(Canvas& canvas, DrawPass& pass, float scale,
                     double originX, double originY) {
-    const GlyphCache& glyphs = pass.glyphs;
+    const GlyphCache& glyphs = pass.Glyphs(face);
     const double insX = InsertionX(), insY = InsertionY();
     TextFrame f = Frame(glyphs, true);
     SetTextDetail(f, scale);

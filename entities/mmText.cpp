@@ -78,7 +78,7 @@ void mmText::Layout(const GlyphCache& glyphs) {
 
 void mmText::Draw(Canvas& canvas, DrawPass& pass, float scale,
                    double originX, double originY) {
-    const GlyphCache& glyphs = pass.glyphs;
+    const GlyphCache& glyphs = pass.Glyphs(face);
     const double insX = InsertionX(), insY = InsertionY();
     if (!std::isfinite(insX) || !std::isfinite(insY)) {
         extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
