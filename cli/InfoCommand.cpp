@@ -16,6 +16,7 @@
 #include "dxf/DxfEntityRecords.h"
 #include "dxf/DxfReader.h"
 #include "entities/mmBlock.h"
+#include "entities/mmSpline.h"
 #include "platform/PathText.h"
 #include "plugin/ConversionDriver.h"
 #include "view/Renderer.h"
@@ -106,6 +107,8 @@ struct InfoFacts {
     Extents extents{0, 0, 0, 0};
     std::string units = "unknown";
     std::map<std::string, size_t> notDrawn;
+    // The entities the work budget stopped short, by kind.
+    std::map<std::string, size_t> drawnInPart;
     // DWG: what the conversion draws, counted by kind as for a DXF file, so
     // that the two forms of one drawing compare line by line.
     bool hasDrawn = false;
@@ -121,6 +124,14 @@ void PrintCounts(std::FILE* out, const std::map<std::string, size_t>& counts) {
 // renderer measures them), without the image's margin.
 void MeasureExtents(DrawingDatabase& db, InfoFacts& f) {
     MeasureDrawing(db);
+    for (size_t i : db.cutShort) ++f.drawnInPart[EntityTypeName(db.entities[i]->type)];
+    // A spline whose knots and order no curve fits is drawn as its control
+    // polygon at most: the curve itself is not drawn.
+    for (const EntityPtr& e : db.entities)
+        if (e && e->type == TypeCode::Spline) {
+            const auto& spline = static_cast<const mmSpline&>(*e);
+            if (!spline.controls.empty() && spline.DrawOrder() == 0) ++f.notDrawn["SPLINE (cannot be evaluated)"];
+        }
     Extents u{kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
     bool any = false;
     for (const EntityPtr& e : db.entities) {
@@ -364,6 +375,8 @@ void PrintText(const InfoFacts& f, std::FILE* out) {
     std::fprintf(out, "units: %s\n", f.units.c_str());
     std::fprintf(out, "not drawn: %s\n", f.notDrawn.empty() ? "nothing" : "");
     PrintCounts(out, f.notDrawn);
+    std::fprintf(out, "drawn in part: %s\n", f.drawnInPart.empty() ? "nothing" : "");
+    PrintCounts(out, f.drawnInPart);
     std::fprintf(out, "%s: %zu%s\n", f.countsName.c_str(), f.total, f.totalNote.c_str());
     PrintCounts(out, f.counts);
     if (f.hasDrawn) {
@@ -485,6 +498,13 @@ void PrintJson(const InfoFacts& f, std::FILE* out) {
             sep = ",";
         }
         j += f.notDrawn.empty() ? "}" : "\n  }";
+        j += ",\n  \"drawn_in_part\": {";
+        sep = "";
+        for (const auto& [name, count] : f.drawnInPart) {
+            j += sep + std::string("\n    ") + JsonString(name) + ": " + std::to_string(count);
+            sep = ",";
+        }
+        j += f.drawnInPart.empty() ? "}" : "\n  }";
     }
     j += "\n}\n";
     std::fputs(j.c_str(), out);

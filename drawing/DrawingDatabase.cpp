@@ -34,6 +34,7 @@ void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
     hasSheetFrame = false;
     paperLineTypeScale = true;
     lineWeightDisplay = false;
+    cutShort.clear();
     // Give a very large previous drawing's memory back rather than keeping it
     // until the end of the process.
     if (entities.capacity() > 4096) std::vector<EntityPtr>().swap(entities);

@@ -121,6 +121,9 @@ public:
     // $LWDISPLAY: lineweights shown in model space.
     bool paperLineTypeScale = true;
     bool lineWeightDisplay = false;
+    // The entities (indexes into `entities`) the work budget of the last
+    // draw loop stopped before they had drawn all they hold.
+    std::vector<size_t> cutShort;
 
 private:
     void TablesChanged() { layerIndexValid_ = dimStyleIndexValid_ = blockIndexValid_ = false; }

@@ -54,6 +54,9 @@ public:
     std::vector<const mmBlock*> active;
     // Work done inside references so far in this pass.
     uint64_t work = 0;
+    // Set when the budget stopped a reference from drawing all it holds;
+    // the draw loop clears it before each entity to tell which were cut.
+    bool cut = false;
     // The RGB word children of colour index 0 (by block) take: that of the
     // reference drawing them; -1 outside any reference.
     int64_t byBlockRgb = -1;

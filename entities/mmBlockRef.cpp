@@ -85,6 +85,7 @@ void mmBlockRef::Draw(Canvas& canvas, DrawPass& pass, float scale, double origin
                         !vertices.empty() && std::isfinite(vertices[0].x) && std::isfinite(vertices[0].y);
     const bool cycle = block && std::find(pass.active.begin(), pass.active.end(), block) != pass.active.end();
     if (!block || !finite || cycle || int(pass.active.size()) >= DrawPass::kMaxNesting || !pass.WorkLeft()) {
+        if (block && finite && !cycle && !pass.WorkLeft()) pass.cut = true;
         if (outermost) {
             extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
             visible = 0;
@@ -118,7 +119,10 @@ void mmBlockRef::Draw(Canvas& canvas, DrawPass& pass, float scale, double origin
     pass.active.push_back(block);
     auto drawChildren = [&] {
         for (const EntityPtr& child : block->entities) {
-            if (!pass.WorkLeft()) break;
+            if (!pass.WorkLeft()) {
+                pass.cut = true;
+                break;
+            }
             if (!child || !child->visible || !DrawnInBlocks(*child) || child->IsUnbounded()) continue;
             pass.work += 1 + LayoutWork(*child);
             const DrawColor c = ChildDrawColor(child->colorIndex == 0 ? ownRgb : child->rgb, pass.background);
@@ -135,8 +139,10 @@ void mmBlockRef::Draw(Canvas& canvas, DrawPass& pass, float scale, double origin
     if (!array) {
         drawChildren();
     } else {
-        for (uint32_t r = 0; r < rows && pass.WorkLeft(); ++r)
-            for (uint32_t c = 0; c < columns && pass.WorkLeft(); ++c) {
+        uint32_t r = 0;
+        for (; r < rows && pass.WorkLeft(); ++r) {
+            uint32_t c = 0;
+            for (; c < columns && pass.WorkLeft(); ++c) {
                 ++pass.work;  // each copy costs, however empty its block
                 target.PushMatrix();
                 target.Translate(float(c * columnSpacing), float(r * rowSpacing));
@@ -144,6 +150,9 @@ void mmBlockRef::Draw(Canvas& canvas, DrawPass& pass, float scale, double origin
                 drawChildren();
                 target.PopMatrix();
             }
+            if (c < columns) break;
+        }
+        if (r < rows) pass.cut = true;
     }
     pass.active.pop_back();
     pass.byBlockRgb = outerByBlock;

@@ -151,14 +151,17 @@ void DrawLoop(DrawingDatabase& db, Canvas& canvas, bool everyEntity) {
         pass.linePatterns = &db.linePatterns;
         if (db.shownLayout >= 0) pass.modelSpace = &db.modelSpace;
         pass.paperLineTypeScale = db.paperLineTypeScale;
-        for (const EntityPtr& ptr : db.entities) {
-            mmObject* e = ptr.get();
+        db.cutShort.clear();
+        for (size_t i = 0; i < db.entities.size(); ++i) {
+            mmObject* e = db.entities[i].get();
             if (!e || Skipped(*e)) continue;
             if (!everyEntity && DrawsOnlyGeometry(*e)) continue;
             const DrawColor c = EntityDrawColor(e->rgb, db.backgroundValue);
             if (e->visible) {
                 canvas.Color(c.r, c.g, c.b);
+                pass.cut = false;
                 DrawInLineType(*e, canvas, pass, scale, view.originX, view.originY);
+                if (pass.cut) db.cutShort.push_back(i);
             }
         }
     }
