@@ -59,6 +59,8 @@ const char* EntityTypeName(uint32_t code) {
     case TypeCode::MultiLeader: return "MULTILEADER";
     case TypeCode::Wipeout: return "WIPEOUT";
     case TypeCode::MLine: return "MLINE";
+    case TypeCode::Ellipse: return "ELLIPSE";
+    case TypeCode::Mesh: return "MESH";
     default: return "OBJECT";
     }
 }
@@ -107,6 +109,8 @@ struct InfoFacts {
     Extents extents{0, 0, 0, 0};
     std::string units = "unknown";
     std::map<std::string, size_t> notDrawn;
+    // What the conversion changed from what the file stored, counted.
+    std::map<std::string, size_t> adjusted;
     // The entities the work budget stopped short, by kind.
     std::map<std::string, size_t> drawnInPart;
     // DWG: what the conversion draws, counted by kind as for a DXF file, so
@@ -146,6 +150,13 @@ void MeasureExtents(DrawingDatabase& db, InfoFacts& f) {
     }
     f.hasExtents = any;
     if (any) f.extents = u;
+}
+
+// The entities the conversion refused join those not drawn; what it
+// adjusted is listed apart.
+void TakeConversionNotes(const DrawingDatabase& db, InfoFacts& f) {
+    for (const auto& [kind, count] : db.notes.NotDrawnCounts()) f.notDrawn[kind] += count;
+    for (const auto& [text, count] : db.notes.NoteCounts()) f.adjusted[text] += count;
 }
 
 // The layouts of a drawing read: name, tab order, paper, entities and
@@ -233,6 +244,7 @@ void InfoDxf(const std::string& path, const std::wstring& wide, InfoFacts& f) {
     MeasureExtents(db, f);
     GatherLayouts(db, f);
     DxfKindsNotDrawn(path, f.notDrawn);
+    TakeConversionNotes(db, f);
 }
 
 // Entities are the fixed entity types and the class-based types whose
@@ -349,6 +361,7 @@ void InfoDwg(const std::string& path, const std::wstring& wide, InfoFacts& f) {
     db.ResetDrawing(true, false);
     ConvertDwgDrawing(file, db);
     MeasureExtents(db, f);
+    TakeConversionNotes(db, f);
     GatherLayouts(db, f);
     f.hasDrawn = true;
     f.drawnTotal = db.entities.size();
@@ -375,6 +388,10 @@ void PrintText(const InfoFacts& f, std::FILE* out) {
     std::fprintf(out, "units: %s\n", f.units.c_str());
     std::fprintf(out, "not drawn: %s\n", f.notDrawn.empty() ? "nothing" : "");
     PrintCounts(out, f.notDrawn);
+    if (!f.adjusted.empty()) {
+        std::fprintf(out, "adjusted:\n");
+        PrintCounts(out, f.adjusted);
+    }
     std::fprintf(out, "drawn in part: %s\n", f.drawnInPart.empty() ? "nothing" : "");
     PrintCounts(out, f.drawnInPart);
     std::fprintf(out, "%s: %zu%s\n", f.countsName.c_str(), f.total, f.totalNote.c_str());
@@ -498,6 +515,13 @@ void PrintJson(const InfoFacts& f, std::FILE* out) {
             sep = ",";
         }
         j += f.notDrawn.empty() ? "}" : "\n  }";
+        j += ",\n  \"adjusted\": {";
+        sep = "";
+        for (const auto& [text, count] : f.adjusted) {
+            j += sep + std::string("\n    ") + JsonString(text) + ": " + std::to_string(count);
+            sep = ",";
+        }
+        j += f.adjusted.empty() ? "}" : "\n  }";
         j += ",\n  \"drawn_in_part\": {";
         sep = "";
         for (const auto& [name, count] : f.drawnInPart) {

@@ -28,6 +28,8 @@ void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
     linePatterns.Clear();
     lineTypes = LineTypeTable();
     TablesChanged();
+    notes.Clear();
+    pointStyle = PointStyle{};
     layouts.clear();
     modelSpace.clear();
     shownLayout = -1;

@@ -2,9 +2,11 @@
 // Each conversion owns one; nothing of it is shared between conversions.
 #pragma once
 
+#include "drawing/ConversionNotes.h"
 #include "drawing/Layout.h"
 #include "render/LinePattern.h"
 #include "entities/DimStyleRecord.h"
+#include "entities/PointStyle.h"
 #include "entities/mmObject.h"
 #include "entities/ReaderText.h"
 #include "drawing/LineTypeTable.h"
@@ -106,6 +108,10 @@ public:
     // The drawing's dashed line types by name and its line type scale, as
     // the reader found them in its table.
     LineTypeTable lineTypes;
+    // $PDMODE and $PDSIZE.
+    PointStyle pointStyle;
+    // What the conversion refused or adjusted (--info lists them).
+    ConversionNotes notes;
 
     // The layouts in tab order, the model tab first (none when the file
     // names none and has no paper space).
