@@ -14,7 +14,7 @@ std::string Named(const FaceChoice& c) {
 
 }  // namespace
 
-uint16_t TextFaces::Open(const FaceChoice& choice, const std::string& mainFile) {
+uint16_t TextFaces::Open(const FaceChoice& choice, const std::string& mainFile, const GlyphCache& main) {
     if (choice.main) return 0;
     const std::string key = choice.Key();
     const auto found = byKey_.find(key);
@@ -42,6 +42,7 @@ uint16_t TextFaces::Open(const FaceChoice& choice, const std::string& mainFile) 
                 openStrokes();
         }
         if (cache->FontFound()) {
+            cache->LinkFaces(this, &main);
             faces_.push_back(std::move(cache));
             index = uint16_t(faces_.size());
         }
