@@ -251,6 +251,11 @@ int Summarize(const std::vector<Job>& jobs, bool several, std::FILE* messages) {
     }
     // The conversion goes on without a font; its texts are simply not drawn.
     if (noFont) std::fprintf(messages, "plotvane: no font found: texts are not drawn\n");
+    std::vector<std::string> notes;
+    for (const Job& j : jobs)
+        for (const std::string& n : j.result.fontNotes)
+            if (std::find(notes.begin(), notes.end(), n) == notes.end()) notes.push_back(n);
+    for (const std::string& n : notes) std::fprintf(messages, "plotvane: %s\n", n.c_str());
     if (jobs.size() > 1 || several)
         std::fprintf(messages, "plotvane: %zu converted, %zu failed\n", jobs.size() - failed, failed);
     if (failed == 0) return kExitOk;

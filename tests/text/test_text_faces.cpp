@@ -107,13 +107,17 @@ TEST(FaceChoice, StyleFontNamesChooseTheirFaces) {
         // An SHX name kept as the family, with no file (as QCAD writes them).
         {{"", "", "txt", false, false}, false, true, "rowmans", "", "", false, false},
         {{"", "", "romand.shx", false, false}, false, true, "rowmand", "", "", false, false},
+        {{"txt", "", "txt", false, false}, false, true, "rowmans", "", "", false, false},
+        {{"romant.shx", "", "Arial", false, false}, false, true, "rowmant", "", "", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.font.file + "/" + c.font.family);
         const FaceChoice f = ChooseFace(c.font, FontMap());
         EXPECT_EQ(f.main, c.main);
         EXPECT_EQ(f.stroke, c.stroke);
-        if (c.stroke) EXPECT_EQ(f.strokeFace, c.strokeFace);
+        if (c.stroke) {
+            EXPECT_EQ(f.strokeFace, c.strokeFace);
+        }
         EXPECT_EQ(f.trueType.family, c.family);
         EXPECT_EQ(f.trueType.file, c.file);
         EXPECT_TRUE(f.trueType.path.empty());  // a drawing's name is never a path to open
@@ -186,10 +190,13 @@ TEST(TextFaces, SerifStyleDrawsTheSerifFaceNarrowerThanTheSans) {
                                      Text("SERIF2", "Hamburgefonts", 40))));
     const auto texts = Texts(db);
     ASSERT_EQ(texts.size(), 3u);
-    EXPECT_NE(texts[0]->face, texts[1]->face);
+    // arial.ttf is the main face (Liberation Sans, as the tests set it):
+    // it is not opened twice.
+    EXPECT_EQ(texts[0]->face, 0);
+    EXPECT_NE(texts[1]->face, 0);
     // Two styles of one file share a face.
     EXPECT_EQ(texts[1]->face, texts[2]->face);
-    EXPECT_EQ(db.faces.Count(), 2u);
+    EXPECT_EQ(db.faces.Count(), 1u);
     EXPECT_NE(FaceOf(db, *texts[1]).find("Serif"), std::string::npos) << FaceOf(db, *texts[1]);
     EXPECT_EQ(FaceOf(db, *texts[0]).find("Serif"), std::string::npos) << FaceOf(db, *texts[0]);
     // Times New Roman's metrics: the same text narrower than in Arial's.
