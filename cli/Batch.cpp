@@ -83,8 +83,7 @@ bool PlanOutputs(const BatchRequest& request, OutputPlan& plan, std::string& usa
         usage = plan.file + ": the output must end in the extension of a format (" + FormatNames() + "), or give --format";
         return false;
     }
-    if (request.settings.transparent &&
-        (plan.format == OutputFormat::Bmp)) {
+    if (request.settings.transparent && !HasAlpha(plan.format)) {
         usage = std::string("--transparent: ") + (FormatExtension(plan.format) + 1) + " has no transparency";
         return false;
     }

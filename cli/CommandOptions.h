@@ -23,6 +23,7 @@ struct CommandOptions {
     std::string scale;       // --scale 1:N
     std::string font;        // --font FILE: the main face
     std::string fontMap;     // --font-map FILE
+    int quality = 0;         // --quality, 0 when not given
     bool info = false, json = false, jsonLines = false;
     bool thumbnail = false;
     int size = 0;  // --thumbnail -s

@@ -3,13 +3,16 @@
 #include "cli/ExitCode.h"
 #include "cli/ImageFile.h"
 #include "cli/InputKind.h"
+#include "cli/LayoutChoice.h"
 #include "drawing/DrawingDatabase.h"
 #include "drawing/DrawingUnits.h"
 #include "dwg/DwgReader.h"
 #include "dxf/DxfReader.h"
 #include "entities/mmBlock.h"
+#include "entities/mmViewport.h"
 #include "platform/PathText.h"
 #include "plugin/ConversionDriver.h"
+#include "view/LayoutView.h"
 #include "view/Renderer.h"
 #include "view/VectorFile.h"
 
@@ -54,6 +57,14 @@ void ChooseLayers(DrawingDatabase& db, const RenderSettings& s) {
     };
     for (const EntityPtr& e : db.entities)
         if (e && hidden(e->layer)) e->visible = 0;
+    // On a sheet a hidden layer hides its entities; a viewport keeps its
+    // view and loses its outline.
+    for (Layout& layout : db.layouts)
+        for (const EntityPtr& e : layout.entities) {
+            if (!e || !hidden(e->layer)) continue;
+            if (e->type == TypeCode::Viewport) static_cast<mmViewport&>(*e).outlineShown = false;
+            else e->visible = 0;
+        }
     for (auto& [number, block] : db.blocks) {
         if (!block) continue;
         for (const EntityPtr& e : block->entities) {
@@ -133,10 +144,13 @@ bool ImageSize(DrawingDatabase& db, const RenderSettings& s, int& width, int& he
     if (s.fitBox > 0) {
         width = height = s.fitBox;
         keepRatio = true;
-    } else if (s.dpi > 0) {
-        const double mm = MillimetresPerUnit(db.insUnits);
+    } else if (s.dpi > 0 && (s.scaleDenominator > 0 || (s.width == 0 && s.height == 0))) {
+        // A sheet is sized from its paper, at 1:1.
+        const bool sheet = db.shownLayout >= 0;
+        const double mm = sheet ? db.layouts[size_t(db.shownLayout)].MillimetresPerUnit()
+                                : MillimetresPerUnit(db.insUnits);
         const Extents frame = MeasureDrawing(db);
-        const double denominator = s.scaleDenominator > 0 ? s.scaleDenominator : 1;
+        const double denominator = s.scaleDenominator > 0 && !sheet ? s.scaleDenominator : 1;
         const double pixels = (frame.maxX - frame.minX) * mm / denominator / 25.4 * s.dpi;
         if (!(pixels >= 1 && pixels <= double(1 << 30))) {
             result = Fail(kExitNoImage, "--dpi and --scale give an image of " +
@@ -177,6 +191,9 @@ bool WriteTarget(const OutputTarget& target, TemporaryFiles& files,
     return ok;
 }
 
+ConvertResult DrawOne(DrawingDatabase& db, const OutputTarget& target, const RenderSettings& s, TemporaryFiles& files,
+                      bool dwg, bool noFont);
+
 ConvertResult Failed(ConvertResult& result, bool noFont) {
     result.noFont = noFont;
     return result;
@@ -209,7 +226,46 @@ ConvertResult ConvertOne(const std::string& input, const OutputTarget& target, c
     if (!ReadInput(db, input, kind, result)) return Failed(result, noFont);
     result.fontNotes = db.faces.Notes();
     ChooseLayers(db, s);
-    if (!SomethingToDraw(db)) {
+    std::vector<int32_t> chosen;
+    std::string layoutMessage;
+    if (!ChooseLayouts(db, s.layout, chosen, layoutMessage)) {
+        result = Fail(kExitUsage, layoutMessage);
+        return Failed(result, noFont);
+    }
+    if (chosen.empty()) return DrawOne(db, target, s, files, dwg, noFont);
+    if (chosen.size() > 1 && target.toStdout) {
+        result = Fail(kExitUsage, "several layouts cannot go to one output stream");
+        return Failed(result, noFont);
+    }
+    for (int32_t index : chosen) {
+        const bool model = index < 0 || db.layouts[size_t(index)].model;
+        if (index >= 0) ShowLayout(db, index);
+        else ShowModelSpace(db);
+        const std::wstring name = index < 0 ? std::wstring(L"Model") : db.layouts[size_t(index)].name;
+        OutputTarget one = target;
+        if (chosen.size() > 1) one.path = LayoutOutputPath(target.path, name);
+        ConvertResult drawn = DrawOne(db, one, s, files, dwg, noFont);
+        if (drawn.code == kExitOk) {
+            result.bytes += drawn.bytes;
+            continue;
+        }
+        // An empty model tab does not stop the sheets.
+        if (model && drawn.code == kExitNothingToDraw && chosen.size() > 1) continue;
+        if (chosen.size() > 1) drawn.message = "layout " + LayoutNameText(name) + ": " + drawn.message;
+        return drawn;
+    }
+    return result;
+}
+
+namespace {
+
+// Draws what the drawing shows (model space or a layout) into the target.
+ConvertResult DrawOne(DrawingDatabase& db, const OutputTarget& target, const RenderSettings& s, TemporaryFiles& files,
+                      bool dwg, bool noFont) {
+    ConvertResult result;
+    result.noFont = noFont;
+    const bool sheet = db.shownLayout >= 0;
+    if (!(sheet && db.hasSheetFrame) && !SomethingToDraw(db)) {
         result = Fail(kExitNothingToDraw, s.layers.empty() && s.hideLayers.empty()
                                               ? "nothing to draw: the drawing has no visible entities"
                                               : "nothing to draw on the layers chosen");
@@ -255,3 +311,5 @@ ConvertResult ConvertOne(const std::string& input, const OutputTarget& target, c
     }, result);
     return result;
 }
+
+}  // namespace

@@ -28,6 +28,7 @@ struct RenderSettings {
     double scaleDenominator = 0;   // --scale 1:N
     int fitBox = 0;                // thumbnails: the long side is at most this
     FontChoices fonts;             // --font, --font-map
+    std::string layout;            // --layout: a layout's name, "all", or "" for model space
     int quality = 90;              // lossy image formats
     PageSize page = PageSize::None;  // vector files
     bool landscape = false;

@@ -100,6 +100,16 @@ struct InfoFacts {
     };
     std::vector<Style> styles;
     const FontChoices* fonts = nullptr;  // what the user chose, when anything
+    struct LayoutFact {
+        std::string name;
+        int32_t tabOrder = 0;
+        bool model = false;
+        bool hasPaper = false;
+        double paperWidth = 0, paperHeight = 0;  // millimetres, as plotted (turned)
+        size_t entities = 0;
+        int32_t viewports = 0, tiltedViewports = 0;
+    };
+    std::vector<LayoutFact> layouts;
     bool hasExtents = false;
     Extents extents{0, 0, 0, 0};
     std::string units = "unknown";
@@ -152,6 +162,26 @@ void MeasureExtents(DrawingDatabase& db, InfoFacts& f) {
     }
     f.hasExtents = any;
     if (any) f.extents = u;
+}
+
+// The layouts of a drawing read: name, tab order, paper, entities and
+// viewports (those that look along anything but the z axis are drawn as
+// their plan).
+void GatherLayouts(const DrawingDatabase& db, InfoFacts& f) {
+    for (const Layout& l : db.layouts) {
+        InfoFacts::LayoutFact x;
+        x.name = Narrow(l.name);
+        x.tabOrder = l.tabOrder;
+        x.model = l.model;
+        x.hasPaper = !l.model && l.paperWidth > 0 && l.paperHeight > 0;
+        const bool turned = (l.rotation & 1) != 0;
+        x.paperWidth = turned ? l.paperHeight : l.paperWidth;
+        x.paperHeight = turned ? l.paperWidth : l.paperHeight;
+        x.entities = l.model ? db.entities.size() : l.entities.size();
+        x.viewports = l.viewports;
+        x.tiltedViewports = l.tiltedViewports;
+        f.layouts.push_back(x);
+    }
 }
 
 // The entity records of a text DXF file's ENTITIES and BLOCKS sections
@@ -219,6 +249,7 @@ void InfoDxf(const std::string& path, const std::wstring& wide, InfoFacts& f) {
         if (block) f.blocks.push_back({Narrow(block->name), block->entities.size(), false, false});
     MeasureExtents(db, f);
     ListTextStyles(db, f);
+    GatherLayouts(db, f);
     DxfKindsNotDrawn(path, f.notDrawn);
 }
 
@@ -338,6 +369,7 @@ void InfoDwg(const std::string& path, const std::wstring& wide, InfoFacts& f) {
     ConvertDwgDrawing(file, db);
     MeasureExtents(db, f);
     ListTextStyles(db, f);
+    GatherLayouts(db, f);
     f.hasDrawn = true;
     f.drawnTotal = db.entities.size();
     for (const EntityPtr& e : db.entities) ++f.drawn[EntityTypeName(e->type)];
@@ -389,6 +421,20 @@ void PrintText(const InfoFacts& f, std::FILE* out) {
         if (!s.family.empty()) font += (font.empty() ? "" : ", ") + s.family + (s.bold ? " bold" : "") + (s.italic ? " italic" : "");
         if (!s.bigFont.empty()) font += (font.empty() ? "" : ", ") + std::string("big font ") + s.bigFont;
         std::fprintf(out, "  %-24s %s: %s\n", s.name.c_str(), font.empty() ? "no font" : font.c_str(), s.face.c_str());
+    }
+    std::fprintf(out, "layouts: %zu\n", f.layouts.size());
+    for (const InfoFacts::LayoutFact& l : f.layouts) {
+        std::string paper = l.model ? "model space" : "no paper size";
+        if (l.hasPaper) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "paper %gx%g mm", l.paperWidth, l.paperHeight);
+            paper = buf;
+        }
+        std::fprintf(out, "  %-24s tab %d, %s, %zu entities, %d viewports", l.name.c_str(), int(l.tabOrder),
+                     paper.c_str(), l.entities, int(l.viewports));
+        if (l.tiltedViewports)
+            std::fprintf(out, " (%d not looking along z: drawn as their plan)", int(l.tiltedViewports));
+        std::fprintf(out, "\n");
     }
     std::fprintf(out, "blocks: %zu\n", f.blocks.size());
     for (const InfoFacts::Block& b : f.blocks)
@@ -451,6 +497,19 @@ void PrintJson(const InfoFacts& f, std::FILE* out) {
             sep = ",";
         }
         j += f.styles.empty() ? "]" : "\n  ]";
+        j += ",\n  \"layouts\": [";
+        sep = "";
+        for (const InfoFacts::LayoutFact& l : f.layouts) {
+            j += sep + std::string("\n    {\"name\": ") + JsonString(l.name) + ", \"tab_order\": " +
+                 std::to_string(l.tabOrder) + ", \"model\": " + (l.model ? "true" : "false") + ", \"paper\": " +
+                 (l.hasPaper ? "{\"width\": " + JsonNumber(l.paperWidth) + ", \"height\": " + JsonNumber(l.paperHeight) +
+                                   ", \"units\": \"mm\"}"
+                             : std::string("null")) +
+                 ", \"entities\": " + std::to_string(l.entities) + ", \"viewports\": " + std::to_string(l.viewports) +
+                 ", \"viewports_not_plan\": " + std::to_string(l.tiltedViewports) + "}";
+            sep = ",";
+        }
+        j += f.layouts.empty() ? "]" : "\n  ]";
         if (f.hasDimStyles) {
             j += ",\n  \"dimension_styles\": [";
             sep = "";

@@ -11,6 +11,11 @@ const struct {
 } kNames[] = {
     {"png", OutputFormat::Png},
     {"bmp", OutputFormat::Bmp},
+    {"jpg", OutputFormat::Jpeg},
+    {"jpeg", OutputFormat::Jpeg},
+    {"tif", OutputFormat::Tiff},
+    {"tiff", OutputFormat::Tiff},
+    {"webp", OutputFormat::Webp},
     {"svg", OutputFormat::Svg},
     {"pdf", OutputFormat::Pdf},
 };
@@ -41,6 +46,9 @@ const char* FormatExtension(OutputFormat format) {
     switch (format) {
     case OutputFormat::Png: return ".png";
     case OutputFormat::Bmp: return ".bmp";
+    case OutputFormat::Jpeg: return ".jpg";
+    case OutputFormat::Tiff: return ".tif";
+    case OutputFormat::Webp: return ".webp";
     case OutputFormat::Svg: return ".svg";
     case OutputFormat::Pdf: return ".pdf";
     }
@@ -49,7 +57,13 @@ const char* FormatExtension(OutputFormat format) {
 
 bool IsVectorFormat(OutputFormat format) { return format == OutputFormat::Svg || format == OutputFormat::Pdf; }
 
-const char* FormatNames() { return "png, bmp, svg or pdf"; }
+bool HasAlpha(OutputFormat format) {
+    return format != OutputFormat::Bmp && format != OutputFormat::Jpeg;
+}
+
+bool IsLossy(OutputFormat format) { return format == OutputFormat::Jpeg || format == OutputFormat::Webp; }
+
+const char* FormatNames() { return "png, bmp, jpeg, tiff, webp, svg or pdf"; }
 
 std::string LowerExtension(const std::string& path) {
     const size_t slash = path.find_last_of('/');

@@ -31,7 +31,8 @@ int Usage(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Renders CAD drawings (DXF, and DWG R13 to R2018) to PNG or BMP images, or to SVG or PDF.",
+    CLI::App app{"Renders CAD drawings (DXF, and DWG R13 to R2018) to PNG, BMP, JPEG, TIFF or WebP images, or to "
+                 "SVG or PDF.",
                  "plotvane"};
     app.set_version_flag("--version", std::string("plotvane ") + PLOTVANE_VERSION);
     app.footer(std::string("An INPUT or OUTPUT of - is standard input or output; -- ends the options, so that\n"
@@ -70,6 +71,10 @@ int main(int argc, char** argv) {
         return Usage("--scale needs --dpi (or an .svg or .pdf output)");
     if (!o.page.empty() && !ParsePageSize(o.page, s.page))
         return Usage("--page " + o.page + ": not one of A4, A3, A2, A1, A0, Letter");
+    if (o.quality) {
+        if (!IsLossy(batch.format)) return Usage("--quality goes with JPEG or WebP outputs");
+        s.quality = o.quality;
+    }
     if (batch.verbose && batch.quiet) return Usage("give either -v or -q, not both");
     if (o.json && !o.info) return Usage("--json goes with --info");
     if (!o.font.empty()) {

@@ -38,6 +38,12 @@ void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
     layers.clear();
     entities.clear();
     linePatterns.Clear();
+    layouts.clear();
+    modelSpace.clear();
+    shownLayout = -1;
+    hasSheetFrame = false;
+    paperLineTypeScale = true;
+    lineWeightDisplay = false;
     // Give a very large previous drawing's memory back rather than keeping it
     // until the end of the process.
     if (entities.capacity() > 4096) std::vector<EntityPtr>().swap(entities);

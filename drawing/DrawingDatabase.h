@@ -2,6 +2,7 @@
 // Each conversion owns one; nothing of it is shared between conversions.
 #pragma once
 
+#include "drawing/Layout.h"
 #include "render/LinePattern.h"
 #include "entities/DimStyleRecord.h"
 #include "entities/mmObject.h"
@@ -89,5 +90,20 @@ public:
     ViewTransform view;
     // Dash patterns of the line types entities are drawn in.
     LinePatternTable linePatterns;
+
+    // The layouts in tab order, the model tab first (none when the file
+    // names none and has no paper space).
+    std::vector<Layout> layouts;
+    // While a layout is shown (view/LayoutView.h): its index, model space
+    // moved out of `entities` (which holds the layout's entities then) and
+    // the frame of its sheet; -1 and empty while model space is shown.
+    int32_t shownLayout = -1;
+    std::vector<EntityPtr> modelSpace;
+    bool hasSheetFrame = false;
+    Extents sheetFrame;
+    // $PSLTSCALE: line types in viewports dashed at paper-space lengths;
+    // $LWDISPLAY: lineweights shown in model space.
+    bool paperLineTypeScale = true;
+    bool lineWeightDisplay = false;
 };
 

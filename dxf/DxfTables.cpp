@@ -4,6 +4,7 @@
 #include "render/DrawingColor.h"
 #include "drawing/DrawingDatabase.h"
 #include "render/LinePattern.h"
+#include "dxf/DxfEntityRecords.h"
 
 #include <algorithm>
 
@@ -35,6 +36,7 @@ void StoreLayerGroup(DxfLayerRecord& rec, const DxfGroup& g) {
     case 70: rec.flags = ParseInteger(g.value); break;
     case 420: rec.trueColor = int32_t(uint32_t(ParseInteger(g.value)) & 0xFFFFFF); break;
     case 6: rec.lineType.assign(g.value, size_t(g.length)); break;
+    case 5: rec.handle.assign(g.value, size_t(g.length)); break;
     case 370: rec.lineWeight = ParseInteger(g.value); break;
     default: break;
     }
@@ -247,6 +249,8 @@ void InsertDxfLayer(DrawingDatabase& db, const DxfLayerRecord& rec, DxfReader* r
     layer.lineWidth = LineWeightToPixels(std::min<int32_t>(rec.lineWeight, 211));
     db.InsertLayer(layer);
     if (r) {
+        if (!rec.handle.empty())
+            r->paper.layersByHandle[ParseDxfHandle(rec.handle.data(), int32_t(rec.handle.size()))] = layer.number;
         r->layerIndex[rec.name] = layer.number;
         const std::string key = LineTypeKey(rec.lineType);
         if (r->lineTypes.Find(key)) r->layerLineTypes[rec.name] = key;

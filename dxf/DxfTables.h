@@ -19,6 +19,7 @@ struct DxfLayerRecord {
     int32_t flags = 0;       // 70; bit 0 frozen
     int32_t trueColor = -1;  // 420, 0xRRGGBB; -1 when absent
     std::string lineType;    // 6
+    std::string handle;      // 5
 };
 
 // The groups of one LTYPE table record that the drawing uses.

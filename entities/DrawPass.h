@@ -66,6 +66,14 @@ public:
     // for it by DrawInLineType (null: solid).
     const LinePattern* dashPattern = nullptr;
 
+    // While a layout is drawn: model space, which its viewports draw; a
+    // viewport drawing it sets insideViewport (a viewport met there draws
+    // no model space). paperLineTypeScale: dashes in viewports keep their
+    // paper-space lengths ($PSLTSCALE).
+    const std::vector<EntityPtr>* modelSpace = nullptr;
+    bool insideViewport = false;
+    bool paperLineTypeScale = true;
+
     // Points and polyline ends an entity builds a shape in, reused from one
     // entity to the next. `shape` holds one shape at a time: filled and
     // handed to the canvas before anything else is drawn or asked for

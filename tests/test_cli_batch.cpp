@@ -96,7 +96,7 @@ TEST_F(CliBatchTest, EachErrorHasItsMessageAndStatus) {
         {"empty.dxf", 9, "nothing to draw"},
         {"'" PV_SOURCE_DIR "/examples/sample.dxf' --width 20000 -o big.png", 10, "Error generating image from DXF file!"},
         {"'" PV_SOURCE_DIR "/examples/sample.dxf' -o nofolder/x.png", 11, "nofolder/x.png: "},
-        {"'" PV_SOURCE_DIR "/examples/sample.dxf' -o x.jpg", 2, "must end in the extension of a format"},
+        {"'" PV_SOURCE_DIR "/examples/sample.dxf' -o x.gif", 2, "must end in the extension of a format"},
         {"--background nocolour '" PV_SOURCE_DIR "/examples/sample.dxf'", 2, "--background"},
         {"--width 0 x.dxf", 2, "--width"},
     };

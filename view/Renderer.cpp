@@ -149,6 +149,8 @@ void DrawLoop(DrawingDatabase& db, Canvas& canvas, bool everyEntity) {
         pass.faces = &db.faces;
         pass.background = db.backgroundValue;
         pass.linePatterns = &db.linePatterns;
+        if (db.shownLayout >= 0) pass.modelSpace = &db.modelSpace;
+        pass.paperLineTypeScale = db.paperLineTypeScale;
         for (const EntityPtr& ptr : db.entities) {
             mmObject* e = ptr.get();
             if (!e || Skipped(*e)) continue;
@@ -212,6 +214,8 @@ Extents MeasureDrawing(DrawingDatabase& db) {
         u.maxX = std::max(u.maxX, x.maxX);
         u.maxY = std::max(u.maxY, x.maxY);
     }
+    // A sheet is framed by its paper.
+    if (db.hasSheetFrame) return db.sheetFrame;
     if (!(u.maxX - u.minX <= 9999999999.0) || !(u.maxY - u.minY <= 9999999999.0) || u.maxX < u.minX ||
         u.maxY < u.minY) {
         u = {-0.1, -0.1, 0.1, 0.1};  // nothing to measure

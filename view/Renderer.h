@@ -22,7 +22,8 @@ std::unique_ptr<Bitmap> RenderDrawing(DrawingDatabase& drawing, int w, int h, bo
 // The renderer's first pass over the drawing, without a context (entities
 // that measure themselves while drawing do so), and the frame it gives: the
 // union of the extents of the entities drawn, a default box when there is
-// nothing to measure or a box around a lone point, grown by a 5% margin.
+// nothing to measure or a box around a lone point, grown by a 5% margin;
+// for a sheet shown with its paper (view/LayoutView.h), the paper.
 Extents MeasureDrawing(DrawingDatabase& drawing);
 
 // The image size the options give for a framed box of this aspect
