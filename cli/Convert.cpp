@@ -297,6 +297,7 @@ ConvertResult DrawOne(DrawingDatabase& db, const OutputTarget& target, const Ren
     bool keepRatio = false;
     if (!ImageSize(db, s, width, height, keepRatio, result)) return Failed(result, noFont);
     std::unique_ptr<Bitmap> image = RenderDrawing(db, width, height, keepRatio);
+    result.drawnInPart = !db.cutShort.empty();
     if (!image) {
         result = Fail(kExitNoImage, dwg ? "Error generating image from DWG file!" : "Error generating image from DXF file!");
         return Failed(result, noFont);

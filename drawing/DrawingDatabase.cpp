@@ -38,12 +38,15 @@ void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
     layers.clear();
     entities.clear();
     linePatterns.Clear();
+    notes.Clear();
+    pointStyle = PointStyle{};
     layouts.clear();
     modelSpace.clear();
     shownLayout = -1;
     hasSheetFrame = false;
     paperLineTypeScale = true;
     lineWeightDisplay = false;
+    cutShort.clear();
     // Give a very large previous drawing's memory back rather than keeping it
     // until the end of the process.
     if (entities.capacity() > 4096) std::vector<EntityPtr>().swap(entities);

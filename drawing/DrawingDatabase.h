@@ -2,9 +2,11 @@
 // Each conversion owns one; nothing of it is shared between conversions.
 #pragma once
 
+#include "drawing/ConversionNotes.h"
 #include "drawing/Layout.h"
 #include "render/LinePattern.h"
 #include "entities/DimStyleRecord.h"
+#include "entities/PointStyle.h"
 #include "entities/mmObject.h"
 #include "entities/ReaderText.h"
 #include "drawing/TextStyle.h"
@@ -90,6 +92,10 @@ public:
     ViewTransform view;
     // Dash patterns of the line types entities are drawn in.
     LinePatternTable linePatterns;
+    // $PDMODE and $PDSIZE.
+    PointStyle pointStyle;
+    // What the conversion refused or adjusted (--info lists them).
+    ConversionNotes notes;
 
     // The layouts in tab order, the model tab first (none when the file
     // names none and has no paper space).
@@ -105,5 +111,8 @@ public:
     // $LWDISPLAY: lineweights shown in model space.
     bool paperLineTypeScale = true;
     bool lineWeightDisplay = false;
+    // The entities (indexes into `entities`) the work budget of the last
+    // draw loop stopped before they had drawn all they hold.
+    std::vector<size_t> cutShort;
 };
 

@@ -23,6 +23,7 @@
 #include "entities/mmCircle.h"
 #include "entities/mmDimension.h"
 #include "entities/mmEllipse.h"
+#include "entities/mmMesh.h"
 #include "entities/mmHatch.h"
 #include "entities/ImageBoundary.h"
 #include "entities/mmLeader.h"
@@ -301,6 +302,73 @@ EntityPtr MakePolyline2D(DwgConversion& cv, const DwgObject& object, const DwgPo
     return e;
 }
 
+// The vertex objects of a polyline, in order: those it owns (R2004 on), or
+// the objects from its first vertex to its last (before), while they are of
+// the vertex types given.
+template <class F>
+void ForEachVertexObject(DwgConversion& cv, const DwgObject& object, const DwgPolylineData& d,
+                         std::initializer_list<uint32_t> types, F&& visit) {
+    auto isVertex = [&](const DwgObject& o) {
+        for (uint32_t t : types)
+            if (o.type == t) return true;
+        return false;
+    };
+    if (d.ownedCount == 0) {
+        const DwgObject* first = Target(d.firstVertex);
+        const DwgObject* last = Target(d.lastVertex);
+        if (!first || !isVertex(*first)) return;
+        const DwgFile& file = *object.file;
+        for (size_t i = first->index; i < file.objects.size() && cv.WalkStep(); ++i) {
+            const DwgObject& o = *file.objects[i];
+            if (!isVertex(o)) break;
+            visit(o);
+            if (&o == last) break;
+        }
+    } else {
+        for (const DwgHandleRef* r : d.owned)
+            if (const DwgObject* o = Target(r); o && isVertex(*o)) visit(*o);
+    }
+}
+
+// A polyface (29) or polygon mesh (30): its visible edges in plan.
+EntityPtr MakeDwgMesh(DwgConversion& cv, const DwgObject& object, const DwgPolylineData& d, const mmObject& proto) {
+    std::vector<Vertex2> points;
+    std::shared_ptr<mmMesh> mesh;
+    if (object.type == 29) {
+        std::vector<MeshFace> faces;
+        ForEachVertexObject(cv, object, d, {13, 14}, [&](const DwgObject& o) {
+            if (const auto* v = o.As<DwgVertexData>()) points.push_back(Vertex2{v->point.x, v->point.y});
+            if (const auto* f = o.As<DwgFaceRecordData>()) {
+                MeshFace face;
+                for (int k = 0; k < 4; ++k) face.index[k] = f->index[k];
+                faces.push_back(face);
+            }
+        });
+        size_t refused = 0;
+        mesh = MakePolyfaceMesh(points, faces, refused);
+        if (refused) cv.db.notes.Note(kMeshFacesRefusedNote);
+    } else {
+        PolygonMeshPoints grid;
+        ForEachVertexObject(cv, object, d, {12}, [&](const DwgObject& o) {
+            if (const auto* v = o.As<DwgVertexData>()) grid.Add(v->flags, v->point.x, v->point.y);
+        });
+        grid.m = d.countM;
+        grid.n = d.countN;
+        grid.densityM = d.densityM;
+        grid.densityN = d.densityN;
+        grid.smoothed = (d.flags & 4) != 0;
+        grid.closedM = (d.flags & 1) != 0;
+        grid.closedN = (d.flags & 32) != 0;
+        mesh = MakePolygonMesh(grid);
+    }
+    if (!mesh) {
+        cv.db.notes.NotDrawn(object.type == 29 ? "POLYLINE (polyface mesh)" : "POLYLINE (polygon mesh)");
+        return nullptr;
+    }
+    mesh->CopyCommonProperties(proto);
+    return mesh;
+}
+
 EntityPtr MakeLwPolyline(const DwgLwPolylineData& d, const mmObject& proto) {
     ObjectCoordinates ocs;
     if (d.flags & 1) ocs.Set(d.normal.x, d.normal.y, d.normal.z);
@@ -346,10 +414,15 @@ EntityPtr MakeSpline(const DwgSplineData& d, const mmObject& proto) {
     return e;
 }
 
-EntityPtr MakeDwgEllipse(const DwgEllipseData& d, const mmObject& proto) {
+EntityPtr MakeDwgEllipse(const DwgEllipseData& d, const mmObject& proto, ConversionNotes& notes) {
+    bool normalised = false;
     auto e = MakeEllipse(d.center.x, d.center.y, d.majorAxis.x, d.majorAxis.y, d.majorAxis.z, d.extrusion.x,
-                         d.extrusion.y, d.extrusion.z, d.axisRatio, d.startAngle, d.endAngle);
-    if (!e) return nullptr;
+                         d.extrusion.y, d.extrusion.z, d.axisRatio, d.startAngle, d.endAngle, &normalised);
+    if (!e) {
+        notes.NotDrawn("ELLIPSE");
+        return nullptr;
+    }
+    if (normalised) notes.Note(kEllipseNormalisedNote);
     e->CopyCommonProperties(proto);
     return e;
 }
@@ -755,11 +828,21 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
     case 77:
         if (auto* d = object.As<DwgLwPolylineData>()) e = MakeLwPolyline(*d, proto);
         break;
+    case 29: case 30:
+        if (auto* d = object.As<DwgPolylineData>()) e = MakeDwgMesh(cv, object, *d, proto);
+        break;
+    case 28:
+        if (auto* d = object.As<DwgFace3DData>()) {
+            Vertex2 corners[4];
+            for (int k = 0; k < 4; ++k) corners[k] = Vertex2{d->corners[k].x, d->corners[k].y};
+            if ((e = MakeFaceEdges(corners, d->invisible & 15))) e->CopyCommonProperties(proto);
+        }
+        break;
     case 36:
         if (auto* d = object.As<DwgSplineData>()) e = MakeSpline(*d, proto);
         break;
     case 35:
-        if (auto* d = object.As<DwgEllipseData>()) e = MakeDwgEllipse(*d, proto);
+        if (auto* d = object.As<DwgEllipseData>()) e = MakeDwgEllipse(*d, proto, cv.db.notes);
         break;
     case 40: case 41:  // not drawn inside blocks
         if (auto* d = object.As<DwgRayData>(); d && !block)
@@ -878,7 +961,10 @@ std::vector<const Record*> TableRecords(const DwgHandleRef* controlRef) {
 
 // The line types into the conversion's table, with the drawing's scale.
 void ConvertLineTypes(DwgConversion& cv, const DwgFile& file) {
-    if (file.header.decoded) cv.lineTypes.SetDrawingScale(file.header.lineTypeScale);
+    if (file.header.decoded) {
+        cv.lineTypes.SetDrawingScale(file.header.lineTypeScale);
+        cv.db.pointStyle = PointStyle::FromHeader(file.header.pointMode, file.header.pointSize);
+    }
     for (const DwgLineType* l : TableRecords<DwgLineType>(file.header.LineTypeControl()))
         if (l->dashesRead) cv.lineTypes.Add(l->name, l->dashes);
 }
@@ -1035,7 +1121,8 @@ void ConvertBlocks(DwgConversion& cv, const DwgFile& file) {
 bool DwgEntityTypeDrawn(const DwgFile&, uint32_t type) {
     switch (type) {
     case 1: case 2: case 7: case 8: case 15: case 17: case 18: case 19: case 20: case 21: case 22: case 23:
-    case 24: case 25: case 26: case 27: case 31: case 32: case 35: case 36: case 40: case 41: case 44: case 45: case 77: case 78:
+    case 24: case 25: case 26: case 27: case 28: case 29: case 30: case 31: case 32: case 35: case 36: case 40: case 41:
+    case 44: case 45: case 77: case 78:
     case 47: case kDwgTypeImage: case kDwgTypeWipeout: case kDwgTypeMultiLeader: case kDwgTypeTable:
         return true;
     default:

@@ -189,6 +189,49 @@ bool DecodePolyline3DFields(DwgBitStream& s, DwgPolylineData& d) {
     return true;
 }
 
+bool DecodePolyfaceFields(DwgBitStream& s, DwgPolylineData& d) {
+    d.countM = s.ReadBS();  // vertices
+    d.countN = s.ReadBS();  // faces
+    if (R2004Plus(s)) d.ownedCount = s.ReadBL();
+    return true;
+}
+
+bool DecodePolygonMeshFields(DwgBitStream& s, DwgPolylineData& d) {
+    d.flags = s.ReadBS();
+    d.curveType = s.ReadBS();
+    d.countM = s.ReadBS();
+    d.countN = s.ReadBS();
+    d.densityM = s.ReadBS();
+    d.densityN = s.ReadBS();
+    if (R2004Plus(s)) d.ownedCount = s.ReadBL();
+    return true;
+}
+
+bool DecodeFaceRecordFields(DwgBitStream& s, DwgFaceRecordData& d) {
+    for (int16_t& i : d.index) i = int16_t(s.ReadBS());
+    return true;
+}
+
+bool DecodeFace3DFields(DwgBitStream& s, DwgFace3DData& d) {
+    if (!R2000Plus(s)) {
+        for (DwgPoint3& c : d.corners) Read3(s, c);
+        d.invisible = s.ReadBS();
+        return true;
+    }
+    const bool noFlags = s.ReadB();
+    const bool zIsZero = s.ReadB();
+    d.corners[0].x = s.ReadRD();
+    d.corners[0].y = s.ReadRD();
+    if (!zIsZero) d.corners[0].z = s.ReadRD();
+    for (int k = 1; k < 4; ++k) {
+        d.corners[k].x = s.ReadDD(d.corners[k - 1].x);
+        d.corners[k].y = s.ReadDD(d.corners[k - 1].y);
+        d.corners[k].z = s.ReadDD(d.corners[k - 1].z);
+    }
+    if (!noFlags) d.invisible = s.ReadBS();
+    return true;
+}
+
 bool DecodePolylineRefs(const DwgBitStream& s, const DwgRefReader& ref, DwgPolylineData& d) {
     if (!R2004Plus(s)) {
         d.firstVertex = ref();
@@ -816,7 +859,11 @@ DwgTypeDecoder FindDwgEntityTypeDecoder(uint32_t type) {
     case 7: return DecodeInsert;
     case 8: return DecodeMInsert;
     case 10: return DecodeSimple<DwgVertexData, DecodeVertex2DFields>;
-    case 11: return DecodeSimple<DwgVertexData, DecodeVertex3DFields>;
+    case 11: case 12: case 13: return DecodeSimple<DwgVertexData, DecodeVertex3DFields>;
+    case 14: return DecodeSimple<DwgFaceRecordData, DecodeFaceRecordFields>;
+    case 28: return DecodeSimple<DwgFace3DData, DecodeFace3DFields>;
+    case 29: return DecodePolyline<DecodePolyfaceFields>;
+    case 30: return DecodePolyline<DecodePolygonMeshFields>;
     case 15: return DecodePolyline<DecodePolyline2DFields>;
     case 16: return DecodePolyline<DecodePolyline3DFields>;
     case 17: return DecodeSimple<DwgArcData, DecodeArcFields>;

@@ -144,6 +144,7 @@ struct DxfInsertRecord {
 
 struct DxfFaceRecord {
     DxfPoint corner[4];  // 10..13 / 20..23 / 30..33, 0.0 when absent
+    int32_t invisible = 0;  // 70: bit k hides the edge from corner k to the next
 };
 
 struct DxfViewportRecord {
@@ -186,11 +187,15 @@ struct DxfPolylineVertex {
     double x = 0, y = 0, z = 0;
     double bulge = 0;                     // 42, of the segment that starts here
     double startWidth = 0, endWidth = 0;  // 40, 41 (POLYLINE: its 40, 41 when absent; LWPOLYLINE: 43)
+    uint16_t flags = 0;                   // VERTEX 70: 128 with 64 a mesh point, 128 alone a face record
+    int32_t face[4] = {0, 0, 0, 0};       // VERTEX 71..74 of a face record
 };
 
 // POLYLINE (with its VERTEX records) and LWPOLYLINE.
 struct DxfPolylineRecord {
-    uint16_t flags = 0;  // 70; bit 0 closed
+    uint16_t flags = 0;  // 70; bit 0 closed (in M for a mesh), 16 polygon mesh, 32 closed in N, 64 polyface
+    int32_t meshM = 0, meshN = 0;  // 71, 72: a polygon mesh's vertex counts
+    int32_t densityM = 0, densityN = 0;  // 73, 74: those of its smoothed surface
     bool hasWidths = false;  // some vertex has a width
     DxfPoint extrusion{0, 0, 1};  // 210/220/230
     double elevation = 0;         // LWPOLYLINE 38, POLYLINE the z of its 10/20/30
