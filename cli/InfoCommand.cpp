@@ -5,6 +5,7 @@
 #include "cli/DxfHeader.h"
 #include "cli/InputKind.h"
 #include "cli/JsonText.h"
+#include "entities/ReaderText.h"
 #include "drawing/DrawingDatabase.h"
 #include "dwg/DwgConvert.h"
 #include "dwg/DwgEntities.h"
@@ -192,7 +193,7 @@ void TakeConversionNotes(const DrawingDatabase& db, InfoFacts& f) {
 void GatherLayouts(const DrawingDatabase& db, InfoFacts& f) {
     for (const Layout& l : db.layouts) {
         InfoFacts::LayoutFact x;
-        x.name = Narrow(l.name);
+        x.name = CodePointsToUtf8(std::u32string(l.name.begin(), l.name.end()));
         x.tabOrder = l.tabOrder;
         x.model = l.model;
         x.hasPaper = !l.model && l.paperWidth > 0 && l.paperHeight > 0;

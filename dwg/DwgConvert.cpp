@@ -11,6 +11,7 @@
 #include "entities/ReaderText.h"
 #include "drawing/TextStyle.h"
 #include "dwg/DwgEntities.h"
+#include "dwg/DwgLayout.h"
 #include "dwg/DwgMLineStyle.h"
 #include "dwg/DwgMultiLeader.h"
 #include "dwg/DwgSortEntsTable.h"
@@ -20,6 +21,7 @@
 #include "entities/mmArc.h"
 #include "entities/mmBlock.h"
 #include "entities/mmBlockRef.h"
+#include "entities/mmViewport.h"
 #include "entities/mmCircle.h"
 #include "entities/mmDimension.h"
 #include "entities/mmEllipse.h"
@@ -798,10 +800,41 @@ EntityPtr MakeMultiLeader(DwgConversion& cv, const DwgMultiLeaderData& d, int32_
 
 // Converts one object into an entity appended to `block`, or to model space
 // when `block` is null. Objects of types that are not drawn are passed over.
-void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::shared_ptr<mmBlock>& block) {
+// A viewport of a sheet: its rectangle, its outline shown as its layer
+// says, and from R2000 on its view (frozen layers by the converted layer of
+// their name; the clipping entity is joined by the layout).
+EntityPtr MakeViewport(const DwgConversion& cv, const DwgViewportData& d, const mmObject& proto) {
+    auto vp = std::make_shared<mmViewport>();
+    vp->CopyCommonProperties(proto);
+    vp->outlineShown = proto.visible != 0;
+    vp->visible = 1;
+    vp->showsModel = d.hasView && (d.statusFlags & 0x20000) == 0;
+    ViewportView& v = vp->view;
+    v.centerX = d.viewCenter.x;
+    v.centerY = d.viewCenter.y;
+    v.height = d.viewHeight;
+    v.targetX = d.target.x;
+    v.targetY = d.target.y;
+    v.twist = Degrees(d.twist);
+    v.plan = d.direction.x == 0 && d.direction.y == 0 && d.direction.z > 0;
+    for (const DwgHandleRef* ref : d.frozenLayers)
+        if (const DwgLayer* layer = TargetAs<DwgLayer>(ref)) {
+            const auto found = cv.layers.find(WideName(layer->name));
+            if (found != cv.layers.end() && found->second) v.frozenLayers.push_back(found->second->number);
+        }
+    std::sort(v.frozenLayers.begin(), v.frozenLayers.end());
+    v.frozenLayers.erase(std::unique(v.frozenLayers.begin(), v.frozenLayers.end()), v.frozenLayers.end());
+    vp->SetRectangle(d.center.x, d.center.y, d.width, d.height);
+    return vp;
+}
+
+EntityPtr ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::shared_ptr<mmBlock>& block,
+                           std::vector<EntityPtr>* paper = nullptr) {
     const GlyphCache& glyphs = cv.db.glyphs;
-    if (object.kind != kDwgEntity || !object.entity || !object.entity->typeData) return;
-    if (!DwgEntityTypeDrawn(*object.file, object.type)) return;
+    if (object.kind != kDwgEntity || !object.entity || !object.entity->typeData) return nullptr;
+    // Viewports are drawn on sheets only.
+    const bool viewport = object.type == 34 && paper;
+    if (!viewport && !DwgEntityTypeDrawn(*object.file, object.type)) return nullptr;
     mmObject proto = Prototype(cv, object);
     // Inside a block an entity on layer 0 takes the layer of the reference
     // that places it: its own layer hides nothing.
@@ -810,6 +843,9 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
             if (layer->name == "0") proto.visible = 1;
     EntityPtr e;
     switch (object.type) {
+    case 34:
+        if (auto* d = object.As<DwgViewportData>()) e = MakeViewport(cv, *d, proto);
+        break;
     case 19:
         if (auto* d = object.As<DwgLineData>()) e = MakeLine(*d, proto);
         break;
@@ -901,13 +937,16 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
         if (auto* d = object.As<DwgDimensionData>()) e = MakeDimension(cv, object, *d, proto, glyphs);
         break;
     }
-    if (!e) return;
-    if (block) {
+    if (!e) return nullptr;
+    if (paper) {
+        paper->push_back(e);
+    } else if (block) {
         block->AddEntity(e);
     } else {
         cv.db.AppendEntity(e);
         ++cv.db.entityCounter;
     }
+    return e;
 }
 
 void ConvertDimStyles(DwgConversion& cv, const DwgFile& file) {
@@ -1039,6 +1078,31 @@ bool IsSelfInsert(const DwgObject& o, const DwgHandleRef* entry) {
     return d && d->blockHeader && entry && d->blockHeader->absolute == entry->absolute;
 }
 
+// The entities a block record owns, in file order: from R2004 on its owned
+// handles, before the run from its first to its last entity. The walks share
+// the conversion's budget.
+void BlockMembers(DwgConversion& cv, const DwgFile& file, const DwgBlockRecord& record,
+                  std::vector<const DwgObject*>& members) {
+    const DwgBlockRecord* rec = &record;
+    members.clear();
+    if (file.release < kDwgR2004) {
+        const DwgObject* first = Target(rec->firstEntity);
+        const DwgObject* last = Target(rec->lastEntity);
+        if (first) {
+            for (size_t i = first->index; i < file.objects.size() && cv.WalkStep(); ++i) {
+                const DwgObject& e = *file.objects[i];
+                members.push_back(&e);
+                if (&e == last) break;
+            }
+        }
+    } else {
+        // The owned handles may all name one entity: they share the walks' budget.
+        const size_t n = std::min<size_t>(rec->ownedObjectCount, rec->ownedObjects.size());
+        for (size_t i = 0; i < n && cv.WalkStep(); ++i)
+            if (const DwgObject* e = Target(rec->ownedObjects[i])) members.push_back(e);
+    }
+}
+
 void ConvertBlocks(DwgConversion& cv, const DwgFile& file) {
     DrawingDatabase& db = cv.db;
     const DwgBlockControl* control = TargetAs<DwgBlockControl>(file.header.BlockControl());
@@ -1077,23 +1141,7 @@ void ConvertBlocks(DwgConversion& cv, const DwgFile& file) {
         auto block = std::make_shared<mmBlock>(BlockName(*o, rec->name, rec->anonymous),
                                                uint32_t(db.blockCounter++),
                                                rec->baseX, rec->baseY);
-        members.clear();
-        if (file.release < kDwgR2004) {
-            const DwgObject* first = Target(rec->firstEntity);
-            const DwgObject* last = Target(rec->lastEntity);
-            if (first) {
-                for (size_t i = first->index; i < file.objects.size() && cv.WalkStep(); ++i) {
-                    const DwgObject& e = *file.objects[i];
-                    members.push_back(&e);
-                    if (&e == last) break;
-                }
-            }
-        } else {
-            // The owned handles may all name one entity: they share the walks' budget.
-            const size_t n = std::min<size_t>(rec->ownedObjectCount, rec->ownedObjects.size());
-            for (size_t i = 0; i < n && cv.WalkStep(); ++i)
-                if (const DwgObject* e = Target(rec->ownedObjects[i])) members.push_back(e);
-        }
+        BlockMembers(cv, file, *rec, members);
         // A block with a draw order table draws its entities by their sort
         // handles (their own handle when the table has none for them), so
         // that a wipeout meant to lie under the block's lines does not hide them.
@@ -1114,6 +1162,91 @@ void ConvertBlocks(DwgConversion& cv, const DwgFile& file) {
             if (!IsSelfInsert(*e, entry)) ConvertDwgEntity(cv, *e, block);
         if (!block->entities.empty()) db.AddBlock(block);
     }
+}
+
+// One layout per LAYOUT object, with the entities of its block record
+// converted into it: those of the active paper space (entity mode 1) from
+// the whole file, those of the others from the record's entities. Each
+// record is converted once; the overall viewport is left out.
+void ConvertLayouts(DwgConversion& cv, const DwgFile& file) {
+    const DwgBlockControl* control = TargetAs<DwgBlockControl>(file.header.BlockControl());
+    const DwgObject* modelRecord = control ? Target(control->modelSpace) : nullptr;
+    const DwgObject* activePaper = control ? Target(control->paperSpace) : nullptr;
+    std::vector<Layout> layouts;
+    std::unordered_set<const DwgObject*> converted;
+    std::vector<const DwgObject*> members;
+    for (const auto& o : file.objects) {
+        if (o->type != 82 || o->kind != kDwgNonGraphical) continue;
+        const DwgLayout* d = o->As<DwgLayout>();
+        if (!d || !d->read) continue;
+        Layout l;
+        l.name = LayoutName(cv.db.texts.Decode(d->name));
+        l.tabOrder = int32_t(std::min<uint32_t>(d->tabOrder, 1u << 30));
+        l.paperWidth = d->paperWidth;
+        l.paperHeight = d->paperHeight;
+        l.marginLeft = d->marginLeft;
+        l.marginBottom = d->marginBottom;
+        l.marginRight = d->marginRight;
+        l.marginTop = d->marginTop;
+        l.rotation = d->rotation;
+        l.inches = d->paperUnits == 0;
+        l.originX = d->originX;
+        l.originY = d->originY;
+        l.scaleNumerator = d->scaleNumerator;
+        l.scaleDenominator = d->scaleDenominator;
+        l.hasLimits = true;
+        l.limits = {d->limitsMin[0], d->limitsMin[1], d->limitsMax[0], d->limitsMax[1]};
+        l.hasExtents = d->extentsMin[0] <= d->extentsMax[0] && d->extentsMin[1] <= d->extentsMax[1];
+        l.extents = {d->extentsMin[0], d->extentsMin[1], d->extentsMax[0], d->extentsMax[1]};
+        const DwgObject* record = Target(d->blockRecord);
+        const DwgBlockRecord* rec = record ? record->As<DwgBlockRecord>() : nullptr;
+        if (record && record == modelRecord) {
+            l.model = true;
+        } else if (!rec || !converted.insert(record).second) {
+            l.blockMissing = true;
+        } else {
+            members.clear();
+            if (record == activePaper) {
+                for (const auto& e : file.objects)
+                    if (e->kind == kDwgEntity && e->entity && e->entity->entityMode == 1) members.push_back(e.get());
+            } else {
+                BlockMembers(cv, file, *rec, members);
+            }
+            // The attributes of the sheet's block references show their
+            // values beside them, as in model space.
+            std::unordered_set<const DwgObject*> inserts;
+            for (const DwgObject* e : members)
+                if (e->type == 7) inserts.insert(e);
+            if (!inserts.empty())
+                for (const auto& a : file.objects)
+                    if (a->type == 2 && a->entity && inserts.count(Target(a->entity->owner))) members.push_back(a.get());
+            std::unordered_map<const DwgObject*, EntityPtr> made;
+            std::vector<std::pair<std::shared_ptr<mmViewport>, const DwgObject*>> clipped;
+            for (const DwgObject* e : members) {
+                if (e->entity && e->entity->invisibility != 0) continue;
+                EntityPtr entity = ConvertDwgEntity(cv, *e, nullptr, &l.entities);
+                if (!entity) continue;
+                made.emplace(e, entity);
+                if (entity->type == TypeCode::Viewport)
+                    if (const DwgViewportData* v = e->As<DwgViewportData>())
+                        if (const DwgObject* clip = Target(v->clipBoundary))
+                            clipped.push_back({std::static_pointer_cast<mmViewport>(entity), clip});
+            }
+            // A viewport is clipped by the outline of another entity of its sheet.
+            for (auto& [vp, clip] : clipped) {
+                const auto found = made.find(clip);
+                if (found == made.end() || found->second->type == TypeCode::Viewport) continue;
+                vp->view.clip = found->second;
+                vp->outlineShown = false;
+            }
+            DropOverallViewport(l.entities);
+        }
+        CountViewports(l);
+        layouts.push_back(std::move(l));
+        if (layouts.size() >= (1u << 16)) break;
+    }
+    SortLayouts(layouts);
+    cv.db.layouts = std::move(layouts);
 }
 
 }  // namespace
@@ -1164,4 +1297,5 @@ void ConvertDwgDrawing(const DwgFile& file, DrawingDatabase& db) {
     // A drawing laid out wholly in paper space would otherwise give an empty
     // image: its paper space entities stand in for the empty model space.
     if (db.entities.empty()) space(1);
+    ConvertLayouts(cv, file);
 }

@@ -4,6 +4,7 @@
 #include "dwg/DwgEntityDecoders.h"
 #include "dwg/DwgMLineStyle.h"
 #include "dwg/DwgMultiLeader.h"
+#include "dwg/DwgLayout.h"
 #include "dwg/DwgSortEntsTable.h"
 #include "dwg/DwgTableObjects.h"
 
@@ -49,6 +50,7 @@ DwgTypeDecoder FindDwgTypeDecoder(uint32_t type) {
     case 68: return DecodeDwgDimStyleControl;
     case 69: return DecodeDwgDimStyle;
     case 73: return DecodeDwgMLineStyle;
+    case 82: return DecodeDwgLayout;
     case kDwgTypeSortEntsTable: return DecodeDwgSortEntsTable;
     default: return FindDwgEntityDecoder(type);
     }
