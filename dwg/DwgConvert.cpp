@@ -415,8 +415,10 @@ EntityPtr MakeText(const DwgTextData& d, const mmObject& proto, DrawingDatabase&
 EntityPtr MakeMText(const DwgMTextData& d, const mmObject& proto, DrawingDatabase& db) {
     const uint16_t face = DwgStyleFace(d.style, db);
     const GlyphCache& glyphs = db.FaceGlyphs(face);
+    const TextFaceResolver faces = db.FaceResolver(face);
     auto e = std::make_shared<mmMText>(
-        WrapText(DrawnTextFromBytes(d.text, TextKind::Paragraphs, db.texts), glyphs, d.textHeight, 1.0, d.rectWidth),
+        WrapText(DrawnTextFromBytes(d.text, TextKind::Paragraphs, db.texts, &faces), glyphs, d.textHeight, 1.0,
+                 d.rectWidth),
         glyphs);
     e->face = face;
     e->CopyCommonProperties(proto);
