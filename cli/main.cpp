@@ -78,11 +78,22 @@ int main(int argc, char** argv) {
     if (batch.verbose && batch.quiet) return Usage("give either -v or -q, not both");
     if ((o.json || o.jsonLines) && !o.info) return Usage("--json and --json-lines go with --info");
     if (o.json && o.jsonLines) return Usage("give either --json or --json-lines, not both");
+    if (!o.font.empty()) {
+        std::FILE* f = std::fopen(o.font.c_str(), "rb");
+        if (!f) return Usage("--font " + o.font + ": cannot be read");
+        std::fclose(f);
+        s.fonts.mainFile = o.font;
+    }
+    if (!o.fontMap.empty()) {
+        std::string problem;
+        if (!ReadFontMapFile(o.fontMap, s.fonts.map, problem)) return Usage("--font-map " + o.fontMap + ": " + problem);
+    }
 
     std::vector<std::string>& inputs = o.inputs;
     if (o.info) {
         if (inputs.empty()) return Usage("--info takes one or more INPUTs");
-        return Finish(RunInfo(inputs, stdout, o.json ? InfoForm::Json : o.jsonLines ? InfoForm::JsonLines : InfoForm::Text));
+        const InfoForm form = o.json ? InfoForm::Json : o.jsonLines ? InfoForm::JsonLines : InfoForm::Text;
+        return Finish(RunInfo(inputs, stdout, form, &s.fonts));
     }
     if (o.thumbnail) {
         // plotvane --thumbnail SIZE INPUT OUTPUT, as a file manager runs it.
