@@ -44,6 +44,8 @@ struct ConvertResult {
     int code = 0;         // an ExitCode
     std::string message;  // for the user, when code is not 0
     bool noFont = false;
+    // The image was made, but the work budget stopped some entities short.
+    bool drawnInPart = false;
     uint64_t bytes = 0;   // the size of what was written
 };
 

@@ -4,6 +4,7 @@
 #include "cli/DxfHeader.h"
 #include "cli/InputKind.h"
 #include "cli/JsonText.h"
+#include "entities/ReaderText.h"
 #include "drawing/DrawingDatabase.h"
 #include "dwg/DwgConvert.h"
 #include "dwg/DwgEntities.h"
@@ -16,6 +17,7 @@
 #include "dxf/DxfEntityRecords.h"
 #include "dxf/DxfReader.h"
 #include "entities/mmBlock.h"
+#include "entities/mmSpline.h"
 #include "platform/PathText.h"
 #include "plugin/ConversionDriver.h"
 #include "view/Renderer.h"
@@ -58,6 +60,8 @@ const char* EntityTypeName(uint32_t code) {
     case TypeCode::MultiLeader: return "MULTILEADER";
     case TypeCode::Wipeout: return "WIPEOUT";
     case TypeCode::MLine: return "MLINE";
+    case TypeCode::Ellipse: return "ELLIPSE";
+    case TypeCode::Mesh: return "MESH";
     default: return "OBJECT";
     }
 }
@@ -106,6 +110,10 @@ struct InfoFacts {
     Extents extents{0, 0, 0, 0};
     std::string units = "unknown";
     std::map<std::string, size_t> notDrawn;
+    // What the conversion changed from what the file stored, counted.
+    std::map<std::string, size_t> adjusted;
+    // The entities the work budget stopped short, by kind.
+    std::map<std::string, size_t> drawnInPart;
     // DWG: what the conversion draws, counted by kind as for a DXF file, so
     // that the two forms of one drawing compare line by line.
     bool hasDrawn = false;
@@ -121,6 +129,14 @@ void PrintCounts(std::FILE* out, const std::map<std::string, size_t>& counts) {
 // renderer measures them), without the image's margin.
 void MeasureExtents(DrawingDatabase& db, InfoFacts& f) {
     MeasureDrawing(db);
+    for (size_t i : db.cutShort) ++f.drawnInPart[EntityTypeName(db.entities[i]->type)];
+    // A spline whose knots and order no curve fits is drawn as its control
+    // polygon at most: the curve itself is not drawn.
+    for (const EntityPtr& e : db.entities)
+        if (e && e->type == TypeCode::Spline) {
+            const auto& spline = static_cast<const mmSpline&>(*e);
+            if (!spline.controls.empty() && spline.DrawOrder() == 0) ++f.notDrawn["SPLINE (cannot be evaluated)"];
+        }
     Extents u{kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
     bool any = false;
     for (const EntityPtr& e : db.entities) {
@@ -137,13 +153,20 @@ void MeasureExtents(DrawingDatabase& db, InfoFacts& f) {
     if (any) f.extents = u;
 }
 
+// The entities the conversion refused join those not drawn; what it
+// adjusted is listed apart.
+void TakeConversionNotes(const DrawingDatabase& db, InfoFacts& f) {
+    for (const auto& [kind, count] : db.notes.NotDrawnCounts()) f.notDrawn[kind] += count;
+    for (const auto& [text, count] : db.notes.NoteCounts()) f.adjusted[text] += count;
+}
+
 // The layouts of a drawing read: name, tab order, paper, entities and
 // viewports (those that look along anything but the z axis are drawn as
 // their plan).
 void GatherLayouts(const DrawingDatabase& db, InfoFacts& f) {
     for (const Layout& l : db.layouts) {
         InfoFacts::LayoutFact x;
-        x.name = Narrow(l.name);
+        x.name = CodePointsToUtf8(std::u32string(l.name.begin(), l.name.end()));
         x.tabOrder = l.tabOrder;
         x.model = l.model;
         x.hasPaper = !l.model && l.paperWidth > 0 && l.paperHeight > 0;
@@ -222,6 +245,7 @@ void InfoDxf(const std::string& path, const std::wstring& wide, InfoFacts& f) {
     MeasureExtents(db, f);
     GatherLayouts(db, f);
     DxfKindsNotDrawn(path, f.notDrawn);
+    TakeConversionNotes(db, f);
 }
 
 // Entities are the fixed entity types and the class-based types whose
@@ -338,6 +362,7 @@ void InfoDwg(const std::string& path, const std::wstring& wide, InfoFacts& f) {
     db.ResetDrawing(true, false);
     ConvertDwgDrawing(file, db);
     MeasureExtents(db, f);
+    TakeConversionNotes(db, f);
     GatherLayouts(db, f);
     f.hasDrawn = true;
     f.drawnTotal = db.entities.size();
@@ -364,6 +389,12 @@ void PrintText(const InfoFacts& f, std::FILE* out) {
     std::fprintf(out, "units: %s\n", f.units.c_str());
     std::fprintf(out, "not drawn: %s\n", f.notDrawn.empty() ? "nothing" : "");
     PrintCounts(out, f.notDrawn);
+    if (!f.adjusted.empty()) {
+        std::fprintf(out, "adjusted:\n");
+        PrintCounts(out, f.adjusted);
+    }
+    std::fprintf(out, "drawn in part: %s\n", f.drawnInPart.empty() ? "nothing" : "");
+    PrintCounts(out, f.drawnInPart);
     std::fprintf(out, "%s: %zu%s\n", f.countsName.c_str(), f.total, f.totalNote.c_str());
     PrintCounts(out, f.counts);
     if (f.hasDrawn) {
@@ -485,6 +516,20 @@ void PrintJson(const InfoFacts& f, std::FILE* out) {
             sep = ",";
         }
         j += f.notDrawn.empty() ? "}" : "\n  }";
+        j += ",\n  \"adjusted\": {";
+        sep = "";
+        for (const auto& [text, count] : f.adjusted) {
+            j += sep + std::string("\n    ") + JsonString(text) + ": " + std::to_string(count);
+            sep = ",";
+        }
+        j += f.adjusted.empty() ? "}" : "\n  }";
+        j += ",\n  \"drawn_in_part\": {";
+        sep = "";
+        for (const auto& [name, count] : f.drawnInPart) {
+            j += sep + std::string("\n    ") + JsonString(name) + ": " + std::to_string(count);
+            sep = ",";
+        }
+        j += f.drawnInPart.empty() ? "}" : "\n  }";
     }
     j += "\n}\n";
     std::fputs(j.c_str(), out);

@@ -122,6 +122,11 @@ struct Stacking {
     }
 };
 
+// Points a text's shape gathers before it goes to the canvas: a long text
+// is emitted in pieces between glyphs, so its layout never holds the
+// outlines of all its characters at once.
+constexpr size_t kShapePiecePoints = size_t(1) << 14;
+
 // Hands the shape built so far to the canvas, in its current colour, and
 // empties the buffer for the next. `strokes`: the buffer holds the open
 // strokes of single-stroke glyphs, drawn as lines at the target's pen.
@@ -527,9 +532,9 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
         if (!g) continue;
         double bx0 = 1e300, by0 = 1e300, bx1 = -1e300, by1 = -1e300;  // unrotated box
         // A text too small for its outlines takes each glyph's box instead of
-        // walking its points: when drawing, and when measuring an unrotated
-        // text (where the box gives the same frame).
-        const bool quick = f.boxes && g->hasInk && (boxes || (!drawing && sn == 0 && cs > 0));
+        // walking its points when drawing; measuring an unrotated text of any
+        // size takes the box too (it gives the same frame).
+        const bool quick = g->hasInk && (boxes || (!drawing && sn == 0 && cs > 0));
         if (quick) {
             for (const double gx : {g->inkMinX, g->inkMaxX})
                 for (const double gy : {g->inkMinY, g->inkMaxY}) {
@@ -589,6 +594,7 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
             }
             shape->Close();
         }
+        if (shape && shape->points.size() >= kShapePiecePoints) EmitShape(*target, emit, boxes, shapeStrokes);
         const double a = advanceScale * g->advance;
         const double ax = penSign * cs * a, ay = penSign * sn * a;
         penX += ax;

@@ -70,6 +70,8 @@ bool mmBlockRef::DrawnInBlocks(const mmObject& e) {
     case TypeCode::Wipeout:
     case TypeCode::MultiLeader:
     case TypeCode::MLine:
+    case TypeCode::Point:
+    case TypeCode::Mesh:
         return true;
     default:
         return false;
@@ -85,6 +87,7 @@ void mmBlockRef::Draw(Canvas& canvas, DrawPass& pass, float scale, double origin
                         !vertices.empty() && std::isfinite(vertices[0].x) && std::isfinite(vertices[0].y);
     const bool cycle = block && std::find(pass.active.begin(), pass.active.end(), block) != pass.active.end();
     if (!block || !finite || cycle || int(pass.active.size()) >= DrawPass::kMaxNesting || !pass.WorkLeft()) {
+        if (block && finite && !cycle && !pass.WorkLeft()) pass.cut = true;
         if (outermost) {
             extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
             visible = 0;
@@ -118,8 +121,12 @@ void mmBlockRef::Draw(Canvas& canvas, DrawPass& pass, float scale, double origin
     pass.active.push_back(block);
     auto drawChildren = [&] {
         for (const EntityPtr& child : block->entities) {
-            if (!pass.WorkLeft()) break;
+            if (!pass.WorkLeft()) {
+                pass.cut = true;
+                break;
+            }
             if (!child || !child->visible || !DrawnInBlocks(*child) || child->IsUnbounded()) continue;
+            if (child->type == TypeCode::Point && pass.dimensionBlocks > 0) continue;
             pass.work += 1 + LayoutWork(*child);
             const DrawColor c = ChildDrawColor(child->colorIndex == 0 ? ownRgb : child->rgb, pass.background);
             target.Color(c.r, c.g, c.b);
@@ -135,8 +142,10 @@ void mmBlockRef::Draw(Canvas& canvas, DrawPass& pass, float scale, double origin
     if (!array) {
         drawChildren();
     } else {
-        for (uint32_t r = 0; r < rows && pass.WorkLeft(); ++r)
-            for (uint32_t c = 0; c < columns && pass.WorkLeft(); ++c) {
+        uint32_t r = 0;
+        for (; r < rows && pass.WorkLeft(); ++r) {
+            uint32_t c = 0;
+            for (; c < columns && pass.WorkLeft(); ++c) {
                 ++pass.work;  // each copy costs, however empty its block
                 target.PushMatrix();
                 target.Translate(float(c * columnSpacing), float(r * rowSpacing));
@@ -144,6 +153,9 @@ void mmBlockRef::Draw(Canvas& canvas, DrawPass& pass, float scale, double origin
                 drawChildren();
                 target.PopMatrix();
             }
+            if (c < columns) break;
+        }
+        if (r < rows) pass.cut = true;
     }
     pass.active.pop_back();
     pass.byBlockRgb = outerByBlock;

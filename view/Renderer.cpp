@@ -70,6 +70,7 @@ bool DrawsOnlyGeometry(const mmObject& e) {
     case TypeCode::Ellipse:
     case TypeCode::Solid:
     case TypeCode::Ray:
+    case TypeCode::Mesh:
         return true;
     default:
         return false;
@@ -149,16 +150,21 @@ void DrawLoop(DrawingDatabase& db, Canvas& canvas, bool everyEntity) {
         pass.faces = &db.faces;
         pass.background = db.backgroundValue;
         pass.linePatterns = &db.linePatterns;
+        pass.pointStyle = db.pointStyle;
+        pass.viewHeight = view.height;
         if (db.shownLayout >= 0) pass.modelSpace = &db.modelSpace;
         pass.paperLineTypeScale = db.paperLineTypeScale;
-        for (const EntityPtr& ptr : db.entities) {
-            mmObject* e = ptr.get();
+        db.cutShort.clear();
+        for (size_t i = 0; i < db.entities.size(); ++i) {
+            mmObject* e = db.entities[i].get();
             if (!e || Skipped(*e)) continue;
             if (!everyEntity && DrawsOnlyGeometry(*e)) continue;
             const DrawColor c = EntityDrawColor(e->rgb, db.backgroundValue);
             if (e->visible) {
                 canvas.Color(c.r, c.g, c.b);
+                pass.cut = false;
                 DrawInLineType(*e, canvas, pass, scale, view.originX, view.originY);
+                if (pass.cut) db.cutShort.push_back(i);
             }
         }
     }

@@ -47,5 +47,6 @@ constexpr float ViewShiftY() { return 0.5f; }
 // One run of the draw loop over the drawing: sets up the view's model-view
 // matrix and, unless the view is in its setup-only state, draws the entities
 // into the canvas. everyEntity false is the measuring pass: the entities that
-// only emit geometry (and measure without drawing) are passed over.
+// only emit geometry (and measure without drawing) are passed over. The
+// entities the pass's work budget cut short are left in drawing.cutShort.
 void DrawLoop(DrawingDatabase& drawing, Canvas& canvas, bool everyEntity);
