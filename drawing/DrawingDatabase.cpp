@@ -8,13 +8,25 @@ void DrawingDatabase::ResetDrawing(bool dwg, bool blackBackground) {
     faces.Clear();
     ResetKeepingGlyphs(dwg, blackBackground);
     glyphs.Rebuild(fonts.mainFile);
+    glyphs.LinkFaces(&faces, &glyphs);
+}
+
+uint16_t DrawingDatabase::FontFace(const TextStyleFont& font) {
+    glyphs.LinkFaces(&faces, &glyphs);
+    return faces.Open(ChooseFace(font, fonts.map), fonts.mainFile, glyphs);
+}
+
+TextFaceResolver DrawingDatabase::FaceResolver(uint16_t own) {
+    TextFaceResolver r;
+    r.own = own;
+    r.choose = [this](const TextStyleFont& font) { return FontFace(font); };
+    return r;
 }
 
 uint16_t DrawingDatabase::StyleFace(const std::string& styleName) {
     const auto style = textStyles.find(TextStyleKey(styleName.empty() ? std::string("STANDARD") : styleName));
     if (style == textStyles.end()) return 0;
-    if (style->second.face < 0)
-        style->second.face = faces.Open(ChooseFace(style->second.font, fonts.map), fonts.mainFile);
+    if (style->second.face < 0) style->second.face = FontFace(style->second.font);
     return uint16_t(style->second.face);
 }
 

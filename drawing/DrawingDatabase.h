@@ -99,6 +99,11 @@ public:
     // on first use; 0, the main face, for a style the table lacks.
     uint16_t StyleFace(const std::string& styleName);
     const GlyphCache& FaceGlyphs(uint16_t face) const { return faces.Glyphs(face, glyphs); }
+    // The face index of a font (an MTEXT font code's), opened on first use.
+    uint16_t FontFace(const TextStyleFont& font);
+    // What the readers give DrawnText for an MTEXT text of face `own`; it
+    // refers to this drawing.
+    TextFaceResolver FaceResolver(uint16_t own);
     // How the reader's text bytes decode: the code page the file names
     // (DrawnTextFromBytes takes it); reset to "unnamed" by every reset.
     TextDecoder texts;

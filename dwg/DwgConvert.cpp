@@ -415,8 +415,10 @@ EntityPtr MakeText(const DwgTextData& d, const mmObject& proto, DrawingDatabase&
 EntityPtr MakeMText(const DwgMTextData& d, const mmObject& proto, DrawingDatabase& db) {
     const uint16_t face = DwgStyleFace(d.style, db);
     const GlyphCache& glyphs = db.FaceGlyphs(face);
+    const TextFaceResolver faces = db.FaceResolver(face);
     auto e = std::make_shared<mmMText>(
-        WrapText(DrawnTextFromBytes(d.text, TextKind::Paragraphs, db.texts), glyphs, d.textHeight, 1.0, d.rectWidth),
+        WrapText(DrawnTextFromBytes(d.text, TextKind::Paragraphs, db.texts, &faces), glyphs, d.textHeight, 1.0,
+                 d.rectWidth),
         glyphs);
     e->face = face;
     e->CopyCommonProperties(proto);
@@ -761,8 +763,7 @@ EntityPtr MakeViewport(const DwgConversion& cv, const DwgViewportData& d, const 
     v.plan = d.direction.x == 0 && d.direction.y == 0 && d.direction.z > 0;
     for (const DwgHandleRef* ref : d.frozenLayers)
         if (const DwgLayer* layer = TargetAs<DwgLayer>(ref)) {
-            const auto found = cv.layers.find(WideName(layer->name));
-            if (found != cv.layers.end() && found->second) v.frozenLayers.push_back(found->second->number);
+            if (const LayerRecord* found = cv.db.LayerNamed(layer->name)) v.frozenLayers.push_back(found->number);
         }
     std::sort(v.frozenLayers.begin(), v.frozenLayers.end());
     v.frozenLayers.erase(std::unique(v.frozenLayers.begin(), v.frozenLayers.end()), v.frozenLayers.end());
@@ -773,24 +774,13 @@ EntityPtr MakeViewport(const DwgConversion& cv, const DwgViewportData& d, const 
 EntityPtr ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::shared_ptr<mmBlock>& block,
                            std::vector<EntityPtr>* paper = nullptr) {
     const GlyphCache& glyphs = cv.db.glyphs;
-<<<<<<< HEAD
-    if (object.kind != kDwgEntity || !object.entity || !object.entity->typeData) return;
-    if (!DwgEntityTypeDrawn(*object.file, object.type)) return;
-    FillRawProperties(cv, object);
-    mmObject proto;
-    if (!ResolveEntityProperties(cv.db, cv.raw, block != nullptr, proto)) return;
-=======
     if (object.kind != kDwgEntity || !object.entity || !object.entity->typeData) return nullptr;
     // Viewports are drawn on sheets only.
     const bool viewport = object.type == 34 && paper;
     if (!viewport && !DwgEntityTypeDrawn(*object.file, object.type)) return nullptr;
-    mmObject proto = Prototype(cv, object);
-    // Inside a block an entity on layer 0 takes the layer of the reference
-    // that places it: its own layer hides nothing.
-    if (block)
-        if (const DwgLayer* layer = TargetAs<DwgLayer>(object.entity->layer))
-            if (layer->name == "0") proto.visible = 1;
->>>>>>> main
+    FillRawProperties(cv, object);
+    mmObject proto;
+    if (!ResolveEntityProperties(cv.db, cv.raw, block != nullptr, proto)) return nullptr;
     EntityPtr e;
     switch (object.type) {
     case 34:
