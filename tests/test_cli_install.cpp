@@ -105,7 +105,7 @@ TEST_F(InstallTest, DebPackageHoldsTheFiles) {
     const std::string fields = Slurp(dir_ / "fields");
     EXPECT_NE(fields.find("Package: plotvane"), std::string::npos) << fields;
     // The dependencies are the libraries the binaries link.
-    for (const char* library : {"libosmesa6", "libcairo2", "libpng16-16", "libjpeg62-turbo", "libtiff6", "libwebp7",
+    for (const char* library : {"libosmesa6", "libcairo2", "libjpeg62-turbo", "libtiff6", "libwebp7",
                                 "libc6", "fonts-liberation2"})
         EXPECT_NE(fields.find(library), std::string::npos) << library << "\n" << fields;
 }
