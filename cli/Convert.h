@@ -27,6 +27,8 @@ struct RenderSettings {
     double scaleDenominator = 0;   // --scale 1:N
     int fitBox = 0;                // thumbnails: the long side is at most this
     std::string layout;            // --layout: a layout's name, "all", or "" for model space
+    std::string lineWeights;       // --lineweights on|off; "": as the drawing says
+    std::string colors;            // --colors as-is|mono|gray; "": as-is
     int quality = 90;              // lossy image formats
     PageSize page = PageSize::None;  // vector files
     bool landscape = false;
