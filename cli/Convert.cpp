@@ -246,11 +246,13 @@ ConvertResult ConvertOne(const std::string& input, const OutputTarget& target, c
     const bool dwg = kind.kind == InputKind::Dwg;
 
     DrawingDatabase db;
+    db.fonts = s.fonts;
     db.ResetDrawing(dwg, s.black);
     const bool noFont = !db.glyphs.FontFound();
     result.noFont = noFont;
     SetBackground(db, s);
     if (!ReadInput(db, input, kind, result)) return Failed(result, noFont);
+    result.fontNotes = db.faces.Notes();
     ChooseLayers(db, s);
     SetColors(db, s);
     std::vector<int32_t> chosen;
