@@ -5,6 +5,7 @@
 // nothing of it outlives the pass.
 #pragma once
 
+#include "entities/PointStyle.h"
 #include "render/LinePattern.h"
 #include "entities/mmObject.h"
 #include "render/Canvas.h"
@@ -63,6 +64,13 @@ public:
     // The dash pattern children of line type BYBLOCK take: that of the
     // reference drawing them; -1 (solid) outside any reference.
     int32_t byBlockPattern = -1;
+    // Dimensions drawing their blocks above the current entity: the points
+    // of such a block mark what the dimension measures and are not drawn.
+    int dimensionBlocks = 0;
+    // How the drawing's points are drawn, and the view's height in pixels
+    // (0 when the pass has no view yet) that relative sizes take.
+    PointStyle pointStyle;
+    double viewHeight = 0;
     // The drawing's dash patterns, when it has any.
     const LinePatternTable* linePatterns = nullptr;
     // The dash pattern the entity being drawn strokes its lines in, resolved

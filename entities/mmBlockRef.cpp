@@ -70,6 +70,8 @@ bool mmBlockRef::DrawnInBlocks(const mmObject& e) {
     case TypeCode::Wipeout:
     case TypeCode::MultiLeader:
     case TypeCode::MLine:
+    case TypeCode::Point:
+    case TypeCode::Mesh:
         return true;
     default:
         return false;
@@ -124,6 +126,7 @@ void mmBlockRef::Draw(Canvas& canvas, DrawPass& pass, float scale, double origin
                 break;
             }
             if (!child || !child->visible || !DrawnInBlocks(*child) || child->IsUnbounded()) continue;
+            if (child->type == TypeCode::Point && pass.dimensionBlocks > 0) continue;
             pass.work += 1 + LayoutWork(*child);
             const DrawColor c = ChildDrawColor(child->colorIndex == 0 ? ownRgb : child->rgb, pass.background);
             target.Color(c.r, c.g, c.b);

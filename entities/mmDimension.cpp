@@ -536,7 +536,9 @@ void mmDimension::Draw(Canvas& canvas, DrawPass& pass, float scale, double origi
         // itself) hides the dimension.
         const bool outermost = pass.active.empty();
         blockRef.visible = 1;
+        ++pass.dimensionBlocks;
         blockRef.Draw(canvas, pass, scale, originX, originY);
+        --pass.dimensionBlocks;
         if (outermost) {
             extents = blockRef.extents;
             if (!blockRef.visible) visible = 0;

@@ -1,6 +1,7 @@
 #include "render/GlyphCache.h"
 
 #include "platform/GlyphSource.h"
+#include "render/TextFaces.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,6 +84,17 @@ bool GlyphCache::BuildGlyph(GlyphSource& source, uint32_t code, GlyphRecord& rec
     return true;
 }
 
+void GlyphCache::ScaleRecord(GlyphRecord& r, double k) {
+    for (auto& contour : r.contours)
+        for (GlyphPoint& p : contour) {
+            p.x *= k;
+            p.y *= k;
+        }
+    for (double* v : {&r.boxWidth, &r.boxHeight, &r.advance, &r.originX, &r.inkMinX, &r.inkMinY, &r.inkMaxX,
+                      &r.inkMaxY})
+        *v *= k;
+}
+
 bool GlyphCache::BuildGlyph(uint32_t code, GlyphRecord& record) {
     record = GlyphRecord{};
     std::unique_ptr<GlyphSource> source = GlyphSource::Open();
@@ -125,6 +137,7 @@ void GlyphCache::Clear() {
     searches_ = 0;
     useFallbacks_ = false;
     fontFound = false;
+    bigFontScale_ = 1.0;
     missing_ = GlyphRecord{};
 }
 
@@ -184,6 +197,7 @@ const GlyphRecord* GlyphCache::FindLazy(uint32_t code) const {
             }
         }
         if (found) {
+            if (code >= kWideCharacters && bigFontScale_ != 1.0) ScaleRecord(r, bigFontScale_);
             built_.push_back(std::move(r));
             result = &built_.back();
         }
@@ -239,4 +253,8 @@ size_t GlyphCache::MemoryBytes() const {
     for (const GlyphRecord& r : built_) count(r);
     bytes += lazy_.size() * (sizeof(uint32_t) + sizeof(void*) * 3);
     return bytes;
+}
+
+const GlyphCache& GlyphCache::Face(uint16_t index) const {
+    return faces_ && mainFace_ ? faces_->Glyphs(index, *mainFace_) : *this;
 }

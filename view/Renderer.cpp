@@ -70,6 +70,7 @@ bool DrawsOnlyGeometry(const mmObject& e) {
     case TypeCode::Ellipse:
     case TypeCode::Solid:
     case TypeCode::Ray:
+    case TypeCode::Mesh:
         return true;
     default:
         return false;
@@ -149,6 +150,8 @@ void DrawLoop(DrawingDatabase& db, Canvas& canvas, bool everyEntity) {
         pass.faces = &db.faces;
         pass.background = db.backgroundValue;
         pass.linePatterns = &db.linePatterns;
+        pass.pointStyle = db.pointStyle;
+        pass.viewHeight = view.height;
         if (db.shownLayout >= 0) pass.modelSpace = &db.modelSpace;
         pass.paperLineTypeScale = db.paperLineTypeScale;
         db.cutShort.clear();
