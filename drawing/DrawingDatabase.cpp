@@ -50,7 +50,10 @@ void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
     shownLayout = -1;
     hasSheetFrame = false;
     paperLineTypeScale = true;
-    lineWeightDisplay = false;
+    lineWeightDisplay = true;
+    lineWeightsShown = true;
+    lineWeightScale = 1;
+    colors = ColorPolicy::AsIs;
     cutShort.clear();
     // Give a very large previous drawing's memory back rather than keeping it
     // until the end of the process.
