@@ -64,9 +64,11 @@ void mmArc::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, do
     if (vertices.empty()) return;
     DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();
-    if (lineWidth == 1) {
+    // Thin, or dashed at any width: the curve stroked in the line pen;
+    // solid and wide: a band.
+    if (lineWidth == 1 || pass.dashPattern) {
         AppendOutline(b.points, pass, scale, originX, originY);
-        canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, 1.0f, scale));
+        canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, float(lineWidth), scale));
         return;
     }
 

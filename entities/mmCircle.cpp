@@ -56,9 +56,11 @@ void mmCircle::Emit(Canvas& canvas, DrawPass& pass, double centerX, double cente
                     uint32_t lineWidth, float scale, double originX, double originY) {
     DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();
-    if (lineWidth == 1) {
+    // Thin, or dashed at any width: the ring stroked in the line pen (the
+    // canvas draws wide dashes square to the curve); solid and wide: a band.
+    if (lineWidth == 1 || pass.dashPattern) {
         AppendRing(b.points, centerX, centerY, radius, scale, originX, originY);
-        canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, 1.0f, scale));
+        canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, float(lineWidth), scale));
         return;
     }
 

@@ -93,9 +93,12 @@ void mmEllipse::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX
     if (vertices.empty()) return;
     DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();
-    if (lineWidth <= 1) {
+    // Thin, or dashed at any width: the curve stroked in the line pen;
+    // solid and wide: a band.
+    if (lineWidth <= 1 || pass.dashPattern) {
         AppendOutline(b.points, pass, scale, originX, originY);
-        canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, 1.0f, scale));
+        canvas.Stroke(b.points.data(), b.points.size(), false,
+                      LinePen(pass, float(std::max<uint32_t>(lineWidth, 1)), scale));
         return;
     }
     // A band of the line width around the curve, along its normals.
