@@ -46,10 +46,14 @@ EntityPtr ConvertDxfMText(const DxfEntityRecord& rec, const mmObject& properties
     const DxfMTextRecord& r = rec.mtext;
     const uint16_t face = destination.drawing.StyleFace(r.style);
     const GlyphCache& glyphs = destination.drawing.FaceGlyphs(face);
-    // Wrapped at the reference width, at spaces.
+    // Wrapped at the reference width, at spaces; a text in columns that
+    // gives no width of its own wraps at its columns' width.
+    double wrapWidth = r.referenceWidth;
+    if (!(wrapWidth > 0) && r.columns.type != 0 && std::isfinite(r.columns.width) && r.columns.width > 0)
+        wrapWidth = r.columns.width;
     auto t = std::make_shared<mmMText>(
         WrapText(ResolveCaretCodes(DrawnTextFromBytes(r.text, TextKind::Paragraphs, destination.drawing.texts)), glyphs,
-                 r.height, 1.0, r.referenceWidth),
+                 r.height, 1.0, wrapWidth),
         glyphs);
     t->face = face;
     t->CopyCommonProperties(properties);

@@ -243,9 +243,28 @@ void ReadMText(DxfReader& r, DxfEntityRecord& rec) {
     t.text.clear();
     t.style.clear();
     t.extrusion = DxfPoint{0, 0, 1};
+    t.columns = DxfMTextRecord::Columns{};
     // A long text comes as group 3 chunks followed by its last chunk in group 1.
     std::string last;
     ReadGroups(r, rec.header, [&](const DxfGroup& g) {
+        if (g.code == 101) {
+            t.columns.present = true;
+            return;
+        }
+        if (t.columns.present) {
+            // The embedded object's own groups: only the columns are kept.
+            DxfMTextRecord::Columns& c = t.columns;
+            switch (g.code) {
+            case 71: c.type = Int(g); break;
+            case 72: c.count = Int(g); break;
+            case 44: c.width = Real(g); break;
+            case 45: c.gutter = Real(g); break;
+            case 73: c.autoHeight = Int(g) != 0; break;
+            case 74: c.flowReversed = Int(g) != 0; break;
+            default: break;
+            }
+            return;
+        }
         switch (g.code) {
         case 10: case 20: case 30: Coord(t.insertion, g.code / 10 - 1, g); break;
         case 11: case 21: case 31: Coord(t.direction, g.code / 10 - 1, g); break;

@@ -130,6 +130,18 @@ struct DxfMTextRecord {
     std::string text;
     std::string style;  // 7
     DxfPoint extrusion{0, 0, 1};  // 210/220/230
+    // The "Embedded Object" block after group 101 (R2018): a copy of the
+    // placement and the column layout, read apart so that its groups, which
+    // reuse the entity's codes, never change the entity's own fields.
+    struct Columns {
+        bool present = false;       // a 101 block was read
+        int32_t type = 0;           // 71: 0 none, 1 static, 2 dynamic
+        int32_t count = 0;          // 72
+        double width = 0;           // 44
+        double gutter = 0;          // 45
+        bool autoHeight = false;    // 73
+        bool flowReversed = false;  // 74
+    } columns;
 };
 
 struct DxfInsertRecord {
