@@ -61,6 +61,7 @@ const char* EntityTypeName(uint32_t code) {
     case TypeCode::MLine: return "MLINE";
     case TypeCode::Ellipse: return "ELLIPSE";
     case TypeCode::Mesh: return "MESH";
+    case TypeCode::Proxy: return "PROXY GRAPHICS";
     default: return "OBJECT";
     }
 }

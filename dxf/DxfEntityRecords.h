@@ -40,6 +40,7 @@ constexpr uint16_t MLine = 42;
 constexpr uint16_t Attrib = 43;  // read into the text record
 constexpr uint16_t Ray = 44;     // the line record: base 10/20/30, direction 11/21/31
 constexpr uint16_t XLine = 45;   // the same
+constexpr uint16_t Proxy = 46;   // ACAD_PROXY_ENTITY: its graphics
 }  // namespace DxfKind
 
 // The kind of a record name (exact, case-sensitive), DxfKind::None if unknown.
@@ -331,8 +332,16 @@ struct DxfMLineRecord {
     std::vector<Vertex> vertices;
 };
 
+// A proxy entity's graphics: the bytes of its 310 groups after group 92
+// (at most the count 92 gives).
+struct DxfProxyRecord {
+    std::vector<uint8_t> graphics;
+    bool badHex = false;  // a 310 group held something else than hexadecimal pairs
+};
+
 struct DxfEntityRecord {
     DxfEntityHeader header;
+    DxfProxyRecord proxy;
     DxfLineRecord line;
     DxfPointRecord point;
     DxfCircleRecord circle;
