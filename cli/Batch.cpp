@@ -251,6 +251,11 @@ int Summarize(const std::vector<Job>& jobs, bool several, std::FILE* messages) {
     }
     // The conversion goes on without a font; its texts are simply not drawn.
     if (noFont) std::fprintf(messages, "plotvane: no font found: texts are not drawn\n");
+    std::vector<std::string> notes;
+    for (const Job& j : jobs)
+        for (const std::string& n : j.result.fontNotes)
+            if (std::find(notes.begin(), notes.end(), n) == notes.end()) notes.push_back(n);
+    for (const std::string& n : notes) std::fprintf(messages, "plotvane: %s\n", n.c_str());
     // Images whose drawing the work budget cut short are still written.
     if (drawnInPart)
         std::fprintf(messages, "plotvane: drawn in part: the drawing needs more work than the budget allows\n");

@@ -1,9 +1,11 @@
 #include "cli/InfoCommand.h"
+#include "render/FontMap.h"
 
 #include "cli/Convert.h"
 #include "cli/DxfHeader.h"
 #include "cli/InputKind.h"
 #include "cli/JsonText.h"
+#include "entities/ReaderText.h"
 #include "drawing/DrawingDatabase.h"
 #include "dwg/DwgConvert.h"
 #include "dwg/DwgEntities.h"
@@ -96,6 +98,13 @@ struct InfoFacts {
         bool anonymous = false, xref = false;
     };
     std::vector<Block> blocks;
+    // The text styles, with the face each one gets.
+    struct Style {
+        std::string name, file, bigFont, family, face;
+        bool bold = false, italic = false;
+    };
+    std::vector<Style> styles;
+    const FontChoices* fonts = nullptr;  // what the user chose, when anything
     struct LayoutFact {
         std::string name;
         int32_t tabOrder = 0;
@@ -120,6 +129,25 @@ struct InfoFacts {
     size_t drawnTotal = 0;
     std::map<std::string, size_t> drawn;
 };
+
+// Each text style and the face it gets (opened as its texts would open it).
+void ListTextStyles(DrawingDatabase& db, InfoFacts& f) {
+    std::vector<std::pair<std::string, std::string>> names;  // key, name
+    for (const auto& [key, style] : db.textStyles) names.push_back({key, style.name});
+    std::sort(names.begin(), names.end());
+    for (const auto& n : names) {
+        const TextStyle& style = db.textStyles.at(n.first);
+        InfoFacts::Style s;
+        s.name = n.second;
+        s.file = style.font.file;
+        s.bigFont = style.font.bigFont;
+        s.family = style.font.family;
+        s.bold = style.font.bold;
+        s.italic = style.font.italic;
+        s.face = db.faces.Describe(db.StyleFace(n.second), db.glyphs);
+        f.styles.push_back(s);
+    }
+}
 
 void PrintCounts(std::FILE* out, const std::map<std::string, size_t>& counts) {
     for (const auto& [name, count] : counts) std::fprintf(out, "  %-24s %zu\n", name.c_str(), count);
@@ -166,7 +194,7 @@ void TakeConversionNotes(const DrawingDatabase& db, InfoFacts& f) {
 void GatherLayouts(const DrawingDatabase& db, InfoFacts& f) {
     for (const Layout& l : db.layouts) {
         InfoFacts::LayoutFact x;
-        x.name = Narrow(l.name);
+        x.name = CodePointsToUtf8(std::u32string(l.name.begin(), l.name.end()));
         x.tabOrder = l.tabOrder;
         x.model = l.model;
         x.hasPaper = !l.model && l.paperWidth > 0 && l.paperHeight > 0;
@@ -219,6 +247,7 @@ void DxfKindsNotDrawn(const std::string& path, std::map<std::string, size_t>& no
 void InfoDxf(const std::string& path, const std::wstring& wide, InfoFacts& f) {
     f.format = "DXF";
     DrawingDatabase db;
+    if (f.fonts) db.fonts = *f.fonts;
     db.ResetDrawing(false, false);
     if (!ReadDxfFile(db, wide)) {
         f.failure = "the file could not be read as DXF";
@@ -243,6 +272,7 @@ void InfoDxf(const std::string& path, const std::wstring& wide, InfoFacts& f) {
     for (const auto& [number, block] : db.blocks)
         if (block) f.blocks.push_back({Narrow(block->name), block->entities.size(), false, false});
     MeasureExtents(db, f);
+    ListTextStyles(db, f);
     GatherLayouts(db, f);
     DxfKindsNotDrawn(path, f.notDrawn);
     TakeConversionNotes(db, f);
@@ -359,9 +389,11 @@ void InfoDwg(const std::string& path, const std::wstring& wide, InfoFacts& f) {
     // The extents and the entities drawn come from the drawing a conversion
     // makes of the file just decoded.
     DrawingDatabase db;
+    if (f.fonts) db.fonts = *f.fonts;
     db.ResetDrawing(true, false);
     ConvertDwgDrawing(file, db);
     MeasureExtents(db, f);
+    ListTextStyles(db, f);
     TakeConversionNotes(db, f);
     GatherLayouts(db, f);
     f.hasDrawn = true;
@@ -414,6 +446,13 @@ void PrintText(const InfoFacts& f, std::FILE* out) {
         std::fprintf(out, "dimension styles: %zu\n", f.dimStyles.size());
         for (const InfoFacts::DimStyle& d : f.dimStyles)
             std::fprintf(out, "  %-24s text height %g, arrow size %g\n", d.name.c_str(), d.textHeight, d.arrowSize);
+    }
+    std::fprintf(out, "text styles: %zu\n", f.styles.size());
+    for (const InfoFacts::Style& s : f.styles) {
+        std::string font = s.file.empty() ? std::string() : s.file;
+        if (!s.family.empty()) font += (font.empty() ? "" : ", ") + s.family + (s.bold ? " bold" : "") + (s.italic ? " italic" : "");
+        if (!s.bigFont.empty()) font += (font.empty() ? "" : ", ") + std::string("big font ") + s.bigFont;
+        std::fprintf(out, "  %-24s %s: %s\n", s.name.c_str(), font.empty() ? "no font" : font.c_str(), s.face.c_str());
     }
     std::fprintf(out, "layouts: %zu\n", f.layouts.size());
     for (const InfoFacts::LayoutFact& l : f.layouts) {
@@ -480,6 +519,16 @@ void PrintJson(const InfoFacts& f, std::FILE* out) {
             sep = ",";
         }
         j += f.blocks.empty() ? "]" : "\n  ]";
+        j += ",\n  \"text_styles\": [";
+        sep = "";
+        for (const InfoFacts::Style& s : f.styles) {
+            j += sep + std::string("\n    {\"name\": ") + JsonString(s.name) + ", \"font\": " + JsonString(s.file) +
+                 ", \"big_font\": " + JsonString(s.bigFont) + ", \"family\": " + JsonString(s.family) +
+                 ", \"bold\": " + (s.bold ? "true" : "false") + ", \"italic\": " + (s.italic ? "true" : "false") +
+                 ", \"face\": " + JsonString(s.face) + "}";
+            sep = ",";
+        }
+        j += f.styles.empty() ? "]" : "\n  ]";
         j += ",\n  \"layouts\": [";
         sep = "";
         for (const InfoFacts::LayoutFact& l : f.layouts) {
@@ -559,9 +608,10 @@ const char* DwgTypeName(uint32_t type) {
     return type < sizeof kNames / sizeof kNames[0] ? kNames[type] : "";
 }
 
-int RunInfo(const std::string& path, std::FILE* out, bool json) {
+int RunInfo(const std::string& path, std::FILE* out, bool json, const FontChoices* fonts) {
     InfoFacts f;
     f.file = path;
+    f.fonts = fonts;
     std::wstring wide;
     const InputKind kind = InspectInput(path);
     if (!PathToWide(path, wide)) {

@@ -423,6 +423,55 @@ bool DecodeSolidFields(DwgBitStream& s, DwgSolidData& d) {
     return true;
 }
 
+bool DecodeViewportFields(DwgBitStream& s, DwgViewportData& d) {
+    Read3(s, d.center);
+    d.width = s.ReadBD();
+    d.height = s.ReadBD();
+    if (!R2000Plus(s)) return true;
+    d.hasView = true;
+    Read3(s, d.target);
+    Read3(s, d.direction);
+    d.twist = s.ReadBD();
+    d.viewHeight = s.ReadBD();
+    for (int i = 0; i < 4; ++i) s.ReadBD();  // lens length, front and back clip, snap angle
+    Read2RD(s, d.viewCenter);
+    DwgPoint2 skipped;
+    for (int i = 0; i < 3; ++i) Read2RD(s, skipped);  // snap base, snap spacing, grid spacing
+    s.ReadBS();                                        // circle zoom
+    if (R2007Plus(s)) s.ReadBS();                      // grid major
+    d.frozenLayerCount = s.ReadBL();
+    d.statusFlags = s.ReadBL();
+    s.ReadT();   // style sheet
+    s.ReadRC();  // render mode
+    s.ReadB();   // UCS at origin
+    s.ReadB();   // UCS per viewport
+    DwgPoint3 axis;
+    for (int i = 0; i < 3; ++i) Read3(s, axis);  // UCS origin, x and y axes
+    s.ReadBD();  // UCS elevation
+    s.ReadBS();  // UCS ortho view type
+    if (R2004Plus(s)) s.ReadBS();  // shade plot mode
+    if (R2007Plus(s)) {
+        s.ReadB();   // default lights
+        s.ReadRC();  // default lighting type
+        s.ReadBD();  // brightness
+        s.ReadBD();  // contrast
+        s.ReadCMC();  // ambient light colour
+    }
+    return true;
+}
+
+bool DecodeViewportRefs(const DwgBitStream& s, const DwgRefReader& ref, DwgViewportData& d) {
+    if (!R2000Plus(s)) return true;  // the viewport entity header
+    if (!Fits(s.HandleStream(), d.frozenLayerCount, kBitsH)) {
+        d.frozenLayerCount = 0;
+        return false;
+    }
+    d.frozenLayers.reserve(d.frozenLayerCount);
+    for (uint32_t i = 0; i < d.frozenLayerCount; ++i) d.frozenLayers.push_back(ref());
+    d.clipBoundary = ref();
+    return true;
+}
+
 bool DecodeRayFields(DwgBitStream& s, DwgRayData& d) {
     Read3(s, d.point);
     Read3(s, d.vector);
@@ -842,6 +891,13 @@ void DecodeMText(DwgBitStream& s, DwgObject& object) {
     DecodeMTextRefs(RefReader(s, object), *d);
 }
 
+void DecodeViewport(DwgBitStream& s, DwgObject& object) {
+    DwgViewportData* d = BeginDwgEntity<DwgViewportData>(s, object);
+    if (!d || !DecodeViewportFields(s, *d)) return;
+    ReadDwgEntityHandleData(s, object);
+    DecodeViewportRefs(s, RefReader(s, object), *d);
+}
+
 void DecodeMLine(DwgBitStream& s, DwgObject& object) {
     DwgMLineData* d = BeginDwgEntity<DwgMLineData>(s, object);
     if (!d || !DecodeMLineFields(s, *d)) return;
@@ -878,6 +934,7 @@ DwgTypeDecoder FindDwgEntityTypeDecoder(uint32_t type) {
     case 20: case 21: case 22: case 23: case 24: case 25: case 26: return DecodeDimension;
     case 27: return DecodeSimple<DwgPointData, DecodePointFields>;
     case 31: case 32: return DecodeSimple<DwgSolidData, DecodeSolidFields>;  // SOLID, TRACE
+    case 34: return DecodeViewport;
     case 35: return DecodeSimple<DwgEllipseData, DecodeEllipseFields>;
     case 40: case 41: return DecodeSimple<DwgRayData, DecodeRayFields>;  // RAY, XLINE
     case 36: return DecodeSimple<DwgSplineData, DecodeSplineFields>;

@@ -166,6 +166,20 @@ struct DwgSolidData : DwgTypeData {  // types 31 (SOLID) and 32 (TRACE)
     DwgPoint3 extrusion;
 };
 
+struct DwgViewportData : DwgTypeData {  // type 34
+    DwgPoint3 center;
+    double width = 0, height = 0;
+    // From R2000 on: the view. Before, the view lies in extended data, not read.
+    bool hasView = false;
+    DwgPoint3 target, direction{0, 0, 1};
+    double twist = 0, viewHeight = 0;
+    DwgPoint2 viewCenter;
+    uint32_t frozenLayerCount = 0;
+    uint32_t statusFlags = 0;  // 0x20000: off
+    std::vector<DwgHandleRef*> frozenLayers;
+    DwgHandleRef* clipBoundary = nullptr;
+};
+
 struct DwgRayData : DwgTypeData {  // types 40 (RAY) and 41 (XLINE)
     DwgPoint3 point, vector;
 };

@@ -38,7 +38,7 @@ inline void FullText(std::string& s, const DxfReader& r, const DxfGroup& g) {
     s.assign(r.FullValue(g), r.FullLength(g));
 }
 
-// Groups 8, 62 and 67, read by (nearly) every type. True when handled.
+// The common groups, read by (nearly) every type. True when handled.
 inline bool Common(DxfEntityHeader& h, const DxfGroup& g, bool readColor = true) {
     switch (g.code) {
     case 8: h.layer.assign(g.value, size_t(g.length)); return true;
@@ -51,6 +51,7 @@ inline bool Common(DxfEntityHeader& h, const DxfGroup& g, bool readColor = true)
         h.trueColor = int32_t(uint32_t(ParseInteger(g.value)) & 0xFFFFFF);
         return true;
     case 67: h.paperSpace = ParseInteger(g.value) != 0; return true;
+    case 60: h.invisible = ParseInteger(g.value) != 0; return true;
     case 5: h.handle = ParseDxfHandle(g.value, g.length); return true;
     case 6: h.lineType.assign(g.value, size_t(g.length)); return true;
     case 48: h.lineTypeScale = ParseReal(g.value); return true;
@@ -954,6 +955,7 @@ bool ReadEntityRecord(DxfReader& r, DxfEntityRecord& rec) {
     h.lineType.clear();
     h.lineTypeScale = 1;
     h.lineWeight = -1;
+    h.invisible = false;
     h.paperSpace = false;
     h.handle = 0;
     bool result = false;

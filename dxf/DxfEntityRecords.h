@@ -7,6 +7,7 @@
 // as written in the file.
 #pragma once
 
+#include "drawing/EntityProperties.h"
 #include "dxf/DxfGroupReader.h"
 #include "entities/HatchPattern.h"
 
@@ -46,14 +47,11 @@ constexpr uint16_t Proxy = 46;   // ACAD_PROXY_ENTITY: its graphics
 // The kind of a record name (exact, case-sensitive), DxfKind::None if unknown.
 uint16_t DxfKindOfName(const char* name, int32_t length);
 
-struct DxfEntityHeader {
+// The properties every entity carries: layer (8), colour index (62, taken
+// to 16 bits, sign and all), true colour (420), line type (6) and its scale
+// (48), lineweight (370), visibility (60 not 0: invisible).
+struct DxfEntityHeader : RawEntityProperties {
     uint16_t kind = DxfKind::None;
-    std::string layer;         // group 8
-    int16_t colorIndex = 256;  // group 62, 16 bits; 256 by layer
-    int32_t trueColor = -1;    // group 420, 0xRRGGBB; -1 when absent
-    std::string lineType;      // group 6; empty: by layer
-    double lineTypeScale = 1;  // group 48
-    int32_t lineWeight = -1;   // group 370; -1 by layer
     bool paperSpace = false;   // group 67 not 0
     uint64_t handle = 0;       // group 5, hexadecimal; 0 when absent
 };
@@ -302,6 +300,10 @@ struct DxfMultiLeaderRecord {
     double textWidth = 0;       // 43
     int32_t attachment = 1;     // 171 of the context
     std::vector<Leader> leaders;
+    // Colour words (method byte, then the value) of the leader lines (91 of
+    // the entity) and of the text (90 of the context).
+    int32_t leaderColor = int32_t(0xC1000000u);
+    int32_t textColor = int32_t(0xC1000000u);
     // Block content: the content type (172 of the entity, 1 a block), the
     // block's name (from the block record handle, 344 of the entity or 341
     // of the context, as the BLOCKS section named it), where it stands (15 of

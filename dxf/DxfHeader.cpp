@@ -42,7 +42,7 @@ void ReadHeader(DxfReader& r, DrawingDatabase& drawing) {
         if (g.code == 9)
             variable.assign(g.value, size_t(g.length));
         else if (g.code == 40 && variable == "$LTSCALE") {
-            r.lineTypes.SetDrawingScale(ParseReal(g.value));
+            drawing.lineTypes.SetDrawingScale(ParseReal(g.value));
         } else if (g.code == 70 && variable == "$PDMODE")
             pointMode = ParseInteger(g.value);
         else if (g.code == 40 && variable == "$PDSIZE")

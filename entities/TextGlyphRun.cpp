@@ -145,6 +145,31 @@ void EmitShape(TextTarget& t, TextEmit emit, bool boxes, bool strokes = false) {
     b.Clear();
 }
 
+// The glyph scale of a face against the text's own face: the ratio of their
+// capitals' heights, so that a face switch keeps the text height.
+double FaceRatio(const GlyphCache& own, const GlyphCache& face) {
+    if (&own == &face) return 1.0;
+    const GlyphRecord* a = own.Find('A');
+    const GlyphRecord* b = face.Find('A');
+    if (!a || !b || !(a->boxHeight > 0) || !(b->boxHeight > 0)) return 1.0;
+    return a->boxHeight / b->boxHeight;
+}
+
+// The face a text's glyphs come from at one place of it, as its face
+// switches choose.
+struct FaceInUse {
+    const GlyphCache* glyphs;
+    double ratio = 1.0;
+    explicit FaceInUse(const GlyphCache& own) : glyphs(&own) {}
+    // Takes a face switch; false for any other character.
+    bool Take(char32_t c, const GlyphCache& own) {
+        if (!IsFaceSwitch(c)) return false;
+        glyphs = &own.Face(uint16_t(c & kSwitchValueMask));
+        ratio = FaceRatio(own, *glyphs);
+        return true;
+    }
+};
+
 }  // namespace
 
 double TextGlyphScale(const GlyphCache& glyphs, double height) {
@@ -310,6 +335,7 @@ std::u32string WrapText(const std::u32string& text, const GlyphCache& glyphs, do
     size_t lastSpace = 0;      // position of the last space of this line, + 1 (0: none)
     double atSpace = 0;        // advances up to and including that space
     double factor = 1;         // the height switches' factor from here on
+    FaceInUse face(glyphs);
     for (size_t i = 0; i < out.size(); ++i) {
         const char32_t c = out[i];
         if (c == '\n') {
@@ -317,6 +343,7 @@ std::u32string WrapText(const std::u32string& text, const GlyphCache& glyphs, do
             lastSpace = 0;
             continue;
         }
+        if (face.Take(c, glyphs)) continue;
         if (IsHeightSwitch(c)) {
             factor = SwitchHeightFactor(c, height, factor);
             continue;
@@ -324,11 +351,11 @@ std::u32string WrapText(const std::u32string& text, const GlyphCache& glyphs, do
         double a = 0;
         if (IsStackBegin(c)) {
             // A stack goes whole, as one character of its width.
-            const StackSpan stack = MeasureStack(out, i, glyphs, factor * s);
+            const StackSpan stack = MeasureStack(out, i, *face.glyphs, factor * s * face.ratio);
             a = stack.width;
             i = stack.end - 1;
-        } else if (const GlyphRecord* g = PlacedGlyph(glyphs, c)) {
-            a = factor * s * g->advance;
+        } else if (const GlyphRecord* g = PlacedGlyph(*face.glyphs, c)) {
+            a = factor * s * face.ratio * g->advance;
         }
         if (c == ' ') {
             // A space never overflows a line; it is where the line may end.
@@ -350,6 +377,7 @@ std::u32string WrapText(const std::u32string& text, const GlyphCache& glyphs, do
 double TextWidestLine(const std::u32string& text, const GlyphCache& glyphs, double scale, double height) {
     // By magnitude: a negative height gives negative advances.
     double widest = 0, line = 0, factor = 1;
+    FaceInUse face(glyphs);
     auto endLine = [&] {
         if (std::fabs(line) > std::fabs(widest)) widest = line;
         line = 0;
@@ -360,15 +388,16 @@ double TextWidestLine(const std::u32string& text, const GlyphCache& glyphs, doub
             i += b - 1;
             continue;
         }
+        if (face.Take(text[i], glyphs)) continue;
         if (IsHeightSwitch(text[i])) factor = SwitchHeightFactor(text[i], height, factor);
         if (IsStackBegin(text[i])) {
-            const StackSpan stack = MeasureStack(text, i, glyphs, factor * scale);
+            const StackSpan stack = MeasureStack(text, i, *face.glyphs, factor * scale * face.ratio);
             line += stack.width;
             i = stack.end - 1;  // the character that ends it comes next
             continue;
         }
-        if (const GlyphRecord* g = PlacedGlyph(glyphs, text[i]))
-            line += factor * scale * g->advance;
+        if (const GlyphRecord* g = PlacedGlyph(*face.glyphs, text[i]))
+            line += factor * scale * face.ratio * g->advance;
     }
     endLine();
     return widest;
@@ -377,16 +406,18 @@ double TextWidestLine(const std::u32string& text, const GlyphCache& glyphs, doub
 double TextLineWidth(const std::u32string& text, size_t from, const GlyphCache& glyphs, double scale,
                      double height, double factor) {
     double line = 0;
+    FaceInUse face(glyphs);
     for (size_t i = from; i < text.size(); ++i) {
         if (TextLineBreakAt(text, i)) break;
+        if (face.Take(text[i], glyphs)) continue;
         if (IsHeightSwitch(text[i])) factor = SwitchHeightFactor(text[i], height, factor);
         if (IsStackBegin(text[i])) {
-            const StackSpan stack = MeasureStack(text, i, glyphs, factor * scale);
+            const StackSpan stack = MeasureStack(text, i, *face.glyphs, factor * scale * face.ratio);
             line += stack.width;
             i = stack.end - 1;
             continue;
         }
-        if (const GlyphRecord* g = PlacedGlyph(glyphs, text[i])) line += factor * scale * g->advance;
+        if (const GlyphRecord* g = PlacedGlyph(*face.glyphs, text[i])) line += factor * scale * face.ratio * g->advance;
     }
     return line;
 }
@@ -402,8 +433,10 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
     double sxx = 0, sxy = 0, syy = 0, advanceScale = 0;
     // A glyph point (gx, gy) lands at (mxx gx + mxy gy + mx0, myx gx + myy gy + my0).
     double mxx = 0, mxy = 0, myx = 0, myy = 0;
+    // The face the glyphs come from, as face switches choose it.
+    FaceInUse face(glyphs);
     auto setScale = [&](double factor) {
-        const double s = f.scale * factor;
+        const double s = f.scale * factor * face.ratio;
         sxx = s * f.shapeXX;
         sxy = s * f.shapeXY;
         syy = s * f.shapeYY;
@@ -475,8 +508,8 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
             if (IsStackSwitch(c)) {
                 double x = penX, y = penY;
                 if (IsStackBegin(c)) {
-                    stacking.Open(MeasureStack(text, i, glyphs, f.scale * heightFactor * f.advanceScale), x, y,
-                                  run.line, run.total);
+                    stacking.Open(MeasureStack(text, i, *face.glyphs, f.scale * heightFactor * f.advanceScale * face.ratio),
+                                  x, y, run.line, run.total);
                     if (stacking.span.kind == kStackFraction) {
                         // The bar on the mid line, over the stack's width.
                         double x0, y0, x1, y1;
@@ -497,10 +530,12 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
                 setScale(heightFactor * stacking.factor);
                 continue;
             }
-            if (IsHeightSwitch(c)) {
+            if (face.Take(c, glyphs)) {
+                setScale(heightFactor * stacking.factor);
+            } else if (IsHeightSwitch(c)) {
                 heightFactor = SwitchHeightFactor(c, f.height, heightFactor);
                 setScale(heightFactor * stacking.factor);
-            } else if (drawing && colors) {
+            } else if (drawing && colors && IsColorSwitch(c)) {
                 double outline[3], fill[3];
                 colors->For(c, outline, fill);
                 const double* rgb = emit == TextEmit::Fill ? fill : outline;
@@ -528,7 +563,7 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
             if (lining.any) lining.Restart(penX, penY);
             continue;
         }
-        const GlyphRecord* g = PlacedGlyph(glyphs, c);
+        const GlyphRecord* g = PlacedGlyph(*face.glyphs, c);
         if (!g) continue;
         double bx0 = 1e300, by0 = 1e300, bx1 = -1e300, by1 = -1e300;  // unrotated box
         // A text too small for its outlines takes each glyph's box instead of
