@@ -64,16 +64,17 @@ void mmArc::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, do
     if (vertices.empty()) return;
     DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();
-    // Thin, or dashed at any width: the curve stroked in the line pen;
-    // solid and wide: a band.
-    if (lineWidth == 1 || pass.dashPattern) {
+    const float width = pass.DrawnWidth(lineWidth);
+    // Thin, or dashed at any width: the curve stroked in the line pen (the
+    // canvas draws wide dashes square to the curve); solid and wide: a band.
+    if (width <= 1 || pass.dashPattern) {
         AppendOutline(b.points, pass, scale, originX, originY);
-        canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, float(lineWidth), scale));
+        canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, width, scale));
         return;
     }
 
     const ArcSweep s = SweepOf(*this, originX, originY);
-    const double h = double(float(lineWidth) / scale) * 0.5;
+    const double h = double(width / scale) * 0.5;
     const float outer = float(s.r + h);
     const float inner = float(s.r - h);
     BandPieces band(b);

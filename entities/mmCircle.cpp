@@ -56,11 +56,12 @@ void mmCircle::Emit(Canvas& canvas, DrawPass& pass, double centerX, double cente
                     uint32_t lineWidth, float scale, double originX, double originY) {
     DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();
-    // Thin, or dashed at any width: the ring stroked in the line pen (the
+    const float width = pass.DrawnWidth(lineWidth);
+    // Thin, or dashed at any width: the curve stroked in the line pen (the
     // canvas draws wide dashes square to the curve); solid and wide: a band.
-    if (lineWidth == 1 || pass.dashPattern) {
+    if (width <= 1 || pass.dashPattern) {
         AppendRing(b.points, centerX, centerY, radius, scale, originX, originY);
-        canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, float(lineWidth), scale));
+        canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, width, scale));
         return;
     }
 
@@ -68,7 +69,7 @@ void mmCircle::Emit(Canvas& canvas, DrawPass& pass, double centerX, double cente
     const float cx = float(centerX - originX);
     const float cy = float(centerY - originY);
     const float r = float(radius);
-    const double h = double(float(lineWidth) / scale) * 0.5;
+    const double h = double(width / scale) * 0.5;
     const float outer = float(r + h);
     const float inner = float(r - h);
     BandPieces band(b);

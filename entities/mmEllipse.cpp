@@ -93,17 +93,17 @@ void mmEllipse::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX
     if (vertices.empty()) return;
     DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();
-    // Thin, or dashed at any width: the curve stroked in the line pen;
-    // solid and wide: a band.
-    if (lineWidth <= 1 || pass.dashPattern) {
+    const float width = pass.DrawnWidth(lineWidth);
+    // Thin, or dashed at any width: the curve stroked in the line pen (the
+    // canvas draws wide dashes square to the curve); solid and wide: a band.
+    if (width <= 1 || pass.dashPattern) {
         AppendOutline(b.points, pass, scale, originX, originY);
-        canvas.Stroke(b.points.data(), b.points.size(), false,
-                      LinePen(pass, float(std::max<uint32_t>(lineWidth, 1)), scale));
+        canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, width, scale));
         return;
     }
     // A band of the line width around the curve, along its normals.
     const EllipseSteps st = StepsOf(*this, scale, originX, originY);
-    const double h = double(lineWidth) / scale * 0.5;
+    const double h = double(width) / scale * 0.5;
     BandPieces band(b);
     double x, y, tx, ty;
     for (int i = 0; i <= st.n; ++i) {

@@ -154,16 +154,21 @@ void DrawLoop(DrawingDatabase& db, Canvas& canvas, bool everyEntity) {
         pass.viewHeight = view.height;
         if (db.shownLayout >= 0) pass.modelSpace = &db.modelSpace;
         pass.paperLineTypeScale = db.paperLineTypeScale;
+        pass.lineWeights = db.lineWeightsShown;
+        pass.lineWeightScale = float(db.lineWeightScale);
         db.cutShort.clear();
+        // A colour policy other than as-is sees every colour drawn.
+        ColorPolicyCanvas plotted(canvas, db.colors);
+        Canvas& target = db.colors == ColorPolicy::AsIs ? canvas : static_cast<Canvas&>(plotted);
         for (size_t i = 0; i < db.entities.size(); ++i) {
             mmObject* e = db.entities[i].get();
             if (!e || Skipped(*e)) continue;
             if (!everyEntity && DrawsOnlyGeometry(*e)) continue;
             const DrawColor c = EntityDrawColor(e->rgb, db.backgroundValue);
             if (e->visible) {
-                canvas.Color(c.r, c.g, c.b);
+                target.Color(c.r, c.g, c.b);
                 pass.cut = false;
-                DrawInLineType(*e, canvas, pass, scale, view.originX, view.originY);
+                DrawInLineType(*e, target, pass, scale, view.originX, view.originY);
                 if (pass.cut) db.cutShort.push_back(i);
             }
         }
