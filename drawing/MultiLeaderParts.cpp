@@ -18,11 +18,15 @@ constexpr double kDegreesPerRadian = 180.0 / 3.141592653589793;
 bool Finite(const Vertex2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 EntityPtr MakeText(const MultiLeaderParts& p, const mmObject& properties, DrawingDatabase& db) {
-    const GlyphCache& glyphs = db.glyphs;
-    std::u32string text = DrawnTextFromBytes(p.text, TextKind::Paragraphs, db.texts);
+    // The face of its text style, and the faces its font codes switch to.
+    const uint16_t face = db.StyleFace(p.textStyle);
+    const GlyphCache& glyphs = db.FaceGlyphs(face);
+    const TextFaceResolver faces = db.FaceResolver(face);
+    std::u32string text = DrawnTextFromBytes(p.text, TextKind::Paragraphs, db.texts, &faces);
     if (p.caretCodes) text = ResolveCaretCodes(text);
     auto t = std::make_shared<mmMText>(WrapText(text, glyphs, p.textHeight, 1.0, p.textWidth), glyphs);
     t->CopyCommonProperties(properties);
+    t->face = face;
     t->SetInsertionPoint(p.textLocation.x, p.textLocation.y);
     t->height = p.textHeight;
     t->SetText(t->text, glyphs);

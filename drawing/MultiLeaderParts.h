@@ -38,6 +38,7 @@ struct MultiLeaderParts {
     double textRotation = 0;     // radians
     double textWidth = 0;        // the width the text wraps at; 0 never wraps
     int32_t attachment = 1;      // 1 to 9, as an MTEXT's
+    std::string textStyle;       // the name of the text's style (empty: STANDARD)
 
     // Block content: the name of the block it draws (empty: none).
     std::wstring blockName;

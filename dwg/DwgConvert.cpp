@@ -564,7 +564,7 @@ EntityPtr MakeHatch(const DwgHatchData& d, const mmObject& proto) {
 }
 
 EntityPtr MakeDimension(const DwgConversion& cv, const DwgObject& object, const DwgDimensionData& d,
-                        const mmObject& proto, const GlyphCache& glyphs) {
+                        const mmObject& proto) {
     const DrawingDatabase& db = cv.db;
     auto dim = std::make_shared<mmDimension>();
     dim->InitParts();
@@ -576,6 +576,9 @@ EntityPtr MakeDimension(const DwgConversion& cv, const DwgObject& object, const 
         if (const DwgDimStyle* st = TargetAs<DwgDimStyle>(d.dimStyle)) styleName = st->name;
     const int32_t number = db.DimStyleNumber(styleName);
     const auto style = db.dimStyles.find(number);
+    // The text in the face of the dimension style's text style.
+    dim->dimText.face = cv.db.StyleFace(style != db.dimStyles.end() ? style->second.textStyle : "");
+    const GlyphCache& glyphs = db.FaceGlyphs(dim->dimText.face);
     if (style != db.dimStyles.end()) {
         const DimStyleRecord& r = style->second;
         dim->arrowSize = r.arrowSize;
@@ -729,6 +732,7 @@ EntityPtr MakeMultiLeader(DwgConversion& cv, const DwgMultiLeaderData& d, int32_
         parts.textRotation = d.textRotation;
         parts.textWidth = d.textWidth;
         parts.attachment = d.textAlignment;
+        if (const DwgTextStyle* style = TargetAs<DwgTextStyle>(d.textStyle)) parts.textStyle = style->name;
         parts.contentRgb = PartRgb(d.textColor, release, layerRgb);
     } else if (d.hasBlock) {
         if (const DwgBlockRecord* block = TargetAs<DwgBlockRecord>(d.block)) {
@@ -774,7 +778,6 @@ EntityPtr MakeViewport(const DwgConversion& cv, const DwgViewportData& d, const 
 
 EntityPtr ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::shared_ptr<mmBlock>& block,
                            std::vector<EntityPtr>* paper = nullptr) {
-    const GlyphCache& glyphs = cv.db.glyphs;
     if (object.kind != kDwgEntity || !object.entity || !object.entity->typeData) return nullptr;
     // Viewports are drawn on sheets only.
     const bool viewport = object.type == 34 && paper;
@@ -885,7 +888,7 @@ EntityPtr ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std
         if (auto* d = object.As<DwgInsertData>()) e = MakeInsert(*d, proto);
         break;
     default:  // 20 to 26
-        if (auto* d = object.As<DwgDimensionData>()) e = MakeDimension(cv, object, *d, proto, glyphs);
+        if (auto* d = object.As<DwgDimensionData>()) e = MakeDimension(cv, object, *d, proto);
         break;
     }
     if (!e) return nullptr;
@@ -925,6 +928,9 @@ void ConvertDimStyles(DwgConversion& cv, const DwgFile& file) {
             r.angularDecimals = ds->DIMADEC;
             r.decimals = ds->DIMDEC;
             r.angularUnit = ds->DIMAUNIT;
+            // The second of the other references is DIMTXSTY.
+            if (ds->others.size() > 1)
+                if (const DwgTextStyle* text = TargetAs<DwgTextStyle>(ds->others[1])) r.textStyle = text->name;
             db.AddDimStyle(r);
         }
     }

@@ -111,6 +111,7 @@ EntityPtr ConvertDxfMultiLeader(const DxfEntityRecord& record, const mmObject& p
     parts.textHeight = r.textHeight;
     parts.textRotation = r.textRotation;
     parts.textWidth = r.textWidth;
+    parts.textStyle = r.textStyle;
     parts.attachment = r.attachment;
     if (parts.hasText) parts.contentRgb = ColorWordRgb(r.textColor, layerRgb);
     if ((r.contentType == 1 || r.hasBlock) && !r.blockName.empty()) {

@@ -124,7 +124,6 @@ EntityPtr ConvertDxfDimension(const DxfEntityRecord& record, const mmObject& pro
     // block table for each dimension would cost their product).
     const std::wstring blockName = WidenDxfText(r.blockName);
     if (blockName.empty() && !mmDimension::Generated(r.type)) return nullptr;
-    const GlyphCache& glyphs = db.glyphs;
 
     auto dim = std::make_shared<mmDimension>();
     dim->InitParts();
@@ -133,6 +132,9 @@ EntityPtr ConvertDxfDimension(const DxfEntityRecord& record, const mmObject& pro
 
     const int32_t styleNumber = r.styleNumber >= 0 ? r.styleNumber : db.DimStyleNumber(r.styleName);
     const auto style = db.dimStyles.find(styleNumber);
+    // The text in the face of the dimension style's text style.
+    dim->dimText.face = destination.drawing.StyleFace(style != db.dimStyles.end() ? style->second.textStyle : "");
+    const GlyphCache& glyphs = db.FaceGlyphs(dim->dimText.face);
     if (style != db.dimStyles.end()) {
         dim->arrowSize = style->second.arrowSize;
         dim->extOffset = style->second.extOffset;

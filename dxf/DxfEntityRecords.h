@@ -299,6 +299,9 @@ struct DxfMultiLeaderRecord {
     double textRotation = 0;    // 42 (radians)
     double textWidth = 0;       // 43
     int32_t attachment = 1;     // 171 of the context
+    // The name of the text's style: from 340 of the context, else 343 of the
+    // entity (a handle, as the STYLE table named it).
+    std::string textStyle;
     std::vector<Leader> leaders;
     // Colour words (method byte, then the value) of the leader lines (91 of
     // the entity) and of the text (90 of the context).

@@ -136,6 +136,9 @@ public:
     // The names of the blocks by the upper-case handle of their block record
     // (the owner, 330, of each BLOCK record), for references by handle.
     std::unordered_map<std::string, std::string> blockNamesByRecord;
+    // The names of the text styles by their upper-case handles (group 5 of
+    // each STYLE record), for the dimension styles and multileaders.
+    std::unordered_map<std::string, std::string> textStylesByHandle;
     std::unordered_map<std::string, DxfMLineStyle> mlineStyles;
     // Paper space and the layouts, joined into the drawing after the read.
     DxfPaperSpace paper;

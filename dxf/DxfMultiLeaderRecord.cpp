@@ -2,6 +2,7 @@
 // data, read by the section they stand in (CONTEXT_DATA{, LEADER{,
 // LEADER_LINE{), since the same codes mean different things in each.
 #include "dxf/DxfEntityRecords.h"
+#include "dxf/DxfPaperSpace.h"
 
 #include <cctype>
 #include <cstdint>
@@ -27,6 +28,12 @@ std::string BlockOfRecord(const DxfReader& r, const DxfGroup& g) {
     return found == r.blockNamesByRecord.end() ? std::string() : found->second;
 }
 
+// The text style named by a handle, as the STYLE table gave it.
+std::string TextStyleOfHandle(const DxfReader& r, const DxfGroup& g) {
+    const auto found = r.textStylesByHandle.find(DxfUpper(std::string(g.value, size_t(g.length))));
+    return found == r.textStylesByHandle.end() ? std::string() : found->second;
+}
+
 }  // namespace
 
 void ReadDxfMultiLeader(DxfReader& r, DxfEntityRecord& rec) {
@@ -36,6 +43,7 @@ void ReadDxfMultiLeader(DxfReader& r, DxfEntityRecord& rec) {
     DxfGroup& g = r.current;
     Scope scope = Scope::Entity;
     bool seenHasText = false;
+    bool contextTextStyle = false;  // 340 of the context came: 343 of the entity does not replace it
     for (;;) {
         r.Mark();
         if (r.ReadGroup(g) == 0 || r.AtEnd()) break;
@@ -67,6 +75,7 @@ void ReadDxfMultiLeader(DxfReader& r, DxfEntityRecord& rec) {
             else if (g.code == 344) {
                 if (m.blockName.empty()) m.blockName = BlockOfRecord(r, g);
             } else if (g.code == 93) m.blockColor = ParseInteger(g.value);
+            else if (g.code == 343 && !contextTextStyle) m.textStyle = TextStyleOfHandle(r, g);
             else if ((g.code == 10 || g.code == 20 || g.code == 30) && !m.contextScale) Set(m.blockScale, g.code, real);
             else if (g.code == 43 && !m.contextRotation) m.blockRotation = real;
             break;
@@ -86,6 +95,10 @@ void ReadDxfMultiLeader(DxfReader& r, DxfEntityRecord& rec) {
             case 171: m.attachment = ParseInteger(g.value); break;
             case 90: m.textColor = ParseInteger(g.value); break;
             case 296: m.hasBlock = ParseInteger(g.value) != 0; break;
+            case 340:
+                m.textStyle = TextStyleOfHandle(r, g);
+                contextTextStyle = true;
+                break;
             case 341:
                 if (m.hasBlock) m.blockName = BlockOfRecord(r, g);
                 break;

@@ -7,10 +7,13 @@
 #include "drawing/LineWeights.h"
 #include "render/LinePattern.h"
 #include "dxf/DxfEntityRecords.h"
+#include "dxf/DxfPaperSpace.h"
 
 #include <algorithm>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -69,6 +72,7 @@ void StoreDimStyleGroup(DxfDimStyleRecord& rec, const DxfGroup& g) {
     case 179: rec.angularDecimals = ParseInteger(g.value); break;
     case 271: rec.decimals = ParseInteger(g.value); break;
     case 275: rec.angularUnit = ParseInteger(g.value); break;
+    case 340: rec.textStyleHandle.assign(g.value, size_t(g.length)); break;
     default: break;
     }
 }
@@ -140,6 +144,7 @@ uint32_t NextTableRecord(DxfReader& r, DxfStyleRecord& rec) {
     return NextRecord(r, rec, "STYLE", DxfTable::Style, [](DxfStyleRecord& s, const DxfGroup& g) {
         switch (g.code) {
         case 2: s.name.assign(g.value, size_t(g.length)); break;
+        case 5: s.handle.assign(g.value, size_t(g.length)); break;
         case 40: s.fixedHeight = ParseReal(g.value); break;
         case 41: s.widthFactor = ParseReal(g.value); break;
         case 50: s.oblique = ParseReal(g.value); break;
@@ -162,6 +167,9 @@ uint32_t NextTableRecord(DxfReader& r, DxfStyleRecord& rec) {
 }
 
 void ReadTables(DxfReader& r, DrawingDatabase& db) {
+    // Dimension styles whose text style's handle was not known yet (a STYLE
+    // table after the DIMSTYLE table), by number.
+    std::vector<std::pair<int32_t, std::string>> laterTextStyles;
     while (r.sectionKind == DxfSection::Tables) {
         uint32_t kind = 0;
         if (r.FindGroupZero("TABLE", "ENDSEC")) {
@@ -170,7 +178,7 @@ void ReadTables(DxfReader& r, DrawingDatabase& db) {
             r.tableKind = TableKindOf(g);
             kind = r.tableKind;
         }
-        if (kind == 0) return;
+        if (kind == 0) break;
         if (kind == DxfTable::Layer) {
             DxfLayerRecord rec;
             while (NextTableRecord(r, rec) == DxfTable::Layer) {
@@ -186,17 +194,26 @@ void ReadTables(DxfReader& r, DrawingDatabase& db) {
         } else if (kind == DxfTable::DimStyle) {
             DxfDimStyleRecord rec;
             while (NextTableRecord(r, rec) == DxfTable::DimStyle) {
-                InsertDxfDimStyle(db, rec);
+                const int32_t number = InsertDxfDimStyle(db, rec, &r);
+                const auto added = db.dimStyles.find(number);
+                if (!rec.textStyleHandle.empty() && added != db.dimStyles.end() && added->second.textStyle.empty())
+                    laterTextStyles.emplace_back(number, DxfUpper(rec.textStyleHandle));
                 if (r.sectionKind != DxfSection::Tables || r.tableKind != DxfTable::DimStyle) break;
             }
         } else if (kind == DxfTable::Style) {
             DxfStyleRecord rec;
             while (NextTableRecord(r, rec) == DxfTable::Style) {
                 AddTextStyle(db.textStyles, rec.name, rec.fixedHeight, rec.widthFactor, rec.oblique, rec.font);
+                if (!rec.handle.empty()) r.textStylesByHandle.emplace(DxfUpper(rec.handle), rec.name);
                 if (r.sectionKind != DxfSection::Tables || r.tableKind != DxfTable::Style) break;
             }
         }
         // Any other table: its records are passed over by the next search.
+    }
+    for (const auto& [number, handle] : laterTextStyles) {
+        const auto found = r.textStylesByHandle.find(handle);
+        const auto style = db.dimStyles.find(number);
+        if (found != r.textStylesByHandle.end() && style != db.dimStyles.end()) style->second.textStyle = found->second;
     }
 }
 
@@ -217,7 +234,7 @@ void InsertDxfLayer(DrawingDatabase& db, const DxfLayerRecord& rec, DxfReader* r
         r->paper.layersByHandle[ParseDxfHandle(rec.handle.data(), int32_t(rec.handle.size()))] = number;
 }
 
-void InsertDxfDimStyle(DrawingDatabase& db, const DxfDimStyleRecord& rec) {
+int32_t InsertDxfDimStyle(DrawingDatabase& db, const DxfDimStyleRecord& rec, const DxfReader* r) {
     DimStyleRecord style;
     style.name = WidenDxfText(rec.name);
     style.arrowBlock1 = WidenDxfText(rec.arrowBlock1);
@@ -236,5 +253,9 @@ void InsertDxfDimStyle(DrawingDatabase& db, const DxfDimStyleRecord& rec) {
     style.angularDecimals = rec.angularDecimals;
     style.decimals = rec.decimals;
     style.angularUnit = rec.angularUnit;
-    db.AddDimStyle(style);
+    if (r && !rec.textStyleHandle.empty()) {
+        const auto found = r->textStylesByHandle.find(DxfUpper(rec.textStyleHandle));
+        if (found != r->textStylesByHandle.end()) style.textStyle = found->second;
+    }
+    return db.AddDimStyle(style);
 }

@@ -46,6 +46,7 @@ struct DxfDimStyleRecord {
     double tickSize = 0;        // 142, DIMTSZ
     int32_t angularDecimals = 0;  // 179, DIMADEC
     int32_t decimals = 4;         // 271, DIMDEC
+    std::string textStyleHandle;  // 340, DIMTXSTY: the handle of its text style
     int32_t angularUnit = 0;      // 275, DIMAUNIT
 };
 
@@ -63,6 +64,7 @@ uint32_t NextTableRecord(DxfReader& reader, DxfLineTypeRecord& record);
 // the application ACAD (1001) the TrueType family (1000) and its flags (1071).
 struct DxfStyleRecord {
     std::string name;
+    std::string handle;  // 5
     double fixedHeight = 0, widthFactor = 1, oblique = 0;
     TextStyleFont font;
     bool inAcadData = false;  // the groups after 1001 ACAD
@@ -76,7 +78,9 @@ void ReadTables(DxfReader& reader, DrawingDatabase& drawing);
 // the database's counter. With a reader, the layer's handle finds its number
 // (for the viewports' frozen layers).
 void InsertDxfLayer(DrawingDatabase& drawing, const DxfLayerRecord& record, DxfReader* reader = nullptr);
-void InsertDxfDimStyle(DrawingDatabase& drawing, const DxfDimStyleRecord& record);
+// With a reader, its text style handle finds the style's name. Gives the
+// style's number.
+int32_t InsertDxfDimStyle(DrawingDatabase& drawing, const DxfDimStyleRecord& record, const DxfReader* reader = nullptr);
 
 // 8-bit DXF text to a wide string, character by character.
 std::wstring WidenDxfText(const std::string& text);

@@ -24,6 +24,7 @@ struct DimStyleRecord {
     int32_t angularDecimals = 0;  // DIMADEC (-1: those of DIMDEC)
     int32_t decimals = 4;         // DIMDEC
     int32_t angularUnit = 0;      // DIMAUNIT: 0 degrees, 1 d/m/s, 2 gradians, 3 radians
+    std::string textStyle;        // DIMTXSTY: the name of its texts' style (empty: STANDARD)
 
     // The "Standard" style a drawing without dimension styles gets, under
     // this number.

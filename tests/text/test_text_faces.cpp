@@ -1,11 +1,14 @@
 // Texts in the faces their styles name: TrueType faces by file name and
 // family (serif, bold), SHX styles as single strokes, big fonts through the
-// CJK fallback, the user's font map, and font names that are paths.
+// CJK fallback, the user's font map, font names that are paths, and the
+// texts of dimensions and multileaders in their text styles' faces.
 #include "drawing/DrawingDatabase.h"
 #include "dxf/DxfReader.h"
 #include "entities/DrawPass.h"
 #include "entities/ReaderText.h"
+#include "entities/mmDimension.h"
 #include "entities/mmMText.h"
+#include "entities/mmMultiLeader.h"
 #include "entities/mmText.h"
 #include "platform/GlyphSource.h"
 #include "render/FaceChoice.h"
@@ -406,4 +409,154 @@ TEST(TextFaces, MTextFontCodesSwitchFacesAndGroupsRestoreThem) {
     ASSERT_TRUE(Read(db, Drawing({{"S", "times.ttf", "", ""}}, MText("S", "Plain"))));
     ASSERT_NE(FirstMText(db), nullptr);
     for (char32_t c : FirstMText(db)->text) EXPECT_FALSE(IsFaceSwitch(c));
+}
+
+namespace {
+
+// A drawing whose STYLE records have handles 30, 31, ... in the order given,
+// with the dimension styles `dimStyles` (name, handle of the text style or
+// empty) and the entities after them.
+std::string AnnotationDrawing(const std::vector<Style>& styles,
+                              const std::vector<std::pair<std::string, std::string>>& dimStyles,
+                              const std::string& entities) {
+    std::string body = Groups({{0, "TABLE"}, {2, "STYLE"}, {70, std::to_string(styles.size())}});
+    for (size_t i = 0; i < styles.size(); ++i)
+        body += Groups({{0, "STYLE"}, {5, std::to_string(30 + i)}, {2, styles[i].name}, {70, "0"}, {40, "0"},
+                        {41, "1"}, {50, "0"}, {3, styles[i].file}, {4, ""}});
+    body += Groups({{0, "ENDTAB"}, {0, "TABLE"}, {2, "DIMSTYLE"}, {70, std::to_string(dimStyles.size())}});
+    for (const auto& [name, handle] : dimStyles) {
+        body += Groups({{0, "DIMSTYLE"}, {2, name}, {70, "0"}, {41, "2.5"}, {140, "10"}, {147, "1"}});
+        if (!handle.empty()) body += Groups({{340, handle}});
+    }
+    body += Groups({{0, "ENDTAB"}});
+    const std::string header = Section("HEADER", Groups({{9, "$ACADVER"}, {1, "AC1015"}}));
+    return Dxf(header + Section("TABLES", body) + Section("ENTITIES", entities));
+}
+
+std::string LinearDimension(const std::string& dimStyle, double y) {
+    return Groups({{0, "DIMENSION"}, {8, "0"}, {3, dimStyle}, {70, "0"}, {10, "100"}, {20, std::to_string(y + 20)},
+                   {11, "50"}, {21, std::to_string(y + 22)}, {13, "0"}, {23, std::to_string(y)}, {14, "100"},
+                   {24, std::to_string(y)}, {1, "MEASURED <>"}});
+}
+
+std::string TextMultiLeader(const std::string& contextStyle, const std::string& entityStyle) {
+    std::vector<std::pair<int, std::string>> g = {
+        {0, "MULTILEADER"}, {8, "0"}, {100, "AcDbMLeader"}, {300, "CONTEXT_DATA{"}, {40, "1"}, {10, "30"},
+        {20, "60"}, {30, "0"}, {41, "8"}, {140, "4"}, {290, "1"}, {304, "LEADER TEXT"}, {12, "32"}, {22, "64"},
+        {32, "0"}, {42, "0"}, {43, "0"}, {171, "1"}};
+    if (!contextStyle.empty()) g.push_back({340, contextStyle});
+    g.insert(g.end(), {{302, "LEADER{"}, {290, "1"}, {10, "30"}, {20, "60"}, {30, "0"}, {304, "LEADER_LINE{"},
+                       {10, "20"}, {20, "20"}, {30, "0"}, {305, "}"}, {303, "}"}, {301, "}"}, {172, "2"}});
+    if (!entityStyle.empty()) g.push_back({343, entityStyle});
+    std::string out;
+    for (const auto& group : g) out += Groups({group});
+    return out;
+}
+
+std::vector<const mmDimension*> Dimensions(const DrawingDatabase& db) {
+    std::vector<const mmDimension*> out;
+    for (const auto& e : db.entities)
+        if (auto* d = dynamic_cast<const mmDimension*>(e.get())) out.push_back(d);
+    return out;
+}
+
+}  // namespace
+
+TEST(TextFaces, DimensionTextsTakeTheirDimensionStylesTextStyle) {
+    // STANDARD is Arial; SHX (31) a stroke font, SERIF (32) Times New Roman.
+    // The DIMSTYLE table comes after STYLE here; LATE names a style by a
+    // handle only a later STYLE table gives (the table order some writers
+    // use), NONE names none and takes STANDARD's face.
+    DrawingDatabase db;
+    const std::vector<Style> styles = {{"STANDARD", "arial.ttf", "", ""}, {"SHX", "romans.shx", "", ""},
+                                       {"SERIF", "times.ttf", "", ""}};
+    ASSERT_TRUE(Read(db, AnnotationDrawing(styles, {{"STROKES", "31"}, {"SERIFS", "32"}, {"NONE", ""}},
+                                           LinearDimension("STROKES", 0) + LinearDimension("SERIFS", 50) +
+                                               LinearDimension("NONE", 100) + Text("SERIF", "Serif", 200) +
+                                               Text("SHX", "Strokes", 220) + Text("STANDARD", "Sans", 240))));
+    const auto dims = Dimensions(db);
+    const auto texts = Texts(db);
+    ASSERT_EQ(dims.size(), 3u);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(FaceOf(db, dims[0]->dimText), "single-stroke rowmans");
+    EXPECT_EQ(dims[0]->dimText.face, texts[1]->face);
+    EXPECT_NE(dims[1]->dimText.face, 0);
+    EXPECT_EQ(dims[1]->dimText.face, texts[0]->face);
+    EXPECT_NE(dims[1]->dimText.face, dims[0]->dimText.face);
+    EXPECT_EQ(dims[2]->dimText.face, texts[2]->face);
+
+    // The stroke dimension text emits strokes only; the same text in the
+    // serif face fills its glyphs, laid out in that face's narrower widths.
+    const RecordingCanvas strokes = Record(db, dims[0]->dimText);
+    EXPECT_TRUE(strokes.Of(RecordingCanvas::Op::Fill).empty());
+    size_t polylines = 0;
+    for (const auto* s : strokes.Of(RecordingCanvas::Op::Stroke)) polylines += s->Polylines();
+    EXPECT_GT(polylines, 20u);
+    EXPECT_FALSE(Record(db, dims[1]->dimText).Of(RecordingCanvas::Op::Fill).empty());
+    EXPECT_LT(dims[1]->dimText.width, dims[2]->dimText.width);
+
+    // In the image: the stroke text inks much less than the same dimension
+    // with a filled face.
+    DrawingDatabase filled;
+    ASSERT_TRUE(Read(filled, AnnotationDrawing({{"STANDARD", "arial.ttf", "", ""}, {"SHX", "arialbd.ttf", "", ""}},
+                                               {{"STROKES", "31"}}, LinearDimension("STROKES", 0))));
+    DrawingDatabase stroked;
+    ASSERT_TRUE(Read(stroked, AnnotationDrawing(styles, {{"STROKES", "31"}}, LinearDimension("STROKES", 0))));
+    auto strokeImage = RenderDrawing(stroked, 600, 0, false);
+    auto filledImage = RenderDrawing(filled, 600, 0, false);
+    ASSERT_TRUE(strokeImage && filledImage);
+    EXPECT_LT(InkOf(*strokeImage).pixels * 4, InkOf(*filledImage).pixels * 3);
+}
+
+TEST(TextFaces, DimensionStyleTextStyleFoundWhenTheStyleTableComesLater) {
+    // The DIMSTYLE table before the STYLE table: the handle is resolved once
+    // the tables are read.
+    std::string body = Groups({{0, "TABLE"}, {2, "DIMSTYLE"}, {70, "1"}, {0, "DIMSTYLE"}, {2, "STROKES"}, {70, "0"},
+                               {140, "10"}, {340, "3A"}, {0, "ENDTAB"}});
+    body += Groups({{0, "TABLE"}, {2, "STYLE"}, {70, "1"}, {0, "STYLE"}, {5, "3a"}, {2, "SHX"}, {70, "0"}, {40, "0"},
+                    {41, "1"}, {50, "0"}, {3, "romans.shx"}, {4, ""}, {0, "ENDTAB"}});
+    DrawingDatabase db;
+    ASSERT_TRUE(Read(db, Dxf(Section("HEADER", Groups({{9, "$ACADVER"}, {1, "AC1015"}})) + Section("TABLES", body) +
+                             Section("ENTITIES", LinearDimension("STROKES", 0)))));
+    const auto dims = Dimensions(db);
+    ASSERT_EQ(dims.size(), 1u);
+    EXPECT_EQ(FaceOf(db, dims[0]->dimText), "single-stroke rowmans");
+}
+
+TEST(TextFaces, MultiLeaderTextTakesItsTextStyle) {
+    const std::vector<Style> styles = {{"STANDARD", "arial.ttf", "", ""}, {"SHX", "romans.shx", "", ""},
+                                       {"SERIF", "times.ttf", "", ""}};
+    struct Case {
+        const char* name;
+        std::string context, entity;
+        const char* face;  // the style whose face it takes
+    };
+    const std::vector<Case> cases = {
+        {"context style", "31", "", "SHX"},
+        {"entity style only", "", "32", "SERIF"},
+        {"the context's wins", "31", "32", "SHX"},
+        {"unknown handle", "99", "", "STANDARD"},
+    };
+    for (const Case& c : cases) {
+        DrawingDatabase db;
+        ASSERT_TRUE(Read(db, AnnotationDrawing(styles, {}, TextMultiLeader(c.context, c.entity)))) << c.name;
+        const mmMText* text = nullptr;
+        for (const auto& e : db.entities)
+            if (auto* m = dynamic_cast<const mmMultiLeader*>(e.get()))
+                text = dynamic_cast<const mmMText*>(m->content.get());
+        ASSERT_TRUE(text) << c.name;
+        EXPECT_EQ(text->face, db.StyleFace(c.face)) << c.name;
+    }
+    // The stroke one draws strokes and no fills.
+    DrawingDatabase db;
+    ASSERT_TRUE(Read(db, AnnotationDrawing(styles, {}, TextMultiLeader("31", ""))));
+    auto image = RenderDrawing(db, 400, 0, false);
+    ASSERT_TRUE(image);
+    RecordingCanvas rc;
+    DrawPass pass(db.blocks, db.glyphs);
+    pass.faces = &db.faces;
+    for (const auto& e : db.entities)
+        if (auto* m = dynamic_cast<mmMultiLeader*>(e.get())) m->content->Draw(rc, pass, 20.0f, 0, 0);
+    EXPECT_TRUE(rc.Of(RecordingCanvas::Op::Fill).empty());
+    EXPECT_FALSE(rc.Of(RecordingCanvas::Op::Stroke).empty());
 }
