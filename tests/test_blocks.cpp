@@ -384,9 +384,9 @@ TEST(BlockRef, EveryDrawPassDrawsTheSameReferences) {
     // the measuring pass and the final pass must both draw every polyline.
     // Counts the polylines stroked.
     struct CountingCanvas final : SinkCanvas {
+        CountingCanvas() { discards_ = false; }
         size_t begins = 0;  // polylines drawn
-        using SinkCanvas::Stroke;
-        void Stroke(const CanvasPoint*, const size_t*, size_t count, bool, const Pen&) override { begins += count; }
+        void StrokePlaced(const PlacedShape& s, bool, bool, const Pen&) override { begins += s.count; }
     };
     const size_t leafLines = 100, leafRefs = 400, topRefs = 2, points = 100;
     // A reference inside a block costs one, a polyline one more than its points.

@@ -102,13 +102,7 @@ std::unique_ptr<Bitmap> RenderImage(DrawingDatabase& db, int W, int H, const Ext
     glClearColor(1, 1, 1, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     glViewport(0, 0, W, H);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-W * 0.5, W * 0.5, -H * 0.5, H * 0.5, 0, 1);
     glDisable(GL_DEPTH_TEST);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0, kViewShiftY, 0);
 
     FitView(db, W, H, box);
 
