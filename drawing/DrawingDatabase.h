@@ -8,7 +8,6 @@
 #include "entities/ReaderText.h"
 #include "drawing/TextStyle.h"
 #include "render/GlyphCache.h"
-#include "render/ViewTransform.h"
 
 #include <cstdint>
 #include <map>
@@ -70,7 +69,6 @@ public:
     // How the reader's text bytes decode: the code page the file names
     // (DrawnTextFromBytes takes it); reset to "unnamed" by every reset.
     TextDecoder texts;
-    ViewTransform view;
     // Dash patterns of the line types entities are drawn in.
     LinePatternTable linePatterns;
 };

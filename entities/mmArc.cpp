@@ -49,7 +49,7 @@ ArcSweep SweepOf(const mmArc& arc, double originX, double originY) {
 
 }  // namespace
 
-bool mmArc::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float scale, double originX, double originY) {
+bool mmArc::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float scale, double originX, double originY) const {
     if (vertices.empty()) return true;
     const ArcSweep s = SweepOf(*this, originX, originY);
     const int n = CurveSegments(radius, scale, s.sweep, 60);
@@ -60,7 +60,7 @@ bool mmArc::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float scale,
     return true;
 }
 
-void mmArc::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
+void mmArc::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const {
     if (vertices.empty()) return;
     DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();

@@ -78,12 +78,12 @@ void mmCircle::Emit(Canvas& canvas, DrawPass& pass, double centerX, double cente
     canvas.Fill(b.points.data(), b.ends.data(), b.ends.size(), FillRule::Pieces);
 }
 
-void mmCircle::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
+void mmCircle::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const {
     if (vertices.empty()) return;
     Emit(canvas, pass, vertices[0].x, vertices[0].y, radius, lineWidth, scale, originX, originY);
 }
 
-bool mmCircle::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float scale, double originX, double originY) {
+bool mmCircle::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float scale, double originX, double originY) const {
     if (vertices.empty()) return true;
     AppendRing(out, vertices[0].x, vertices[0].y, radius, scale, originX, originY);
     return true;

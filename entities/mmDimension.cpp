@@ -282,9 +282,16 @@ bool mmDimension::Generate(const GlyphCache& glyphs) {
 }
 
 std::vector<mmObject*> mmDimension::DrawnParts() {
+    std::vector<mmObject*> parts;
+    for (const mmObject* part : static_cast<const mmDimension&>(*this).DrawnParts())
+        parts.push_back(const_cast<mmObject*>(part));  // a part of this dimension, which is not const here
+    return parts;
+}
+
+std::vector<const mmObject*> mmDimension::DrawnParts() const {
     if (CurveKind(dimType)) {
         if (!partsMade) return {};
-        std::vector<mmObject*> parts;
+        std::vector<const mmObject*> parts;
         if (dimType == 2 || dimType == 5) parts = {&dimArc, &extLine1, &extLine2};
         else parts = {&dimLine};
         if (arrowKind == 0) {
@@ -529,35 +536,37 @@ void mmDimension::SetBlock(const std::wstring& name, double x, double y) {
     blockRef.Rotate(0, false);
 }
 
-void mmDimension::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
+void mmDimension::Settle(DrawPass& pass, float scale) {
     if (HasBlock() && pass.FindBlock(blockRef.blockName)) {
-        // What the block draws is the dimension; the reference the draw loop
-        // draws measures it, and a block that draws nothing (or refers to
-        // itself) hides the dimension.
-        const bool outermost = pass.active.empty();
+        // What the block draws is the dimension: a block that draws nothing
+        // (or refers to itself) hides the dimension.
         blockRef.visible = 1;
-        blockRef.Draw(canvas, pass, scale, originX, originY);
-        if (outermost) {
-            extents = blockRef.extents;
-            if (!blockRef.visible) visible = 0;
-        }
+        blockRef.Settle(pass, scale);
+        extents = blockRef.extents;
+        if (!blockRef.visible) visible = 0;
         return;
     }
     if (!Generated(dimType)) {
         // Without its block this kind has nothing to show.
-        if (pass.active.empty()) {
-            extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
-            visible = 0;
-        }
+        extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
+        visible = 0;
         return;
     }
     // The parts draw in the dimension's line width.
     for (mmObject* part : DrawnParts()) {
         part->lineWidth = lineWidth;
-        part->Draw(canvas, pass, scale, originX, originY);
+        part->Settle(pass, scale);
     }
-    // The text measures its glyphs as it draws.
-    if (pass.active.empty()) UpdateExtents();
+    UpdateExtents();
+}
+
+void mmDimension::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const {
+    if (HasBlock() && pass.FindBlock(blockRef.blockName)) {
+        blockRef.Draw(canvas, pass, scale, originX, originY);
+        return;
+    }
+    if (!Generated(dimType)) return;
+    for (const mmObject* part : DrawnParts()) part->Draw(canvas, pass, scale, originX, originY);
 }
 
 void mmDimension::UpdateExtents() {

@@ -78,7 +78,7 @@ EllipseSteps StepsOf(const mmEllipse& e, float scale, double originX, double ori
 }  // namespace
 
 bool mmEllipse::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float scale, double originX,
-                              double originY) {
+                              double originY) const {
     if (vertices.empty()) return true;
     const EllipseSteps st = StepsOf(*this, scale, originX, originY);
     double x, y, tx, ty;
@@ -89,7 +89,7 @@ bool mmEllipse::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float sc
     return true;
 }
 
-void mmEllipse::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
+void mmEllipse::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const {
     if (vertices.empty()) return;
     DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();

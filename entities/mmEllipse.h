@@ -14,9 +14,9 @@ public:
     mmEllipse() { type = TypeCode::Ellipse; }
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
-               double originX, double originY) override;
+               double originX, double originY) const override;
     bool AppendOutline(std::vector<CanvasPoint>& out, DrawPass& pass, float scale, double originX,
-                       double originY) override;
+                       double originY) const override;
     // Grips: centre, the two ends of the curve.
     // The box of the curve: its ends and the extreme points the sweep passes.
     void UpdateExtents() override;

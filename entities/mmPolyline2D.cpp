@@ -81,7 +81,7 @@ bool mmPolyline2D::Wide(float scale) const {
 }
 
 bool mmPolyline2D::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float scale, double originX,
-                                 double originY) {
+                                 double originY) const {
     const size_t n = vertices.size();
     if (n == 0) return true;
     out.push_back({float(vertices[0].x - originX), float(vertices[0].y - originY)});
@@ -91,7 +91,7 @@ bool mmPolyline2D::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float
     return true;
 }
 
-void mmPolyline2D::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
+void mmPolyline2D::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const {
     const size_t n = vertices.size();
     if (n == 0) return;
     auto bulgeAt = [&](size_t i) { return i < bulges.size() ? bulges[i] : 0.0; };

@@ -15,8 +15,10 @@ public:
     // The same from 8-bit text read as Windows-1252.
     mmText(const std::string& text, const GlyphCache& glyphs);
 
-    void Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) override;
-    void UpdateExtents() override {}  // set by Layout and by Draw
+    void Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const override;
+    // The extents and width of the glyphs as drawn at this scale.
+    void Settle(DrawPass& pass, float scale) override;
+    void UpdateExtents() override {}  // set by Layout and by Settle
 
     // Slot 7: width and extents from the glyphs.
     virtual void Layout(const GlyphCache& glyphs);

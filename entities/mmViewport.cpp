@@ -4,14 +4,14 @@
 #include "entities/LineTypeDraw.h"
 #include "render/Canvas.h"
 
-bool mmViewport::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float, double originX, double originY) {
+bool mmViewport::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float, double originX, double originY) const {
     if (vertices.empty()) return true;
     for (const Vertex2& v : vertices) out.push_back({float(v.x - originX), float(v.y - originY)});
     out.push_back({float(vertices[0].x - originX), float(vertices[0].y - originY)});
     return true;
 }
 
-void mmViewport::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
+void mmViewport::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const {
     if (vertices.empty()) return;
     DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();

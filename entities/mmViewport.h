@@ -8,9 +8,9 @@ public:
     mmViewport() { type = TypeCode::Viewport; }
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
-               double originX, double originY) override;
+               double originX, double originY) const override;
     bool AppendOutline(std::vector<CanvasPoint>& out, DrawPass& pass, float scale, double originX,
-                       double originY) override;
+                       double originY) const override;
     // True when the point lies within tolerance of the closed outline.
     void UpdateExtents() override { GenericUpdateExtents(); }
 };

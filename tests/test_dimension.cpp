@@ -153,14 +153,15 @@ TEST(Dimension, OrdinatesMeasureFromTheOrigin) {
 }
 
 TEST(Dimension, TextDrawsInTheDimensionsLineWidth) {
-    // The draw loop sets the width of the dimension; its text strokes its
-    // outline with it, whatever the text held.
+    // The measuring step gives the parts the width of the dimension; its
+    // text strokes its outline with it, whatever the text held.
     mmDimension m = Make({1, 0, 0, 10, 0, 10, 5});
     m.lineWidth = 3;
     m.dimText.lineWidth = 1;
     RecordingCanvas c;
     BlockTable blocks;
     DrawPass pass(blocks, Glyphs());
+    m.Settle(pass, 10);
     m.Draw(c, pass, 10, 0, 0);
     const auto strokes = c.Of(Op::Stroke);
     ASSERT_FALSE(strokes.empty());
@@ -211,6 +212,7 @@ TEST(Dimension, BlockTransformKeepsTheParts) {
     RecordingCanvas canvas;
     DrawPass pass(blocks, Glyphs());
     r.Draw(canvas, pass, 10, 0, 0);
+    r.Settle(pass, 10);
     // The dimension line ran from (10, 0) to (0, 0) relative to the base point:
     // turned, it runs from (0, 10) to (0, 0), placed at x = 100. The extension
     // lines ran from y = -4.375 to 1.25: turned, from x = 104.375 to 98.75.
@@ -264,7 +266,7 @@ TEST(BlockText, TextInAScaledInsertGrowsWithIt) {
         r.Rotate(90, false);
         RecordingCanvas canvas;
         DrawPass pass(blocks, Glyphs());
-        r.Draw(canvas, pass, 10, 0, 0);
+        r.Settle(pass, 10);
         // Turned upright: the text runs up the y axis.
         along[k++] = r.extents.maxY - r.extents.minY;
         EXPECT_LT(r.extents.maxX - r.extents.minX, 1.2 * scale + 0.2) << scale;

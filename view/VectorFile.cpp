@@ -116,7 +116,7 @@ bool WriteVectorFile(DrawingDatabase& db, const std::string& path, VectorFormat 
     double pageW = 0, pageH = 0, pointsPerUnit = 0;
     int W = 0, H = 0;
     if (!PageFor(db, o, frame, pageW, pageH, W, H, pointsPerUnit, error)) return false;
-    FitView(db, W, H, frame, pointsPerUnit);
+    const View view = FitView(W, H, frame, pointsPerUnit);
 
     const std::string temporary = path + ".partial";
     std::unique_ptr<FILE, FileCloser> file(std::fopen(temporary.c_str(), "wb"));
@@ -135,7 +135,7 @@ bool WriteVectorFile(DrawingDatabase& db, const std::string& path, VectorFormat 
         writer.Background({db.backgroundRed, db.backgroundGreen, db.backgroundBlue});
         const uint64_t budget = o.maxWork ? o.maxWork : ShapeCollector::WorkBudget(db.entities.size());
         ShapeCollector collector(writer, W, H, 0.0f, ViewShiftY(), budget);
-        DrawLoop(db, collector, true);
+        DrawLoop(db, view, collector);
         writer.Finish();
         cr.reset();
         cairo_surface_finish(surface.get());
