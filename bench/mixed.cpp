@@ -76,7 +76,10 @@ public:
     GlobalHandle Pack(const Bitmap& bitmap) { return PackDib(bitmap); }
     bool Write(GlobalHandle dib, const std::string& png, std::string& error) {
         const uint8_t* bytes = static_cast<const uint8_t*>(GlobalBlockLock(dib));
-        const bool ok = WritePng(png, bytes, GlobalBlockSize(dib), error);
+        std::FILE* file = std::fopen(png.c_str(), "wb");
+        bool ok = file && WritePackedDib(file, bytes, GlobalBlockSize(dib), OutputFormat::Png, {}, error);
+        if (!file) error = "cannot create " + png;
+        if (file && std::fclose(file) != 0) ok = false;
         GlobalBlockUnlock(dib);
         return ok;
     }

@@ -1,5 +1,5 @@
 // A run of the command over many inputs: files, folders (with recursive),
-// standard input; images beside the inputs, in an output folder, in one
+// standard input; outputs beside the inputs, in an output folder, in one
 // named file or on standard output; conversions on several threads.
 #pragma once
 
@@ -16,12 +16,15 @@ struct BatchRequest {
     bool recursive = false;
     int jobs = 0;  // 0: one per core
     bool hasFormat = false;
-    ImageFormat format = ImageFormat::Png;
+    OutputFormat format = OutputFormat::Png;
     RenderSettings settings;
+    bool verbose = false;  // a line per input
+    bool quiet = false;    // no progress line
 };
 
 // Runs every conversion; a line per failure and, for several inputs, a
-// summary go to `messages`. Returns the exit status (ExitCode).
+// summary go to `messages`. Returns the exit status (ExitCode). SIGINT and
+// SIGTERM end the run (InterruptWatch).
 int RunBatch(const BatchRequest& request, std::FILE* messages, std::FILE* imageOut, std::FILE* stdinData);
 
 // The largest drawing read from standard input.

@@ -1,5 +1,7 @@
 #include "cli/CommandOptions.h"
 
+#include "cli/OutputFormat.h"
+
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
@@ -14,11 +16,13 @@ void AddInputOptions(CLI::App& app, CommandOptions& o) {
 
 void AddOutputOptions(CLI::App& app, CommandOptions& o) {
     app.add_option("-o,--output", o.batch.output,
-                   "the file to write (.png or .bmp; .svg or .pdf as vectors; - for standard output)"
+                   "the file to write (.png, .bmp, .jpg, .tif or .webp; .svg or .pdf as vectors; - for standard output) "
                    " or, ending in /, a folder for the outputs; default: beside each input, with .png");
     app.add_option("--output-dir", o.batch.outputDir, "write the outputs into this folder, under their inputs' names");
-    app.add_option("--format", o.format, "png or bmp, when the output name does not say")
-        ->check(CLI::IsMember({"png", "bmp"}));
+    app.add_option("--format", o.format, std::string(FormatNames()) + ", when the output name does not say");
+    app.add_option("--quality", o.quality, "JPEG and WebP quality, 1 to 100 (default 90)")->check(CLI::Range(1, 100));
+    app.add_flag("-v,--verbose", o.batch.verbose, "a line for every input: its output, the time and the size");
+    app.add_flag("-q,--quiet", o.batch.quiet, "no progress line on a terminal");
 }
 
 void AddImageOptions(CLI::App& app, CommandOptions& o) {
@@ -29,14 +33,19 @@ void AddImageOptions(CLI::App& app, CommandOptions& o) {
     app.add_flag("--black", s.black, "black background");
     app.add_option("--background", o.background, "background colour: a name (white, black, ...) or #rrggbb");
     app.add_flag("--transparent", s.transparent,
-                 "PNG with alpha 0 where the background shows");
+                 "no background: alpha 0 where it shows (PNG, TIFF, WebP), no background on SVG and PDF pages");
     app.add_option("--dpi", s.dpi,
-                   "size the image from the drawing's units at this resolution (see --scale)")
+                   "the image's resolution; without --width and --height, or with --scale, also its size from the "
+                   "drawing's units")
         ->check(CLI::Range(1.0, 100000.0));
     app.add_option("--scale", o.scale,
                    "with --dpi, or with .svg or .pdf: the drawing's scale, 1:N (one drawing unit, in the drawing's "
                    "units and millimetres when it has none, is 1/N of its length on paper)");
-    AddVectorOptions(app, o.vector);
+    app.add_option("--layout", s.layout,
+                   "draw this layout (its name, any case) in place of model space, or \"all\": every layout, model "
+                   "space first, each into OUTPUT-LAYOUT.png");
+    app.add_option("--page", o.page, "with .svg or .pdf: the paper size (A4, A3, A2, A1, A0, Letter)");
+    app.add_flag("--landscape", s.landscape, "with --page: the paper turned");
 }
 
 void AddLayerOptions(CLI::App& app, CommandOptions& o) {
@@ -85,7 +94,8 @@ double ScaleDenominator(const std::string& t) {
     const size_t sep = t.find_first_of(":/");
     char* end = nullptr;
     if (sep != std::string::npos) {
-        const double num = std::strtod(t.substr(0, sep).c_str(), &end);
+        const std::string first = t.substr(0, sep);
+        const double num = std::strtod(first.c_str(), &end);
         if (*end) return 0;
         const std::string rest = t.substr(sep + 1);
         const double den = std::strtod(rest.c_str(), &end);

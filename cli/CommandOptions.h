@@ -5,7 +5,6 @@
 #pragma once
 
 #include "cli/Batch.h"
-#include "cli/VectorOutput.h"
 
 #include <string>
 #include <vector>
@@ -17,11 +16,12 @@ class App;
 struct CommandOptions {
     BatchRequest batch;
     std::vector<std::string> inputs;
-    VectorArgs vector;
+    std::string page;        // --page A4 ...
     std::string format;      // --format, "" when not given
     std::string background;  // --background
     std::string layers, hideLayers;  // comma-separated
     std::string scale;       // --scale 1:N
+    int quality = 0;         // --quality, 0 when not given
     bool info = false, json = false, jsonLines = false;
     bool thumbnail = false;
     int size = 0;  // --thumbnail -s

@@ -1,21 +1,28 @@
 #include "cli/Convert.h"
 
-#include "cli/DxfHeader.h"
 #include "cli/ExitCode.h"
+#include "cli/ImageFile.h"
 #include "cli/InputKind.h"
+#include "cli/LayoutChoice.h"
 #include "drawing/DrawingDatabase.h"
 #include "drawing/DrawingUnits.h"
 #include "dwg/DwgReader.h"
 #include "dxf/DxfReader.h"
 #include "entities/mmBlock.h"
+#include "entities/mmViewport.h"
 #include "platform/PathText.h"
 #include "plugin/ConversionDriver.h"
+#include "view/LayoutView.h"
 #include "view/Renderer.h"
+#include "view/VectorFile.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -50,6 +57,14 @@ void ChooseLayers(DrawingDatabase& db, const RenderSettings& s) {
     };
     for (const EntityPtr& e : db.entities)
         if (e && hidden(e->layer)) e->visible = 0;
+    // On a sheet a hidden layer hides its entities; a viewport keeps its
+    // view and loses its outline.
+    for (Layout& layout : db.layouts)
+        for (const EntityPtr& e : layout.entities) {
+            if (!e || !hidden(e->layer)) continue;
+            if (e->type == TypeCode::Viewport) static_cast<mmViewport&>(*e).outlineShown = false;
+            else e->visible = 0;
+        }
     for (auto& [number, block] : db.blocks) {
         if (!block) continue;
         for (const EntityPtr& e : block->entities) {
@@ -73,14 +88,118 @@ ConvertResult Fail(int code, std::string message) {
     return r;
 }
 
-}  // namespace
-
-std::string LowerExtension(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    return Lower(path.substr(dot));
+// What the file system and the first bytes say; false with the failure.
+bool CheckInput(const InputKind& kind, ConvertResult& result) {
+    switch (kind.kind) {
+    case InputKind::Missing: result = Fail(kExitMissing, "no such file"); return false;
+    case InputKind::Folder:
+        result = Fail(kExitFolder, "is a folder (give --recursive to convert the drawings in it)");
+        return false;
+    case InputKind::Unreadable: result = Fail(kExitUnreadable, "cannot be read: " + kind.reason); return false;
+    case InputKind::Other:
+        result = Fail(kExitNotDrawing, "not a DXF or DWG file: it looks like " + kind.looksLike);
+        return false;
+    case InputKind::Dxf:
+    case InputKind::Dwg: break;
+    }
+    return true;
 }
+
+void SetBackground(DrawingDatabase& db, const RenderSettings& s) {
+    if (!s.hasBackground) return;
+    db.backgroundRed = s.background.r / 255.0f;
+    db.backgroundGreen = s.background.g / 255.0f;
+    db.backgroundBlue = s.background.b / 255.0f;
+    // Entities keep their contrast against the background's lightness.
+    db.backgroundValue = (0.299 * s.background.r + 0.587 * s.background.g + 0.114 * s.background.b) / 255.0;
+}
+
+// Reads the drawing; false with the failure: release not read (7) only for
+// a release the reader does not know, a damaged file of a known one 8.
+bool ReadInput(DrawingDatabase& db, const std::string& input, const InputKind& kind, ConvertResult& result) {
+    const bool dwg = kind.kind == InputKind::Dwg;
+    std::wstring wide;
+    PathToWide(input, wide);
+    char message[kMessageCapacity] = {0};
+    if (dwg ? ReadDwgFile(db, wide, message, sizeof message) : ReadDxfFile(db, wide)) return true;
+    if (dwg && !kind.releaseRead) {
+        std::string text = message[0] ? message : "DWG release not read";
+        if (!kind.release.empty() && text.find(kind.release) == std::string::npos) text += " (release " + kind.release + ")";
+        result = Fail(kExitRelease, text);
+    } else if (dwg) {
+        result = Fail(kExitBadDrawing, "the DWG file" + (kind.release.empty() ? std::string() : " (" + kind.release + ")") +
+                                           " is damaged or cut short: Error reading DWG file!");
+    } else {
+        result = Fail(kExitBadDrawing, message[0] ? message : "Error reading DXF file!");
+    }
+    return false;
+}
+
+// The image's size: the settings', the thumbnail box, or from the units.
+bool ImageSize(DrawingDatabase& db, const RenderSettings& s, int& width, int& height, bool& keepRatio,
+               ConvertResult& result) {
+    width = s.width;
+    height = s.height;
+    keepRatio = s.keepRatio;
+    if (s.fitBox > 0) {
+        width = height = s.fitBox;
+        keepRatio = true;
+    } else if (s.dpi > 0 && (s.scaleDenominator > 0 || (s.width == 0 && s.height == 0))) {
+        // A sheet is sized from its paper, at 1:1.
+        const bool sheet = db.shownLayout >= 0;
+        const double mm = sheet ? db.layouts[size_t(db.shownLayout)].MillimetresPerUnit()
+                                : MillimetresPerUnit(db.insUnits);
+        const Extents frame = MeasureDrawing(db);
+        const double denominator = s.scaleDenominator > 0 && !sheet ? s.scaleDenominator : 1;
+        const double pixels = (frame.maxX - frame.minX) * mm / denominator / 25.4 * s.dpi;
+        if (!(pixels >= 1 && pixels <= double(1 << 30))) {
+            result = Fail(kExitNoImage, "--dpi and --scale give an image of " +
+                                            std::to_string(std::llround(std::min(pixels, 1e12))) +
+                                            " pixels across; choose another scale");
+            return false;
+        }
+        width = int(std::lround(pixels));
+        height = 0;
+        keepRatio = false;
+    }
+    return true;
+}
+
+// Writes through `write` to the target; false with the failure (11).
+bool WriteTarget(const OutputTarget& target, TemporaryFiles& files,
+                 const std::function<bool(std::FILE*, std::string&)>& write, ConvertResult& result) {
+    std::string error;
+    auto counted = [&](std::FILE* out, std::string& e) {
+        const long start = std::ftell(out);
+        if (!write(out, e)) return false;
+        const long end = std::ftell(out);
+        if (end > start && start >= 0) result.bytes = uint64_t(end - start);
+        return true;
+    };
+    bool ok;
+    if (target.toStdout) {
+        ok = counted(target.stream, error) && std::fflush(target.stream) == 0;
+        if (!ok && error.empty()) error = std::strerror(errno);
+    } else {
+        ok = files.WriteFile(target.path, counted, error);
+    }
+    if (!ok) {
+        const bool noFont = result.noFont;
+        result = Fail(kExitWrite, (target.toStdout ? std::string("standard output") : target.path) + ": " + error);
+        result.noFont = noFont;
+    }
+    return ok;
+}
+
+ConvertResult DrawOne(DrawingDatabase& db, const OutputTarget& target, const RenderSettings& s, TemporaryFiles& files,
+                      bool dwg, bool noFont);
+
+ConvertResult Failed(ConvertResult& result, bool noFont) {
+    result.noFont = noFont;
+    return result;
+}
+
+}  // namespace
 
 std::string OptionString(const RenderSettings& s) {
     std::string o;
@@ -91,94 +210,104 @@ std::string OptionString(const RenderSettings& s) {
     return o;
 }
 
-ConvertResult ConvertOne(const std::string& input, const std::string& output, bool toStdout, ImageFormat format,
-                         const RenderSettings& s, std::FILE* stdoutImage) {
-    const InputKind kind = InspectInput(input);
-    switch (kind.kind) {
-    case InputKind::Missing: return Fail(kExitMissing, "no such file");
-    case InputKind::Folder: return Fail(kExitFolder, "is a folder (give --recursive to convert the drawings in it)");
-    case InputKind::Unreadable: return Fail(kExitUnreadable, "cannot be read: " + kind.reason);
-    case InputKind::Other: return Fail(kExitNotDrawing, "not a DXF or DWG file: it looks like " + kind.looksLike);
-    case InputKind::Dxf:
-    case InputKind::Dwg: break;
-    }
-    const bool dwg = kind.kind == InputKind::Dwg;
-    std::wstring wide;
-    PathToWide(input, wide);
-
+ConvertResult ConvertOne(const std::string& input, const OutputTarget& target, const RenderSettings& s,
+                         TemporaryFiles& files) {
     ConvertResult result;
+    const InputKind kind = InspectInput(input);
+    if (!CheckInput(kind, result)) return result;
+    const bool dwg = kind.kind == InputKind::Dwg;
+
     DrawingDatabase db;
     db.ResetDrawing(dwg, s.black);
-    result.noFont = !db.glyphs.FontFound();
-    if (s.hasBackground) {
-        db.backgroundRed = s.background.r / 255.0f;
-        db.backgroundGreen = s.background.g / 255.0f;
-        db.backgroundBlue = s.background.b / 255.0f;
-        // Entities keep their contrast against the background's lightness.
-        db.backgroundValue = (0.299 * s.background.r + 0.587 * s.background.g + 0.114 * s.background.b) / 255.0;
-    }
-
-    char message[kMessageCapacity] = {0};
-    const bool read = dwg ? ReadDwgFile(db, wide, message, sizeof message) : ReadDxfFile(db, wide);
-    if (!read) {
-        if (!message[0]) std::snprintf(message, sizeof message, "%s", dwg ? "Error reading DWG file!" : "Error reading DXF file!");
-        const int code = dwg && !kind.releaseRead ? kExitRelease : kExitBadDrawing;
-        std::string text = message;
-        if (code == kExitRelease && !kind.release.empty() && text.find(kind.release) == std::string::npos)
-            text += " (release " + kind.release + ")";
-        result.code = code;
-        result.message = text;
-        return result;
-    }
+    const bool noFont = !db.glyphs.FontFound();
+    result.noFont = noFont;
+    SetBackground(db, s);
+    if (!ReadInput(db, input, kind, result)) return Failed(result, noFont);
     ChooseLayers(db, s);
-    if (!SomethingToDraw(db)) {
-        result.code = kExitNothingToDraw;
-        result.message = s.layers.empty() && s.hideLayers.empty() ? "nothing to draw: the drawing has no visible entities"
-                                                                   : "nothing to draw on the layers chosen";
-        return result;
+    std::vector<int32_t> chosen;
+    std::string layoutMessage;
+    if (!ChooseLayouts(db, s.layout, chosen, layoutMessage)) {
+        result = Fail(kExitUsage, layoutMessage);
+        return Failed(result, noFont);
     }
-
-    int width = s.width, height = s.height;
-    bool keepRatio = s.keepRatio;
-    if (s.fitBox > 0) {
-        width = height = s.fitBox;
-        keepRatio = true;
-    } else if (s.dpi > 0) {
-        const double mm = MillimetresPerUnit(db.insUnits);
-        const Extents frame = MeasureDrawing(db);
-        const double denominator = s.scaleDenominator > 0 ? s.scaleDenominator : 1;
-        const double pixels = (frame.maxX - frame.minX) * mm / denominator / 25.4 * s.dpi;
-        if (!(pixels >= 1 && pixels <= double(1 << 30))) {
-            result.code = kExitNoImage;
-            result.message = "--dpi and --scale give an image of " + std::to_string(std::llround(std::min(pixels, 1e12))) +
-                             " pixels across; choose another scale";
-            return result;
+    if (chosen.empty()) return DrawOne(db, target, s, files, dwg, noFont);
+    if (chosen.size() > 1 && target.toStdout) {
+        result = Fail(kExitUsage, "several layouts cannot go to one output stream");
+        return Failed(result, noFont);
+    }
+    for (int32_t index : chosen) {
+        const bool model = index < 0 || db.layouts[size_t(index)].model;
+        if (index >= 0) ShowLayout(db, index);
+        else ShowModelSpace(db);
+        const std::wstring name = index < 0 ? std::wstring(L"Model") : db.layouts[size_t(index)].name;
+        OutputTarget one = target;
+        if (chosen.size() > 1) one.path = LayoutOutputPath(target.path, name);
+        ConvertResult drawn = DrawOne(db, one, s, files, dwg, noFont);
+        if (drawn.code == kExitOk) {
+            result.bytes += drawn.bytes;
+            continue;
         }
-        width = int(std::lround(pixels));
-        height = 0;
-        keepRatio = false;
-    }
-
-    std::unique_ptr<Bitmap> image = RenderDrawing(db, width, height, keepRatio);
-    if (!image) {
-        result.code = kExitNoImage;
-        result.message = dwg ? "Error generating image from DWG file!" : "Error generating image from DXF file!";
-        return result;
-    }
-    const Rgb key = s.hasBackground ? s.background : s.black ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
-    const Rgb* transparent = s.transparent && format == ImageFormat::Png ? &key : nullptr;
-    std::string error;
-    const bool written = toStdout ? WriteImage(stdoutImage, *image, format, transparent, error)
-                                  : WriteImageFile(output, *image, format, transparent, error);
-    if (!written) {
-        if (!toStdout) {
-            std::wstring wideOut;
-            std::error_code ec;
-            if (PathToWide(output, wideOut)) std::filesystem::remove(NativePath(wideOut), ec);
-        }
-        result.code = kExitWrite;
-        result.message = (toStdout ? std::string("standard output") : output) + ": " + error;
-        return result;
+        // An empty model tab does not stop the sheets.
+        if (model && drawn.code == kExitNothingToDraw && chosen.size() > 1) continue;
+        if (chosen.size() > 1) drawn.message = "layout " + LayoutNameText(name) + ": " + drawn.message;
+        return drawn;
     }
     return result;
 }
+
+namespace {
+
+// Draws what the drawing shows (model space or a layout) into the target.
+ConvertResult DrawOne(DrawingDatabase& db, const OutputTarget& target, const RenderSettings& s, TemporaryFiles& files,
+                      bool dwg, bool noFont) {
+    ConvertResult result;
+    result.noFont = noFont;
+    const bool sheet = db.shownLayout >= 0;
+    if (!(sheet && db.hasSheetFrame) && !SomethingToDraw(db)) {
+        result = Fail(kExitNothingToDraw, s.layers.empty() && s.hideLayers.empty()
+                                              ? "nothing to draw: the drawing has no visible entities"
+                                              : "nothing to draw on the layers chosen");
+        return Failed(result, noFont);
+    }
+
+    if (IsVectorFormat(target.format)) {
+        VectorOptions options;
+        options.width = s.width;
+        options.height = s.height;
+        options.keepRatio = s.keepRatio;
+        options.page = s.page;
+        options.landscape = s.landscape;
+        options.transparent = s.transparent;
+        if (s.scaleDenominator > 0) options.scale = s.scaleDenominator;
+        const VectorFormat format = target.format == OutputFormat::Svg ? VectorFormat::Svg : VectorFormat::Pdf;
+        // No page, or too many shapes: the file is not made (10), not unwritten.
+        bool notMade = false;
+        WriteTarget(target, files, [&](std::FILE* out, std::string& error) {
+            const VectorResult written = WriteVector(db, out, format, options, error);
+            notMade = written == VectorResult::NoPage || written == VectorResult::TooManyShapes;
+            return written == VectorResult::Written;
+        }, result);
+        if (notMade) result.code = kExitNoImage;
+        return result;
+    }
+
+    int width = 0, height = 0;
+    bool keepRatio = false;
+    if (!ImageSize(db, s, width, height, keepRatio, result)) return Failed(result, noFont);
+    std::unique_ptr<Bitmap> image = RenderDrawing(db, width, height, keepRatio);
+    if (!image) {
+        result = Fail(kExitNoImage, dwg ? "Error generating image from DWG file!" : "Error generating image from DXF file!");
+        return Failed(result, noFont);
+    }
+    const Rgb key = s.hasBackground ? s.background : s.black ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
+    ImageWriteOptions options;
+    options.transparent = s.transparent ? &key : nullptr;
+    options.dpi = s.dpi;
+    options.quality = s.quality;
+    WriteTarget(target, files, [&](std::FILE* out, std::string& error) {
+        return WriteImage(out, *image, target.format, options, error);
+    }, result);
+    return result;
+}
+
+}  // namespace

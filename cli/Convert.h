@@ -1,11 +1,14 @@
-// One conversion the command runs: a drawing file into an image, with the
-// command's output options. Every call works on a drawing of its own, so
-// calls on several threads at once do not meet.
+// One conversion the command runs: a drawing file into an image or a vector
+// file, with the command's output options. Every call works on a drawing of
+// its own, so calls on several threads at once do not meet.
 #pragma once
 
 #include "cli/ColorSpec.h"
-#include "cli/ImageFile.h"
+#include "cli/OutputFormat.h"
+#include "cli/TemporaryFiles.h"
+#include "view/VectorFile.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,24 +23,33 @@ struct RenderSettings {
     bool transparent = false;
     std::vector<std::string> layers;      // empty: every layer
     std::vector<std::string> hideLayers;
-    double dpi = 0;                // with scale: size from the drawing's units
+    double dpi = 0;                // the image's resolution; with scale: its size from the drawing's units
     double scaleDenominator = 0;   // --scale 1:N
     int fitBox = 0;                // thumbnails: the long side is at most this
+    std::string layout;            // --layout: a layout's name, "all", or "" for model space
+    int quality = 90;              // lossy image formats
+    PageSize page = PageSize::None;  // vector files
+    bool landscape = false;
+};
+
+// Where one conversion's output goes.
+struct OutputTarget {
+    OutputFormat format = OutputFormat::Png;
+    std::string path;          // unused with toStdout
+    bool toStdout = false;
+    std::FILE* stream = nullptr;  // standard output, with toStdout
 };
 
 struct ConvertResult {
     int code = 0;         // an ExitCode
     std::string message;  // for the user, when code is not 0
     bool noFont = false;
+    uint64_t bytes = 0;   // the size of what was written
 };
 
-// Converts `input` (its name for messages is `shownName`) into `output`,
-// a file path, or standard output when `toStdout`.
-ConvertResult ConvertOne(const std::string& input, const std::string& output, bool toStdout, ImageFormat format,
-                         const RenderSettings& settings, std::FILE* stdoutImage);
+// Converts `input` into the target, a file written through `files`.
+ConvertResult ConvertOne(const std::string& input, const OutputTarget& target, const RenderSettings& settings,
+                         TemporaryFiles& files);
 
 // The option string the plug-in host would pass for these settings.
 std::string OptionString(const RenderSettings& settings);
-
-// The lower-case extension of a path with its dot (".png"), or "".
-std::string LowerExtension(const std::string& path);

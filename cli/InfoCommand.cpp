@@ -92,6 +92,16 @@ struct InfoFacts {
         bool anonymous = false, xref = false;
     };
     std::vector<Block> blocks;
+    struct LayoutFact {
+        std::string name;
+        int32_t tabOrder = 0;
+        bool model = false;
+        bool hasPaper = false;
+        double paperWidth = 0, paperHeight = 0;  // millimetres, as plotted (turned)
+        size_t entities = 0;
+        int32_t viewports = 0, tiltedViewports = 0;
+    };
+    std::vector<LayoutFact> layouts;
     bool hasExtents = false;
     Extents extents{0, 0, 0, 0};
     std::string units = "unknown";
@@ -125,6 +135,26 @@ void MeasureExtents(DrawingDatabase& db, InfoFacts& f) {
     }
     f.hasExtents = any;
     if (any) f.extents = u;
+}
+
+// The layouts of a drawing read: name, tab order, paper, entities and
+// viewports (those that look along anything but the z axis are drawn as
+// their plan).
+void GatherLayouts(const DrawingDatabase& db, InfoFacts& f) {
+    for (const Layout& l : db.layouts) {
+        InfoFacts::LayoutFact x;
+        x.name = Narrow(l.name);
+        x.tabOrder = l.tabOrder;
+        x.model = l.model;
+        x.hasPaper = !l.model && l.paperWidth > 0 && l.paperHeight > 0;
+        const bool turned = (l.rotation & 1) != 0;
+        x.paperWidth = turned ? l.paperHeight : l.paperWidth;
+        x.paperHeight = turned ? l.paperWidth : l.paperHeight;
+        x.entities = l.model ? db.entities.size() : l.entities.size();
+        x.viewports = l.viewports;
+        x.tiltedViewports = l.tiltedViewports;
+        f.layouts.push_back(x);
+    }
 }
 
 // The entity records of a text DXF file's ENTITIES and BLOCKS sections
@@ -190,6 +220,7 @@ void InfoDxf(const std::string& path, const std::wstring& wide, InfoFacts& f) {
     for (const auto& [number, block] : db.blocks)
         if (block) f.blocks.push_back({Narrow(block->name), block->entities.size(), false, false});
     MeasureExtents(db, f);
+    GatherLayouts(db, f);
     DxfKindsNotDrawn(path, f.notDrawn);
 }
 
@@ -307,6 +338,7 @@ void InfoDwg(const std::string& path, const std::wstring& wide, InfoFacts& f) {
     db.ResetDrawing(true, false);
     ConvertDwgDrawing(file, db);
     MeasureExtents(db, f);
+    GatherLayouts(db, f);
     f.hasDrawn = true;
     f.drawnTotal = db.entities.size();
     for (const EntityPtr& e : db.entities) ++f.drawn[EntityTypeName(e->type)];
@@ -351,6 +383,20 @@ void PrintText(const InfoFacts& f, std::FILE* out) {
         std::fprintf(out, "dimension styles: %zu\n", f.dimStyles.size());
         for (const InfoFacts::DimStyle& d : f.dimStyles)
             std::fprintf(out, "  %-24s text height %g, arrow size %g\n", d.name.c_str(), d.textHeight, d.arrowSize);
+    }
+    std::fprintf(out, "layouts: %zu\n", f.layouts.size());
+    for (const InfoFacts::LayoutFact& l : f.layouts) {
+        std::string paper = l.model ? "model space" : "no paper size";
+        if (l.hasPaper) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "paper %gx%g mm", l.paperWidth, l.paperHeight);
+            paper = buf;
+        }
+        std::fprintf(out, "  %-24s tab %d, %s, %zu entities, %d viewports", l.name.c_str(), int(l.tabOrder),
+                     paper.c_str(), l.entities, int(l.viewports));
+        if (l.tiltedViewports)
+            std::fprintf(out, " (%d not looking along z: drawn as their plan)", int(l.tiltedViewports));
+        std::fprintf(out, "\n");
     }
     std::fprintf(out, "blocks: %zu\n", f.blocks.size());
     for (const InfoFacts::Block& b : f.blocks)
@@ -403,6 +449,19 @@ void PrintJson(const InfoFacts& f, std::FILE* out) {
             sep = ",";
         }
         j += f.blocks.empty() ? "]" : "\n  ]";
+        j += ",\n  \"layouts\": [";
+        sep = "";
+        for (const InfoFacts::LayoutFact& l : f.layouts) {
+            j += sep + std::string("\n    {\"name\": ") + JsonString(l.name) + ", \"tab_order\": " +
+                 std::to_string(l.tabOrder) + ", \"model\": " + (l.model ? "true" : "false") + ", \"paper\": " +
+                 (l.hasPaper ? "{\"width\": " + JsonNumber(l.paperWidth) + ", \"height\": " + JsonNumber(l.paperHeight) +
+                                   ", \"units\": \"mm\"}"
+                             : std::string("null")) +
+                 ", \"entities\": " + std::to_string(l.entities) + ", \"viewports\": " + std::to_string(l.viewports) +
+                 ", \"viewports_not_plan\": " + std::to_string(l.tiltedViewports) + "}";
+            sep = ",";
+        }
+        j += f.layouts.empty() ? "]" : "\n  ]";
         if (f.hasDimStyles) {
             j += ",\n  \"dimension_styles\": [";
             sep = "";

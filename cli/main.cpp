@@ -4,7 +4,6 @@
 #include "cli/ExitCode.h"
 #include "cli/InfoCommand.h"
 #include "cli/StandardStreams.h"
-#include "cli/VectorOutput.h"
 
 #include <CLI/CLI.hpp>
 
@@ -32,7 +31,8 @@ int Usage(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Renders CAD drawings (DXF, and DWG R13 to R2018) to PNG or BMP images, or to SVG or PDF.",
+    CLI::App app{"Renders CAD drawings (DXF, and DWG R13 to R2018) to PNG, BMP, JPEG, TIFF or WebP images, or to "
+                 "SVG or PDF.",
                  "plotvane"};
     app.set_version_flag("--version", std::string("plotvane ") + PLOTVANE_VERSION);
     app.footer(std::string("An INPUT or OUTPUT of - is standard input or output; -- ends the options, so that\n"
@@ -57,14 +57,25 @@ int main(int argc, char** argv) {
     if (!o.scale.empty()) {
         s.scaleDenominator = ScaleDenominator(o.scale);
         if (s.scaleDenominator <= 0) return Usage("--scale: give it as 1:N");
-        if (s.dpi <= 0 && !IsVectorOutput(batch.output)) return Usage("--scale needs --dpi (or an .svg or .pdf output)");
     }
     s.layers = SplitList(o.layers);
     s.hideLayers = SplitList(o.hideLayers);
     if (!o.format.empty()) {
+        if (!FormatFromName(o.format, batch.format))
+            return Usage("--format " + o.format + ": not one of " + FormatNames());
         batch.hasFormat = true;
-        batch.format = o.format == "bmp" ? ImageFormat::Bmp : ImageFormat::Png;
+    } else {
+        FormatFromExtension(batch.output, batch.format);
     }
+    if (!o.scale.empty() && s.dpi <= 0 && !IsVectorFormat(batch.format))
+        return Usage("--scale needs --dpi (or an .svg or .pdf output)");
+    if (!o.page.empty() && !ParsePageSize(o.page, s.page))
+        return Usage("--page " + o.page + ": not one of A4, A3, A2, A1, A0, Letter");
+    if (o.quality) {
+        if (!IsLossy(batch.format)) return Usage("--quality goes with JPEG or WebP outputs");
+        s.quality = o.quality;
+    }
+    if (batch.verbose && batch.quiet) return Usage("give either -v or -q, not both");
     if (o.json && !o.info) return Usage("--json goes with --info");
 
     std::vector<std::string>& inputs = o.inputs;
@@ -86,13 +97,9 @@ int main(int argc, char** argv) {
         batch.output = inputs[1];
         inputs.pop_back();
         batch.hasFormat = true;
-        batch.format = ImageFormat::Png;
+        batch.format = OutputFormat::Png;
     }
     if (inputs.empty()) return Usage("INPUT is required");
-    if (IsVectorOutput(batch.output)) {
-        if (inputs.size() != 1 || inputs[0] == "-") return Usage("an .svg or .pdf output takes one INPUT file");
-        return Finish(RunVectorConvert(inputs[0], batch.output, s, o.vector));
-    }
     batch.inputs = inputs;
 
     // With an image on standard output, anything else the process prints

@@ -5,8 +5,17 @@
 
 void DrawingDatabase::ResetDrawing(bool dwg, bool blackBackground) {
     glyphs.Clear();
+    faces.Clear();
     ResetKeepingGlyphs(dwg, blackBackground);
-    glyphs.Rebuild();
+    glyphs.Rebuild(fonts.mainFile);
+}
+
+uint16_t DrawingDatabase::StyleFace(const std::string& styleName) {
+    const auto style = textStyles.find(TextStyleKey(styleName.empty() ? std::string("STANDARD") : styleName));
+    if (style == textStyles.end()) return 0;
+    if (style->second.face < 0)
+        style->second.face = faces.Open(ChooseFace(style->second.font, fonts.map), fonts.mainFile);
+    return uint16_t(style->second.face);
 }
 
 void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
@@ -17,6 +26,12 @@ void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
     layers.clear();
     entities.clear();
     linePatterns.Clear();
+    layouts.clear();
+    modelSpace.clear();
+    shownLayout = -1;
+    hasSheetFrame = false;
+    paperLineTypeScale = true;
+    lineWeightDisplay = false;
     // Give a very large previous drawing's memory back rather than keeping it
     // until the end of the process.
     if (entities.capacity() > 4096) std::vector<EntityPtr>().swap(entities);

@@ -2,12 +2,15 @@
 // Each conversion owns one; nothing of it is shared between conversions.
 #pragma once
 
+#include "drawing/Layout.h"
 #include "render/LinePattern.h"
 #include "entities/DimStyleRecord.h"
 #include "entities/mmObject.h"
 #include "entities/ReaderText.h"
 #include "drawing/TextStyle.h"
+#include "render/FontMap.h"
 #include "render/GlyphCache.h"
+#include "render/TextFaces.h"
 
 #include <cstdint>
 #include <map>
@@ -65,11 +68,35 @@ public:
     // The text styles by TextStyleKey of their names.
     TextStyleTable textStyles;
 
+    // The main face: the user's file (fonts.mainFile), else the platform's.
     GlyphCache glyphs;
+    // What the user chooses for the faces; kept by the resets.
+    FontChoices fonts;
+    // The other faces the text styles choose; cleared with the glyphs.
+    TextFaces faces;
+    // The face index of a style's texts (empty: STANDARD), chosen and opened
+    // on first use; 0, the main face, for a style the table lacks.
+    uint16_t StyleFace(const std::string& styleName);
+    const GlyphCache& FaceGlyphs(uint16_t face) const { return faces.Glyphs(face, glyphs); }
     // How the reader's text bytes decode: the code page the file names
     // (DrawnTextFromBytes takes it); reset to "unnamed" by every reset.
     TextDecoder texts;
     // Dash patterns of the line types entities are drawn in.
     LinePatternTable linePatterns;
+
+    // The layouts in tab order, the model tab first (none when the file
+    // names none and has no paper space).
+    std::vector<Layout> layouts;
+    // While a layout is shown (view/LayoutView.h): its index, model space
+    // moved out of `entities` (which holds the layout's entities then) and
+    // the frame of its sheet; -1 and empty while model space is shown.
+    int32_t shownLayout = -1;
+    std::vector<EntityPtr> modelSpace;
+    bool hasSheetFrame = false;
+    Extents sheetFrame;
+    // $PSLTSCALE: line types in viewports dashed at paper-space lengths;
+    // $LWDISPLAY: lineweights shown in model space.
+    bool paperLineTypeScale = true;
+    bool lineWeightDisplay = false;
 };
 

@@ -3,6 +3,8 @@
 // resolve their texts through the functions here.
 #pragma once
 
+#include "render/TextStyleFont.h"
+
 #include <string>
 #include <unordered_map>
 
@@ -10,6 +12,9 @@ struct TextStyle {
     double fixedHeight = 0;  // 0: none
     double widthFactor = 1;
     double obliqueDegrees = 0;
+    TextStyleFont font;
+    std::string name;  // as the table gives it
+    int face = -1;     // the face index its texts take, once chosen (DrawingDatabase::StyleFace)
 };
 
 // The styles of a drawing by TextStyleKey of their names.
@@ -27,7 +32,11 @@ inline std::string TextStyleKey(const std::string& name) {
 // (or not finite) is none, a width factor that is not above 0 is 1, an
 // oblique angle that is not finite is 0. The first style of a name stays.
 void AddTextStyle(TextStyleTable& styles, const std::string& name, double fixedHeight, double widthFactor,
-                  double obliqueDegrees);
+                  double obliqueDegrees, const TextStyleFont& font = TextStyleFont());
+
+// The style of that name (empty: STANDARD), or nullptr.
+const TextStyle* FindTextStyle(const TextStyleTable& styles, const std::string& styleName);
+
 
 // What a text leaves unsaid comes from the style of that name (empty:
 // STANDARD), when the table has it: the width factor and oblique angle when

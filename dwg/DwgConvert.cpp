@@ -1,4 +1,5 @@
 #include "dwg/DwgConvert.h"
+#include "dwg/DwgExtendedData.h"
 
 #include "render/AciPalette.h"
 #include "render/DrawingColor.h"
@@ -353,9 +354,17 @@ EntityPtr MakeDwgEllipse(const DwgEllipseData& d, const mmObject& proto) {
     return e;
 }
 
+// The face of the style a text refers to (the main face without one).
+uint16_t DwgStyleFace(const DwgHandleRef* style, DrawingDatabase& db) {
+    const DwgTextStyle* s = TargetAs<DwgTextStyle>(style);
+    return s ? db.StyleFace(s->name) : 0;
+}
+
 EntityPtr MakeText(const DwgTextData& d, const mmObject& proto, DrawingDatabase& db) {
-    const GlyphCache& glyphs = db.glyphs;
+    const uint16_t face = DwgStyleFace(d.style, db);
+    const GlyphCache& glyphs = db.FaceGlyphs(face);
     auto e = std::make_shared<mmText>(DrawnTextFromBytes(d.text, TextKind::Line, db.texts), glyphs);
+    e->face = face;
     e->CopyCommonProperties(proto);
     TextPlacement p;
     p.insertX = d.insertion.x;
@@ -386,10 +395,13 @@ EntityPtr MakeText(const DwgTextData& d, const mmObject& proto, DrawingDatabase&
 
 
 
-EntityPtr MakeMText(const DwgMTextData& d, const mmObject& proto, const GlyphCache& glyphs, TextDecoder& texts) {
+EntityPtr MakeMText(const DwgMTextData& d, const mmObject& proto, DrawingDatabase& db) {
+    const uint16_t face = DwgStyleFace(d.style, db);
+    const GlyphCache& glyphs = db.FaceGlyphs(face);
     auto e = std::make_shared<mmMText>(
-        WrapText(DrawnTextFromBytes(d.text, TextKind::Paragraphs, texts), glyphs, d.textHeight, 1.0, d.rectWidth),
+        WrapText(DrawnTextFromBytes(d.text, TextKind::Paragraphs, db.texts), glyphs, d.textHeight, 1.0, d.rectWidth),
         glyphs);
+    e->face = face;
     e->CopyCommonProperties(proto);
     e->SetInsertionPoint(d.insertion.x, d.insertion.y);
     e->height = d.textHeight;
@@ -769,7 +781,7 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
             if (!(d->flags & 1)) e = MakeText(*d, proto, cv.db);
         break;
     case 44:
-        if (auto* d = object.As<DwgMTextData>()) e = MakeMText(*d, proto, glyphs, cv.db.texts);
+        if (auto* d = object.As<DwgMTextData>()) e = MakeMText(*d, proto, cv.db);
         break;
     case 7:
         if (auto* d = object.As<DwgInsertData>()) e = MakeInsert(*d, proto);
@@ -871,9 +883,31 @@ void ConvertLineTypes(DwgConversion& cv, const DwgFile& file) {
 
 // The text styles into the drawing (the oblique angle in degrees, as DXF
 // gives it).
+// The font of a style: its file names, and the TrueType family and flags
+// its extended data may hold.
+TextStyleFont DwgStyleFont(const DwgObject& object, const DwgTextStyle& t, const DwgFile& file) {
+    TextStyleFont font;
+    font.file = t.fontName;
+    font.bigFont = t.bigFontName;
+    long flags = 0;
+    if (object.common && DwgStyleFamily(object.common->extendedData, file.release >= kDwgR2007, font.family, flags)) {
+        font.bold = (flags & kStyleFlagBold) != 0;
+        font.italic = (flags & kStyleFlagItalic) != 0;
+    }
+    return font;
+}
+
 void ConvertTextStyles(DwgConversion& cv, const DwgFile& file) {
-    for (const DwgTextStyle* t : TableRecords<DwgTextStyle>(file.header.StyleControl()))
-        AddTextStyle(cv.db.textStyles, t->name, t->fixedHeight, t->widthFactor, Degrees(t->oblique));
+    const DwgTableControl* control = TargetAs<DwgTableControl>(file.header.StyleControl());
+    if (!control) return;
+    std::unordered_set<const DwgObject*> seen;
+    for (const DwgHandleRef* ref : control->entries) {
+        const DwgObject* o = Target(ref);
+        if (!o || o->kind != kDwgNonGraphical || !seen.insert(o).second) continue;
+        if (const DwgTextStyle* t = o->As<DwgTextStyle>())
+            AddTextStyle(cv.db.textStyles, t->name, t->fixedHeight, t->widthFactor, Degrees(t->oblique),
+                         DwgStyleFont(*o, *t, file));
+    }
 }
 
 void ConvertLayers(DwgConversion& cv, const DwgFile& file) {

@@ -68,12 +68,17 @@ void ReadBlocks(DxfReader& r, DrawingDatabase& db) {
                 r.Rewind();
         }
 
-        // The blocks of model and paper space create nothing; their entities
-        // are passed over by the next search for a BLOCK record. Other
+        // The blocks of paper space keep their entities for the layouts; that
+        // of model space creates nothing, its entities are passed over by
+        // the next search for a BLOCK record. Other
         // anonymous blocks (the drawings of dimensions and tables, unnamed
         // inserts) are kept for what places them.
-        if (IsSpaceBlock(header.name)) continue;
         if (!header.owner.empty()) r.blockNamesByRecord.emplace(header.owner, header.name);
+        if (IsPaperSpaceBlockName(header.name)) {
+            ReadEntities(r, DxfDestination{db, nullptr, &r.paper.blocks[DxfUpper(header.name)]});
+            continue;
+        }
+        if (IsSpaceBlock(header.name)) continue;
 
         auto block = std::make_shared<mmBlock>(WidenDxfText(header.name), uint32_t(db.blockCounter),
                                                header.baseX, header.baseY);

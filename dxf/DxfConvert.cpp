@@ -8,6 +8,7 @@
 #include "drawing/LineWeights.h"
 #include "entities/mmBlock.h"
 #include "entities/mmMLine.h"
+#include "entities/mmViewport.h"
 
 DxfConversion DxfConversionOf(uint16_t kind) {
     switch (kind) {
@@ -92,12 +93,21 @@ int32_t LinePatternOf(DrawingDatabase& db, const DxfEntityHeader& header, const 
 
 }  // namespace
 
+namespace {
+// Paper-space entities beyond this many in one block are not found by handle.
+constexpr size_t kMaxPaperEntities = size_t(1) << 24;
+}  // namespace
+
 void ReadEntities(DxfReader& reader, const DxfDestination& destination) {
     DrawingDatabase& db = destination.drawing;
     DxfEntityRecord record;
     mmObject properties;
+    // Entities of the ENTITIES section marked as paper space belong to the
+    // active layout's block.
+    const DxfDestination activePaper{db, nullptr, &reader.paper.blocks["*PAPER_SPACE"]};
     while (ReadEntityRecord(reader, record)) {
-        if (record.header.paperSpace) continue;
+        const bool toActivePaper = record.header.paperSpace && !destination.IsBlock() && !destination.paper;
+        const DxfDestination& to = toActivePaper ? activePaper : destination;
         const DxfConversion convert = DxfConversionOf(record.header.kind);
         if (!convert) continue;
         ResolveProperties(db, record.header, properties, &reader);
@@ -109,12 +119,19 @@ void ReadEntities(DxfReader& reader, const DxfDestination& destination) {
             record.dimension.styleNumber = DxfDimStyleNumber(db, record.dimension.styleName, &reader);
         if (record.header.kind == DxfKind::Leader)
             record.leader.styleNumber = DxfDimStyleNumber(db, record.leader.styleName, &reader);
-        EntityPtr entity = convert(record, properties, destination);
+        EntityPtr entity = convert(record, properties, to);
         if (!entity) continue;
         if (record.header.kind == DxfKind::MLine)
             reader.styledMLines.push_back({std::static_pointer_cast<mmMLine>(entity), record.mline.styleHandle,
                                            record.mline.styleName});
-        if (destination.block) {
+        if (to.paper) {
+            if (record.header.kind == DxfKind::Viewport)
+                reader.paper.viewports.push_back({std::static_pointer_cast<mmViewport>(entity),
+                                                  record.viewport.clipHandle, record.viewport.frozenLayers});
+            if (record.header.handle && to.paper->size() < kMaxPaperEntities)
+                reader.paper.byHandle.emplace(record.header.handle, entity);
+            to.paper->push_back(entity);
+        } else if (destination.block) {
             destination.block->AddEntity(entity);
         } else {
             db.AppendEntity(entity);

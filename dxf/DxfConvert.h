@@ -16,6 +16,7 @@
 #include "entities/mmObject.h"
 
 #include <memory>
+#include <vector>
 
 class DrawingDatabase;
 class mmBlock;
@@ -24,6 +25,8 @@ class mmBlock;
 struct DxfDestination {
     DrawingDatabase& drawing;
     std::shared_ptr<mmBlock> block;
+    // A paper-space block's entity list (block is null then).
+    std::vector<EntityPtr>* paper = nullptr;
     bool IsBlock() const { return block != nullptr; }
 };
 

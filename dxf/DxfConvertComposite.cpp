@@ -169,19 +169,34 @@ EntityPtr ConvertDxfDimension(const DxfEntityRecord& record, const mmObject& pro
 EntityPtr ConvertDxfViewport(const DxfEntityRecord& record, const mmObject& properties,
                              const DxfDestination& destination) {
     const DxfViewportRecord& r = record.viewport;
-    if (r.status < 2 || !destination.IsBlock()) return nullptr;
     auto vp = std::make_shared<mmViewport>();
     vp->CopyCommonProperties(properties);
+    if (destination.paper) {
+        // The overall paper-space viewport (id 1, or the first of its
+        // block) is the sheet itself: the layouts leave it out.
+        vp->id = r.id;
+        vp->outlineShown = properties.visible != 0;
+        vp->visible = 1;
+        // Off by its flag; the status is 0 for every viewport of a layout
+        // that is not the active one.
+        vp->showsModel = (r.flags & 0x20000) == 0;
+        ViewportView& v = vp->view;
+        v.centerX = r.viewCenter.x;
+        v.centerY = r.viewCenter.y;
+        v.height = r.viewHeight;
+        v.targetX = r.target.x;
+        v.targetY = r.target.y;
+        v.twist = r.twist;
+        v.plan = r.direction.x == 0 && r.direction.y == 0 && r.direction.z > 0;
+        vp->SetRectangle(r.center.x, r.center.y, r.width, r.height);
+        return vp;
+    }
+    if (r.status < 2 || !destination.IsBlock()) return nullptr;
     vp->layer = 0;
     vp->rgb = 0xFFFFFF;
     vp->colorIndex = 7;
     vp->visible = 1;
     vp->lineWidth = 1;
-    const double x0 = r.center.x - r.width * 0.5, y0 = r.center.y - r.height * 0.5;
-    vp->AddVertex(x0, y0);
-    vp->AddVertex(x0 + r.width, y0);
-    vp->AddVertex(x0 + r.width, y0 + r.height);
-    vp->AddVertex(x0, y0 + r.height);
-    vp->UpdateExtents();
+    vp->SetRectangle(r.center.x, r.center.y, r.width, r.height);
     return vp;
 }

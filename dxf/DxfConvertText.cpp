@@ -13,9 +13,11 @@
 
 EntityPtr ConvertDxfText(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination& destination) {
     const DxfTextRecord& r = rec.text;
-    const GlyphCache& glyphs = destination.drawing.glyphs;
+    const uint16_t face = destination.drawing.StyleFace(r.style);
+    const GlyphCache& glyphs = destination.drawing.FaceGlyphs(face);
     auto t = std::make_shared<mmText>(
         ResolveCaretCodes(DrawnTextFromBytes(r.text, TextKind::Line, destination.drawing.texts)), glyphs);
+    t->face = face;
     t->CopyCommonProperties(properties);
     TextPlacement p;
     p.insertX = r.insertion.x;
@@ -42,12 +44,14 @@ EntityPtr ConvertDxfText(const DxfEntityRecord& rec, const mmObject& properties,
 
 EntityPtr ConvertDxfMText(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination& destination) {
     const DxfMTextRecord& r = rec.mtext;
-    const GlyphCache& glyphs = destination.drawing.glyphs;
+    const uint16_t face = destination.drawing.StyleFace(r.style);
+    const GlyphCache& glyphs = destination.drawing.FaceGlyphs(face);
     // Wrapped at the reference width, at spaces.
     auto t = std::make_shared<mmMText>(
         WrapText(ResolveCaretCodes(DrawnTextFromBytes(r.text, TextKind::Paragraphs, destination.drawing.texts)), glyphs,
                  r.height, 1.0, r.referenceWidth),
         glyphs);
+    t->face = face;
     t->CopyCommonProperties(properties);
     t->SetInsertionPoint(r.insertion.x, r.insertion.y);
     t->height = r.height;

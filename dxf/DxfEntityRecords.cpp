@@ -5,6 +5,23 @@
 #include <algorithm>
 #include <cmath>
 
+uint64_t ParseDxfHandle(const char* text, int32_t length) {
+    uint64_t h = 0;
+    int32_t digits = 0;
+    for (int32_t i = 0; i < length; ++i) {
+        const char c = text[i];
+        int v;
+        if (c >= '0' && c <= '9') v = c - '0';
+        else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+        else if (c == ' ' || c == '\t') continue;
+        else return 0;
+        if (++digits > 16) return 0;
+        h = (h << 4) | uint64_t(v);
+    }
+    return h;
+}
+
 namespace {
 
 // Marks, then reads the next group into the reader's current group.
@@ -34,6 +51,7 @@ inline bool Common(DxfEntityHeader& h, const DxfGroup& g, bool readColor = true)
         h.trueColor = int32_t(uint32_t(ParseInteger(g.value)) & 0xFFFFFF);
         return true;
     case 67: h.paperSpace = ParseInteger(g.value) != 0; return true;
+    case 5: h.handle = ParseDxfHandle(g.value, g.length); return true;
     case 6: h.lineType.assign(g.value, size_t(g.length)); return true;
     case 48: h.lineTypeScale = ParseReal(g.value); return true;
     case 370: h.lineWeight = ParseInteger(g.value); return true;
@@ -347,6 +365,16 @@ void ReadViewport(DxfReader& r, DxfEntityRecord& rec) {
         case 41: v.height = Real(g); break;
         case 68: v.status = Int(g); break;
         case 69: v.id = Int(g); break;
+        case 12: case 22: Coord(v.viewCenter, g.code / 10 - 1, g); break;
+        case 16: case 26: case 36: Coord(v.direction, g.code / 10 - 1, g); break;
+        case 17: case 27: case 37: Coord(v.target, g.code / 10 - 1, g); break;
+        case 45: v.viewHeight = Real(g); break;
+        case 51: v.twist = Real(g); break;
+        case 90: v.flags = Int(g); break;
+        case 340: v.clipHandle = ParseDxfHandle(g.value, g.length); break;
+        case 331:
+            if (v.frozenLayers.size() < (1u << 16)) v.frozenLayers.push_back(ParseDxfHandle(g.value, g.length));
+            break;
         default: break;
         }
     }
@@ -865,6 +893,7 @@ bool ReadEntityRecord(DxfReader& r, DxfEntityRecord& rec) {
     h.lineTypeScale = 1;
     h.lineWeight = -1;
     h.paperSpace = false;
+    h.handle = 0;
     bool result = false;
     while (r.position < r.fileLength) {
         const uint16_t kind = DxfKindOfName(g.value, g.length);

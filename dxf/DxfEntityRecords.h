@@ -54,7 +54,11 @@ struct DxfEntityHeader {
     double lineTypeScale = 1;  // group 48
     int32_t lineWeight = -1;   // group 370; -1 by layer
     bool paperSpace = false;   // group 67 not 0
+    uint64_t handle = 0;       // group 5, hexadecimal; 0 when absent
 };
+
+// A hexadecimal handle (0 for none or anything else).
+uint64_t ParseDxfHandle(const char* text, int32_t length);
 
 struct DxfPoint {
     double x = 0, y = 0, z = 0;
@@ -148,6 +152,14 @@ struct DxfViewportRecord {
     double height = 0;   // 41
     int32_t status = 0;  // 68
     int32_t id = 0;      // 69
+    DxfPoint viewCenter;           // 12/22, display coordinates
+    DxfPoint direction{0, 0, 1};   // 16/26/36
+    DxfPoint target;               // 17/27/37
+    double viewHeight = 0;         // 45
+    double twist = 0;              // 51, degrees
+    int32_t flags = 0;             // 90: 0x10000 clipped by an entity, 0x20000 off
+    uint64_t clipHandle = 0;       // 340
+    std::vector<uint64_t> frozenLayers;  // 331, layer handles
 };
 
 struct DxfDimensionRecord {

@@ -12,6 +12,7 @@
 
 #include "drawing/LineTypeTable.h"
 #include "drawing/MLineStyleColors.h"
+#include "dxf/DxfPaperSpace.h"
 
 #include <cstdint>
 #include <cstring>
@@ -152,6 +153,8 @@ public:
     // (the owner, 330, of each BLOCK record), for references by handle.
     std::unordered_map<std::string, std::string> blockNamesByRecord;
     std::unordered_map<std::string, DxfMLineStyle> mlineStyles;
+    // Paper space and the layouts, joined into the drawing after the read.
+    DxfPaperSpace paper;
 
     // The group most recently read by the entity dispatch and the entity
     // record readers. Reset when the reader opens, so nothing of one read

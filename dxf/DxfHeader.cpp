@@ -43,6 +43,10 @@ void ReadHeader(DxfReader& r, DrawingDatabase& drawing) {
             r.lineTypes.SetDrawingScale(ParseReal(g.value));
         } else if (g.code == 70 && variable == "$INSUNITS")
             drawing.insUnits = ParseInteger(g.value);
+        else if (g.code == 70 && variable == "$PSLTSCALE")
+            r.paper.psLtScale = ParseInteger(g.value) != 0 ? 1 : 0;
+        else if (g.code == 290 && variable == "$LWDISPLAY")
+            r.paper.lwDisplay = ParseInteger(g.value) != 0 ? 1 : 0;
         else if (g.code == 1 && variable == "$ACADVER")
             version.assign(g.value, size_t(g.length));
         else if (g.code == 3 && variable == "$DWGCODEPAGE")

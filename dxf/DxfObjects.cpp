@@ -1,7 +1,10 @@
 #include "dxf/DxfObjects.h"
 
 #include "drawing/MLineStyleColors.h"
+#include "drawing/Layout.h"
 #include "dxf/DxfGroupReader.h"
+#include "dxf/DxfPaperSpace.h"
+#include "dxf/DxfTables.h"
 #include "entities/mmMLine.h"
 
 #include <cctype>
@@ -15,6 +18,74 @@ std::string Upper(const char* s, size_t n) {
     return u;
 }
 
+// The groups of a LAYOUT object: its plot settings, then (after the
+// AcDbLayout subclass marker) the layout's own.
+class LayoutGroups {
+public:
+    void Begin() {
+        open_ = true;
+        own_ = false;
+        layout_ = Layout{};
+        record_.clear();
+    }
+    void Take(const DxfReader& r, const DxfGroup& g) {
+        if (!open_) return;
+        const double v = ParseReal(g.value);
+        const int32_t n = ParseInteger(g.value);
+        if (g.code == 100) {
+            if (g.ValueIs("AcDbLayout")) own_ = true;
+            return;
+        }
+        if (own_) {
+            switch (g.code) {
+            case 1: layout_.name = WidenDxfText(std::string(r.FullValue(g), r.FullLength(g))); break;
+            case 71: layout_.tabOrder = n; break;
+            case 10: layout_.limits.minX = v; layout_.hasLimits = true; break;
+            case 20: layout_.limits.minY = v; break;
+            case 11: layout_.limits.maxX = v; break;
+            case 21: layout_.limits.maxY = v; break;
+            case 14: layout_.extents.minX = v; layout_.hasExtents = true; break;
+            case 24: layout_.extents.minY = v; break;
+            case 15: layout_.extents.maxX = v; break;
+            case 25: layout_.extents.maxY = v; break;
+            case 330: record_ = Upper(g.value, size_t(g.length)); break;
+            default: break;
+            }
+            return;
+        }
+        switch (g.code) {
+        case 40: layout_.marginLeft = v; break;
+        case 41: layout_.marginBottom = v; break;
+        case 42: layout_.marginRight = v; break;
+        case 43: layout_.marginTop = v; break;
+        case 44: layout_.paperWidth = v; break;
+        case 45: layout_.paperHeight = v; break;
+        case 46: layout_.originX = v; break;
+        case 47: layout_.originY = v; break;
+        case 142: layout_.scaleNumerator = v; break;
+        case 143: layout_.scaleDenominator = v; break;
+        case 72: layout_.inches = n == 0; break;
+        case 73: layout_.rotation = n & 3; break;
+        default: break;
+        }
+    }
+    // Hands the layout read to the paper space (at most one per 64 bytes of
+    // the file, as every LAYOUT takes far more).
+    void Finish(DxfPaperSpace& paper) {
+        if (!open_) return;
+        open_ = false;
+        if (!own_ || paper.layouts.size() >= kMaxLayouts) return;
+        paper.layouts.push_back(std::move(layout_));
+        paper.layoutRecords.push_back(record_);
+    }
+
+private:
+    static constexpr size_t kMaxLayouts = 1u << 16;
+    bool open_ = false, own_ = false;
+    Layout layout_;
+    std::string record_;
+};
+
 }  // namespace
 
 void ReadDxfObjects(DxfReader& r) {
@@ -22,7 +93,9 @@ void ReadDxfObjects(DxfReader& r) {
     bool inStyle = false, inElements = false;
     std::string handle, name;
     DxfMLineStyle style;
+    LayoutGroups layout;
     auto finish = [&] {
+        layout.Finish(r.paper);
         if (!inStyle) return;
         if (!handle.empty()) r.mlineStyles["H" + handle] = style;
         if (!name.empty()) r.mlineStyles.emplace("N" + name, style);
@@ -49,8 +122,10 @@ void ReadDxfObjects(DxfReader& r) {
             }
             if (g.ValueIs("EOF")) break;
             inStyle = g.ValueIs("MLINESTYLE");
+            if (g.ValueIs("LAYOUT")) layout.Begin();
             continue;
         }
+        layout.Take(r, g);
         if (!inStyle) continue;
         switch (g.code) {
         case 5: handle = Upper(g.value, size_t(g.length)); break;

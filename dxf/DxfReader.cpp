@@ -5,6 +5,7 @@
 #include "dxf/DxfGroupReader.h"
 #include "dxf/DxfHeader.h"
 #include "dxf/DxfObjects.h"
+#include "dxf/DxfPaperSpace.h"
 #include "dxf/DxfTables.h"
 
 bool ReadDxfFile(DrawingDatabase& drawing, const std::wstring& path) {
@@ -25,6 +26,7 @@ bool ReadDxfFile(DrawingDatabase& drawing, const std::wstring& path) {
         }
     }
     ApplyDxfMLineStyles(r, drawing);
+    AssembleDxfLayouts(r.paper, r.blockNamesByRecord, drawing);
     const bool truncated = r.sectionOpen;
     const bool closed = r.Close();
     // A DXF has sections, ends outside a section and, as text, holds no

@@ -4,6 +4,7 @@
 #include "render/DrawingColor.h"
 #include "drawing/DrawingDatabase.h"
 #include "render/LinePattern.h"
+#include "dxf/DxfEntityRecords.h"
 
 #include <algorithm>
 
@@ -35,6 +36,7 @@ void StoreLayerGroup(DxfLayerRecord& rec, const DxfGroup& g) {
     case 70: rec.flags = ParseInteger(g.value); break;
     case 420: rec.trueColor = int32_t(uint32_t(ParseInteger(g.value)) & 0xFFFFFF); break;
     case 6: rec.lineType.assign(g.value, size_t(g.length)); break;
+    case 5: rec.handle.assign(g.value, size_t(g.length)); break;
     case 370: rec.lineWeight = ParseInteger(g.value); break;
     default: break;
     }
@@ -146,6 +148,19 @@ uint32_t NextTableRecord(DxfReader& r, DxfStyleRecord& rec) {
         case 40: s.fixedHeight = ParseReal(g.value); break;
         case 41: s.widthFactor = ParseReal(g.value); break;
         case 50: s.oblique = ParseReal(g.value); break;
+        case 3: s.font.file.assign(g.value, size_t(g.length)); break;
+        case 4: s.font.bigFont.assign(g.value, size_t(g.length)); break;
+        case 1001: s.inAcadData = std::string(g.value, size_t(g.length)) == "ACAD"; break;
+        case 1000:
+            if (s.inAcadData && s.font.family.empty()) s.font.family.assign(g.value, size_t(g.length));
+            break;
+        case 1071:
+            if (s.inAcadData) {
+                const long flags = long(ParseInteger(g.value));
+                s.font.bold = (flags & kStyleFlagBold) != 0;
+                s.font.italic = (flags & kStyleFlagItalic) != 0;
+            }
+            break;
         default: break;
         }
     });
@@ -182,7 +197,7 @@ void ReadTables(DxfReader& r, DrawingDatabase& db) {
         } else if (kind == DxfTable::Style) {
             DxfStyleRecord rec;
             while (NextTableRecord(r, rec) == DxfTable::Style) {
-                AddTextStyle(db.textStyles, rec.name, rec.fixedHeight, rec.widthFactor, rec.oblique);
+                AddTextStyle(db.textStyles, rec.name, rec.fixedHeight, rec.widthFactor, rec.oblique, rec.font);
                 if (r.sectionKind != DxfSection::Tables || r.tableKind != DxfTable::Style) break;
             }
         }
@@ -234,6 +249,8 @@ void InsertDxfLayer(DrawingDatabase& db, const DxfLayerRecord& rec, DxfReader* r
     layer.lineWidth = LineWeightToPixels(std::min<int32_t>(rec.lineWeight, 211));
     db.InsertLayer(layer);
     if (r) {
+        if (!rec.handle.empty())
+            r->paper.layersByHandle[ParseDxfHandle(rec.handle.data(), int32_t(rec.handle.size()))] = layer.number;
         r->layerIndex[rec.name] = layer.number;
         const std::string key = LineTypeKey(rec.lineType);
         if (r->lineTypes.Find(key)) r->layerLineTypes[rec.name] = key;

@@ -2,6 +2,7 @@
 // DIMSTYLE records that go into the drawing database.
 #pragma once
 
+#include "drawing/TextStyle.h"
 #include "dxf/DxfGroupReader.h"
 
 #include <cstdint>
@@ -18,6 +19,7 @@ struct DxfLayerRecord {
     int32_t flags = 0;       // 70; bit 0 frozen
     int32_t trueColor = -1;  // 420, 0xRRGGBB; -1 when absent
     std::string lineType;    // 6
+    std::string handle;      // 5
 };
 
 // The groups of one LTYPE table record that the drawing uses.
@@ -57,10 +59,13 @@ uint32_t NextTableRecord(DxfReader& reader, DxfDimStyleRecord& record);
 uint32_t NextTableRecord(DxfReader& reader, DxfLineTypeRecord& record);
 
 // A STYLE record: name (2), fixed height (40), width factor (41), oblique
-// angle (50).
+// angle (50), font file (3), big font file (4), and in the extended data of
+// the application ACAD (1001) the TrueType family (1000) and its flags (1071).
 struct DxfStyleRecord {
     std::string name;
     double fixedHeight = 0, widthFactor = 1, oblique = 0;
+    TextStyleFont font;
+    bool inAcadData = false;  // the groups after 1001 ACAD
 };
 uint32_t NextTableRecord(DxfReader& reader, DxfStyleRecord& record);
 

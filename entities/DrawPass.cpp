@@ -1,5 +1,7 @@
 #include "entities/DrawPass.h"
 
+#include "render/TextFaces.h"
+
 #include "entities/mmBlock.h"
 
 const mmBlock* DrawPass::FindBlock(const std::wstring& name) const {
@@ -12,3 +14,5 @@ const mmBlock* DrawPass::FindBlock(const std::wstring& name) const {
     const auto it = byName_.find(name);
     return it == byName_.end() ? nullptr : it->second;
 }
+
+const GlyphCache& DrawPass::Glyphs(uint16_t face) const { return faces ? faces->Glyphs(face, glyphs) : glyphs; }

@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+class TextFaces;
+
 class DrawPass {
 public:
     // The table must not change while the pass exists.
@@ -41,6 +43,10 @@ public:
 
     const BlockTable& blocks;
     const GlyphCache& glyphs;
+    // The drawing's other faces, when it has any (text styles' faces).
+    const TextFaces* faces = nullptr;
+    // The glyphs of a text's face index: `glyphs` for 0 or without faces.
+    const GlyphCache& Glyphs(uint16_t face) const;
     // The drawing's background value (1 white, 0 black): the colour rules
     // of texts and of the entities inside blocks depend on it.
     double background = 1.0;
@@ -59,6 +65,14 @@ public:
     // The dash pattern the entity being drawn strokes its lines in, resolved
     // for it by DrawInLineType (null: solid).
     const LinePattern* dashPattern = nullptr;
+
+    // While a layout is drawn: model space, which its viewports draw; a
+    // viewport drawing it sets insideViewport (a viewport met there draws
+    // no model space). paperLineTypeScale: dashes in viewports keep their
+    // paper-space lengths ($PSLTSCALE).
+    const std::vector<EntityPtr>* modelSpace = nullptr;
+    bool insideViewport = false;
+    bool paperLineTypeScale = true;
 
     // Points and polyline ends an entity builds a shape in, reused from one
     // entity to the next. `shape` holds one shape at a time: filled and

@@ -123,11 +123,14 @@ struct Stacking {
 };
 
 // Hands the shape built so far to the canvas, in its current colour, and
-// empties the buffer for the next.
-void EmitShape(TextTarget& t, TextEmit emit, bool boxes) {
+// empties the buffer for the next. `strokes`: the buffer holds the open
+// strokes of single-stroke glyphs, drawn as lines at the target's pen.
+void EmitShape(TextTarget& t, TextEmit emit, bool boxes, bool strokes = false) {
     DrawPass::ShapeBuffer& b = t.shapes;
     if (!b.ends.empty()) {
-        if (boxes)
+        if (strokes && !boxes)
+            t.canvas.Stroke(b.points.data(), b.ends.data(), b.ends.size(), false, t.pen);
+        else if (boxes)
             t.canvas.Fill(b.points.data(), b.ends.data(), b.ends.size(), FillRule::Pieces);
         else if (emit == TextEmit::Fill)
             t.canvas.Fill(b.points.data(), b.ends.data(), b.ends.size(), FillRule::EvenOdd);
@@ -413,6 +416,10 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
     const bool boxes = drawing && f.boxes;
     DrawPass::ShapeBuffer* shape = drawing ? &target->shapes : nullptr;
     if (shape) shape->Clear();
+    // Whether the shape being built holds single-stroke glyphs: those are
+    // stroked in the fill pass (in the text's own colour) and have nothing
+    // to outline, so a change of kind hands the shape over first.
+    bool shapeStrokes = false;
     const double step = f.minStep > 0 && std::isfinite(f.minStep) ? f.minStep : 0.0;
     // The outline of a glyph box covers half a pixel beyond it.
     const double grow = emit == TextEmit::Outline ? f.pixel * 0.5 : 0.0;
@@ -492,7 +499,7 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
                 double outline[3], fill[3];
                 colors->For(c, outline, fill);
                 const double* rgb = emit == TextEmit::Fill ? fill : outline;
-                EmitShape(*target, emit, boxes);
+                EmitShape(*target, emit, boxes, shapeStrokes);
                 target->canvas.Color(float(rgb[0]), float(rgb[1]), float(rgb[2]));
             }
             continue;
@@ -538,9 +545,16 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
                     Widen(frame, px + penX, py + penY);
                 }
         }
+        // A stroke glyph draws in the fill pass only; boxes are boxes of either kind.
+        const bool strokeGlyph = g->strokes && !boxes;
+        if (drawing && !boxes && strokeGlyph != shapeStrokes) {
+            EmitShape(*target, emit, boxes, shapeStrokes);
+            shapeStrokes = strokeGlyph;
+        }
+        const bool emitContours = drawing && !boxes && !(strokeGlyph && emit == TextEmit::Outline);
         for (const std::vector<GlyphPoint>& contour : g->contours) {
             if (quick) break;
-            const bool strip = drawing && !boxes;
+            const bool strip = emitContours;
             double lastX = 0, lastY = 0;
             const size_t count = contour.size();
             for (size_t k = 0; k < count; ++k) {
@@ -591,7 +605,7 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
         run.total = stacking.total + stacking.span.width;
     }
     if (lining.any) lining.EndAll(penX, penY, run);
-    if (shape) EmitShape(*target, emit, boxes);
+    if (shape) EmitShape(*target, emit, boxes, shapeStrokes);
     if (!run.lines.empty()) {  // what the lines reached
         Widen(frame, run.frame.minX, run.frame.minY);
         Widen(frame, run.frame.maxX, run.frame.maxY);

@@ -82,7 +82,7 @@ void mmMText::Layout(const GlyphCache& glyphs) {
 }
 
 void mmMText::Settle(DrawPass& pass, float scale) {
-    const GlyphCache& glyphs = pass.glyphs;
+    const GlyphCache& glyphs = pass.Glyphs(face);
     const double insX = InsertionX(), insY = InsertionY();
     TextFrame f = Frame(glyphs, true);
     SetTextDetail(f, scale);
@@ -100,7 +100,7 @@ void mmMText::Settle(DrawPass& pass, float scale) {
 
 void mmMText::Draw(Canvas& canvas, DrawPass& pass, float scale,
                     double originX, double originY) const {
-    const GlyphCache& glyphs = pass.glyphs;
+    const GlyphCache& glyphs = pass.Glyphs(face);
     const double insX = InsertionX(), insY = InsertionY();
     TextFrame f = Frame(glyphs, true);
     SetTextDetail(f, scale);

@@ -77,7 +77,7 @@ void mmText::Layout(const GlyphCache& glyphs) {
 }
 
 void mmText::Settle(DrawPass& pass, float scale) {
-    const GlyphCache& glyphs = pass.glyphs;
+    const GlyphCache& glyphs = pass.Glyphs(face);
     const double insX = InsertionX(), insY = InsertionY();
     TextFrame f = Frame(glyphs);
     SetTextDetail(f, scale);
@@ -95,7 +95,7 @@ void mmText::Settle(DrawPass& pass, float scale) {
 
 void mmText::Draw(Canvas& canvas, DrawPass& pass, float scale,
                    double originX, double originY) const {
-    const GlyphCache& glyphs = pass.glyphs;
+    const GlyphCache& glyphs = pass.Glyphs(face);
     const double insX = InsertionX(), insY = InsertionY();
     if (!std::isfinite(insX) || !std::isfinite(insY)) return;
     TextFrame f = Frame(glyphs);

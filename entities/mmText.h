@@ -35,6 +35,8 @@ public:
 
     std::u32string text;  // Unicode code points; held whole, however long
     double height = 1.0;
+    // The face its glyphs come from (DrawPass::Glyphs): 0 the main face.
+    uint16_t face = 0;
     double rotation = 0;  // degrees, counterclockwise
     double firstOffsetX = 0, firstOffsetY = 0;
     double width = 0;

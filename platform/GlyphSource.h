@@ -43,13 +43,35 @@ struct GlyphOutline {
     double advance = 0;    // horizontal advance
 };
 
+// A TrueType face asked for by name. Nothing of a drawing is ever opened by
+// its path: `file` is a bare file name, looked up among the installed fonts
+// (fontconfig's font folders on Linux, the system's font folder on Windows);
+// only `path`, which the user names (a font map entry), is opened as it is.
+struct FaceRequest {
+    std::string family;  // a family (fontconfig) or face name (GDI)
+    std::string file;    // a font file name without folders
+    std::string path;    // a file the user named
+    bool bold = false;
+    bool italic = false;
+};
+
 class GlyphSource {
 public:
     virtual ~GlyphSource() = default;
 
     // Opens this platform's text face ("Arial" or its metric twin), or
-    // returns nullptr when none can be found.
-    static std::unique_ptr<GlyphSource> Open();
+    // returns nullptr when none can be found. `file`, when not empty, is the
+    // file the user named for it (and the only one tried); without it the
+    // PLOTVANE_FONT environment variable names one the same way (Linux).
+    static std::unique_ptr<GlyphSource> Open(const std::string& file = std::string());
+
+    // Opens the face a request names: its path; else its file name among the
+    // installed fonts; else its family, accepted only when the platform's
+    // match is that family or one with its metrics (Liberation Serif for
+    // Times New Roman ...), in the weight and slant asked for. nullptr when
+    // none is found; `damaged` is then set when a file was found that does
+    // not load as a face.
+    static std::unique_ptr<GlyphSource> OpenFace(const FaceRequest& request, bool* damaged = nullptr);
 
     // Opens a face other than those in `open` that has a glyph for the code
     // point, or returns nullptr when the platform knows none. Linux: the face
@@ -63,6 +85,13 @@ public:
 
     // What tells two faces apart (a file path, a face name).
     virtual std::string FaceKey() const { return std::string(); }
+
+    // What the face is, for the user: family and style, and its file.
+    virtual std::string Description() const { return FaceKey(); }
+
+    // Whether the outlines are open strokes of a single-stroke face (drawn
+    // as lines at the text's pen) rather than closed contours to fill.
+    virtual bool Strokes() const { return false; }
 
     // Outline and metrics of a Unicode code point; false when the face has
     // no glyph for it (out is then left empty).

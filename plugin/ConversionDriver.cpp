@@ -13,14 +13,16 @@
 #include <fstream>
 #include <string>
 
-namespace {
-
-void WriteMessage(char* buffer, size_t capacity, const char* text) {
+void WriteConversionMessage(char* buffer, size_t capacity, const char* text) noexcept {
     if (!buffer || capacity == 0) return;
     const size_t n = std::min(std::strlen(text), capacity - 1);
     std::memcpy(buffer, text, n);
     buffer[n] = 0;
 }
+
+namespace {
+
+void WriteMessage(char* buffer, size_t capacity, const char* text) { WriteConversionMessage(buffer, capacity, text); }
 
 }  // namespace
 
@@ -58,19 +60,27 @@ GlobalHandle ConvertDrawing(const char* path, char* buffer, size_t capacity, boo
     const ConversionOptions options = ParseOptions(buffer);
     DrawingDatabase drawing;
     bool readAsDwg = dwg;
-    if (!ReadDrawingFile(drawing, path, dwg, options.blackBackground, buffer, capacity, noFont, &readAsDwg))
-        return nullptr;
-
-    std::unique_ptr<Bitmap> bitmap = RenderDrawing(drawing, options.width, options.height, options.keepRatio);
-    if (!bitmap) {
-        WriteMessage(buffer, capacity,
-                     readAsDwg ? "Error generating image from DWG file!" : "Error generating image from DXF file!");
+    try {
+        if (!ReadDrawingFile(drawing, path, dwg, options.blackBackground, buffer, capacity, noFont, &readAsDwg))
+            return nullptr;
+    } catch (...) {
+        WriteMessage(buffer, capacity, readAsDwg ? kDwgReadFailed : kDxfReadFailed);
         return nullptr;
     }
-    GlobalHandle dib = PackDib(*bitmap);
-    bitmap.reset();
-    buffer[0] = 0;
-    return dib;
+
+    try {
+        std::unique_ptr<Bitmap> bitmap = RenderDrawing(drawing, options.width, options.height, options.keepRatio);
+        GlobalHandle dib = bitmap ? PackDib(*bitmap) : nullptr;
+        if (!dib) {
+            WriteMessage(buffer, capacity, readAsDwg ? kDwgGenerateFailed : kDxfGenerateFailed);
+            return nullptr;
+        }
+        buffer[0] = 0;
+        return dib;
+    } catch (...) {
+        WriteMessage(buffer, capacity, readAsDwg ? kDwgGenerateFailed : kDxfGenerateFailed);
+        return nullptr;
+    }
 }
 
 bool ReadDrawingFile(DrawingDatabase& drawing, const char* path, bool dwg, bool blackBackground, char* buffer,
@@ -93,9 +103,9 @@ bool ReadDrawingFile(DrawingDatabase& drawing, const char* path, bool dwg, bool 
     const bool read = dwg ? ReadDwgFile(drawing, widePath, buffer, capacity) : ReadDxfFile(drawing, widePath);
     if (!read) {
         if (!dwg)
-            WriteMessage(buffer, capacity, "Error reading DXF file!");
+            WriteMessage(buffer, capacity, kDxfReadFailed);
         else if (buffer[0] == 0)
-            WriteMessage(buffer, capacity, "Error reading DWG file!");
+            WriteMessage(buffer, capacity, kDwgReadFailed);
         return false;
     }
     return true;

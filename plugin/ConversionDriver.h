@@ -17,6 +17,16 @@ class DrawingDatabase;
 // Room the messages need in the caller's buffer, terminating zero included.
 constexpr size_t kMessageCapacity = 64;
 
+// The messages of a read and of a drawing that failed.
+constexpr const char* kDxfReadFailed = "Error reading DXF file!";
+constexpr const char* kDwgReadFailed = "Error reading DWG file!";
+constexpr const char* kDxfGenerateFailed = "Error generating image from DXF file!";
+constexpr const char* kDwgGenerateFailed = "Error generating image from DWG file!";
+
+// Copies the message into the buffer, cut to `capacity` bytes with its zero;
+// nothing for a null buffer.
+void WriteConversionMessage(char* buffer, size_t capacity, const char* text) noexcept;
+
 // path: the file's 8-bit path (any length); buffer: the option string on
 // entry, an empty text on success or the message on failure (it must hold
 // `capacity` bytes, at least kMessageCapacity). dwg selects the DWG reader when the
@@ -25,7 +35,9 @@ constexpr size_t kMessageCapacity = 64;
 // Returns the packed DIB, owned by the caller, or nullptr.
 //
 // Every call works on a drawing, glyph cache and view of its own: calls on
-// different threads at the same time do not disturb one another.
+// different threads at the same time do not disturb one another. An
+// exception inside the read (an allocation that fails) ends it with the read
+// message, one inside the drawing or the packing with the generate message.
 // noFont, when given, is set when the drawing's texts could not be drawn
 // for want of a font face.
 GlobalHandle ConvertDrawing(const char* path, char* buffer, size_t capacity, bool dwg, bool showNotice,

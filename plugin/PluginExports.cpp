@@ -1,4 +1,9 @@
 // The library's exported functions: thin wrappers over the conversion driver.
+//
+// The library lives inside the host's process: no exception leaves an
+// export. The driver turns a failure inside reading or drawing into its
+// message; what escapes it anyway (the options, the notice) ends here with
+// the read message and 0.
 #include "plotvane.h"
 
 #include "platform/GlobalMemory.h"
@@ -6,15 +11,24 @@
 
 #include <cstring>
 
+namespace {
+
+PlotvaneHandle Convert(const char* path, char* options, bool dwg) noexcept {
+    try {
+        return ConvertDrawing(path, options, kMessageCapacity, dwg, true);
+    } catch (...) {
+        WriteConversionMessage(options, kMessageCapacity, dwg ? kDwgReadFailed : kDxfReadFailed);
+        return nullptr;
+    }
+}
+
+}  // namespace
+
 extern "C" {
 
-PLOTVANE_API PlotvaneHandle ReadDXF(const char* path, char* options) {
-    return ConvertDrawing(path, options, kMessageCapacity, false, true);
-}
+PLOTVANE_API PlotvaneHandle ReadDXF(const char* path, char* options) { return Convert(path, options, false); }
 
-PLOTVANE_API PlotvaneHandle ReadDWG(const char* path, char* options) {
-    return ConvertDrawing(path, options, kMessageCapacity, true, true);
-}
+PLOTVANE_API PlotvaneHandle ReadDWG(const char* path, char* options) { return Convert(path, options, true); }
 
 PLOTVANE_API int GetPlugInInfo(char* version, char* formats) {
     if (version) std::memcpy(version, "1.2", 4);
@@ -22,16 +36,34 @@ PLOTVANE_API int GetPlugInInfo(char* version, char* formats) {
     return 0;
 }
 
-PLOTVANE_API void* PlotvaneBlockLock(PlotvaneHandle block) { return block ? GlobalBlockLock(block) : nullptr; }
-
-PLOTVANE_API void PlotvaneBlockUnlock(PlotvaneHandle block) {
-    if (block) GlobalBlockUnlock(block);
+PLOTVANE_API void* PlotvaneBlockLock(PlotvaneHandle block) {
+    try {
+        return block ? GlobalBlockLock(block) : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
 }
 
-PLOTVANE_API size_t PlotvaneBlockSize(PlotvaneHandle block) { return block ? GlobalBlockSize(block) : 0; }
+PLOTVANE_API void PlotvaneBlockUnlock(PlotvaneHandle block) {
+    try {
+        if (block) GlobalBlockUnlock(block);
+    } catch (...) {
+    }
+}
+
+PLOTVANE_API size_t PlotvaneBlockSize(PlotvaneHandle block) {
+    try {
+        return block ? GlobalBlockSize(block) : 0;
+    } catch (...) {
+        return 0;
+    }
+}
 
 PLOTVANE_API void PlotvaneBlockFree(PlotvaneHandle block) {
-    if (block) GlobalBlockFree(block);
+    try {
+        if (block) GlobalBlockFree(block);
+    } catch (...) {
+    }
 }
 
 }  // extern "C"

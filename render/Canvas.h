@@ -71,6 +71,8 @@ public:
     // Where a point lands: the image point of (x, y) under the current transform.
     ImagePoint Place(double x, double y) const { return {m_.X(x, y) + shiftX_, m_.Y(x, y) + shiftY_}; }
     size_t Depth() const { return stack_.size(); }
+    // The current transform (before the shift to the image).
+    const Affine2D& Transform() const { return m_; }
 
     // The colour of the shapes that follow.
     virtual void Color(float r, float g, float b) = 0;

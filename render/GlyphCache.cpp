@@ -14,6 +14,8 @@ bool Finite(double v) { return std::isfinite(v); }
 bool GlyphCache::BuildGlyph(GlyphSource& source, uint32_t code, GlyphRecord& record) {
     record = GlyphRecord{};
     if (code > 0x10FFFF) return false;
+    const bool strokes = source.Strokes();
+    record.strokes = strokes;
     const double em = source.UnitsPerEm();
     if (!(em > 0) || !Finite(em)) return false;
     GlyphOutline outline;
@@ -56,11 +58,13 @@ bool GlyphCache::BuildGlyph(GlyphSource& source, uint32_t code, GlyphRecord& rec
             }
             a = e;
         }
-        pts.push_back(start);
+        if (!strokes) pts.push_back(start);
+        if (pts.size() < 2) continue;
         bool ok = true;
         for (const GlyphPoint& p : pts) ok = ok && Finite(p.x) && Finite(p.y);
         if (!ok) {
             record = GlyphRecord{};
+            record.strokes = strokes;
             return false;
         }
         for (const GlyphPoint& p : pts) {
@@ -201,9 +205,38 @@ void GlyphCache::Rebuild(GlyphSource* source) {
     // Control characters draw nothing, as in the low records.
 }
 
-void GlyphCache::Rebuild() {
-    std::unique_ptr<GlyphSource> source = GlyphSource::Open();
-    Rebuild(source.get());
-    main_ = std::move(source);
+void GlyphCache::Rebuild(const std::string& file) {
+    Rebuild(GlyphSource::Open(file), {});
+}
+
+void GlyphCache::Rebuild(std::unique_ptr<GlyphSource> face, std::vector<std::unique_ptr<GlyphSource>> fallbacks) {
+    Clear();
+    low_.reserve(kRecordCount);
+    fontFound = face != nullptr && face->UnitsPerEm() > 0;
+    for (auto& f : fallbacks)
+        if (f) fallbacks_.push_back(std::move(f));
+    for (unsigned c = 0; c < kRecordCount; ++c) {
+        GlyphRecord r;
+        // Printable characters the face lacks come from the faces after it.
+        const bool printable = c > 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0);
+        if (fontFound && !BuildGlyph(*face, c, r) && printable)
+            for (const auto& f : fallbacks_)
+                if (BuildGlyph(*f, c, r)) break;
+        low_.push_back(std::move(r));
+    }
+    MakeMissingBox();
+    main_ = std::move(face);
     useFallbacks_ = main_ != nullptr;
+}
+
+size_t GlyphCache::MemoryBytes() const {
+    size_t bytes = 0;
+    auto count = [&](const GlyphRecord& r) {
+        bytes += sizeof(GlyphRecord);
+        for (const auto& c : r.contours) bytes += sizeof(c) + c.capacity() * sizeof(GlyphPoint);
+    };
+    for (const GlyphRecord& r : low_) count(r);
+    for (const GlyphRecord& r : built_) count(r);
+    bytes += lazy_.size() * (sizeof(uint32_t) + sizeof(void*) * 3);
+    return bytes;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -22,7 +23,10 @@ struct GlyphPoint {
 
 struct GlyphRecord {
     // Closed outlines; each contour ends with its own first point repeated.
+    // With `strokes` (a single-stroke face) open polylines instead, drawn as
+    // lines and never filled.
     std::vector<std::vector<GlyphPoint>> contours;
+    bool strokes = false;
     double boxWidth = 0;
     double boxHeight = 0;
     double advance = 0;
@@ -57,9 +61,14 @@ public:
     // platform's font lookup).
     static constexpr size_t kMaxFallbackSearches = 64;
 
-    // Empties the cache and opens this platform's face (GlyphSource::Open);
-    // characters the face lacks come from fallback faces.
-    void Rebuild();
+    // Empties the cache and opens this platform's face (GlyphSource::Open,
+    // with the file the user names for it, if any); characters the face
+    // lacks come from fallback faces.
+    void Rebuild(const std::string& file = std::string());
+    // The same from a given face, owned from now on: characters it lacks come
+    // from the faces given (in their order), then from the fallback faces
+    // the platform finds. A null face gives empty records.
+    void Rebuild(std::unique_ptr<GlyphSource> face, std::vector<std::unique_ptr<GlyphSource>> fallbacks);
     // The same from a given source (not owned, used only during the call),
     // without fallbacks: records for U+0000..U+00FF; every other character
     // gets the empty box. nullptr gives empty records, as when no font is
@@ -92,6 +101,12 @@ public:
 
     // Number of fallback faces opened so far.
     size_t FallbackFaces() const { return fallbacks_.size(); }
+
+    // The main face (nullptr without one): what it is, for the user.
+    const GlyphSource* MainFace() const { return main_.get(); }
+
+    // About how many bytes the records hold (their points and contours).
+    size_t MemoryBytes() const;
 
     bool fontFound = false;
 

@@ -6,7 +6,8 @@ packages=(
   build-essential cmake pkg-config
   libosmesa6-dev libosmesa6 libglu1-mesa-dev
   libpng-dev libfreetype-dev libfontconfig-dev libcairo2-dev
-  fonts-liberation2 fonts-dejavu-core fonts-droid-fallback
+  libjpeg62-turbo-dev libtiff-dev libwebp-dev
+  fonts-liberation2 fonts-dejavu-core fonts-droid-fallback hershey-fonts-data
   libgtest-dev googletest libcli11-dev poppler-utils
   clang
 )

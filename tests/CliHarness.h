@@ -62,7 +62,7 @@ protected:
     // Runs the command in the test's folder; returns its exit status.
     int Run(const std::string& args, std::string& out, std::string& err, const std::string& stdinFile = "") {
         const std::string outFile = (dir_ / "stdout").string(), errFile = (dir_ / "stderr").string();
-        std::string cmd = "cd '" + dir_.string() + "' && '" + std::string(PV_CLI_FILE) + "' " + args + " >'" + outFile +
+        std::string cmd = "cd '" + dir_.string() + "' && " + wrapper_ + " '" + std::string(PV_CLI_FILE) + "' " + args + " >'" + outFile +
                           "' 2>'" + errFile + "'";
         if (!stdinFile.empty()) cmd += " <'" + stdinFile + "'";
         const int status = std::system(cmd.c_str());
@@ -82,6 +82,7 @@ protected:
         return n;
     }
     fs::path dir_;
+    std::string wrapper_;  // a command the program runs under (setpriv ...), or ""
 };
 
 inline const char kEmptyDxf[] = "  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nEOF\n";

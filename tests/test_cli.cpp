@@ -109,7 +109,7 @@ TEST_F(CliTest, FailuresPrintTheLibrarysMessage) {
     EXPECT_NE(err.find("Error reading DWG file!"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(dir_ / "new.png"));
 
-    EXPECT_NE(Run("'" + kSample + "' -o '" + (dir_ / "x.jpg").string() + "'", out, err), 0);
+    EXPECT_NE(Run("'" + kSample + "' -o '" + (dir_ / "x.gif").string() + "'", out, err), 0);
     EXPECT_NE(Run("'" + kSample + "' --width 20000 -o '" + (dir_ / "big.png").string() + "'", out, err), 0);
     EXPECT_NE(err.find("Error generating image from DXF file!"), std::string::npos) << err;
     EXPECT_NE(Run("", out, err), 0);  // INPUT is required

@@ -96,7 +96,7 @@ TEST_F(CliBatchTest, EachErrorHasItsMessageAndStatus) {
         {"empty.dxf", 9, "nothing to draw"},
         {"'" PV_SOURCE_DIR "/examples/sample.dxf' --width 20000 -o big.png", 10, "Error generating image from DXF file!"},
         {"'" PV_SOURCE_DIR "/examples/sample.dxf' -o nofolder/x.png", 11, "nofolder/x.png: "},
-        {"'" PV_SOURCE_DIR "/examples/sample.dxf' -o x.jpg", 2, "must end in .png or .bmp"},
+        {"'" PV_SOURCE_DIR "/examples/sample.dxf' -o x.gif", 2, "must end in the extension of a format"},
         {"--background nocolour '" PV_SOURCE_DIR "/examples/sample.dxf'", 2, "--background"},
         {"--width 0 x.dxf", 2, "--width"},
     };
@@ -241,5 +241,41 @@ TEST_F(CliBatchTest, DpiAndScaleSizeTheImageFromTheUnits) {
     ASSERT_TRUE(ReadPng(out, png));
     EXPECT_NEAR(double(png.width), 165.0, 2.0);
     EXPECT_EQ(Run("'" + kSample + "' --scale 1:10", out, err), 2);
+}
+TEST_F(CliBatchTest, VerboseLinesAndTheProgressLineOnATerminal) {
+    Write("a.dxf", kLayersDxf);
+    Write("b.dxf", kLayersDxf);
+    std::string out, err;
+    ASSERT_EQ(Run("-v a.dxf b.dxf missing.dxf --width 80", out, err), 1) << err;
+    // Name, result, time and size for each; the failure with its time.
+    EXPECT_NE(err.find("plotvane: a.dxf: a.png, "), std::string::npos) << err;
+    EXPECT_NE(err.find("plotvane: b.dxf: b.png, "), std::string::npos) << err;
+    EXPECT_NE(err.find(" s, "), std::string::npos) << err;
+    EXPECT_NE(err.find(" B\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("missing.dxf: no such file ("), std::string::npos) << err;
+    EXPECT_NE(err.find("2 converted, 1 failed"), std::string::npos) << err;
+    // Not a terminal: no progress line.
+    EXPECT_EQ(err.find("done,"), std::string::npos) << err;
+    ASSERT_EQ(Run("a.dxf b.dxf --width 80", out, err), 0);
+    EXPECT_EQ(Count(err, "\n"), 1u) << err;  // the summary alone
+
+    // On a terminal (script gives the command one) a batch shows its progress;
+    // -q takes it away, and the summary stays.
+    if (std::system("script --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1) for a terminal";
+    const std::string command = std::string("'") + PV_CLI_FILE + "' a.dxf b.dxf missing.dxf --width 80";
+    auto onTerminal = [&](const std::string& extra) {
+        const std::string cmd = "cd '" + dir_.string() + "' && script -qec \"" + command + extra + "\" /dev/null >'" +
+                                (dir_ / "tty").string() + "' 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()) == -1, false);
+        return Slurp(dir_ / "tty");
+    };
+    const std::string shown = onTerminal("");
+    EXPECT_NE(shown.find("of 3 done, 1 failed"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("files/s"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("2 converted, 1 failed"), std::string::npos) << shown;
+    const std::string quiet = onTerminal(" -q");
+    EXPECT_EQ(quiet.find("done,"), std::string::npos) << quiet;
+    EXPECT_NE(quiet.find("2 converted, 1 failed"), std::string::npos) << quiet;
+    EXPECT_NE(quiet.find("missing.dxf: no such file"), std::string::npos) << quiet;
 }
 #endif

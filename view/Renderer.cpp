@@ -55,6 +55,16 @@ void Corner(const View& view, double x, double y, int& px, int& py) {
     py = RoundToInt(view.height - wy);
 }
 
+// What a pass over the drawing draws with: faces, line patterns, the
+// background, and for a sheet the model space its viewports show.
+void SetUpPass(DrawPass& pass, const DrawingDatabase& db) {
+    pass.faces = &db.faces;
+    pass.background = db.backgroundValue;
+    pass.linePatterns = &db.linePatterns;
+    if (db.shownLayout >= 0) pass.modelSpace = &db.modelSpace;
+    pass.paperLineTypeScale = db.paperLineTypeScale;
+}
+
 bool Skipped(const mmObject& e) { return e.IsUnbounded(); }
 
 // Classes whose extents are settled when they are read: the measuring step
@@ -131,8 +141,7 @@ void DrawLoop(const DrawingDatabase& db, const View& view, Canvas& canvas) {
     canvas.Translate(view.tx, view.ty);
     canvas.Scale(view.scale, view.scale);
     DrawPass pass(db.blocks, db.glyphs);
-    pass.background = db.backgroundValue;
-    pass.linePatterns = &db.linePatterns;
+    SetUpPass(pass, db);
     for (const EntityPtr& ptr : db.entities) {
         const mmObject* e = ptr.get();
         if (!e || !e->visible || Skipped(*e)) continue;
@@ -177,8 +186,7 @@ Extents MeasureDrawing(DrawingDatabase& db) {
     // The entities that measure what they draw settle here, at one pixel per
     // unit and relative to the drawing's zero, sharing one pass's budgets.
     DrawPass pass(db.blocks, db.glyphs);
-    pass.background = db.backgroundValue;
-    pass.linePatterns = &db.linePatterns;
+    SetUpPass(pass, db);
     for (const EntityPtr& ptr : db.entities) {
         mmObject* e = ptr.get();
         if (!e || !e->visible || Skipped(*e) || DrawsOnlyGeometry(*e)) continue;
@@ -196,6 +204,8 @@ Extents MeasureDrawing(DrawingDatabase& db) {
         u.maxX = std::max(u.maxX, x.maxX);
         u.maxY = std::max(u.maxY, x.maxY);
     }
+    // A sheet is framed by its paper.
+    if (db.hasSheetFrame) return db.sheetFrame;
     if (!(u.maxX - u.minX <= 9999999999.0) || !(u.maxY - u.minY <= 9999999999.0) || u.maxX < u.minX ||
         u.maxY < u.minY) {
         u = {-0.1, -0.1, 0.1, 0.1};  // nothing to measure

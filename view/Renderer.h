@@ -45,7 +45,8 @@ std::unique_ptr<Bitmap> RenderDrawing(DrawingDatabase& drawing, int w, int h, bo
 // texts, dimensions, multileaders) settle them at one pixel per unit. It
 // returns the frame: the union of the extents of the entities drawn, a
 // default box when there is nothing to measure or a box around a lone
-// point, grown by a 5% margin. After it the drawing is only read.
+// point, grown by a 5% margin; for a sheet shown with its paper
+// (view/LayoutView.h), the paper. After it the drawing is only read.
 Extents MeasureDrawing(DrawingDatabase& drawing);
 
 // The image size the options give for a framed box of this aspect

@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -110,51 +112,56 @@ double PointsPerUnit(const DrawingDatabase& db, double scale) {
     return MillimetresPerUnit(db.insUnits) / scale * kPointsPerMillimetre;
 }
 
-bool WriteVectorFile(DrawingDatabase& db, const std::string& path, VectorFormat format, const VectorOptions& o,
-                     std::string& error) {
+VectorResult WriteVector(DrawingDatabase& db, std::FILE* out, VectorFormat format, const VectorOptions& o,
+                         std::string& error) {
     Extents frame{};
     double pageW = 0, pageH = 0, pointsPerUnit = 0;
     int W = 0, H = 0;
-    if (!PageFor(db, o, frame, pageW, pageH, W, H, pointsPerUnit, error)) return false;
+    if (!PageFor(db, o, frame, pageW, pageH, W, H, pointsPerUnit, error)) return VectorResult::NoPage;
     const View view = FitView(W, H, frame, pointsPerUnit);
 
+    std::unique_ptr<cairo_surface_t, SurfaceCloser> surface(
+        format == VectorFormat::Svg ? cairo_svg_surface_create_for_stream(WriteToFile, out, pageW, pageH)
+                                    : cairo_pdf_surface_create_for_stream(WriteToFile, out, pageW, pageH));
+    if (format == VectorFormat::Svg) cairo_svg_surface_restrict_to_version(surface.get(), CAIRO_SVG_VERSION_1_1);
+    std::unique_ptr<cairo_t, ContextCloser> cr(cairo_create(surface.get()));
+    CairoShapeWriter writer(cr.get(), pageW, pageH, W, H);
+    if (!o.transparent) writer.Background({db.backgroundRed, db.backgroundGreen, db.backgroundBlue});
+    const uint64_t budget = o.maxWork ? o.maxWork : ShapeCollector::WorkBudget(db.entities.size());
+    ShapeCollector collector(writer, W, H, 0.0f, ViewShiftY(), budget);
+    DrawLoop(db, view, collector);
+    writer.Finish();
+    cr.reset();
+    cairo_surface_finish(surface.get());
+    const cairo_status_t status = cairo_surface_status(surface.get());
+    if (collector.Exceeded()) {
+        error = "the drawing holds more shapes than a vector file is written with";
+        return VectorResult::TooManyShapes;
+    }
+    if (status != CAIRO_STATUS_SUCCESS) {
+        error = cairo_status_to_string(status);
+        return VectorResult::WriteFailed;
+    }
+    return VectorResult::Written;
+}
+
+bool WriteVectorFile(DrawingDatabase& db, const std::string& path, VectorFormat format, const VectorOptions& o,
+                     std::string& error) {
     const std::string temporary = path + ".partial";
     std::unique_ptr<FILE, FileCloser> file(std::fopen(temporary.c_str(), "wb"));
     if (!file) {
-        error = "cannot create the file";
+        error = std::string("cannot create the file: ") + std::strerror(errno);
         return false;
     }
-    bool ok = false;
-    {
-        std::unique_ptr<cairo_surface_t, SurfaceCloser> surface(
-            format == VectorFormat::Svg ? cairo_svg_surface_create_for_stream(WriteToFile, file.get(), pageW, pageH)
-                                        : cairo_pdf_surface_create_for_stream(WriteToFile, file.get(), pageW, pageH));
-        if (format == VectorFormat::Svg) cairo_svg_surface_restrict_to_version(surface.get(), CAIRO_SVG_VERSION_1_1);
-        std::unique_ptr<cairo_t, ContextCloser> cr(cairo_create(surface.get()));
-        CairoShapeWriter writer(cr.get(), pageW, pageH, W, H);
-        writer.Background({db.backgroundRed, db.backgroundGreen, db.backgroundBlue});
-        const uint64_t budget = o.maxWork ? o.maxWork : ShapeCollector::WorkBudget(db.entities.size());
-        ShapeCollector collector(writer, W, H, 0.0f, ViewShiftY(), budget);
-        DrawLoop(db, view, collector);
-        writer.Finish();
-        cr.reset();
-        cairo_surface_finish(surface.get());
-        const cairo_status_t status = cairo_surface_status(surface.get());
-        if (collector.Exceeded())
-            error = "the drawing holds more shapes than a vector file is written with";
-        else if (status != CAIRO_STATUS_SUCCESS)
-            error = cairo_status_to_string(status);
-        else
-            ok = true;
-    }
+    bool ok = WriteVector(db, file.get(), format, o, error) == VectorResult::Written;
     const bool closed = std::fclose(file.release()) == 0;
     if (ok && !closed) {
         ok = false;
-        error = "cannot write the file";
+        error = std::string("cannot write the file: ") + std::strerror(errno);
     }
     if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
         ok = false;
-        error = "cannot replace the file";
+        error = std::string("cannot replace the file: ") + std::strerror(errno);
     }
     if (!ok) std::remove(temporary.c_str());
     return ok;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 class DrawingDatabase;
@@ -27,6 +28,8 @@ struct VectorOptions {
     // The work budget of the shapes written; 0: the drawing's
     // (ShapeCollector::WorkBudget of its entities).
     uint64_t maxWork = 0;
+    // No background: the page shows what lies under it.
+    bool transparent = false;
 };
 
 // The paper size in points; false for PageSize::None.
@@ -42,5 +45,17 @@ double PointsPerUnit(const DrawingDatabase& drawing, double scale);
 // no file (and an earlier file of that name as it was). False with the
 // reason in `error` on failure, including a drawing whose shapes pass the
 // work budget.
+enum class VectorResult {
+    Written,
+    NoPage,         // the options give no page
+    TooManyShapes,  // the shapes pass the work budget
+    WriteFailed,    // the stream took no more
+};
+
+// Writes the drawing into an open stream. Anything but Written comes with
+// the reason in `error`; the stream then holds part of a file.
+VectorResult WriteVector(DrawingDatabase& drawing, std::FILE* out, VectorFormat format,
+                         const VectorOptions& options, std::string& error);
+
 bool WriteVectorFile(DrawingDatabase& drawing, const std::string& path, VectorFormat format,
                      const VectorOptions& options, std::string& error);

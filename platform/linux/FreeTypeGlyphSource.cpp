@@ -1,9 +1,11 @@
-// The Linux glyph source: FreeType outlines of the face found for "Arial".
+// The Linux glyph source: FreeType outlines of the faces fontconfig finds.
 //
-// Lookup: the file named by the PLOTVANE_FONT environment variable when it is
-// set (and only that file: a wrong path means no font); otherwise the face
+// The main face: the file the user names (or the PLOTVANE_FONT environment
+// variable; only that file: a wrong path means no font); otherwise the face
 // fontconfig matches for "Arial", accepted only when its family is Arial or
 // Liberation Sans; otherwise a few fixed Debian paths of those faces.
+// The faces of text styles: by file name among fontconfig's fonts, or by
+// family, accepted on the family or its metric twin.
 
 #include "platform/GlyphSource.h"
 
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -131,6 +134,7 @@ public:
     bool Load(const std::string& path, int index = 0) {
         if (path.empty() || FT_Init_FreeType(&library_) != 0) return false;
         key_ = path + "#" + std::to_string(index);
+        path_ = path;
         if (FT_New_Face(library_, path.c_str(), index, &face_) != 0) {
             face_ = nullptr;
             return false;
@@ -142,6 +146,13 @@ public:
 
     double UnitsPerEm() const override { return face_ ? double(face_->units_per_EM) : 0.0; }
     std::string FaceKey() const override { return key_; }
+    std::string Description() const override {
+        if (!face_) return key_;
+        std::string d = face_->family_name ? face_->family_name : "";
+        if (face_->style_name && *face_->style_name) d += std::string(" ") + face_->style_name;
+        const size_t slash = path_.find_last_of('/');
+        return d + " (" + (slash == std::string::npos ? path_ : path_.substr(slash + 1)) + ")";
+    }
     bool HasGlyph(uint32_t codePoint) const { return face_ && FT_Get_Char_Index(face_, codePoint) != 0; }
 
     bool Glyph(uint32_t codePoint, GlyphOutline& out) override {
@@ -186,6 +197,7 @@ private:
     FT_Library library_ = nullptr;
     FT_Face face_ = nullptr;
     std::string key_;
+    std::string path_;
 };
 
 std::unique_ptr<GlyphSource> OpenPath(const std::string& path) {
@@ -194,8 +206,8 @@ std::unique_ptr<GlyphSource> OpenPath(const std::string& path) {
     return source;
 }
 
-// The fontconfig configuration the fallback searches share: loaded on the
-// first search, and every use of it holds the lock.
+// The fontconfig configuration the face and fallback searches share: loaded
+// on the first search, and every use of it holds the lock.
 struct FallbackConfig {
     ~FallbackConfig() {
         if (config) FcConfigDestroy(config);
@@ -212,14 +224,18 @@ FallbackConfig& SharedFallbackConfig() {
 
 // File and face index fontconfig matches for a sans-serif face whose
 // character set holds the code point; false when the match lacks it.
-bool FontconfigFallback(uint32_t codePoint, std::string& file, int& index) {
-    FallbackConfig& fc = SharedFallbackConfig();
-    std::lock_guard<std::mutex> hold(fc.lock);
+FcConfig* LoadedConfig(FallbackConfig& fc) {
     if (!fc.loaded) {
         fc.loaded = true;
         fc.config = FcInitLoadConfigAndFonts();
     }
-    if (!fc.config) return false;
+    return fc.config;
+}
+
+bool FontconfigFallback(uint32_t codePoint, std::string& file, int& index) {
+    FallbackConfig& fc = SharedFallbackConfig();
+    std::lock_guard<std::mutex> hold(fc.lock);
+    if (!LoadedConfig(fc)) return false;
     bool found = false;
     FcPattern* pattern = FcPatternCreate();
     FcCharSet* charset = FcCharSetCreate();
@@ -251,6 +267,92 @@ bool FontconfigFallback(uint32_t codePoint, std::string& file, int& index) {
     return found;
 }
 
+bool SameName(const char* a, const std::string& b) { return a && strcasecmp(a, b.c_str()) == 0; }
+
+// The families whose metrics another family has, as fontconfig's own
+// metric aliases pair them.
+const char* const kMetricTwins[][2] = {
+    {"Arial", "Liberation Sans"},          {"Helvetica", "Liberation Sans"},
+    {"Times New Roman", "Liberation Serif"}, {"Times", "Liberation Serif"},
+    {"Courier New", "Liberation Mono"},    {"Courier", "Liberation Mono"},
+    {"Arial Narrow", "Liberation Sans Narrow"}, {"Calibri", "Carlito"},
+    {"Cambria", "Caladea"},
+};
+
+bool AcceptedMatch(const char* got, const std::string& asked) {
+    if (SameName(got, asked)) return true;
+    for (const auto& twin : kMetricTwins)
+        if (SameName(twin[0], asked) && SameName(got, twin[1])) return true;
+    return false;
+}
+
+// The installed font file of that name (compared without case), from
+// fontconfig's list of fonts.
+bool FontconfigFile(const std::string& name, std::string& file, int& index) {
+    FallbackConfig& fc = SharedFallbackConfig();
+    std::lock_guard<std::mutex> hold(fc.lock);
+    FcConfig* config = LoadedConfig(fc);
+    if (!config || name.empty()) return false;
+    bool found = false;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+    FcFontSet* set = pattern && objects ? FcFontList(config, pattern, objects) : nullptr;
+    for (int i = 0; set && i < set->nfont && !found; ++i) {
+        FcChar8* path = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &path) != FcResultMatch || !path) continue;
+        const char* p = reinterpret_cast<const char*>(path);
+        const char* base = std::strrchr(p, '/');
+        base = base ? base + 1 : p;
+        int faceIndex = 0;
+        if (FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &faceIndex) != FcResultMatch) faceIndex = 0;
+        if (SameName(base, name) && faceIndex == 0) {
+            file = p;
+            index = 0;
+            found = true;
+        }
+    }
+    if (set) FcFontSetDestroy(set);
+    if (objects) FcObjectSetDestroy(objects);
+    if (pattern) FcPatternDestroy(pattern);
+    return found;
+}
+
+// The file fontconfig matches for a family in a weight and slant, when the
+// match is that family or its metric twin.
+bool FontconfigFamily(const FaceRequest& r, std::string& file, int& index) {
+    FallbackConfig& fc = SharedFallbackConfig();
+    std::lock_guard<std::mutex> hold(fc.lock);
+    FcConfig* config = LoadedConfig(fc);
+    if (!config || r.family.empty()) return false;
+    bool found = false;
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return false;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(r.family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, r.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, r.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+        bool accepted = false;
+        FcChar8* family = nullptr;
+        for (int k = 0; !accepted && FcPatternGetString(match, FC_FAMILY, k, &family) == FcResultMatch; ++k)
+            accepted = AcceptedMatch(reinterpret_cast<const char*>(family), r.family);
+        FcChar8* path = nullptr;
+        if (accepted && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
+            int faceIndex = 0;
+            if (FcPatternGetInteger(match, FC_INDEX, 0, &faceIndex) != FcResultMatch) faceIndex = 0;
+            file = reinterpret_cast<const char*>(path);
+            index = faceIndex;
+            found = true;
+        }
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return found;
+}
+
 // The lookup runs once per process; the file it found is opened afresh for
 // every rebuild.
 const std::string& FoundPath() {
@@ -266,7 +368,8 @@ const std::string& FoundPath() {
 
 }  // namespace
 
-std::unique_ptr<GlyphSource> GlyphSource::Open() {
+std::unique_ptr<GlyphSource> GlyphSource::Open(const std::string& file) {
+    if (!file.empty()) return OpenPath(file);
     if (const char* setting = std::getenv("PLOTVANE_FONT"); setting && *setting)
         return OpenPath(setting);
     const std::string& path = FoundPath();
@@ -290,4 +393,21 @@ std::unique_ptr<GlyphSource> GlyphSource::OpenFallback(uint32_t codePoint,
     auto source = std::make_unique<FreeTypeGlyphSource>();
     if (!source->Load(file, index) || !source->HasGlyph(codePoint)) return nullptr;
     return source;
+}
+
+std::unique_ptr<GlyphSource> GlyphSource::OpenFace(const FaceRequest& r, bool* damaged) {
+    std::string file;
+    int index = 0;
+    bool found = false;
+    if (!r.path.empty()) {
+        file = r.path;
+        found = access(file.c_str(), R_OK) == 0;
+    }
+    if (!found && !r.file.empty()) found = FontconfigFile(r.file, file, index);
+    if (!found && !r.family.empty()) found = FontconfigFamily(r, file, index);
+    if (!found) return nullptr;
+    auto source = std::make_unique<FreeTypeGlyphSource>();
+    if (source->Load(file, index)) return source;
+    if (damaged) *damaged = true;
+    return nullptr;
 }

@@ -1,29 +1,48 @@
-// The Windows glyph source: GDI outlines of "Arial" (GetGlyphOutlineW,
-// native and unhinted) at the face's own em size, so that the numbers are
-// the font units FreeType gives on Linux.
+// The Windows glyph source: GDI outlines of "Arial", or of the face a text
+// style names (GetGlyphOutlineW, native and unhinted), at the face's own em
+// size, so that the numbers are the font units FreeType gives on Linux.
 #include "platform/GlyphSource.h"
 
 #include <windows.h>
 
 #include <cstring>
 #include <cwchar>
+#include <string>
 #include <vector>
 
 namespace {
 
-HFONT MakeFont(int height, const wchar_t* name) {
+HFONT MakeFont(int height, const wchar_t* name, bool bold, bool italic) {
     const DWORD charset = _wcsicmp(name, L"Arial") == 0 ? ANSI_CHARSET : DEFAULT_CHARSET;
-    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, charset, OUT_TT_ONLY_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, name);
+    return CreateFontW(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic ? TRUE : FALSE, FALSE, FALSE, charset,
+                       OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, name);
 }
 
-// The face asked for itself; for Arial also the face with Arial's metrics
-// that a system puts in its place.
+// The faces with the metrics of another that a system (Wine) puts in its
+// place.
+const wchar_t* const kMetricTwins[][2] = {
+    {L"Arial", L"Liberation Sans"},
+    {L"Times New Roman", L"Liberation Serif"},
+    {L"Courier New", L"Liberation Mono"},
+};
+
+// The face asked for itself, or its metric twin.
 bool AcceptedFace(HDC dc, const wchar_t* name) {
     wchar_t face[LF_FACESIZE] = {};
     if (GetTextFaceW(dc, LF_FACESIZE, face) == 0) return false;
     if (_wcsicmp(face, name) == 0) return true;
-    return _wcsicmp(name, L"Arial") == 0 && _wcsicmp(face, L"Liberation Sans") == 0;
+    for (const auto& twin : kMetricTwins)
+        if (_wcsicmp(name, twin[0]) == 0 && _wcsicmp(face, twin[1]) == 0) return true;
+    return false;
+}
+
+std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty()) return std::wstring();
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+    if (n <= 0) return std::wstring();
+    std::wstring w(size_t(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), &w[0], n);
+    return w;
 }
 
 // The faces searched, in this order, for a character Arial lacks: Chinese
@@ -49,13 +68,15 @@ public:
         if (font_) DeleteObject(font_);
     }
 
-    bool Init(const wchar_t* name = L"Arial") {
+    bool Init(const wchar_t* name = L"Arial", bool bold = false, bool italic = false) {
         name_ = name;
+        bold_ = bold;
+        italic_ = italic;
         dc_ = CreateCompatibleDC(nullptr);
         if (!dc_) return false;
         // A first font only tells the em square; the outlines come from a
         // font of exactly that height.
-        HFONT probe = MakeFont(-1000, name);
+        HFONT probe = MakeFont(-1000, name, bold, italic);
         if (!probe) return false;
         HGDIOBJ old = SelectObject(dc_, probe);
         OUTLINETEXTMETRICW otm{};
@@ -66,7 +87,7 @@ public:
         DeleteObject(probe);
         if (got == 0 || !accepted || otm.otmEMSquare == 0) return false;
         em_ = otm.otmEMSquare;
-        font_ = MakeFont(-int(em_), name);
+        font_ = MakeFont(-int(em_), name, bold, italic);
         if (!font_) return false;
         oldFont_ = SelectObject(dc_, font_);
         return AcceptedFace(dc_, name);
@@ -76,7 +97,9 @@ public:
 
     std::string FaceKey() const override {
         std::string key;
-        for (const wchar_t* p = name_; p && *p; ++p) key.push_back(char(*p & 0x7F));
+        for (const wchar_t ch : name_) key.push_back(char(ch & 0x7F));
+        if (bold_) key += " Bold";
+        if (italic_) key += " Italic";
         return key;
     }
 
@@ -176,14 +199,27 @@ private:
     HFONT font_ = nullptr;
     HGDIOBJ oldFont_ = nullptr;
     UINT em_ = 0;
-    const wchar_t* name_ = L"Arial";
+    std::wstring name_ = L"Arial";
+    bool bold_ = false, italic_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<GlyphSource> GlyphSource::Open() {
+// The main face is Arial; a file the user names is not opened by GDI.
+std::unique_ptr<GlyphSource> GlyphSource::Open(const std::string&) {
     auto source = std::make_unique<GdiGlyphSource>();
     if (!source->Init()) return nullptr;
+    return source;
+}
+
+// By face name, weight and slant; GDI finds installed faces by name only,
+// so the request's file name and path are not used (the caller turns known
+// file names into their families).
+std::unique_ptr<GlyphSource> GlyphSource::OpenFace(const FaceRequest& request, bool*) {
+    const std::wstring name = Wide(request.family);
+    if (name.empty() || name.size() >= LF_FACESIZE) return nullptr;
+    auto source = std::make_unique<GdiGlyphSource>();
+    if (!source->Init(name.c_str(), request.bold, request.italic)) return nullptr;
     return source;
 }
 

@@ -49,7 +49,7 @@ void CentreOn(HWND dlg, HWND parent) {
     SetWindowPos(dlg, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-INT_PTR CALLBACK OptionsProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+INT_PTR OptionsMessage(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_INITDIALOG: {
         SetWindowLongPtrW(dlg, DWLP_USER, lParam);
@@ -90,7 +90,7 @@ INT_PTR CALLBACK OptionsProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-INT_PTR CALLBACK NoticeProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
+INT_PTR NoticeMessage(HWND dlg, UINT msg, WPARAM wParam) {
     switch (msg) {
     case WM_INITDIALOG: {
         CHyperlink& link = Hyperlink();
@@ -105,6 +105,26 @@ INT_PTR CALLBACK NoticeProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
         return FALSE;
     default:
         return FALSE;
+    }
+}
+
+// No exception crosses the system's dialog code: a failure inside a
+// message (an allocation) closes the dialog as cancelled.
+INT_PTR CALLBACK OptionsProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    try {
+        return OptionsMessage(dlg, msg, wParam, lParam);
+    } catch (...) {
+        EndDialog(dlg, IDCANCEL);
+        return TRUE;
+    }
+}
+
+INT_PTR CALLBACK NoticeProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
+    try {
+        return NoticeMessage(dlg, msg, wParam);
+    } catch (...) {
+        EndDialog(dlg, IDOK);
+        return TRUE;
     }
 }
 

@@ -1,0 +1,86 @@
+#include "drawing/Layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cwctype>
+
+namespace {
+
+bool Finite(double v) { return std::isfinite(v); }
+
+}  // namespace
+
+bool Layout::PaperBox(Extents& box) const {
+    auto usable = [](const Extents& e) {
+        return Finite(e.minX) && Finite(e.minY) && Finite(e.maxX) && Finite(e.maxY) && e.maxX > e.minX &&
+               e.maxY > e.minY && e.maxX - e.minX < kUnboundedSize && e.maxY - e.minY < kUnboundedSize;
+    };
+    const bool paper = paperWidth > 0 && paperHeight > 0 && Finite(paperWidth) && Finite(paperHeight) &&
+                       paperWidth < 1e7 && paperHeight < 1e7;
+    if (!paper) {
+        if (!hasLimits || !usable(limits)) return false;
+        box = limits;
+        return true;
+    }
+    const double perUnit = MillimetresPerUnit();
+    const bool turned = (rotation & 1) != 0;
+    double w = (turned ? paperHeight : paperWidth) / perUnit, h = (turned ? paperWidth : paperHeight) / perUnit;
+    // Limits of the paper's size are where the paper lies.
+    if (hasLimits && usable(limits) && std::fabs(limits.maxX - limits.minX - w) <= 0.02 * w &&
+        std::fabs(limits.maxY - limits.minY - h) <= 0.02 * h) {
+        box = limits;
+        return true;
+    }
+    // Else the printable area's lower left corner (less the plot origin)
+    // is the origin. The margins and the offsets stay with the paper's
+    // edges as it turns: after a quarter turn counterclockwise the right
+    // margin is at the bottom.
+    double left = marginLeft, bottom = marginBottom;
+    double ox = originX, oy = originY;
+    switch (rotation & 3) {
+    case 1: left = marginBottom; bottom = marginRight; break;
+    case 2: left = marginRight; bottom = marginTop; break;
+    case 3: left = marginTop; bottom = marginLeft; break;
+    default: break;
+    }
+    if (turned) std::swap(ox, oy);
+    auto bounded = [](double v, double limit) { return Finite(v) && std::fabs(v) <= limit ? v : 0.0; };
+    left = bounded(left, paperWidth + paperHeight) / perUnit;
+    bottom = bounded(bottom, paperWidth + paperHeight) / perUnit;
+    ox = bounded(ox, 1e7) / perUnit;
+    oy = bounded(oy, 1e7) / perUnit;
+    box = {-left - ox, -bottom - oy, w - left - ox, h - bottom - oy};
+    // What the sheet holds, when it fits on the paper, is kept on it.
+    if (hasExtents && usable(extents) && extents.maxX - extents.minX <= w && extents.maxY - extents.minY <= h) {
+        double dx = 0, dy = 0;
+        if (extents.minX < box.minX) dx = extents.minX - box.minX;
+        if (extents.maxX > box.maxX) dx = extents.maxX - box.maxX;
+        if (extents.minY < box.minY) dy = extents.minY - box.minY;
+        if (extents.maxY > box.maxY) dy = extents.maxY - box.maxY;
+        box = {box.minX + dx, box.minY + dy, box.maxX + dx, box.maxY + dy};
+    }
+    return true;
+}
+
+double Layout::PlotScale() const {
+    const double s = scaleNumerator / scaleDenominator;
+    return s > 0 && Finite(s) && s < 1e9 && s > 1e-9 ? s : 1.0;
+}
+
+int32_t FindLayout(const std::vector<Layout>& layouts, const std::wstring& name) {
+    auto lower = [](std::wstring s) {
+        for (wchar_t& c : s) c = wchar_t(std::towlower(wint_t(c)));
+        return s;
+    };
+    const std::wstring key = lower(name);
+    for (size_t i = 0; i < layouts.size(); ++i)
+        if (lower(layouts[i].name) == key) return int32_t(i);
+    return -1;
+}
+
+void SortLayouts(std::vector<Layout>& layouts) {
+    std::stable_sort(layouts.begin(), layouts.end(), [](const Layout& a, const Layout& b) {
+        if (a.model != b.model) return a.model;
+        return a.tabOrder < b.tabOrder;
+    });
+}
