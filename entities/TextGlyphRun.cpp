@@ -6,13 +6,12 @@
 #include "entities/ReaderText.h"
 #include "render/Canvas.h"
 #include "render/GlyphCache.h"
+#include "render/Angles.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 double FiniteOr0(double v) { return std::isfinite(v) ? v : 0.0; }
 

@@ -6,14 +6,13 @@
 #include "entities/LineTypeDraw.h"
 #include "entities/mmPolyline.h"
 #include "render/Canvas.h"
+#include "render/Angles.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kTwoPi = 2 * kPi;
 
 }  // namespace
 

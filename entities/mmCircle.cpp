@@ -7,6 +7,7 @@
 #include "entities/mmArc.h"
 #include "entities/mmPolyline.h"
 #include "render/Canvas.h"
+#include "render/Angles.h"
 
 #include <cmath>
 
@@ -17,7 +18,7 @@ struct CircleTable {
     float cosine[61];
     CircleTable() {
         for (int i = 0; i <= 60; ++i) {
-            float a = float(i * 6.283185307179586 / 60);
+            float a = float(i * 2 * kPi / 60);
             sine[i] = std::sin(a);
             cosine[i] = std::cos(a);
         }
@@ -33,7 +34,7 @@ const CircleTable& Table() {
 // the counts that divide 60 that still keep the curve within its tolerance
 // (4 for a dot).
 int TableStride(double radius, float scale) {
-    const int needed = CurveSegments(radius, scale, 6.283185307179586, 60);
+    const int needed = CurveSegments(radius, scale, 2 * kPi, 60);
     for (int count : {4, 5, 6, 10, 12, 15, 20, 30})
         if (count >= needed) return 60 / count;
     return 1;

@@ -6,6 +6,7 @@
 #include "render/AciPalette.h"
 #include "render/Canvas.h"
 #include "render/Cp1252.h"
+#include "render/Angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +36,7 @@ V2 F(const Vertex2& p) { return {float(p.x), float(p.y)}; }
 Vertex2 D(V2 p) { return Vertex2{double(p.x), double(p.y)}; }
 bool IsZero(V2 v) { return v.x == 0 && v.y == 0; }
 
-constexpr double kDeg = 3.141592653589793 / 180;
+constexpr double kDeg = kPi / 180;
 
 void SetPoints(mmObject& part, std::initializer_list<Vertex2> points) {
     part.vertices.assign(points.begin(), points.end());
@@ -57,9 +58,7 @@ P2 operator*(P2 a, double k) { return {a.x * k, a.y * k}; }
 double Cross(P2 a, P2 b) { return a.x * b.y - a.y * b.x; }
 double Len(P2 a) { return std::hypot(a.x, a.y); }
 P2 Polar(double radians) { return {std::cos(radians), std::sin(radians)}; }
-
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kTwoPi = 2 * kPi;
 
 // The angle brought into [0, 2 pi).
 double Turn(double a) {

@@ -6,6 +6,7 @@
 #include "entities/LineTypeDraw.h"
 #include "entities/mmArc.h"
 #include "render/Canvas.h"
+#include "render/Angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +14,8 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kDegree = 3.141592653589793 / 180;
+constexpr double kTwoPi = 2 * kPi;
+constexpr double kDegree = kPi / 180;
 
 bool Finite(std::initializer_list<double> values) {
     for (double v : values)

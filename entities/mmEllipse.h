@@ -17,7 +17,7 @@ public:
                double originX, double originY) const override;
     bool AppendOutline(std::vector<CanvasPoint>& out, DrawPass& pass, float scale, double originX,
                        double originY) const override;
-    // Grips: centre, the two ends of the curve.
+    // Vertex 0 is the centre.
     // The box of the curve: its ends and the extreme points the sweep passes.
     void UpdateExtents() override;
 

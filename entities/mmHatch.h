@@ -12,7 +12,7 @@ class mmHatch : public mmObject {
 public:
     using Loop = std::vector<EntityPtr>;
 
-    // One vertex (0, 0), the anchor, which is also the single grip.
+    // One vertex (0, 0), the anchor the boundary is drawn relative to.
     mmHatch();
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,

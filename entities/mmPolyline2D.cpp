@@ -6,6 +6,7 @@
 #include "entities/DrawPass.h"
 #include "entities/LineTypeDraw.h"
 #include "render/Canvas.h"
+#include "render/Angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr double kDegree = 3.141592653589793 / 180;
+constexpr double kDegree = kPi / 180;
 
 // The arc of segment a -> b in double precision around a: BulgeToArc works
 // in single precision, so it is given the segment relative to its start.
@@ -157,7 +158,7 @@ void mmPolyline2D::UpdateExtents() {
         // The quarter points the arc passes.
         for (int q = 0; q < 4; ++q) {
             double t = q * (kDegree * 90);
-            while (t < from) t += 2 * 3.141592653589793;
+            while (t < from) t += 2 * kPi;
             if (t - from > sweep) continue;
             const double x = arc.cx + arc.r * std::cos(t), y = arc.cy + arc.r * std::sin(t);
             e.minX = std::min(e.minX, x);

@@ -20,9 +20,9 @@ public:
     void Settle(DrawPass& pass, float scale) override;
     void UpdateExtents() override {}  // set by Layout and by Settle
 
-    // Slot 7: width and extents from the glyphs.
+    // Width and extents from the glyphs, when the text is read.
     virtual void Layout(const GlyphCache& glyphs);
-    // Slot 8: the text's colour.
+    // Takes the text's colour.
     virtual void ApplyTextColor(uint32_t rgb, int32_t colorIndex);
 
     void SetText(const std::u32string& text, const GlyphCache& glyphs);

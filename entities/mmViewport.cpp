@@ -6,6 +6,7 @@
 #include "render/Affine2D.h"
 #include "render/Canvas.h"
 #include "render/RegionClipCanvas.h"
+#include "render/Angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,7 +96,7 @@ void mmViewport::DrawModel(Canvas& canvas, DrawPass& pass, float scale, double o
 
     // Model point m lands on paper at C + s R(-twist) (m - M0), M0 being the
     // model point at the view's centre.
-    const double t = twist * 3.141592653589793 / 180.0, cs = std::cos(t), sn = std::sin(t);
+    const double t = twist * kPi / 180.0, cs = std::cos(t), sn = std::sin(t);
     const double m0x = view.targetX + cs * view.centerX - sn * view.centerY;
     const double m0y = view.targetY + sn * view.centerX + cs * view.centerY;
     Affine2D toPaper;

@@ -26,9 +26,8 @@ public:
     static constexpr size_t kMaxRegionPoints = 4096;
     static constexpr size_t kMaxPieces = 16384;
 
-    struct Point {
-        double x, y;
-    };
+    // A point in the coordinates the transform stack starts from.
+    using Point = ImagePoint;
 
     // loop: the region's outline (closed back to its first point); work:
     // counts one for each point of each shape. patternScale multiplies the

@@ -6,6 +6,7 @@
 #include "render/GlyphCache.h"
 #include "render/Cp1252.h"
 #include "render/RecordingCanvas.h"
+#include "render/Angles.h"
 
 
 #include <gtest/gtest.h>
@@ -340,7 +341,7 @@ TEST(Dimension, AngleTexts) {
         {180, 3, 3, "3.142r"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CodePointsToUtf8(Cp1252ToCodePoints(AngleText(c.degrees * 3.141592653589793 / 180, c.decimals,
+        EXPECT_EQ(CodePointsToUtf8(Cp1252ToCodePoints(AngleText(c.degrees * kPi / 180, c.decimals,
                                                                 c.unit))),
                   c.text)
             << c.degrees << " " << c.unit;
@@ -410,9 +411,9 @@ TEST(Dimension, MirroredAngleKeepsItsArcOnItsLines) {
     m.TransformPoints(-1, 0, 0, 1, 0, 0, 0);
     EXPECT_NEAR(m.dimArc.radius, 10, 1e-9);
     const double s = m.dimArc.startAngle, e = m.dimArc.endAngle;
-    EXPECT_NEAR(std::cos(s * 3.141592653589793 / 180), 0, 1e-9);
-    EXPECT_NEAR(std::sin(s * 3.141592653589793 / 180), 1, 1e-9);
-    EXPECT_NEAR(std::cos(e * 3.141592653589793 / 180), -1, 1e-9);
+    EXPECT_NEAR(std::cos(s * kPi / 180), 0, 1e-9);
+    EXPECT_NEAR(std::sin(s * kPi / 180), 1, 1e-9);
+    EXPECT_NEAR(std::cos(e * kPi / 180), -1, 1e-9);
     EXPECT_NEAR(m.dimArc.extents.minX, -10, 1e-9);
     EXPECT_NEAR(m.dimArc.extents.maxX, 0, 1e-9);
     EXPECT_LT(m.extents.minX, -9.9);
