@@ -124,6 +124,16 @@ void mmDimension::InitParts() {
     defPoint2.displayMode = 2;
 }
 
+// The measured stretch of a linear, aligned or ordinate dimension and the
+// directions it is drawn in (the definition points as the file gave them).
+struct mmDimension::LinearLine {
+    V2 eo1, eo2, dlp, tm;
+    // dir: along the extension lines, towards the dimension line; perp: the
+    // measured stretch of the dimension line, from its start to its end dle.
+    V2 dir, perp, dle;
+    float L = 0;
+};
+
 bool mmDimension::Generate(const GlyphCache& glyphs) {
     for (const Vertex2* p : {&extOrigin1, &extOrigin2, &dimLinePoint, &textMidpoint})
         if (!Finite(*p)) return false;
@@ -140,11 +150,21 @@ bool mmDimension::Generate(const GlyphCache& glyphs) {
     }
     if (dimType != 0 && dimType != 1 && dimType != 6) return true;
     partsMade = 1;
+    const LinearLine line = MeasureLinear();
+    PlaceLinearText(line, glyphs);
+    SetLinearArrows(line);
+    SetLinearLines(line);
+    return true;
+}
 
+mmDimension::LinearLine mmDimension::MeasureLinear() {
+    LinearLine l;
     const V2 eo1 = F(extOrigin1), eo2 = F(extOrigin2), dlp = F(dimLinePoint), tm = F(textMidpoint);
+    l.eo1 = eo1;
+    l.eo2 = eo2;
+    l.dlp = dlp;
+    l.tm = tm;
     const V2 A = Sub(dlp, eo2), B = Sub(eo2, eo1);
-    // dir: along the extension lines, towards the dimension line; perp: the
-    // measured stretch of the dimension line, from its start to its end dle.
     V2 dir, perp, dle = dlp;
     float L = 0;
     if (dimType == 0 && std::isfinite(rotationAngle)) {
@@ -198,15 +218,24 @@ bool mmDimension::Generate(const GlyphCache& glyphs) {
         dimLineStart = D(Sub(dlp, perp));
         L = Length(perp);
     }
+    l.dir = dir;
+    l.perp = perp;
+    l.dle = dle;
+    l.L = L;
+    return l;
+}
 
-    // Measurement text.
+// The measurement as the text, placed along the dimension line (above it,
+// turned with it) or, for an ordinate, beside the leader's end.
+void mmDimension::PlaceLinearText(const LinearLine& l, const GlyphCache& glyphs) {
+    const V2 eo2 = l.eo2, tm = l.tm, dir = l.dir, perp = l.perp, dle = l.dle;
     char buffer[64];
     double whole = 0;
-    const double fraction = std::modf(double(L), &whole);
+    const double fraction = std::modf(double(l.L), &whole);
     if (fraction < 0.01 && std::fabs(whole) < 2e9)
         std::snprintf(buffer, sizeof buffer, "%d", int(whole));
     else
-        std::snprintf(buffer, sizeof buffer, "%.2f", double(L));
+        std::snprintf(buffer, sizeof buffer, "%.2f", double(l.L));
     const double W = dimText.width;  // from the latest layout
     SetShownText(buffer, glyphs);
     if (dimText.vertices.empty()) dimText.SetInsertionPoint(0, 0);
@@ -238,8 +267,11 @@ bool mmDimension::Generate(const GlyphCache& glyphs) {
         dimText.rotation = a;
     }
     dimText.Layout(glyphs);
+}
 
-    // Arrowheads or ticks.
+// Arrowheads (15 degrees each side) or ticks (45 degrees) at both ends.
+void mmDimension::SetLinearArrows(const LinearLine& l) {
+    const V2 perp = l.perp, dle = l.dle, dls = F(dimLineStart);
     const float k = float(arrowSize / std::cos(0.2617993877991494));
     if (arrowKind == 0) {
         const V2 a = Mul(Unit(Rot(perp, 15 * kDeg)), k), b = Mul(Unit(Rot(perp, -15 * kDeg)), k);
@@ -250,7 +282,12 @@ bool mmDimension::Generate(const GlyphCache& glyphs) {
         SetPoints(arrow1, {D(Add(dls, t)), D(dls), D(Sub(dls, t))});
         SetPoints(arrow2, {D(Sub(dle, t)), D(dle), D(Add(dle, t))});
     }
+}
 
+// The dimension and extension lines (for an ordinate: the leader, its bend
+// and its tail under the text) and the definition points.
+void mmDimension::SetLinearLines(const LinearLine& l) {
+    const V2 eo1 = l.eo1, eo2 = l.eo2, dir = l.dir, dle = l.dle, dls = F(dimLineStart);
     if (dimType == 6) {
         const Vertex2 Fp = extOrigin1, P = extOrigin2;
         const double H = textHeight, Wn = dimText.width;
@@ -277,7 +314,6 @@ bool mmDimension::Generate(const GlyphCache& glyphs) {
         SetPoints(dimLine, {D(dle), dimLineStart});
         vertices = {extOrigin1, extOrigin2, dimLinePoint, dimLineStart, textMidpoint};
     }
-    return true;
 }
 
 std::vector<mmObject*> mmDimension::DrawnParts() {

@@ -137,6 +137,12 @@ public:
 private:
     bool GenerateAngle(const GlyphCache& glyphs);
     bool GenerateRadial(const GlyphCache& glyphs);
+    // The stages of a linear, aligned or ordinate dimension.
+    struct LinearLine;
+    LinearLine MeasureLinear();
+    void PlaceLinearText(const LinearLine& line, const GlyphCache& glyphs);
+    void SetLinearArrows(const LinearLine& line);
+    void SetLinearLines(const LinearLine& line);
     // Arrowhead (or tick) at `tip` whose body lies along the unit `back`.
     void SetArrow(int which, Vertex2 tip, Vertex2 back);
     // Lays out the shown text for `measured` and centres it on `at`, along
