@@ -8,7 +8,17 @@
 //               (the fill budget)
 //   sparse-dwg  a 4 GiB sparse file that starts like a DWG file (refused from
 //               its first bytes, never read whole)
+//   pattern-fan  a DXF whose blocks fan out to a million pattern hatches
+//   dash-fan    a DXF whose blocks fan out to a million dashed lines
+//   minsert-hatch  a MINSERT of 32767 x 32767 pattern hatches
+//   minsert-line  a MINSERT of 32767 x 32767 lines
+//   mtext-10mb  one MTEXT of 10 MB
+//   spline-1000  a spline of degree 1000 (not evaluated)
+//   r2007-sections  a 17 MB R2007 file whose four sections claim 1 GiB each
+//   r2007-page  a 17 MB R2007 file whose objects page claims 1 GiB from 14
+//               bytes (both refused as damaged, nothing of the claims held)
 // Usage: bench_hostile [--width W]   (default 1460)
+#include "bench/HostileDrawings.h"
 #include "plugin/ConversionDriver.h"
 #include "platform/GlobalMemory.h"
 
@@ -65,6 +75,11 @@ bool WriteSparseDwg(const fs::path& path) {
     return !ec;
 }
 
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                std::streamsize(bytes.size()));
+}
+
 struct Result {
     double seconds = 0, peakMB = 0;
     bool converted = false;
@@ -115,18 +130,36 @@ int main(int argc, char** argv) {
         bool dwg;
     } cases[] = {{"hatch-fan", dir / "fan.dxf", false},
                  {"overlap", dir / "overlap.dxf", false},
-                 {"sparse-dwg", dir / "sparse.dwg", true}};
+                 {"sparse-dwg", dir / "sparse.dwg", true},
+                 {"r2007-sections", dir / "sections.dwg", true},
+                 {"r2007-page", dir / "page.dwg", true},
+                 {"pattern-fan", dir / "pattern-fan.dxf", false},
+                 {"dash-fan", dir / "dash-fan.dxf", false},
+                 {"minsert-hatch", dir / "minsert-hatch.dxf", false},
+                 {"minsert-line", dir / "minsert-line.dxf", false},
+                 {"mtext-10mb", dir / "mtext.dxf", false},
+                 {"spline-1000", dir / "spline.dxf", false}};
     WriteHatchFan(cases[0].path);
     WriteOverlap(cases[1].path);
     const bool sparse = WriteSparseDwg(cases[2].path);
-    std::printf("%-12s %10s %10s  %s\n", "case", "seconds", "peak MB", "result");
+    WriteBytes(cases[3].path, hostile::R2007SectionClaims());
+    WriteBytes(cases[4].path, hostile::R2007PageClaim());
+    std::ofstream(cases[5].path, std::ios::binary) << hostile::PatternHatchFan();
+    std::ofstream(cases[6].path, std::ios::binary) << hostile::DashedLineFan();
+    std::ofstream(cases[7].path, std::ios::binary) << hostile::MInsertOfPatternHatch();
+    std::ofstream(cases[8].path, std::ios::binary) << hostile::MInsertOfLine();
+    std::ofstream(cases[9].path, std::ios::binary) << hostile::LongMText(10u << 20);
+    std::ofstream(cases[10].path, std::ios::binary) << hostile::Degree1000Spline();
+    std::printf("%-16s %10s %10s %10s  %s\n", "case", "bytes", "seconds", "peak MB", "result");
     for (const Case& c : cases) {
         if (c.dwg && !sparse) {
-            std::printf("%-12s %10s %10s  no sparse file here\n", c.name, "-", "-");
+            std::printf("%-16s %10s %10s %10s  no sparse file here\n", c.name, "-", "-", "-");
             continue;
         }
         const Result r = Run(c.path, c.dwg, width);
-        std::printf("%-12s %10.2f %10.1f  %s\n", c.name, r.seconds, r.peakMB,
+        std::error_code sizeError;
+        const uintmax_t bytes = fs::file_size(c.path, sizeError);
+        std::printf("%-16s %10ju %10.2f %10.1f  %s\n", c.name, sizeError ? uintmax_t(0) : bytes, r.seconds, r.peakMB,
                     r.converted ? "image" : ("message: " + r.message).c_str());
     }
     std::error_code ec;

@@ -243,13 +243,22 @@ void RunJobs(std::vector<Job>& jobs, const BatchRequest& request, TemporaryFiles
 // The closing lines and the exit status.
 int Summarize(const std::vector<Job>& jobs, bool several, std::FILE* messages) {
     size_t failed = 0;
-    bool noFont = false;
+    bool noFont = false, drawnInPart = false;
     for (const Job& j : jobs) {
         failed += j.result.code != 0;
         noFont = noFont || j.result.noFont;
+        drawnInPart = drawnInPart || (j.result.code == 0 && j.result.drawnInPart);
     }
     // The conversion goes on without a font; its texts are simply not drawn.
     if (noFont) std::fprintf(messages, "plotvane: no font found: texts are not drawn\n");
+    std::vector<std::string> notes;
+    for (const Job& j : jobs)
+        for (const std::string& n : j.result.fontNotes)
+            if (std::find(notes.begin(), notes.end(), n) == notes.end()) notes.push_back(n);
+    for (const std::string& n : notes) std::fprintf(messages, "plotvane: %s\n", n.c_str());
+    // Images whose drawing the work budget cut short are still written.
+    if (drawnInPart)
+        std::fprintf(messages, "plotvane: drawn in part: the drawing needs more work than the budget allows\n");
     if (jobs.size() > 1 || several)
         std::fprintf(messages, "plotvane: %zu converted, %zu failed\n", jobs.size() - failed, failed);
     if (failed == 0) return kExitOk;

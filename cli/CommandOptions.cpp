@@ -54,6 +54,12 @@ void AddLayerOptions(CLI::App& app, CommandOptions& o) {
 }
 
 void AddInfoOptions(CLI::App& app, CommandOptions& o) {
+    app.add_option("--font", o.font,
+                   "the font file of the main face, for texts whose style names none (in place of Arial; "
+                   "the environment variable PLOTVANE_FONT does the same)");
+    app.add_option("--font-map", o.fontMap,
+                   "a file of lines NAME=REPLACEMENT giving the drawing's font names (romans.shx, arial.ttf, "
+                   "a family) other faces: a TrueType file or family, or a stroke face (rowmans, rowmand ...)");
     app.add_flag("--info", o.info,
                  "print what the drawing holds (release, objects, layers, blocks, extents, units, checksums); no image");
     app.add_flag("--json", o.json, "with --info: the same facts as one JSON object");

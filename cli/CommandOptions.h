@@ -21,6 +21,8 @@ struct CommandOptions {
     std::string background;  // --background
     std::string layers, hideLayers;  // comma-separated
     std::string scale;       // --scale 1:N
+    std::string font;        // --font FILE: the main face
+    std::string fontMap;     // --font-map FILE
     int quality = 0;         // --quality, 0 when not given
     bool info = false, json = false, jsonLines = false;
     bool thumbnail = false;

@@ -218,11 +218,13 @@ ConvertResult ConvertOne(const std::string& input, const OutputTarget& target, c
     const bool dwg = kind.kind == InputKind::Dwg;
 
     DrawingDatabase db;
+    db.fonts = s.fonts;
     db.ResetDrawing(dwg, s.black);
     const bool noFont = !db.glyphs.FontFound();
     result.noFont = noFont;
     SetBackground(db, s);
     if (!ReadInput(db, input, kind, result)) return Failed(result, noFont);
+    result.fontNotes = db.faces.Notes();
     ChooseLayers(db, s);
     std::vector<int32_t> chosen;
     std::string layoutMessage;
@@ -236,7 +238,6 @@ ConvertResult ConvertOne(const std::string& input, const OutputTarget& target, c
         return Failed(result, noFont);
     }
     for (int32_t index : chosen) {
-        const bool model = index < 0 || db.layouts[size_t(index)].model;
         if (index >= 0) ShowLayout(db, index);
         else ShowModelSpace(db);
         const std::wstring name = index < 0 ? std::wstring(L"Model") : db.layouts[size_t(index)].name;
@@ -247,8 +248,9 @@ ConvertResult ConvertOne(const std::string& input, const OutputTarget& target, c
             result.bytes += drawn.bytes;
             continue;
         }
-        // An empty model tab does not stop the sheets.
-        if (model && drawn.code == kExitNothingToDraw && chosen.size() > 1) continue;
+        // With every layout, an empty one (the model tab or a sheet without
+        // paper) gets no file and does not stop the others.
+        if (drawn.code == kExitNothingToDraw && chosen.size() > 1) continue;
         if (chosen.size() > 1) drawn.message = "layout " + LayoutNameText(name) + ": " + drawn.message;
         return drawn;
     }
@@ -295,6 +297,7 @@ ConvertResult DrawOne(DrawingDatabase& db, const OutputTarget& target, const Ren
     bool keepRatio = false;
     if (!ImageSize(db, s, width, height, keepRatio, result)) return Failed(result, noFont);
     std::unique_ptr<Bitmap> image = RenderDrawing(db, width, height, keepRatio);
+    result.drawnInPart = !db.cutShort.empty();
     if (!image) {
         result = Fail(kExitNoImage, dwg ? "Error generating image from DWG file!" : "Error generating image from DXF file!");
         return Failed(result, noFont);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cli/ColorSpec.h"
+#include "render/FontMap.h"
 #include "cli/OutputFormat.h"
 #include "cli/TemporaryFiles.h"
 #include "view/VectorFile.h"
@@ -26,6 +27,7 @@ struct RenderSettings {
     double dpi = 0;                // the image's resolution; with scale: its size from the drawing's units
     double scaleDenominator = 0;   // --scale 1:N
     int fitBox = 0;                // thumbnails: the long side is at most this
+    FontChoices fonts;             // --font, --font-map
     std::string layout;            // --layout: a layout's name, "all", or "" for model space
     int quality = 90;              // lossy image formats
     PageSize page = PageSize::None;  // vector files
@@ -44,6 +46,9 @@ struct ConvertResult {
     int code = 0;         // an ExitCode
     std::string message;  // for the user, when code is not 0
     bool noFont = false;
+    std::vector<std::string> fontNotes;  // fonts that did not load
+    // The image was made, but the work budget stopped some entities short.
+    bool drawnInPart = false;
     uint64_t bytes = 0;   // the size of what was written
 };
 

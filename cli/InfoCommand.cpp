@@ -1,9 +1,11 @@
 #include "cli/InfoCommand.h"
+#include "render/FontMap.h"
 
 #include "cli/Convert.h"
 #include "cli/DxfHeader.h"
 #include "cli/InputKind.h"
 #include "cli/JsonText.h"
+#include "entities/ReaderText.h"
 #include "drawing/DrawingDatabase.h"
 #include "dwg/DwgConvert.h"
 #include "dwg/DwgEntities.h"
@@ -16,6 +18,7 @@
 #include "dxf/DxfEntityRecords.h"
 #include "dxf/DxfReader.h"
 #include "entities/mmBlock.h"
+#include "entities/mmSpline.h"
 #include "platform/PathText.h"
 #include "plugin/ConversionDriver.h"
 #include "view/Renderer.h"
@@ -58,6 +61,8 @@ const char* EntityTypeName(uint32_t code) {
     case TypeCode::MultiLeader: return "MULTILEADER";
     case TypeCode::Wipeout: return "WIPEOUT";
     case TypeCode::MLine: return "MLINE";
+    case TypeCode::Ellipse: return "ELLIPSE";
+    case TypeCode::Mesh: return "MESH";
     default: return "OBJECT";
     }
 }
@@ -92,6 +97,13 @@ struct InfoFacts {
         bool anonymous = false, xref = false;
     };
     std::vector<Block> blocks;
+    // The text styles, with the face each one gets.
+    struct Style {
+        std::string name, file, bigFont, family, face;
+        bool bold = false, italic = false;
+    };
+    std::vector<Style> styles;
+    const FontChoices* fonts = nullptr;  // what the user chose, when anything
     struct LayoutFact {
         std::string name;
         int32_t tabOrder = 0;
@@ -106,12 +118,35 @@ struct InfoFacts {
     Extents extents{0, 0, 0, 0};
     std::string units = "unknown";
     std::map<std::string, size_t> notDrawn;
+    // What the conversion changed from what the file stored, counted.
+    std::map<std::string, size_t> adjusted;
+    // The entities the work budget stopped short, by kind.
+    std::map<std::string, size_t> drawnInPart;
     // DWG: what the conversion draws, counted by kind as for a DXF file, so
     // that the two forms of one drawing compare line by line.
     bool hasDrawn = false;
     size_t drawnTotal = 0;
     std::map<std::string, size_t> drawn;
 };
+
+// Each text style and the face it gets (opened as its texts would open it).
+void ListTextStyles(DrawingDatabase& db, InfoFacts& f) {
+    std::vector<std::pair<std::string, std::string>> names;  // key, name
+    for (const auto& [key, style] : db.textStyles) names.push_back({key, style.name});
+    std::sort(names.begin(), names.end());
+    for (const auto& n : names) {
+        const TextStyle& style = db.textStyles.at(n.first);
+        InfoFacts::Style s;
+        s.name = n.second;
+        s.file = style.font.file;
+        s.bigFont = style.font.bigFont;
+        s.family = style.font.family;
+        s.bold = style.font.bold;
+        s.italic = style.font.italic;
+        s.face = db.faces.Describe(db.StyleFace(n.second), db.glyphs);
+        f.styles.push_back(s);
+    }
+}
 
 void PrintCounts(std::FILE* out, const std::map<std::string, size_t>& counts) {
     for (const auto& [name, count] : counts) std::fprintf(out, "  %-24s %zu\n", name.c_str(), count);
@@ -121,6 +156,14 @@ void PrintCounts(std::FILE* out, const std::map<std::string, size_t>& counts) {
 // renderer measures them), without the image's margin.
 void MeasureExtents(DrawingDatabase& db, InfoFacts& f) {
     MeasureDrawing(db);
+    for (size_t i : db.cutShort) ++f.drawnInPart[EntityTypeName(db.entities[i]->type)];
+    // A spline whose knots and order no curve fits is drawn as its control
+    // polygon at most: the curve itself is not drawn.
+    for (const EntityPtr& e : db.entities)
+        if (e && e->type == TypeCode::Spline) {
+            const auto& spline = static_cast<const mmSpline&>(*e);
+            if (!spline.controls.empty() && spline.DrawOrder() == 0) ++f.notDrawn["SPLINE (cannot be evaluated)"];
+        }
     Extents u{kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
     bool any = false;
     for (const EntityPtr& e : db.entities) {
@@ -137,13 +180,20 @@ void MeasureExtents(DrawingDatabase& db, InfoFacts& f) {
     if (any) f.extents = u;
 }
 
+// The entities the conversion refused join those not drawn; what it
+// adjusted is listed apart.
+void TakeConversionNotes(const DrawingDatabase& db, InfoFacts& f) {
+    for (const auto& [kind, count] : db.notes.NotDrawnCounts()) f.notDrawn[kind] += count;
+    for (const auto& [text, count] : db.notes.NoteCounts()) f.adjusted[text] += count;
+}
+
 // The layouts of a drawing read: name, tab order, paper, entities and
 // viewports (those that look along anything but the z axis are drawn as
 // their plan).
 void GatherLayouts(const DrawingDatabase& db, InfoFacts& f) {
     for (const Layout& l : db.layouts) {
         InfoFacts::LayoutFact x;
-        x.name = Narrow(l.name);
+        x.name = CodePointsToUtf8(std::u32string(l.name.begin(), l.name.end()));
         x.tabOrder = l.tabOrder;
         x.model = l.model;
         x.hasPaper = !l.model && l.paperWidth > 0 && l.paperHeight > 0;
@@ -196,6 +246,7 @@ void DxfKindsNotDrawn(const std::string& path, std::map<std::string, size_t>& no
 void InfoDxf(const std::string& path, const std::wstring& wide, InfoFacts& f) {
     f.format = "DXF";
     DrawingDatabase db;
+    if (f.fonts) db.fonts = *f.fonts;
     db.ResetDrawing(false, false);
     if (!ReadDxfFile(db, wide)) {
         f.failure = "the file could not be read as DXF";
@@ -220,8 +271,10 @@ void InfoDxf(const std::string& path, const std::wstring& wide, InfoFacts& f) {
     for (const auto& [number, block] : db.blocks)
         if (block) f.blocks.push_back({Narrow(block->name), block->entities.size(), false, false});
     MeasureExtents(db, f);
+    ListTextStyles(db, f);
     GatherLayouts(db, f);
     DxfKindsNotDrawn(path, f.notDrawn);
+    TakeConversionNotes(db, f);
 }
 
 // Entities are the fixed entity types and the class-based types whose
@@ -335,9 +388,12 @@ void InfoDwg(const std::string& path, const std::wstring& wide, InfoFacts& f) {
     // The extents and the entities drawn come from the drawing a conversion
     // makes of the file just decoded.
     DrawingDatabase db;
+    if (f.fonts) db.fonts = *f.fonts;
     db.ResetDrawing(true, false);
     ConvertDwgDrawing(file, db);
     MeasureExtents(db, f);
+    ListTextStyles(db, f);
+    TakeConversionNotes(db, f);
     GatherLayouts(db, f);
     f.hasDrawn = true;
     f.drawnTotal = db.entities.size();
@@ -364,6 +420,12 @@ void PrintText(const InfoFacts& f, std::FILE* out) {
     std::fprintf(out, "units: %s\n", f.units.c_str());
     std::fprintf(out, "not drawn: %s\n", f.notDrawn.empty() ? "nothing" : "");
     PrintCounts(out, f.notDrawn);
+    if (!f.adjusted.empty()) {
+        std::fprintf(out, "adjusted:\n");
+        PrintCounts(out, f.adjusted);
+    }
+    std::fprintf(out, "drawn in part: %s\n", f.drawnInPart.empty() ? "nothing" : "");
+    PrintCounts(out, f.drawnInPart);
     std::fprintf(out, "%s: %zu%s\n", f.countsName.c_str(), f.total, f.totalNote.c_str());
     PrintCounts(out, f.counts);
     if (f.hasDrawn) {
@@ -383,6 +445,13 @@ void PrintText(const InfoFacts& f, std::FILE* out) {
         std::fprintf(out, "dimension styles: %zu\n", f.dimStyles.size());
         for (const InfoFacts::DimStyle& d : f.dimStyles)
             std::fprintf(out, "  %-24s text height %g, arrow size %g\n", d.name.c_str(), d.textHeight, d.arrowSize);
+    }
+    std::fprintf(out, "text styles: %zu\n", f.styles.size());
+    for (const InfoFacts::Style& s : f.styles) {
+        std::string font = s.file.empty() ? std::string() : s.file;
+        if (!s.family.empty()) font += (font.empty() ? "" : ", ") + s.family + (s.bold ? " bold" : "") + (s.italic ? " italic" : "");
+        if (!s.bigFont.empty()) font += (font.empty() ? "" : ", ") + std::string("big font ") + s.bigFont;
+        std::fprintf(out, "  %-24s %s: %s\n", s.name.c_str(), font.empty() ? "no font" : font.c_str(), s.face.c_str());
     }
     std::fprintf(out, "layouts: %zu\n", f.layouts.size());
     for (const InfoFacts::LayoutFact& l : f.layouts) {
@@ -449,6 +518,16 @@ void PrintJson(const InfoFacts& f, std::FILE* out) {
             sep = ",";
         }
         j += f.blocks.empty() ? "]" : "\n  ]";
+        j += ",\n  \"text_styles\": [";
+        sep = "";
+        for (const InfoFacts::Style& s : f.styles) {
+            j += sep + std::string("\n    {\"name\": ") + JsonString(s.name) + ", \"font\": " + JsonString(s.file) +
+                 ", \"big_font\": " + JsonString(s.bigFont) + ", \"family\": " + JsonString(s.family) +
+                 ", \"bold\": " + (s.bold ? "true" : "false") + ", \"italic\": " + (s.italic ? "true" : "false") +
+                 ", \"face\": " + JsonString(s.face) + "}";
+            sep = ",";
+        }
+        j += f.styles.empty() ? "]" : "\n  ]";
         j += ",\n  \"layouts\": [";
         sep = "";
         for (const InfoFacts::LayoutFact& l : f.layouts) {
@@ -485,6 +564,20 @@ void PrintJson(const InfoFacts& f, std::FILE* out) {
             sep = ",";
         }
         j += f.notDrawn.empty() ? "}" : "\n  }";
+        j += ",\n  \"adjusted\": {";
+        sep = "";
+        for (const auto& [text, count] : f.adjusted) {
+            j += sep + std::string("\n    ") + JsonString(text) + ": " + std::to_string(count);
+            sep = ",";
+        }
+        j += f.adjusted.empty() ? "}" : "\n  }";
+        j += ",\n  \"drawn_in_part\": {";
+        sep = "";
+        for (const auto& [name, count] : f.drawnInPart) {
+            j += sep + std::string("\n    ") + JsonString(name) + ": " + std::to_string(count);
+            sep = ",";
+        }
+        j += f.drawnInPart.empty() ? "}" : "\n  }";
     }
     j += "\n}\n";
     std::fputs(j.c_str(), out);
@@ -514,9 +607,10 @@ const char* DwgTypeName(uint32_t type) {
     return type < sizeof kNames / sizeof kNames[0] ? kNames[type] : "";
 }
 
-int RunInfo(const std::string& path, std::FILE* out, bool json) {
+int RunInfo(const std::string& path, std::FILE* out, bool json, const FontChoices* fonts) {
     InfoFacts f;
     f.file = path;
+    f.fonts = fonts;
     std::wstring wide;
     const InputKind kind = InspectInput(path);
     if (!PathToWide(path, wide)) {

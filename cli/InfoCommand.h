@@ -12,7 +12,9 @@
 // the drawing was read, 1 when it was not.
 // With json, the same facts (and the extents, units and kinds not drawn)
 // as one JSON object.
-int RunInfo(const std::string& path, std::FILE* out = stdout, bool json = false);
+// The text styles are listed with the face each one gets under `fonts`.
+struct FontChoices;
+int RunInfo(const std::string& path, std::FILE* out = stdout, bool json = false, const FontChoices* fonts = nullptr);
 
 // The name of a DWG object type number ("LINE", "LAYER", ...; "IMAGE" and
 // "WIPEOUT" for the numbers the decoder gives those classes), or "" when the

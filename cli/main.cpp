@@ -77,11 +77,21 @@ int main(int argc, char** argv) {
     }
     if (batch.verbose && batch.quiet) return Usage("give either -v or -q, not both");
     if (o.json && !o.info) return Usage("--json goes with --info");
+    if (!o.font.empty()) {
+        std::FILE* f = std::fopen(o.font.c_str(), "rb");
+        if (!f) return Usage("--font " + o.font + ": cannot be read");
+        std::fclose(f);
+        s.fonts.mainFile = o.font;
+    }
+    if (!o.fontMap.empty()) {
+        std::string problem;
+        if (!ReadFontMapFile(o.fontMap, s.fonts.map, problem)) return Usage("--font-map " + o.fontMap + ": " + problem);
+    }
 
     std::vector<std::string>& inputs = o.inputs;
     if (o.info) {
         if (inputs.size() != 1) return Usage("--info takes one INPUT");
-        return Finish(RunInfo(inputs[0], stdout, o.json));
+        return Finish(RunInfo(inputs[0], stdout, o.json, &s.fonts));
     }
     if (o.thumbnail) {
         // plotvane --thumbnail SIZE INPUT OUTPUT, as a file manager runs it.

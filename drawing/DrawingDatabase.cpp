@@ -8,13 +8,25 @@ void DrawingDatabase::ResetDrawing(bool dwg, bool blackBackground) {
     faces.Clear();
     ResetKeepingGlyphs(dwg, blackBackground);
     glyphs.Rebuild(fonts.mainFile);
+    glyphs.LinkFaces(&faces, &glyphs);
+}
+
+uint16_t DrawingDatabase::FontFace(const TextStyleFont& font) {
+    glyphs.LinkFaces(&faces, &glyphs);
+    return faces.Open(ChooseFace(font, fonts.map), fonts.mainFile, glyphs);
+}
+
+TextFaceResolver DrawingDatabase::FaceResolver(uint16_t own) {
+    TextFaceResolver r;
+    r.own = own;
+    r.choose = [this](const TextStyleFont& font) { return FontFace(font); };
+    return r;
 }
 
 uint16_t DrawingDatabase::StyleFace(const std::string& styleName) {
     const auto style = textStyles.find(TextStyleKey(styleName.empty() ? std::string("STANDARD") : styleName));
     if (style == textStyles.end()) return 0;
-    if (style->second.face < 0)
-        style->second.face = faces.Open(ChooseFace(style->second.font, fonts.map), fonts.mainFile);
+    if (style->second.face < 0) style->second.face = FontFace(style->second.font);
     return uint16_t(style->second.face);
 }
 
@@ -26,12 +38,17 @@ void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
     layers.clear();
     entities.clear();
     linePatterns.Clear();
+    lineTypes = LineTypeTable();
+    TablesChanged();
+    notes.Clear();
+    pointStyle = PointStyle{};
     layouts.clear();
     modelSpace.clear();
     shownLayout = -1;
     hasSheetFrame = false;
     paperLineTypeScale = true;
     lineWeightDisplay = false;
+    cutShort.clear();
     // Give a very large previous drawing's memory back rather than keeping it
     // until the end of the process.
     if (entities.capacity() > 4096) std::vector<EntityPtr>().swap(entities);
@@ -74,11 +91,83 @@ void DrawingDatabase::AddBlock(const std::shared_ptr<mmBlock>& block) {
     const int32_t key = int32_t(block->number);
     if (key < 0) return;
     blocks.emplace(key, block);  // keeps an earlier block of the same number
+    blockIndexValid_ = false;
 }
 
-void DrawingDatabase::InsertLayer(const LayerRecord& record) { layers[record.number] = record; }
+void DrawingDatabase::InsertLayer(const LayerRecord& record) {
+    layers[record.number] = record;
+    layerIndexValid_ = false;
+}
 
-void DrawingDatabase::InsertDimStyle(const DimStyleRecord& record) { dimStyles[record.number] = record; }
+void DrawingDatabase::InsertDimStyle(const DimStyleRecord& record) {
+    dimStyles[record.number] = record;
+    dimStyleIndexValid_ = false;
+}
+
+namespace {
+
+// The 8-bit form of a table name; false when a character lies beyond 8 bits
+// (no name of a file spells it).
+bool NarrowName(const std::wstring& w, std::string& name) {
+    name.assign(w.size(), '\0');
+    for (size_t i = 0; i < w.size(); ++i) {
+        if (uint32_t(w[i]) >= 256) return false;
+        name[i] = char(static_cast<unsigned char>(w[i]));
+    }
+    return true;
+}
+
+// Removes the records named `name` from a table keyed by number.
+template <class Record>
+void EraseNamed(std::map<int32_t, Record>& table, const std::wstring& name) {
+    for (auto it = table.begin(); it != table.end();)
+        it = it->second.name == name ? table.erase(it) : std::next(it);
+}
+
+}  // namespace
+
+int32_t DrawingDatabase::AddLayer(LayerRecord record) {
+    EraseNamed(layers, record.name);
+    record.number = layerCounter++;
+    const int32_t number = record.number;
+    InsertLayer(record);
+    return number;
+}
+
+int32_t DrawingDatabase::AddDimStyle(DimStyleRecord record) {
+    EraseNamed(dimStyles, record.name);
+    record.number = dimStyleCounter++;
+    const int32_t number = record.number;
+    InsertDimStyle(record);
+    return number;
+}
+
+const LayerRecord* DrawingDatabase::LayerNamed(const std::string& name) const {
+    if (!layerIndexValid_) {
+        layerIndex_.clear();
+        std::string key;
+        for (const auto& entry : layers)  // the first in key order stays
+            if (entry.second.number != -1 && NarrowName(entry.second.name, key))
+                layerIndex_.emplace(key, &entry.second);
+        layerIndexValid_ = true;
+    }
+    const auto it = layerIndex_.find(name);
+    return it == layerIndex_.end() ? nullptr : it->second;
+}
+
+int32_t DrawingDatabase::DimStyleNumber(const std::string& name) const {
+    if (!dimStyleIndexValid_) {
+        dimStyleIndex_.clear();
+        std::string key;
+        for (const auto& entry : dimStyles)
+            if (entry.second.number != -1 && NarrowName(entry.second.name, key))
+                dimStyleIndex_.emplace(key, entry.second.number);
+        dimStyleIndexValid_ = true;
+    }
+    if (name.empty()) return 0;
+    const auto it = dimStyleIndex_.find(name);
+    return it == dimStyleIndex_.end() ? 0 : it->second;
+}
 
 const LayerRecord* DrawingDatabase::FindLayer(const std::wstring& name) const {
     for (const auto& entry : layers)
@@ -98,7 +187,13 @@ const LayerRecord* DrawingDatabase::LayerByNumber(int32_t number) const {
 }
 
 std::shared_ptr<mmBlock> DrawingDatabase::FindBlock(const std::wstring& name) const {
-    for (const auto& entry : blocks)
-        if (entry.second && entry.second->name == name) return entry.second;
-    return nullptr;
+    if (!blockIndexValid_) {
+        blockIndex_.clear();
+        for (const auto& entry : blocks)
+            if (entry.second) blockIndex_.emplace(entry.second->name, entry.second);
+        blockIndexValid_ = true;
+    }
+    const auto it = blockIndex_.find(name);
+    return it == blockIndex_.end() ? nullptr : it->second;
 }
+

@@ -2,11 +2,14 @@
 // Each conversion owns one; nothing of it is shared between conversions.
 #pragma once
 
+#include "drawing/ConversionNotes.h"
 #include "drawing/Layout.h"
 #include "render/LinePattern.h"
 #include "entities/DimStyleRecord.h"
+#include "entities/PointStyle.h"
 #include "entities/mmObject.h"
 #include "entities/ReaderText.h"
+#include "drawing/LineTypeTable.h"
 #include "drawing/TextStyle.h"
 #include "render/FontMap.h"
 #include "render/GlyphCache.h"
@@ -28,6 +31,8 @@ struct LayerRecord {
     uint8_t shown = 1;      // entities take it as their visible flag
     uint8_t unlocked = 1;   // not used for drawing
     uint32_t lineWidth = 1;
+    // The key (LineTypeKey) of the layer's line type; empty: none.
+    std::string lineTypeKey;
 };
 
 class DrawingDatabase {
@@ -42,6 +47,11 @@ public:
     // Stores the record under its number (replacing a record of that number).
     void InsertLayer(const LayerRecord& record);
     void InsertDimStyle(const DimStyleRecord& record);
+    // Stores the record under the next number of its table (the counter
+    // advances); an earlier record of the same name goes, so that a name
+    // finds the last record the file gave it. Returns the number.
+    int32_t AddLayer(LayerRecord record);
+    int32_t AddDimStyle(DimStyleRecord record);
 
     // First record of that name in key order, or nullptr.
     const LayerRecord* FindLayer(const std::wstring& name) const;
@@ -50,6 +60,16 @@ public:
     // First block of that name in key order, or nullptr.
     std::shared_ptr<mmBlock> FindBlock(const std::wstring& name) const;
 
+    // The same lookups by the name as the file spells it (each byte one
+    // character), through indexes built on first use after a change: an
+    // entity finds its layer or style without a walk through the table.
+    // A record numbered -1 is never found.
+    const LayerRecord* LayerNamed(const std::string& name) const;
+    // The number of the style of that name, 0 (the standard style) for none.
+    int32_t DimStyleNumber(const std::string& name) const;
+
+    // The tables: change them only through the calls above, which keep the
+    // name indexes in step.
     std::map<int32_t, LayerRecord> layers;
     std::map<int32_t, DimStyleRecord> dimStyles;
     BlockTable blocks;
@@ -78,11 +98,23 @@ public:
     // on first use; 0, the main face, for a style the table lacks.
     uint16_t StyleFace(const std::string& styleName);
     const GlyphCache& FaceGlyphs(uint16_t face) const { return faces.Glyphs(face, glyphs); }
+    // The face index of a font (an MTEXT font code's), opened on first use.
+    uint16_t FontFace(const TextStyleFont& font);
+    // What the readers give DrawnText for an MTEXT text of face `own`; it
+    // refers to this drawing.
+    TextFaceResolver FaceResolver(uint16_t own);
     // How the reader's text bytes decode: the code page the file names
     // (DrawnTextFromBytes takes it); reset to "unnamed" by every reset.
     TextDecoder texts;
     // Dash patterns of the line types entities are drawn in.
     LinePatternTable linePatterns;
+    // The drawing's dashed line types by name and its line type scale, as
+    // the reader found them in its table.
+    LineTypeTable lineTypes;
+    // $PDMODE and $PDSIZE.
+    PointStyle pointStyle;
+    // What the conversion refused or adjusted (--info lists them).
+    ConversionNotes notes;
 
     // The layouts in tab order, the model tab first (none when the file
     // names none and has no paper space).
@@ -98,5 +130,16 @@ public:
     // $LWDISPLAY: lineweights shown in model space.
     bool paperLineTypeScale = true;
     bool lineWeightDisplay = false;
+    // The entities (indexes into `entities`) the work budget of the last
+    // draw loop stopped before they had drawn all they hold.
+    std::vector<size_t> cutShort;
+
+private:
+    void TablesChanged() { layerIndexValid_ = dimStyleIndexValid_ = blockIndexValid_ = false; }
+
+    mutable std::unordered_map<std::string, const LayerRecord*> layerIndex_;
+    mutable std::unordered_map<std::string, int32_t> dimStyleIndex_;
+    mutable std::unordered_map<std::wstring, std::shared_ptr<mmBlock>> blockIndex_;
+    mutable bool layerIndexValid_ = false, dimStyleIndexValid_ = false, blockIndexValid_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "drawing/Layout.h"
 
+#include "entities/mmViewport.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
@@ -18,7 +20,13 @@ bool Layout::PaperBox(Extents& box) const {
     const bool paper = paperWidth > 0 && paperHeight > 0 && Finite(paperWidth) && Finite(paperHeight) &&
                        paperWidth < 1e7 && paperHeight < 1e7;
     if (!paper) {
+        // Without a paper size the limits frame the sheet when they hold
+        // what it holds (writers leave default limits behind).
         if (!hasLimits || !usable(limits)) return false;
+        if (hasExtents && usable(extents) &&
+            (extents.minX < limits.minX || extents.minY < limits.minY || extents.maxX > limits.maxX ||
+             extents.maxY > limits.maxY))
+            return false;
         box = limits;
         return true;
     }
@@ -67,6 +75,13 @@ double Layout::PlotScale() const {
     return s > 0 && Finite(s) && s < 1e9 && s > 1e-9 ? s : 1.0;
 }
 
+std::wstring LayoutName(const std::u32string& decoded) {
+    std::wstring name;
+    for (char32_t c : decoded) name.push_back(wchar_t(c));
+    while (!name.empty() && name.back() == 0) name.pop_back();
+    return name;
+}
+
 int32_t FindLayout(const std::vector<Layout>& layouts, const std::wstring& name) {
     auto lower = [](std::wstring s) {
         for (wchar_t& c : s) c = wchar_t(std::towlower(wint_t(c)));
@@ -84,3 +99,27 @@ void SortLayouts(std::vector<Layout>& layouts) {
         return a.tabOrder < b.tabOrder;
     });
 }
+
+void DropOverallViewport(std::vector<EntityPtr>& entities) {
+    bool first = true;
+    auto overall = [&](const EntityPtr& e) {
+        if (!e || e->type != TypeCode::Viewport) return false;
+        const int32_t id = static_cast<const mmViewport&>(*e).id;
+        const bool drop = id == 1 || (first && id == 0);
+        first = false;
+        return drop;
+    };
+    entities.erase(std::remove_if(entities.begin(), entities.end(), overall), entities.end());
+}
+
+void CountViewports(Layout& layout) {
+    layout.viewports = layout.tiltedViewports = 0;
+    for (const EntityPtr& e : layout.entities) {
+        if (!e || e->type != TypeCode::Viewport) continue;
+        const mmViewport& v = static_cast<const mmViewport&>(*e);
+        if (!v.showsModel) continue;
+        ++layout.viewports;
+        if (!v.view.plan) ++layout.tiltedViewports;
+    }
+}
+

@@ -45,7 +45,7 @@ struct Layout {
     // the limits when they have its size, else with the printable area's
     // lower left corner (less the plot origin) at the origin, moved to hold
     // the layout's extents when they fit on it; without a paper size the
-    // limits. False when the layout gives neither.
+    // limits when they hold the layout's extents. False otherwise.
     bool PaperBox(Extents& box) const;
     // Paper units per drawing unit of its entities (1 when the scale given
     // is not a positive finite ratio).
@@ -54,9 +54,20 @@ struct Layout {
     double MillimetresPerUnit() const { return inches ? 25.4 : 1.0; }
 };
 
+// A layout's name from its decoded text, without the terminating zeros some
+// writers store.
+std::wstring LayoutName(const std::u32string& decoded);
+
 // Layout names compare without case; the index of the layout of that name, or
 // -1.
 int32_t FindLayout(const std::vector<Layout>& layouts, const std::wstring& name);
+
+// Leaves out the overall paper-space viewport of a layout's entities:
+// numbered 1, or the first viewport when it has no number.
+void DropOverallViewport(std::vector<EntityPtr>& entities);
+// Counts the layout's viewports that show model space (Layout::viewports,
+// tiltedViewports).
+void CountViewports(Layout& layout);
 
 // Sorts the layouts by tab order, the model tab first, keeping the file's
 // order among equal orders.

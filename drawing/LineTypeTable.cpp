@@ -24,15 +24,21 @@ const std::vector<double>* LineTypeTable::Find(const std::string& key) const {
 void LineTypeTable::SetDrawingScale(double scale) { drawingScale_ = std::isfinite(scale) && scale > 0 ? scale : 1.0; }
 
 int32_t EntityLinePattern(LinePatternTable& patterns, const LineTypeTable& types, const std::string& entityLineType,
-                          const std::string* layerLineType, double entityScale) {
+                          const std::string& layerLineTypeKey, double entityScale) {
     if (types.Empty()) return -1;
-    std::string key = LineTypeKey(entityLineType);
-    if (key.empty() || key == "BYLAYER") {
-        if (!layerLineType) return -1;
-        key = LineTypeKey(*layerLineType);
+    std::string own;
+    const std::string* key = &layerLineTypeKey;
+    if (!entityLineType.empty()) {
+        own = LineTypeKey(entityLineType);
+        if (own != "BYLAYER") key = &own;
     }
-    if (key == "BYBLOCK") return kLinePatternByBlock;
-    const std::vector<double>* elements = types.Find(key);
+    if (key == &layerLineTypeKey) {
+        // A layer's line type names a pattern, never the layer or a block.
+        if (key->empty() || *key == "BYLAYER" || *key == "BYBLOCK") return -1;
+    } else if (*key == "BYBLOCK") {
+        return kLinePatternByBlock;
+    }
+    const std::vector<double>* elements = types.Find(*key);
     if (!elements) return -1;
-    return patterns.Index(key, *elements, types.DrawingScale() * entityScale);
+    return patterns.Index(*key, *elements, types.DrawingScale() * entityScale);
 }

@@ -37,10 +37,10 @@ private:
 };
 
 // The pattern an entity is drawn with (an index of `patterns`, -1 solid):
-// that of its own line type, or of its layer's when its own is empty or
-// BYLAYER (`layerLineType` null: the layer names none); BYBLOCK gives
+// that of its own line type, or of its layer's (its key, LineTypeKey; empty:
+// the layer names none) when its own is empty or BYLAYER; BYBLOCK gives
 // kLinePatternByBlock (the pattern of the reference that draws it); every
 // line type the table does not keep draws solid. The pattern is scaled by the
 // drawing's scale times `entityScale`.
 int32_t EntityLinePattern(LinePatternTable& patterns, const LineTypeTable& types, const std::string& entityLineType,
-                          const std::string* layerLineType, double entityScale);
+                          const std::string& layerLineTypeKey, double entityScale);

@@ -317,7 +317,8 @@ uint8_t DwgBitStream::Read3B() {
 }
 
 uint64_t DwgBitStream::ReadBLL() {
-    const uint8_t length = Read3B();
+    uint8_t length = 0;
+    for (int i = 0; i < 3; ++i) length = uint8_t(length << 1 | ReadB());
     uint64_t v = 0;
     for (uint8_t i = 0; i < length; ++i) v |= uint64_t(ReadRC()) << (8 * i);
     return v;

@@ -97,8 +97,10 @@ public:
     // UTF-8 (U+FFFD for a lone surrogate).
     std::string ReadTU();
     DwgColor ReadCMC();
-    // R2010 and later: the bit triplet (0 to 7), a BLL (a 3B byte count,
-    // then that many bytes, least significant first), the object type (bit
+    // R2010 and later: the bit triplet (0 to 7), a BLL (a byte count in
+    // three plain bits, most significant first, then that many bytes, least
+    // significant first: the header's REQUIREDVERSIONS of every R2013 and
+    // R2018 corpus drawing takes three zero bits), the object type (bit
     // pair, then a byte, a byte plus 0x1F0 or a short) and the unsigned MC
     // of the handle stream size.
     uint8_t Read3B();

@@ -7,10 +7,12 @@
 #include "drawing/LineWeights.h"
 #include "drawing/MLineStyleColors.h"
 #include "drawing/DrawingDatabase.h"
+#include "drawing/EntityProperties.h"
 #include "drawing/MultiLeaderParts.h"
 #include "entities/ReaderText.h"
 #include "drawing/TextStyle.h"
 #include "dwg/DwgEntities.h"
+#include "dwg/DwgLayout.h"
 #include "dwg/DwgMLineStyle.h"
 #include "dwg/DwgMultiLeader.h"
 #include "dwg/DwgSortEntsTable.h"
@@ -20,9 +22,11 @@
 #include "entities/mmArc.h"
 #include "entities/mmBlock.h"
 #include "entities/mmBlockRef.h"
+#include "entities/mmViewport.h"
 #include "entities/mmCircle.h"
 #include "entities/mmDimension.h"
 #include "entities/mmEllipse.h"
+#include "entities/mmMesh.h"
 #include "entities/mmHatch.h"
 #include "entities/ImageBoundary.h"
 #include "entities/mmLeader.h"
@@ -62,16 +66,9 @@ struct DwgConversion {
     // Steps left for the walks through the object array (block entities from
     // first to last, polyline vertices): DwgWalkBudget.
     size_t walkSteps;
-    // Name lookups in the converted tables, so that an entity finds its layer
-    // (and a dimension its style) without a walk through the whole table: a
-    // drawing of many layers and many entities would cost the product of the
-    // two. Each name maps to what the walk would find first. Made once the
-    // tables are converted.
-    bool indexed = false;
-    std::unordered_map<std::wstring, const LayerRecord*> layers;  // first record of the name
-    std::unordered_map<std::wstring, int32_t> dimStyles;          // first numbered style of the name
-    // The drawing's dashed line types and its line type scale.
-    LineTypeTable lineTypes;
+    // The raw properties of the entity being converted (reused, so that its
+    // names keep their capacity).
+    RawEntityProperties raw;
 
     bool WalkStep() {
         if (walkSteps == 0) return false;
@@ -79,31 +76,6 @@ struct DwgConversion {
         return true;
     }
 
-    void IndexTables() {
-        layers.clear();
-        dimStyles.clear();
-        for (const auto& entry : db.layers) layers.emplace(entry.second.name, &entry.second);
-        for (const auto& entry : db.dimStyles)
-            if (entry.second.number != -1) dimStyles.emplace(entry.second.name, entry.second.number);
-        indexed = true;
-    }
-
-    const LayerRecord* FindLayerNamed(const std::wstring& name) const {
-        if (!indexed) return db.FindLayer(name);
-        const auto it = layers.find(name);
-        return it == layers.end() ? nullptr : it->second;
-    }
-
-    // Number of the first dimension style of that name that has a number, or 0.
-    int32_t DimStyleNumberNamed(const std::wstring& name) const {
-        if (indexed) {
-            const auto it = dimStyles.find(name);
-            return it == dimStyles.end() ? 0 : it->second;
-        }
-        for (const auto& entry : db.dimStyles)
-            if (entry.second.number != -1 && entry.second.name == name) return entry.second.number;
-        return 0;
-    }
 };
 double Degrees(double radians) { return radians * 180.0 / kPi; }
 
@@ -137,13 +109,6 @@ const T* TargetAs(const DwgHandleRef* ref) {
     return o ? o->As<T>() : nullptr;
 }
 
-uint32_t EntityRgb(uint32_t color, const LayerRecord& layer) {
-    if (color == 256) return layer.rgb;
-    if (color == 0) return 0;
-    if (color <= 255) return PaletteRgb(int32_t(color));
-    return color;
-}
-
 // The name of the entity's line type as a DXF entity would give it:
 // BYLAYER, BYBLOCK or the name of the record it references (before R2000 the
 // BYBLOCK and CONTINUOUS records are referenced like any other). A reference
@@ -163,41 +128,21 @@ std::string EntityLineTypeName(const DwgEntityCommon& c, int32_t release) {
     return lineType && !lineType->name.empty() ? lineType->name : std::string("CONTINUOUS");
 }
 
-// The dash pattern of an entity, through the resolution the DXF reader uses.
-int32_t EntityPattern(DwgConversion& cv, const DwgObject& object) {
-    if (cv.lineTypes.Empty() || !object.file) return -1;
+// The properties the entity carries, into the conversion's raw record.
+void FillRawProperties(DwgConversion& cv, const DwgObject& object) {
     const DwgEntityCommon& c = *object.entity;
-    const std::string* layerLineType = nullptr;
-    if (const DwgLayer* layer = TargetAs<DwgLayer>(c.layer))
-        if (const DwgLineType* lineType = TargetAs<DwgLineType>(layer->lineType)) layerLineType = &lineType->name;
-    return EntityLinePattern(cv.db.linePatterns, cv.lineTypes, EntityLineTypeName(c, object.file->release),
-                             layerLineType, c.lineTypeScale);
-}
-
-// The common properties every converted entity starts from.
-mmObject Prototype(DwgConversion& cv, const DwgObject& object) {
-    const DrawingDatabase& db = cv.db;
-    const DwgEntityCommon& c = *object.entity;
-    mmObject p;
-    p.linePattern = int16_t(EntityPattern(cv, object));
-    int32_t layerNumber = 0;
-    if (const DwgLayer* layer = TargetAs<DwgLayer>(c.layer)) {
-        if (!layer->name.empty()) {
-            const LayerRecord* r = cv.FindLayerNamed(WideName(layer->name));
-            if (r && r->number != -1) layerNumber = r->number;
-        }
-    }
-    p.layer = layerNumber;
-    if (const LayerRecord* r = db.LayerByNumber(layerNumber)) {
-        p.colorIndex = int32_t(c.color.value);
-        p.rgb = c.color.trueRgb >= 0 ? TrueColorRgb(uint32_t(c.color.trueRgb)) : EntityRgb(c.color.value, *r);
-        p.visible = r->shown;
-        p.lineWidth = r->lineWidth;
-        // From R2000 on the entity has a weight of its own.
-        if (object.file && object.file->release >= kDwgR2000)
-            p.lineWidth = EntityLineWidth(DwgLineWeight(c.lineWeight), r->lineWidth);
-    }
-    return p;
+    const int32_t release = object.file ? object.file->release : kDwgR13;
+    RawEntityProperties& raw = cv.raw;
+    const DwgLayer* layer = TargetAs<DwgLayer>(c.layer);
+    if (layer) raw.layer = layer->name;
+    else raw.layer.clear();
+    raw.colorIndex = int32_t(c.color.value);
+    raw.trueColor = c.color.trueRgb;
+    raw.lineType = EntityLineTypeName(c, release);
+    raw.lineTypeScale = c.lineTypeScale;
+    // From R2000 on the entity has a weight of its own.
+    raw.lineWeight = release >= kDwgR2000 ? DwgLineWeight(c.lineWeight) : -1;
+    raw.invisible = (c.invisibility & 1) != 0;
 }
 
 void Finish(mmObject& e) {
@@ -300,6 +245,73 @@ EntityPtr MakePolyline2D(DwgConversion& cv, const DwgObject& object, const DwgPo
     return e;
 }
 
+// The vertex objects of a polyline, in order: those it owns (R2004 on), or
+// the objects from its first vertex to its last (before), while they are of
+// the vertex types given.
+template <class F>
+void ForEachVertexObject(DwgConversion& cv, const DwgObject& object, const DwgPolylineData& d,
+                         std::initializer_list<uint32_t> types, F&& visit) {
+    auto isVertex = [&](const DwgObject& o) {
+        for (uint32_t t : types)
+            if (o.type == t) return true;
+        return false;
+    };
+    if (d.ownedCount == 0) {
+        const DwgObject* first = Target(d.firstVertex);
+        const DwgObject* last = Target(d.lastVertex);
+        if (!first || !isVertex(*first)) return;
+        const DwgFile& file = *object.file;
+        for (size_t i = first->index; i < file.objects.size() && cv.WalkStep(); ++i) {
+            const DwgObject& o = *file.objects[i];
+            if (!isVertex(o)) break;
+            visit(o);
+            if (&o == last) break;
+        }
+    } else {
+        for (const DwgHandleRef* r : d.owned)
+            if (const DwgObject* o = Target(r); o && isVertex(*o)) visit(*o);
+    }
+}
+
+// A polyface (29) or polygon mesh (30): its visible edges in plan.
+EntityPtr MakeDwgMesh(DwgConversion& cv, const DwgObject& object, const DwgPolylineData& d, const mmObject& proto) {
+    std::vector<Vertex2> points;
+    std::shared_ptr<mmMesh> mesh;
+    if (object.type == 29) {
+        std::vector<MeshFace> faces;
+        ForEachVertexObject(cv, object, d, {13, 14}, [&](const DwgObject& o) {
+            if (const auto* v = o.As<DwgVertexData>()) points.push_back(Vertex2{v->point.x, v->point.y});
+            if (const auto* f = o.As<DwgFaceRecordData>()) {
+                MeshFace face;
+                for (int k = 0; k < 4; ++k) face.index[k] = f->index[k];
+                faces.push_back(face);
+            }
+        });
+        size_t refused = 0;
+        mesh = MakePolyfaceMesh(points, faces, refused);
+        if (refused) cv.db.notes.Note(kMeshFacesRefusedNote);
+    } else {
+        PolygonMeshPoints grid;
+        ForEachVertexObject(cv, object, d, {12}, [&](const DwgObject& o) {
+            if (const auto* v = o.As<DwgVertexData>()) grid.Add(v->flags, v->point.x, v->point.y);
+        });
+        grid.m = d.countM;
+        grid.n = d.countN;
+        grid.densityM = d.densityM;
+        grid.densityN = d.densityN;
+        grid.smoothed = (d.flags & 4) != 0;
+        grid.closedM = (d.flags & 1) != 0;
+        grid.closedN = (d.flags & 32) != 0;
+        mesh = MakePolygonMesh(grid);
+    }
+    if (!mesh) {
+        cv.db.notes.NotDrawn(object.type == 29 ? "POLYLINE (polyface mesh)" : "POLYLINE (polygon mesh)");
+        return nullptr;
+    }
+    mesh->CopyCommonProperties(proto);
+    return mesh;
+}
+
 EntityPtr MakeLwPolyline(const DwgLwPolylineData& d, const mmObject& proto) {
     ObjectCoordinates ocs;
     if (d.flags & 1) ocs.Set(d.normal.x, d.normal.y, d.normal.z);
@@ -345,10 +357,15 @@ EntityPtr MakeSpline(const DwgSplineData& d, const mmObject& proto) {
     return e;
 }
 
-EntityPtr MakeDwgEllipse(const DwgEllipseData& d, const mmObject& proto) {
+EntityPtr MakeDwgEllipse(const DwgEllipseData& d, const mmObject& proto, ConversionNotes& notes) {
+    bool normalised = false;
     auto e = MakeEllipse(d.center.x, d.center.y, d.majorAxis.x, d.majorAxis.y, d.majorAxis.z, d.extrusion.x,
-                         d.extrusion.y, d.extrusion.z, d.axisRatio, d.startAngle, d.endAngle);
-    if (!e) return nullptr;
+                         d.extrusion.y, d.extrusion.z, d.axisRatio, d.startAngle, d.endAngle, &normalised);
+    if (!e) {
+        notes.NotDrawn("ELLIPSE");
+        return nullptr;
+    }
+    if (normalised) notes.Note(kEllipseNormalisedNote);
     e->CopyCommonProperties(proto);
     return e;
 }
@@ -397,8 +414,10 @@ EntityPtr MakeText(const DwgTextData& d, const mmObject& proto, DrawingDatabase&
 EntityPtr MakeMText(const DwgMTextData& d, const mmObject& proto, DrawingDatabase& db) {
     const uint16_t face = DwgStyleFace(d.style, db);
     const GlyphCache& glyphs = db.FaceGlyphs(face);
+    const TextFaceResolver faces = db.FaceResolver(face);
     auto e = std::make_shared<mmMText>(
-        WrapText(DrawnTextFromBytes(d.text, TextKind::Paragraphs, db.texts), glyphs, d.textHeight, 1.0, d.rectWidth),
+        WrapText(DrawnTextFromBytes(d.text, TextKind::Paragraphs, db.texts, &faces), glyphs, d.textHeight, 1.0,
+                 d.rectWidth),
         glyphs);
     e->face = face;
     e->CopyCommonProperties(proto);
@@ -553,7 +572,7 @@ EntityPtr MakeDimension(const DwgConversion& cv, const DwgObject& object, const 
     std::string styleName = "Standard";
     if (d.dimStyle && d.dimStyle->absolute != 0)
         if (const DwgDimStyle* st = TargetAs<DwgDimStyle>(d.dimStyle)) styleName = st->name;
-    const int32_t number = styleName.empty() ? 0 : cv.DimStyleNumberNamed(WideName(styleName));
+    const int32_t number = db.DimStyleNumber(styleName);
     const auto style = db.dimStyles.find(number);
     if (style != db.dimStyles.end()) {
         const DimStyleRecord& r = style->second;
@@ -666,21 +685,23 @@ EntityPtr MakeImage(const DwgConversion& cv, const DwgImageData& d, bool wipeout
     return e;
 }
 
-// The RGB word of a colour of its own (an index or a true colour), or -1
-// for one by layer or by block: the entity's colour stands for those.
-int64_t OwnRgb(const DwgColor& c, int32_t release) {
-    if (c.trueRgb >= 0) return TrueColorRgb(uint32_t(c.trueRgb));
-    const uint32_t index = release >= kDwgR2004 ? (c.method == 0xC3 ? c.value & 0xFF : 0) : c.value;
-    return index >= 1 && index <= 255 ? int64_t(PaletteRgb(int32_t(index))) : -1;
+// The RGB word of a part's colour (PartColorRgb): from R2004 on its method
+// and value; before, an index (256 by layer, 0 by block).
+int64_t PartRgb(const DwgColor& c, int32_t release, uint32_t layerRgb) {
+    if (release >= kDwgR2004)
+        return PartColorRgb(c.method, c.trueRgb >= 0 ? uint32_t(c.trueRgb) : c.value, layerRgb);
+    const uint32_t method = c.value == 256 ? 0xC0 : c.value >= 1 && c.value <= 255 ? 0xC3 : 0xC1;
+    return PartColorRgb(method, c.value, layerRgb);
 }
 
 EntityPtr MakeMultiLeader(DwgConversion& cv, const DwgMultiLeaderData& d, int32_t release, const mmObject& proto) {
     if (!d.complete) return nullptr;
     MultiLeaderParts parts;
+    const uint32_t layerRgb = EntityLayer(cv.db, cv.raw.layer).rgb;
     parts.arrowSize = d.arrowSize;
     parts.leadersShown = d.leaderType != 0;
     parts.splines = d.leaderType == 2;
-    parts.leaderRgb = OwnRgb(d.leaderColor, release);
+    parts.leaderRgb = PartRgb(d.leaderColor, release, layerRgb);
     parts.leaders.reserve(d.roots.size());
     for (const DwgMultiLeaderRoot& root : d.roots) {
         MultiLeaderParts::Leader l;
@@ -706,7 +727,7 @@ EntityPtr MakeMultiLeader(DwgConversion& cv, const DwgMultiLeaderData& d, int32_
         parts.textRotation = d.textRotation;
         parts.textWidth = d.textWidth;
         parts.attachment = d.textAlignment;
-        parts.contentRgb = OwnRgb(d.textColor, release);
+        parts.contentRgb = PartRgb(d.textColor, release, layerRgb);
     } else if (d.hasBlock) {
         if (const DwgBlockRecord* block = TargetAs<DwgBlockRecord>(d.block)) {
             parts.blockName = BlockName(*Target(d.block), block->name, block->anonymous);
@@ -714,7 +735,7 @@ EntityPtr MakeMultiLeader(DwgConversion& cv, const DwgMultiLeaderData& d, int32_
             parts.blockScaleX = d.blockScale.x;
             parts.blockScaleY = d.blockScale.y;
             parts.blockRotation = d.blockRotation;
-            parts.contentRgb = OwnRgb(d.blockColor, release);
+            parts.contentRgb = PartRgb(d.blockColor, release, layerRgb);
         }
     }
     return BuildMultiLeader(parts, proto, cv.db);
@@ -722,18 +743,48 @@ EntityPtr MakeMultiLeader(DwgConversion& cv, const DwgMultiLeaderData& d, int32_
 
 // Converts one object into an entity appended to `block`, or to model space
 // when `block` is null. Objects of types that are not drawn are passed over.
-void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::shared_ptr<mmBlock>& block) {
+// A viewport of a sheet: its rectangle, its outline shown as its layer
+// says, and from R2000 on its view (frozen layers by the converted layer of
+// their name; the clipping entity is joined by the layout).
+EntityPtr MakeViewport(const DwgConversion& cv, const DwgViewportData& d, const mmObject& proto) {
+    auto vp = std::make_shared<mmViewport>();
+    vp->CopyCommonProperties(proto);
+    vp->outlineShown = proto.visible != 0;
+    vp->visible = 1;
+    vp->showsModel = d.hasView && (d.statusFlags & 0x20000) == 0;
+    ViewportView& v = vp->view;
+    v.centerX = d.viewCenter.x;
+    v.centerY = d.viewCenter.y;
+    v.height = d.viewHeight;
+    v.targetX = d.target.x;
+    v.targetY = d.target.y;
+    v.twist = Degrees(d.twist);
+    v.plan = d.direction.x == 0 && d.direction.y == 0 && d.direction.z > 0;
+    for (const DwgHandleRef* ref : d.frozenLayers)
+        if (const DwgLayer* layer = TargetAs<DwgLayer>(ref)) {
+            if (const LayerRecord* found = cv.db.LayerNamed(layer->name)) v.frozenLayers.push_back(found->number);
+        }
+    std::sort(v.frozenLayers.begin(), v.frozenLayers.end());
+    v.frozenLayers.erase(std::unique(v.frozenLayers.begin(), v.frozenLayers.end()), v.frozenLayers.end());
+    vp->SetRectangle(d.center.x, d.center.y, d.width, d.height);
+    return vp;
+}
+
+EntityPtr ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::shared_ptr<mmBlock>& block,
+                           std::vector<EntityPtr>* paper = nullptr) {
     const GlyphCache& glyphs = cv.db.glyphs;
-    if (object.kind != kDwgEntity || !object.entity || !object.entity->typeData) return;
-    if (!DwgEntityTypeDrawn(*object.file, object.type)) return;
-    mmObject proto = Prototype(cv, object);
-    // Inside a block an entity on layer 0 takes the layer of the reference
-    // that places it: its own layer hides nothing.
-    if (block)
-        if (const DwgLayer* layer = TargetAs<DwgLayer>(object.entity->layer))
-            if (layer->name == "0") proto.visible = 1;
+    if (object.kind != kDwgEntity || !object.entity || !object.entity->typeData) return nullptr;
+    // Viewports are drawn on sheets only.
+    const bool viewport = object.type == 34 && paper;
+    if (!viewport && !DwgEntityTypeDrawn(*object.file, object.type)) return nullptr;
+    FillRawProperties(cv, object);
+    mmObject proto;
+    if (!ResolveEntityProperties(cv.db, cv.raw, block != nullptr, proto)) return nullptr;
     EntityPtr e;
     switch (object.type) {
+    case 34:
+        if (auto* d = object.As<DwgViewportData>()) e = MakeViewport(cv, *d, proto);
+        break;
     case 19:
         if (auto* d = object.As<DwgLineData>()) e = MakeLine(*d, proto);
         break;
@@ -752,11 +803,21 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
     case 77:
         if (auto* d = object.As<DwgLwPolylineData>()) e = MakeLwPolyline(*d, proto);
         break;
+    case 29: case 30:
+        if (auto* d = object.As<DwgPolylineData>()) e = MakeDwgMesh(cv, object, *d, proto);
+        break;
+    case 28:
+        if (auto* d = object.As<DwgFace3DData>()) {
+            Vertex2 corners[4];
+            for (int k = 0; k < 4; ++k) corners[k] = Vertex2{d->corners[k].x, d->corners[k].y};
+            if ((e = MakeFaceEdges(corners, d->invisible & 15))) e->CopyCommonProperties(proto);
+        }
+        break;
     case 36:
         if (auto* d = object.As<DwgSplineData>()) e = MakeSpline(*d, proto);
         break;
     case 35:
-        if (auto* d = object.As<DwgEllipseData>()) e = MakeDwgEllipse(*d, proto);
+        if (auto* d = object.As<DwgEllipseData>()) e = MakeDwgEllipse(*d, proto, cv.db.notes);
         break;
     case 40: case 41:  // not drawn inside blocks
         if (auto* d = object.As<DwgRayData>(); d && !block)
@@ -815,13 +876,16 @@ void ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std::sha
         if (auto* d = object.As<DwgDimensionData>()) e = MakeDimension(cv, object, *d, proto, glyphs);
         break;
     }
-    if (!e) return;
-    if (block) {
+    if (!e) return nullptr;
+    if (paper) {
+        paper->push_back(e);
+    } else if (block) {
         block->AddEntity(e);
     } else {
         cv.db.AppendEntity(e);
         ++cv.db.entityCounter;
     }
+    return e;
 }
 
 void ConvertDimStyles(DwgConversion& cv, const DwgFile& file) {
@@ -834,7 +898,6 @@ void ConvertDimStyles(DwgConversion& cv, const DwgFile& file) {
             const DwgDimStyle* ds = o->As<DwgDimStyle>();
             if (!ds) continue;
             DimStyleRecord r;
-            r.number = db.dimStyleCounter++;
             r.name = WideName(ds->name);
             r.textHeight = ds->DIMTXT;
             r.arrowSize = ds->DIMASZ;
@@ -850,11 +913,11 @@ void ConvertDimStyles(DwgConversion& cv, const DwgFile& file) {
             r.angularDecimals = ds->DIMADEC;
             r.decimals = ds->DIMDEC;
             r.angularUnit = ds->DIMAUNIT;
-            db.InsertDimStyle(r);
+            db.AddDimStyle(r);
         }
     }
     if (db.dimStyles.empty()) {
-        db.InsertDimStyle(DimStyleRecord::Standard(db.dimStyleCounter++));
+        db.AddDimStyle(DimStyleRecord::Standard(0));
     }
 }
 
@@ -875,9 +938,12 @@ std::vector<const Record*> TableRecords(const DwgHandleRef* controlRef) {
 
 // The line types into the conversion's table, with the drawing's scale.
 void ConvertLineTypes(DwgConversion& cv, const DwgFile& file) {
-    if (file.header.decoded) cv.lineTypes.SetDrawingScale(file.header.lineTypeScale);
+    if (file.header.decoded) {
+        cv.db.lineTypes.SetDrawingScale(file.header.lineTypeScale);
+        cv.db.pointStyle = PointStyle::FromHeader(file.header.pointMode, file.header.pointSize);
+    }
     for (const DwgLineType* l : TableRecords<DwgLineType>(file.header.LineTypeControl()))
-        if (l->dashesRead) cv.lineTypes.Add(l->name, l->dashes);
+        if (l->dashesRead) cv.db.lineTypes.Add(l->name, l->dashes);
 }
 
 // The text styles into the drawing (the oblique angle in degrees, as DXF
@@ -920,12 +986,10 @@ void ConvertLayers(DwgConversion& cv, const DwgFile& file) {
         const DwgLayer* l = o->As<DwgLayer>();
         if (!l) continue;
         LayerRecord r;
-        r.number = db.layerCounter++;
         r.name = WideName(l->name);
-        r.colorIndex = int32_t(l->color.value);
-        r.rgb = l->color.trueRgb >= 0    ? TrueColorRgb(uint32_t(l->color.trueRgb))
-                : l->color.value <= 255 ? PaletteRgb(int32_t(l->color.value))
-                                        : 0;
+        // Before R2004 the index is a signed short, negative for a layer that is off.
+        r.colorIndex = file.release < kDwgR2004 ? int32_t(int16_t(l->color.value)) : int32_t(l->color.value);
+        r.rgb = LayerColorRgb(r.colorIndex, l->color.trueRgb);
         wchar_t buf[40];
         std::swprintf(buf, 40, L"%u,%u,%u", r.rgb & 0xFF, (r.rgb >> 8) & 0xFF, (r.rgb >> 16) & 0xFF);
         r.colorName = buf;
@@ -940,7 +1004,8 @@ void ConvertLayers(DwgConversion& cv, const DwgFile& file) {
         // From R2000 on bits 5 to 9 of the flags hold the layer's weight.
         const int32_t weight = file.release >= kDwgR2000 ? DwgLineWeight((l->flags >> 5) & 31) : -3;
         r.lineWidth = EntityLineWidth(weight, 1);
-        db.InsertLayer(r);
+        if (const DwgLineType* lineType = TargetAs<DwgLineType>(l->lineType)) r.lineTypeKey = LineTypeKey(lineType->name);
+        db.AddLayer(r);
     }
 }
 
@@ -948,6 +1013,31 @@ bool IsSelfInsert(const DwgObject& o, const DwgHandleRef* entry) {
     if (o.type != 7 && o.type != 8) return false;
     const DwgInsertData* d = o.As<DwgInsertData>();
     return d && d->blockHeader && entry && d->blockHeader->absolute == entry->absolute;
+}
+
+// The entities a block record owns, in file order: from R2004 on its owned
+// handles, before the run from its first to its last entity. The walks share
+// the conversion's budget.
+void BlockMembers(DwgConversion& cv, const DwgFile& file, const DwgBlockRecord& record,
+                  std::vector<const DwgObject*>& members) {
+    const DwgBlockRecord* rec = &record;
+    members.clear();
+    if (file.release < kDwgR2004) {
+        const DwgObject* first = Target(rec->firstEntity);
+        const DwgObject* last = Target(rec->lastEntity);
+        if (first) {
+            for (size_t i = first->index; i < file.objects.size() && cv.WalkStep(); ++i) {
+                const DwgObject& e = *file.objects[i];
+                members.push_back(&e);
+                if (&e == last) break;
+            }
+        }
+    } else {
+        // The owned handles may all name one entity: they share the walks' budget.
+        const size_t n = std::min<size_t>(rec->ownedObjectCount, rec->ownedObjects.size());
+        for (size_t i = 0; i < n && cv.WalkStep(); ++i)
+            if (const DwgObject* e = Target(rec->ownedObjects[i])) members.push_back(e);
+    }
 }
 
 void ConvertBlocks(DwgConversion& cv, const DwgFile& file) {
@@ -988,23 +1078,7 @@ void ConvertBlocks(DwgConversion& cv, const DwgFile& file) {
         auto block = std::make_shared<mmBlock>(BlockName(*o, rec->name, rec->anonymous),
                                                uint32_t(db.blockCounter++),
                                                rec->baseX, rec->baseY);
-        members.clear();
-        if (file.release < kDwgR2004) {
-            const DwgObject* first = Target(rec->firstEntity);
-            const DwgObject* last = Target(rec->lastEntity);
-            if (first) {
-                for (size_t i = first->index; i < file.objects.size() && cv.WalkStep(); ++i) {
-                    const DwgObject& e = *file.objects[i];
-                    members.push_back(&e);
-                    if (&e == last) break;
-                }
-            }
-        } else {
-            // The owned handles may all name one entity: they share the walks' budget.
-            const size_t n = std::min<size_t>(rec->ownedObjectCount, rec->ownedObjects.size());
-            for (size_t i = 0; i < n && cv.WalkStep(); ++i)
-                if (const DwgObject* e = Target(rec->ownedObjects[i])) members.push_back(e);
-        }
+        BlockMembers(cv, file, *rec, members);
         // A block with a draw order table draws its entities by their sort
         // handles (their own handle when the table has none for them), so
         // that a wipeout meant to lie under the block's lines does not hide them.
@@ -1027,12 +1101,98 @@ void ConvertBlocks(DwgConversion& cv, const DwgFile& file) {
     }
 }
 
+// One layout per LAYOUT object, with the entities of its block record
+// converted into it: those of the active paper space (entity mode 1) from
+// the whole file, those of the others from the record's entities. Each
+// record is converted once; the overall viewport is left out.
+void ConvertLayouts(DwgConversion& cv, const DwgFile& file) {
+    const DwgBlockControl* control = TargetAs<DwgBlockControl>(file.header.BlockControl());
+    const DwgObject* modelRecord = control ? Target(control->modelSpace) : nullptr;
+    const DwgObject* activePaper = control ? Target(control->paperSpace) : nullptr;
+    std::vector<Layout> layouts;
+    std::unordered_set<const DwgObject*> converted;
+    std::vector<const DwgObject*> members;
+    for (const auto& o : file.objects) {
+        if (o->type != 82 || o->kind != kDwgNonGraphical) continue;
+        const DwgLayout* d = o->As<DwgLayout>();
+        if (!d || !d->read) continue;
+        Layout l;
+        l.name = LayoutName(cv.db.texts.Decode(d->name));
+        l.tabOrder = int32_t(std::min<uint32_t>(d->tabOrder, 1u << 30));
+        l.paperWidth = d->paperWidth;
+        l.paperHeight = d->paperHeight;
+        l.marginLeft = d->marginLeft;
+        l.marginBottom = d->marginBottom;
+        l.marginRight = d->marginRight;
+        l.marginTop = d->marginTop;
+        l.rotation = d->rotation;
+        l.inches = d->paperUnits == 0;
+        l.originX = d->originX;
+        l.originY = d->originY;
+        l.scaleNumerator = d->scaleNumerator;
+        l.scaleDenominator = d->scaleDenominator;
+        l.hasLimits = true;
+        l.limits = {d->limitsMin[0], d->limitsMin[1], d->limitsMax[0], d->limitsMax[1]};
+        l.hasExtents = d->extentsMin[0] <= d->extentsMax[0] && d->extentsMin[1] <= d->extentsMax[1];
+        l.extents = {d->extentsMin[0], d->extentsMin[1], d->extentsMax[0], d->extentsMax[1]};
+        const DwgObject* record = Target(d->blockRecord);
+        const DwgBlockRecord* rec = record ? record->As<DwgBlockRecord>() : nullptr;
+        if (record && record == modelRecord) {
+            l.model = true;
+        } else if (!rec || !converted.insert(record).second) {
+            l.blockMissing = true;
+        } else {
+            members.clear();
+            if (record == activePaper) {
+                for (const auto& e : file.objects)
+                    if (e->kind == kDwgEntity && e->entity && e->entity->entityMode == 1) members.push_back(e.get());
+            } else {
+                BlockMembers(cv, file, *rec, members);
+            }
+            // The attributes of the sheet's block references show their
+            // values beside them, as in model space.
+            std::unordered_set<const DwgObject*> inserts;
+            for (const DwgObject* e : members)
+                if (e->type == 7) inserts.insert(e);
+            if (!inserts.empty())
+                for (const auto& a : file.objects)
+                    if (a->type == 2 && a->entity && inserts.count(Target(a->entity->owner))) members.push_back(a.get());
+            std::unordered_map<const DwgObject*, EntityPtr> made;
+            std::vector<std::pair<std::shared_ptr<mmViewport>, const DwgObject*>> clipped;
+            for (const DwgObject* e : members) {
+                if (e->entity && e->entity->invisibility != 0) continue;
+                EntityPtr entity = ConvertDwgEntity(cv, *e, nullptr, &l.entities);
+                if (!entity) continue;
+                made.emplace(e, entity);
+                if (entity->type == TypeCode::Viewport)
+                    if (const DwgViewportData* v = e->As<DwgViewportData>())
+                        if (const DwgObject* clip = Target(v->clipBoundary))
+                            clipped.push_back({std::static_pointer_cast<mmViewport>(entity), clip});
+            }
+            // A viewport is clipped by the outline of another entity of its sheet.
+            for (auto& [vp, clip] : clipped) {
+                const auto found = made.find(clip);
+                if (found == made.end() || found->second->type == TypeCode::Viewport) continue;
+                vp->view.clip = found->second;
+                vp->outlineShown = false;
+            }
+            DropOverallViewport(l.entities);
+        }
+        CountViewports(l);
+        layouts.push_back(std::move(l));
+        if (layouts.size() >= (1u << 16)) break;
+    }
+    SortLayouts(layouts);
+    cv.db.layouts = std::move(layouts);
+}
+
 }  // namespace
 
 bool DwgEntityTypeDrawn(const DwgFile&, uint32_t type) {
     switch (type) {
     case 1: case 2: case 7: case 8: case 15: case 17: case 18: case 19: case 20: case 21: case 22: case 23:
-    case 24: case 25: case 26: case 27: case 31: case 32: case 35: case 36: case 40: case 41: case 44: case 45: case 77: case 78:
+    case 24: case 25: case 26: case 27: case 28: case 29: case 30: case 31: case 32: case 35: case 36: case 40: case 41:
+    case 44: case 45: case 77: case 78:
     case 47: case kDwgTypeImage: case kDwgTypeWipeout: case kDwgTypeMultiLeader: case kDwgTypeTable:
         return true;
     default:
@@ -1051,7 +1211,6 @@ void ConvertDwgDrawing(const DwgFile& file, DrawingDatabase& db) {
     ConvertLineTypes(cv, file);
     ConvertTextStyles(cv, file);
     ConvertLayers(cv, file);
-    cv.IndexTables();
     ConvertBlocks(cv, file);
     auto drawn = [](const DwgObject& o, uint8_t mode) {
         return o.kind == kDwgEntity && o.entity && o.entity->entityMode == mode &&
@@ -1074,4 +1233,5 @@ void ConvertDwgDrawing(const DwgFile& file, DrawingDatabase& db) {
     // A drawing laid out wholly in paper space would otherwise give an empty
     // image: its paper space entities stand in for the empty model space.
     if (db.entities.empty()) space(1);
+    ConvertLayouts(cv, file);
 }

@@ -189,6 +189,49 @@ bool DecodePolyline3DFields(DwgBitStream& s, DwgPolylineData& d) {
     return true;
 }
 
+bool DecodePolyfaceFields(DwgBitStream& s, DwgPolylineData& d) {
+    d.countM = s.ReadBS();  // vertices
+    d.countN = s.ReadBS();  // faces
+    if (R2004Plus(s)) d.ownedCount = s.ReadBL();
+    return true;
+}
+
+bool DecodePolygonMeshFields(DwgBitStream& s, DwgPolylineData& d) {
+    d.flags = s.ReadBS();
+    d.curveType = s.ReadBS();
+    d.countM = s.ReadBS();
+    d.countN = s.ReadBS();
+    d.densityM = s.ReadBS();
+    d.densityN = s.ReadBS();
+    if (R2004Plus(s)) d.ownedCount = s.ReadBL();
+    return true;
+}
+
+bool DecodeFaceRecordFields(DwgBitStream& s, DwgFaceRecordData& d) {
+    for (int16_t& i : d.index) i = int16_t(s.ReadBS());
+    return true;
+}
+
+bool DecodeFace3DFields(DwgBitStream& s, DwgFace3DData& d) {
+    if (!R2000Plus(s)) {
+        for (DwgPoint3& c : d.corners) Read3(s, c);
+        d.invisible = s.ReadBS();
+        return true;
+    }
+    const bool noFlags = s.ReadB();
+    const bool zIsZero = s.ReadB();
+    d.corners[0].x = s.ReadRD();
+    d.corners[0].y = s.ReadRD();
+    if (!zIsZero) d.corners[0].z = s.ReadRD();
+    for (int k = 1; k < 4; ++k) {
+        d.corners[k].x = s.ReadDD(d.corners[k - 1].x);
+        d.corners[k].y = s.ReadDD(d.corners[k - 1].y);
+        d.corners[k].z = s.ReadDD(d.corners[k - 1].z);
+    }
+    if (!noFlags) d.invisible = s.ReadBS();
+    return true;
+}
+
 bool DecodePolylineRefs(const DwgBitStream& s, const DwgRefReader& ref, DwgPolylineData& d) {
     if (!R2004Plus(s)) {
         d.firstVertex = ref();
@@ -377,6 +420,55 @@ bool DecodeSolidFields(DwgBitStream& s, DwgSolidData& d) {
     d.elevation = s.ReadBD();
     for (DwgPoint2& c : d.corners) Read2RD(s, c);
     ReadBE(s, d.extrusion);
+    return true;
+}
+
+bool DecodeViewportFields(DwgBitStream& s, DwgViewportData& d) {
+    Read3(s, d.center);
+    d.width = s.ReadBD();
+    d.height = s.ReadBD();
+    if (!R2000Plus(s)) return true;
+    d.hasView = true;
+    Read3(s, d.target);
+    Read3(s, d.direction);
+    d.twist = s.ReadBD();
+    d.viewHeight = s.ReadBD();
+    for (int i = 0; i < 4; ++i) s.ReadBD();  // lens length, front and back clip, snap angle
+    Read2RD(s, d.viewCenter);
+    DwgPoint2 skipped;
+    for (int i = 0; i < 3; ++i) Read2RD(s, skipped);  // snap base, snap spacing, grid spacing
+    s.ReadBS();                                        // circle zoom
+    if (R2007Plus(s)) s.ReadBS();                      // grid major
+    d.frozenLayerCount = s.ReadBL();
+    d.statusFlags = s.ReadBL();
+    s.ReadT();   // style sheet
+    s.ReadRC();  // render mode
+    s.ReadB();   // UCS at origin
+    s.ReadB();   // UCS per viewport
+    DwgPoint3 axis;
+    for (int i = 0; i < 3; ++i) Read3(s, axis);  // UCS origin, x and y axes
+    s.ReadBD();  // UCS elevation
+    s.ReadBS();  // UCS ortho view type
+    if (R2004Plus(s)) s.ReadBS();  // shade plot mode
+    if (R2007Plus(s)) {
+        s.ReadB();   // default lights
+        s.ReadRC();  // default lighting type
+        s.ReadBD();  // brightness
+        s.ReadBD();  // contrast
+        s.ReadCMC();  // ambient light colour
+    }
+    return true;
+}
+
+bool DecodeViewportRefs(const DwgBitStream& s, const DwgRefReader& ref, DwgViewportData& d) {
+    if (!R2000Plus(s)) return true;  // the viewport entity header
+    if (!Fits(s.HandleStream(), d.frozenLayerCount, kBitsH)) {
+        d.frozenLayerCount = 0;
+        return false;
+    }
+    d.frozenLayers.reserve(d.frozenLayerCount);
+    for (uint32_t i = 0; i < d.frozenLayerCount; ++i) d.frozenLayers.push_back(ref());
+    d.clipBoundary = ref();
     return true;
 }
 
@@ -799,6 +891,13 @@ void DecodeMText(DwgBitStream& s, DwgObject& object) {
     DecodeMTextRefs(RefReader(s, object), *d);
 }
 
+void DecodeViewport(DwgBitStream& s, DwgObject& object) {
+    DwgViewportData* d = BeginDwgEntity<DwgViewportData>(s, object);
+    if (!d || !DecodeViewportFields(s, *d)) return;
+    ReadDwgEntityHandleData(s, object);
+    DecodeViewportRefs(s, RefReader(s, object), *d);
+}
+
 void DecodeMLine(DwgBitStream& s, DwgObject& object) {
     DwgMLineData* d = BeginDwgEntity<DwgMLineData>(s, object);
     if (!d || !DecodeMLineFields(s, *d)) return;
@@ -816,7 +915,11 @@ DwgTypeDecoder FindDwgEntityTypeDecoder(uint32_t type) {
     case 7: return DecodeInsert;
     case 8: return DecodeMInsert;
     case 10: return DecodeSimple<DwgVertexData, DecodeVertex2DFields>;
-    case 11: return DecodeSimple<DwgVertexData, DecodeVertex3DFields>;
+    case 11: case 12: case 13: return DecodeSimple<DwgVertexData, DecodeVertex3DFields>;
+    case 14: return DecodeSimple<DwgFaceRecordData, DecodeFaceRecordFields>;
+    case 28: return DecodeSimple<DwgFace3DData, DecodeFace3DFields>;
+    case 29: return DecodePolyline<DecodePolyfaceFields>;
+    case 30: return DecodePolyline<DecodePolygonMeshFields>;
     case 15: return DecodePolyline<DecodePolyline2DFields>;
     case 16: return DecodePolyline<DecodePolyline3DFields>;
     case 17: return DecodeSimple<DwgArcData, DecodeArcFields>;
@@ -825,6 +928,7 @@ DwgTypeDecoder FindDwgEntityTypeDecoder(uint32_t type) {
     case 20: case 21: case 22: case 23: case 24: case 25: case 26: return DecodeDimension;
     case 27: return DecodeSimple<DwgPointData, DecodePointFields>;
     case 31: case 32: return DecodeSimple<DwgSolidData, DecodeSolidFields>;  // SOLID, TRACE
+    case 34: return DecodeViewport;
     case 35: return DecodeSimple<DwgEllipseData, DecodeEllipseFields>;
     case 40: case 41: return DecodeSimple<DwgRayData, DecodeRayFields>;  // RAY, XLINE
     case 36: return DecodeSimple<DwgSplineData, DecodeSplineFields>;

@@ -72,8 +72,10 @@ struct DwgVertexData : DwgTypeData {  // types 10 and 11
     double startWidth = 0, endWidth = 0, bulge = 0, tangentDirection = 0;
 };
 
-struct DwgPolylineData : DwgTypeData {  // types 15 and 16
-    uint16_t flags = 0, curveType = 0;  // 2D
+struct DwgPolylineData : DwgTypeData {  // types 15, 16, 29 (PFACE) and 30 (MESH)
+    uint16_t flags = 0, curveType = 0;  // 2D and MESH
+    uint16_t countM = 0, countN = 0;    // MESH: vertex counts; PFACE: vertices and faces
+    uint16_t densityM = 0, densityN = 0;  // MESH: those of the smoothed surface
     double startWidth = 0, endWidth = 0, thickness = 0, elevation = 0;
     DwgPoint3 extrusion;
     uint8_t splineFlags = 0, closedFlags = 0;  // 3D
@@ -144,10 +146,33 @@ struct DwgPointData : DwgTypeData {  // type 27
     double xAxisAngle = 0;
 };
 
+struct DwgFaceRecordData : DwgTypeData {  // type 14: a PFACE's face
+    int16_t index[4] = {0, 0, 0, 0};  // 1-based vertex numbers, negative: the edge from it hidden
+};
+
+struct DwgFace3DData : DwgTypeData {  // type 28 (3DFACE)
+    DwgPoint3 corners[4];
+    uint16_t invisible = 0;  // bit k hides the edge from corner k to the next
+};
+
 struct DwgSolidData : DwgTypeData {  // types 31 (SOLID) and 32 (TRACE)
     double thickness = 0, elevation = 0;
     DwgPoint2 corners[4];
     DwgPoint3 extrusion;
+};
+
+struct DwgViewportData : DwgTypeData {  // type 34
+    DwgPoint3 center;
+    double width = 0, height = 0;
+    // From R2000 on: the view. Before, the view lies in extended data, not read.
+    bool hasView = false;
+    DwgPoint3 target, direction{0, 0, 1};
+    double twist = 0, viewHeight = 0;
+    DwgPoint2 viewCenter;
+    uint32_t frozenLayerCount = 0;
+    uint32_t statusFlags = 0;  // 0x20000: off
+    std::vector<DwgHandleRef*> frozenLayers;
+    DwgHandleRef* clipBoundary = nullptr;
 };
 
 struct DwgRayData : DwgTypeData {  // types 40 (RAY) and 41 (XLINE)
@@ -293,6 +318,10 @@ bool DecodeVertex2DFields(DwgBitStream& s, DwgVertexData& d);
 bool DecodeVertex3DFields(DwgBitStream& s, DwgVertexData& d);
 bool DecodePolyline2DFields(DwgBitStream& s, DwgPolylineData& d);
 bool DecodePolyline3DFields(DwgBitStream& s, DwgPolylineData& d);
+bool DecodePolyfaceFields(DwgBitStream& s, DwgPolylineData& d);
+bool DecodePolygonMeshFields(DwgBitStream& s, DwgPolylineData& d);
+bool DecodeFaceRecordFields(DwgBitStream& s, DwgFaceRecordData& d);
+bool DecodeFace3DFields(DwgBitStream& s, DwgFace3DData& d);
 bool DecodeArcFields(DwgBitStream& s, DwgArcData& d);
 bool DecodeCircleFields(DwgBitStream& s, DwgArcData& d);
 bool DecodeLineFields(DwgBitStream& s, DwgLineData& d);

@@ -120,14 +120,16 @@ struct DwgObject {
     }
 };
 
-// The header variables. Only the table control references and the line
-// type scale are consulted after decoding; every reference read from the
+// The header variables. Only the table control references, the line type
+// scale and the point style are consulted after decoding; every reference read from the
 // header is kept in order.
 struct DwgHeaderVariables {
     bool decoded = false;
     std::vector<DwgHandleRef*> references;  // every H of the header, in stream order
     DwgHandleRef* tableControls[9] = {};    // row of the nine control objects
     double lineTypeScale = 1;               // LTSCALE, as stored
+    int32_t pointMode = 0;                  // PDMODE
+    double pointSize = 0;                   // PDSIZE
     DwgHandleRef* BlockControl() const { return tableControls[0]; }
     DwgHandleRef* LayerControl() const { return tableControls[1]; }
     DwgHandleRef* StyleControl() const { return tableControls[2]; }

@@ -198,7 +198,8 @@ int ReadDwgBuffer(const uint8_t* data, size_t size, DwgFile& file) {
     file.maxReferences = size;
     file.maxObjectBytes = 8 * uint64_t(size) + (uint64_t(1) << 20);
     file.itemsLeft = 4 * uint64_t(size);
-    return DwgRecognizeRelease(s, file) != 0 ? -1 : 0;
+    const int rc = DwgRecognizeRelease(s, file);
+    return rc == 0 ? 0 : rc == kDwgDamaged ? kDwgDamaged : -1;
 }
 
 int ReadDwgFileData(const std::filesystem::path& path, DwgFile& file) {

@@ -15,7 +15,12 @@
 // damaged file cannot make the reader take gigabytes.
 constexpr uint64_t kMaxDwgFileBytes = uint64_t(1) << 30;
 
-// Reads the file into `file`: 0 on success, -1 on any failure (the release
+// The result of a read whose container refused a section or page claiming
+// more bytes than its compressed data produces: a damaged file.
+constexpr int kDwgDamaged = -2;
+
+// Reads the file into `file`: 0 on success, kDwgDamaged for a damaged
+// container, -1 on any other failure (the release
 // that was recognised stays in file.release). The version string is read and
 // checked first: a file that is no DWG of a supported release, or one larger
 // than kMaxDwgFileBytes, is refused before the rest of it is read.
@@ -29,7 +34,8 @@ int ReadDwgBuffer(const uint8_t* data, size_t size, DwgFile& file);
 int32_t DwgReleaseOfVersion(const uint8_t* data, size_t size);
 
 // Sets the release from the version string and runs that release's reader;
-// -1 when no version string matches or the release is refused.
+// -1 when no version string matches or the release is refused, kDwgDamaged
+// as above.
 int DwgRecognizeRelease(DwgBitStream& stream, DwgFile& file);
 
 // The sections of an R13, R14 or R2000 file: 0, 1 (file header CRC

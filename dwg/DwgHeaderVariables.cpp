@@ -72,12 +72,17 @@ void DecodeDwgHeaderVariables(DwgBitStream& s, DwgFile& file) {
         r.BS(1);
         if (r13r14) r.BS(1);
     }
-    r.BS(1);
+    // From R2004 on the short before PDMODE is ATTMODE (the run above
+    // begins with PROXYGRAPHICS); before, it is PDMODE itself.
+    if (r2004on) r.BS(1);
+    file.header.pointMode = s.ReadBS();                         // PDMODE
     if (r13r14) r.BS(1);
-    if (r2004on) r.BL(4);                                       // 7
+    if (r2004on) r.BL(3);                                       // 7
     r.BS(19);                                                   // 8
     file.header.lineTypeScale = s.ReadBD();                     // LTSCALE
-    r.BD(20);
+    r.BD(6);
+    file.header.pointSize = s.ReadBD();                         // PDSIZE
+    r.BD(13);
     if (!r2007on) r.T(1);
     r.BL(4);                                                    // 9
     if (r2004on) r.BL(3);

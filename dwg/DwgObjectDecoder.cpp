@@ -4,6 +4,7 @@
 #include "dwg/DwgEntityDecoders.h"
 #include "dwg/DwgMLineStyle.h"
 #include "dwg/DwgMultiLeader.h"
+#include "dwg/DwgLayout.h"
 #include "dwg/DwgSortEntsTable.h"
 #include "dwg/DwgTableObjects.h"
 
@@ -49,6 +50,7 @@ DwgTypeDecoder FindDwgTypeDecoder(uint32_t type) {
     case 68: return DecodeDwgDimStyleControl;
     case 69: return DecodeDwgDimStyle;
     case 73: return DecodeDwgMLineStyle;
+    case 82: return DecodeDwgLayout;
     case kDwgTypeSortEntsTable: return DecodeDwgSortEntsTable;
     default: return FindDwgEntityDecoder(type);
     }
@@ -270,10 +272,15 @@ int ReadDwgEntityCommon(DwgBitStream& s, DwgEntityCommon& c) {
         c.colorFlags = number & 0xE000;
         c.color.value = number & 0x1FFF;
         if (number & 0x8000) {
+            // The colour word: its method in the high byte (0xC0 by layer,
+            // 0xC1 by block, 0xC2 a true colour 0xRRGGBB, 0xC3 an index);
+            // a true colour keeps the index the number gives beside it.
             const uint32_t rgb = s.ReadBL();
+            c.color.method = uint8_t(rgb >> 24);
             switch (rgb >> 24) {
-            case 0xC0: c.color.value = 0; break;
-            case 0xC1: c.color.value = 256; break;
+            case 0xC0: c.color.value = 256; break;
+            case 0xC1: c.color.value = 0; break;
+            case 0xC2: c.color.trueRgb = int32_t(rgb & 0xFFFFFF); break;
             case 0xC3: c.color.value = rgb & 0xFF; break;
             default: c.color.value = rgb & 0xFFFFFF; break;
             }

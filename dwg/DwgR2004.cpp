@@ -1,5 +1,6 @@
 #include "dwg/DwgR2004.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -33,6 +34,7 @@ struct Input {
     size_t Consumed() const { return pos - start; }
 };
 
+// Bounded byte sink; without `data` it only counts what would be written.
 struct Output {
     uint8_t* data;
     size_t capacity;
@@ -44,7 +46,8 @@ struct Output {
             overrun = true;
             return false;
         }
-        data[pos++] = b;
+        if (data) data[pos] = b;
+        ++pos;
         return true;
     }
 };
@@ -103,10 +106,25 @@ bool CopyBack(Output& out, size_t length, size_t offset) {
         out.overrun = true;
         return false;
     }
+    if (!out.data) {
+        if (length > out.capacity - out.pos) {
+            out.pos = out.capacity;
+            out.overrun = true;
+            return false;
+        }
+        out.pos += length;
+        return true;
+    }
     size_t from = out.pos - offset - 1;
     for (size_t i = 0; i < length; ++i)
         if (!out.Put(out.data[from + i])) return false;
     return true;
+}
+
+// The compressed size in the masked header of the data page at `address`
+// (which has its 32 header bytes in the file).
+uint32_t PageDataSize(const uint8_t* file, uint32_t address) {
+    return ReadLE32(file + address + 8) ^ (address ^ 0x4164536Bu);
 }
 
 // Decompresses a system page (page map or section map) at `address`.
@@ -118,11 +136,14 @@ bool ReadSystemPage(const uint8_t* file, size_t fileSize, uint64_t address,
     uint32_t decompressedSize = ReadLE32(h + 4);
     uint32_t compressedSize = ReadLE32(h + 8);
     if (decompressedSize > R2004SectionBound(fileSize)) return false;
-    out.resize(decompressedSize);
+    // The buffer holds what the page's data produces, not what its header
+    // claims; a damaged page keeps what decoded before the damage.
     size_t written = 0;
+    DwgDecompress(file, fileSize, size_t(address) + 20, compressedSize, nullptr, decompressedSize,
+                  written);
+    out.resize(written);
     DwgDecompress(file, fileSize, size_t(address) + 20, compressedSize, out.data(), out.size(),
                   written);
-    // A damaged page keeps what decoded before the damage.
     out.resize(written);
     return true;
 }
@@ -315,28 +336,40 @@ int ReadR2004Section(const uint8_t* file, size_t fileSize, const R2004Container&
     if (total > R2004SectionBound(fileSize)) return 2;
     // Pages missing from the section map (a count of 10000 or more) hold nothing.
     if (r->pages.size() < r->pageCount) return 2;
+
+    // What each page's data produces, counted without a buffer. Each page
+    // fills its slot of maxPageSize bytes; a page that is damaged ends the
+    // section's data there.
+    std::vector<size_t> produced(r->pages.size(), 0);
+    size_t extent = 0, sum = 0;
+    for (size_t i = 0; i < r->pages.size(); ++i) {
+        if (r->pages[i] < 0) continue;  // not in the page map: stays zero
+        const uint32_t address = c.pages[size_t(r->pages[i])].address;
+        if (address > fileSize || fileSize - address < 32) break;
+        size_t written = 0;
+        const int rc = DwgDecompress(file, fileSize, size_t(address) + 32, PageDataSize(file, address),
+                                     nullptr, r->maxPageSize, written);
+        produced[i] = written;
+        sum += written;
+        if (written) extent = i * size_t(r->maxPageSize) + written;
+        if (rc == Decompress::OutOfBounds) break;
+    }
+    // A section claiming more data than its pages produce is damaged; the
+    // buffer never holds more than they produce.
+    const uint64_t dataSize = uint64_t(r->dataSizeLow) | (uint64_t(r->dataSizeHigh) << 32);
+    if (dataSize > sum) return 2;
     try {
-        out.assign(size_t(total), 0);
+        out.assign(std::min<size_t>(extent, size_t(dataSize)), 0);
     } catch (const std::bad_alloc&) {
         return 2;
     }
-    for (size_t i = 0; i < r->pages.size(); ++i) {
-        const size_t base = i * r->maxPageSize;
-        if (r->pages[i] < 0) continue;  // not in the page map: stays zero
+    for (size_t i = 0; i < produced.size(); ++i) {
+        const size_t base = i * size_t(r->maxPageSize);
+        if (produced[i] == 0 || base >= out.size()) continue;
         const uint32_t address = c.pages[size_t(r->pages[i])].address;
-        if (address > fileSize || fileSize - address < 32) {
-            out.resize(base);
-            break;
-        }
-        const uint32_t mask = address ^ 0x4164536Bu;
-        const uint32_t compressedSize = ReadLE32(file + address + 8) ^ mask;
         size_t written = 0;
-        int rc = DwgDecompress(file, fileSize, size_t(address) + 32, compressedSize,
-                               out.data() + base, r->maxPageSize, written);
-        if (rc == Decompress::OutOfBounds) {
-            out.resize(base + written);
-            break;
-        }
+        DwgDecompress(file, fileSize, size_t(address) + 32, PageDataSize(file, address), out.data() + base,
+                      std::min(produced[i], out.size() - base), written);
     }
     return 0;
 }

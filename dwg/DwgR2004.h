@@ -59,7 +59,8 @@ void R2004UnmaskHeader(const uint8_t* in, uint8_t* out, size_t n);
 
 // Decompresses from input[start ...] (at most compressedSize bytes, never
 // past inputSize) into output[0 .. outputCapacity). `written` receives the
-// number of bytes produced so far, also on failure.
+// number of bytes produced so far, also on failure. With a null `output`
+// nothing is written and `written` counts what the input produces.
 int DwgDecompress(const uint8_t* input, size_t inputSize, size_t start, size_t compressedSize,
                   uint8_t* output, size_t outputCapacity, size_t& written);
 
@@ -72,7 +73,9 @@ size_t R2004SectionBound(size_t fileSize);
 int ReadR2004Container(const uint8_t* file, size_t fileSize, R2004Container& container);
 
 // Rebuilds section `id`: 0 and the bytes in `out`; 1 when no section has
-// that id; 2 when the section would exceed R2004SectionBound or cannot be
-// allocated. A page that is damaged ends the section's data there.
+// that id; 2 when the section would exceed R2004SectionBound, claims more
+// data than its pages produce, or cannot be allocated. The buffer holds only
+// what the pages produce; a page that is damaged ends the section's data
+// there.
 int ReadR2004Section(const uint8_t* file, size_t fileSize, const R2004Container& container,
                      uint32_t id, std::vector<uint8_t>& out);

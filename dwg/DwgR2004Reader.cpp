@@ -1,5 +1,6 @@
 #include "dwg/DwgR2004Reader.h"
 
+#include "dwg/DwgFileReader.h"
 #include "dwg/DwgHeaderVariables.h"
 #include "dwg/DwgObjectDecoder.h"
 #include "dwg/DwgR2004.h"
@@ -120,10 +121,18 @@ int ReadDwgR2004Container(DwgBitStream& stream, DwgFile& file) {
     for (const R2004Page& p : c.pages) file.locators.push_back({p.number, p.address, p.size});
 
     std::vector<uint8_t> classes, header, objects, map;
-    const bool hasClasses = ReadR2004Section(stream.buffer, stream.size, c, R2004Section::Classes, classes) == 0;
-    const bool hasHeader = ReadR2004Section(stream.buffer, stream.size, c, R2004Section::Header, header) == 0;
-    const bool hasObjects = ReadR2004Section(stream.buffer, stream.size, c, R2004Section::Objects, objects) == 0 &&
-                            ReadR2004Section(stream.buffer, stream.size, c, R2004Section::ObjectMap, map) == 0;
+    // A section that claims more than its pages produce damages the file;
+    // a section that is not there is only missing.
+    bool damaged = false;
+    auto read = [&](uint32_t id, std::vector<uint8_t>& out) {
+        const int rc = damaged ? 2 : ReadR2004Section(stream.buffer, stream.size, c, id, out);
+        damaged = damaged || rc == 2;
+        return rc == 0;
+    };
+    const bool hasClasses = read(R2004Section::Classes, classes);
+    const bool hasHeader = read(R2004Section::Header, header);
+    const bool hasObjects = read(R2004Section::Objects, objects) && read(R2004Section::ObjectMap, map);
+    if (damaged) return kDwgDamaged;
     DecodeDwgSectionBuffers(hasClasses ? &classes : nullptr, hasHeader ? &header : nullptr,
                             hasObjects ? &objects : nullptr, hasObjects ? &map : nullptr, file);
     return 0;

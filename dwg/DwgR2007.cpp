@@ -23,10 +23,21 @@ int32_t Le32(const uint8_t* p) {
     return int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24));
 }
 
+// Whether `stored` bytes of payload unpack to exactly `uncompressed`
+// bytes, counted without a buffer.
+bool Unpacks(const uint8_t* payload, uint64_t stored, uint64_t uncompressed) {
+    if (stored >= uncompressed) return true;
+    size_t written = 0;
+    const int r = DwgR21Decompress(payload, size_t(stored), nullptr, size_t(uncompressed), written);
+    return r == R21Decompress::Ok && written == uncompressed;
+}
+
 // Unpacks `stored` bytes of payload into `out`: decompressed to exactly
-// `uncompressed` bytes when fewer were stored, else copied.
+// `uncompressed` bytes when fewer were stored, else copied. Nothing is
+// allocated for a claim the payload does not make good.
 bool Unpack(const uint8_t* payload, uint64_t stored, uint64_t uncompressed, std::vector<uint8_t>& out) {
     if (stored < uncompressed) {
+        if (!Unpacks(payload, stored, uncompressed)) return false;
         out.assign(size_t(uncompressed), 0);
         size_t written = 0;
         const int r = DwgR21Decompress(payload, size_t(stored), out.data(), out.size(), written);
@@ -162,15 +173,19 @@ int ReadR2007Section(const uint8_t* file, size_t fileSize, const R2007Container&
     for (const R2007Section& s : container.sections)
         if (s.name == name) section = &s;
     if (!section) return R2007Result::NoSection;
-    if (section->dataSize > R2004SectionBound(fileSize)) return R2007Result::BadSection;
-    out.assign(size_t(section->dataSize), 0);
+    if (section->dataSize > R2004SectionBound(fileSize)) return R2007Result::Damaged;
     std::vector<uint8_t> dec, bytes;
     // Pages of a sound file do not overlap: all a section reads fits in the file.
     uint64_t rawBytes = 0;
+    // The buffer grows as pages arrive, never past what they have produced
+    // so far: pages lie end to end, so a page reaching beyond the bytes of
+    // the pages before it and itself claims what no data makes.
+    uint64_t produced = 0;
     for (const R2007SectionPage& sp : section->pages) {
         const R2007Page* page = FindPage(container, sp.id);
         if (!page) return R2007Result::BadSection;
-        if (sp.offset > out.size() || sp.uncompressedSize > out.size() - sp.offset) return R2007Result::BadSection;
+        if (sp.offset > section->dataSize || sp.uncompressedSize > section->dataSize - sp.offset)
+            return R2007Result::BadSection;
         const uint64_t stored = std::min(sp.compressedSize, sp.uncompressedSize);
         const uint64_t aligned = (stored + 7) & ~uint64_t(7);
         if (aligned > page->size) return R2007Result::BadSection;
@@ -187,8 +202,17 @@ int ReadR2007Section(const uint8_t* file, size_t fileSize, const R2007Container&
             R2007Deinterleave(file + page->offset, size_t(blocks), 251, dec.data());
         else
             std::memcpy(dec.data(), file + page->offset, dec.size());
+        // A page claiming more than its bytes could ever unpack to damages
+        // the file; one whose data does not make its size loses the section.
+        if (sp.uncompressedSize > stored * kR21MaxRatio) return R2007Result::Damaged;
+        produced += sp.uncompressedSize;
+        if (sp.offset + sp.uncompressedSize > produced) return R2007Result::Damaged;
         if (!Unpack(dec.data(), stored, sp.uncompressedSize, bytes)) return R2007Result::BadSection;
+        if (out.size() < sp.offset + bytes.size()) out.resize(size_t(sp.offset + bytes.size()));
         std::memcpy(out.data() + sp.offset, bytes.data(), bytes.size());
     }
+    // The section's size is a claim too: the pages must have made it.
+    if (section->dataSize > produced) return R2007Result::Damaged;
+    out.resize(size_t(section->dataSize));
     return R2007Result::Ok;
 }

@@ -66,6 +66,7 @@ constexpr int BadPageMap = 2;
 constexpr int BadSectionMap = 3;
 constexpr int NoSection = 4;
 constexpr int BadSection = 5;
+constexpr int Damaged = 6;  // a section or page claiming more than its data produces
 }  // namespace R2007Result
 
 // Gathers the data bytes of `blocks` interleaved Reed-Solomon code words of
@@ -85,6 +86,8 @@ int ReadR2007SystemPage(const uint8_t* file, size_t fileSize, uint64_t at, uint6
 // Reads the file header, page map and section map.
 int ReadR2007Container(const uint8_t* file, size_t fileSize, R2007Container& container);
 
-// Rebuilds the section called `name` into `out`.
+// Rebuilds the section called `name` into `out`, which grows as its pages
+// are decompressed; Damaged when the section claims more bytes than its
+// pages produce, or a page more than its data does.
 int ReadR2007Section(const uint8_t* file, size_t fileSize, const R2007Container& container,
                      const char* name, std::vector<uint8_t>& out);

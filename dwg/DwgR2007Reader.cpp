@@ -2,6 +2,7 @@
 
 #include "dwg/DwgR2004Reader.h"
 #include "dwg/DwgR2007.h"
+#include "dwg/DwgFileReader.h"
 
 #include <vector>
 
@@ -18,10 +19,16 @@ int ReadDwgR2007Container(DwgBitStream& stream, DwgFile& file) {
     const uint8_t* bytes = stream.buffer;
     const size_t size = stream.size;
     std::vector<uint8_t> classes, header, objects, map;
-    const bool hasClasses = ReadR2007Section(bytes, size, c, "AcDb:Classes", classes) == R2007Result::Ok;
-    const bool hasHeader = ReadR2007Section(bytes, size, c, "AcDb:Header", header) == R2007Result::Ok;
-    const bool hasObjects = ReadR2007Section(bytes, size, c, "AcDb:AcDbObjects", objects) == R2007Result::Ok &&
-                            ReadR2007Section(bytes, size, c, "AcDb:Handles", map) == R2007Result::Ok;
+    bool damaged = false;
+    auto read = [&](const char* name, std::vector<uint8_t>& out) {
+        const int rc = damaged ? R2007Result::Damaged : ReadR2007Section(bytes, size, c, name, out);
+        damaged = damaged || rc == R2007Result::Damaged;
+        return rc == R2007Result::Ok;
+    };
+    const bool hasClasses = read("AcDb:Classes", classes);
+    const bool hasHeader = read("AcDb:Header", header);
+    const bool hasObjects = read("AcDb:AcDbObjects", objects) && read("AcDb:Handles", map);
+    if (damaged) return kDwgDamaged;
     DecodeDwgSectionBuffers(hasClasses ? &classes : nullptr, hasHeader ? &header : nullptr,
                             hasObjects ? &objects : nullptr, hasObjects ? &map : nullptr, file);
     return 0;

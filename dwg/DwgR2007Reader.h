@@ -5,6 +5,7 @@
 
 #include "dwg/DwgFile.h"
 
-// Reads an R2007 file from the stream over the whole file: 0, or -1 when
-// the file header, page map or section map cannot be read.
+// Reads an R2007 file from the stream over the whole file: 0, -1 when
+// the file header, page map or section map cannot be read, kDwgDamaged when
+// a section claims more bytes than its pages produce.
 int ReadDwgR2007Container(DwgBitStream& stream, DwgFile& file);

@@ -93,6 +93,11 @@ struct Decoder {
             error = R21Decompress::OutOfBounds;
             return;
         }
+        if (!out) {
+            i += length;
+            o += length;
+            return;
+        }
         // Whole blocks of 32 bytes keep their four 8-byte groups, last first.
         while (length >= 32) {
             for (int g = 0; g < 4; ++g) std::memcpy(out + o + 8 * g, in + i + 24 - 8 * g, 8);
@@ -163,6 +168,10 @@ struct Decoder {
         }
         if (distance > o || length > capacity - o) {
             error = R21Decompress::OutOfBounds;
+            return;
+        }
+        if (!out) {
+            o += length;
             return;
         }
         for (size_t k = 0; k < length; ++k, ++o) out[o] = out[o - distance];

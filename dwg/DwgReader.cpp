@@ -11,8 +11,10 @@
 const char* DwgReadMessage(int32_t release, int result) {
     switch (release) {
     // An R2007 file that cannot be read keeps the message of the time
-    // before R2007 was read.
-    case kDwgR2007: return result != 0 ? "DWG file version R2007 is not supported at this moment!" : nullptr;
+    // before R2007 was read, unless its container is plainly damaged.
+    case kDwgR2007:
+        if (result == kDwgDamaged) return "Error reading DWG file!";
+        return result != 0 ? "DWG file version R2007 is not supported at this moment!" : nullptr;
     case kDwgUnknown: return "DWG file versions <R13 are not supported at this moment!";
     default: return result != 0 ? "Error reading DWG file!" : nullptr;
     }

@@ -1,7 +1,8 @@
 // Conversion of DXF entity records into entities of the drawing.
 //
 // ReadEntities reads records with ReadEntityRecord, resolves each record's
-// common properties against its layer, and hands it to the conversion of its
+// common properties (ResolveEntityProperties, drawing/EntityProperties.h;
+// an invisible record makes nothing), and hands it to the conversion of its
 // kind. A conversion creates the entity (common properties first, then the
 // geometry) and returns it, or returns nullptr to create nothing; ReadEntities
 // appends what it returns to model space or to the block being read.
@@ -32,16 +33,6 @@ struct DxfDestination {
 
 // Converts entity records until ReadEntityRecord reports no further entity.
 void ReadEntities(DxfReader& reader, const DxfDestination& destination);
-
-// The common properties of a record: entity number, layer, colour index and
-// RGB word, visible flag, line width, lineweight word -1, cleared selection
-// flags, background value. With a reader its layer index finds the layer.
-void ResolveProperties(const DrawingDatabase& drawing, const DxfEntityHeader& header, mmObject& properties,
-                       DxfReader* reader = nullptr);
-
-// The number of the first layer (in key order) of that name; 0 for an empty
-// name or when no layer has it.
-int32_t DxfLayerNumber(const DrawingDatabase& drawing, const std::string& name, DxfReader* reader = nullptr);
 
 // One conversion per kind. `properties` holds the resolved common properties.
 using DxfConversion = EntityPtr (*)(const DxfEntityRecord& record, const mmObject& properties,

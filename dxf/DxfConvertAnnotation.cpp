@@ -4,6 +4,7 @@
 #include "render/AciPalette.h"
 #include "render/DrawingColor.h"
 #include "drawing/DrawingDatabase.h"
+#include "drawing/EntityProperties.h"
 #include "dxf/DxfTables.h"
 #include "entities/ImageBoundary.h"
 #include "entities/mmLeader.h"
@@ -67,10 +68,22 @@ EntityPtr ConvertDxfImage(const DxfEntityRecord& record, const mmObject& propert
     return frame;
 }
 
+namespace {
+
+// The colour of a multileader's part from its colour word: the method in
+// the high byte, the index or true colour below.
+int64_t ColorWordRgb(int32_t word, uint32_t layerRgb) {
+    return PartColorRgb(uint32_t(word) >> 24, uint32_t(word) & 0xFFFFFF, layerRgb);
+}
+
+}  // namespace
+
 EntityPtr ConvertDxfMultiLeader(const DxfEntityRecord& record, const mmObject& properties,
                                 const DxfDestination& destination) {
     const DxfMultiLeaderRecord& r = record.multiLeader;
+    const uint32_t layerRgb = EntityLayer(destination.drawing, record.header.layer).rgb;
     MultiLeaderParts parts;
+    parts.leaderRgb = ColorWordRgb(r.leaderColor, layerRgb);
     parts.arrowSize = r.arrowSize;
     parts.leadersShown = r.leaderType != 0;
     parts.splines = r.leaderType == 2;
@@ -99,6 +112,7 @@ EntityPtr ConvertDxfMultiLeader(const DxfEntityRecord& record, const mmObject& p
     parts.textRotation = r.textRotation;
     parts.textWidth = r.textWidth;
     parts.attachment = r.attachment;
+    if (parts.hasText) parts.contentRgb = ColorWordRgb(r.textColor, layerRgb);
     if ((r.contentType == 1 || r.hasBlock) && !r.blockName.empty()) {
         // Drawn as a reference to the block, through the path every
         // reference takes.
@@ -107,17 +121,7 @@ EntityPtr ConvertDxfMultiLeader(const DxfEntityRecord& record, const mmObject& p
         parts.blockScaleX = r.blockScale.x != 0 && std::isfinite(r.blockScale.x) ? r.blockScale.x : 1;
         parts.blockScaleY = r.blockScale.y != 0 && std::isfinite(r.blockScale.y) ? r.blockScale.y : 1;
         parts.blockRotation = std::isfinite(r.blockRotation) ? r.blockRotation : 0;
-        if (!(parts.hasText && !parts.text.empty())) {
-            const uint32_t word = uint32_t(r.blockColor), method = word >> 24;
-            if (method == 0xC2) {
-                parts.contentRgb = TrueColorRgb(word & 0xFFFFFF);
-            } else if (method == 0xC3 && (word & 0xFF) >= 1 && (word & 0xFF) <= 255) {
-                parts.contentRgb = PaletteRgb(int32_t(word & 0xFF));
-            } else if (method == 0xC0) {
-                const auto layer = destination.drawing.layers.find(properties.layer);
-                if (layer != destination.drawing.layers.end()) parts.contentRgb = layer->second.rgb;
-            }
-        }
+        if (!(parts.hasText && !parts.text.empty())) parts.contentRgb = ColorWordRgb(r.blockColor, layerRgb);
     }
     return BuildMultiLeader(parts, properties, destination.drawing);
 }

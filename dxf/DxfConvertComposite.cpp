@@ -131,7 +131,7 @@ EntityPtr ConvertDxfDimension(const DxfEntityRecord& record, const mmObject& pro
     dim->CopyCommonProperties(properties);
     for (mmObject* part : dim->AllParts()) part->CopyCommonProperties(properties);
 
-    const int32_t styleNumber = r.styleNumber >= 0 ? r.styleNumber : DxfDimStyleNumber(db, r.styleName);
+    const int32_t styleNumber = r.styleNumber >= 0 ? r.styleNumber : db.DimStyleNumber(r.styleName);
     const auto style = db.dimStyles.find(styleNumber);
     if (style != db.dimStyles.end()) {
         dim->arrowSize = style->second.arrowSize;

@@ -2,9 +2,11 @@
 // POLYLINE and LWPOLYLINE, 3DFACE.
 #include "dxf/DxfConvert.h"
 
+#include "drawing/DrawingDatabase.h"
 #include "entities/mmArc.h"
 #include "entities/mmCircle.h"
 #include "entities/mmLine.h"
+#include "entities/mmMesh.h"
 #include "entities/mmPointObj.h"
 #include "entities/mmPolyline.h"
 #include "entities/mmPolyline2D.h"
@@ -90,7 +92,51 @@ EntityPtr ConvertDxfArc(const DxfEntityRecord& rec, const mmObject& properties, 
     return e;
 }
 
-EntityPtr ConvertDxfPolyline(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination&) {
+namespace {
+
+// A polyface (flag 64) or polygon mesh (flag 16): its visible edges, in
+// world coordinates seen in plan.
+EntityPtr DxfMesh(const DxfPolylineRecord& p, const mmObject& properties, ConversionNotes& notes) {
+    std::vector<Vertex2> points;
+    std::shared_ptr<mmMesh> mesh;
+    if (p.flags & 64) {
+        std::vector<MeshFace> faces;
+        for (const DxfPolylineVertex& v : p.vertices) {
+            if ((v.flags & 128) && !(v.flags & 64)) {
+                MeshFace f;
+                for (int k = 0; k < 4; ++k) f.index[k] = v.face[k];
+                faces.push_back(f);
+            } else {
+                points.push_back(Vertex2{v.x, v.y});
+            }
+        }
+        size_t refused = 0;
+        mesh = MakePolyfaceMesh(points, faces, refused);
+        if (refused) notes.Note(kMeshFacesRefusedNote);
+    } else {
+        PolygonMeshPoints grid;
+        for (const DxfPolylineVertex& v : p.vertices) grid.Add(v.flags, v.x, v.y);
+        grid.m = p.meshM;
+        grid.n = p.meshN;
+        grid.densityM = p.densityM;
+        grid.densityN = p.densityN;
+        grid.smoothed = (p.flags & 4) != 0;
+        grid.closedM = (p.flags & 1) != 0;
+        grid.closedN = (p.flags & 32) != 0;
+        mesh = MakePolygonMesh(grid);
+    }
+    if (!mesh) {
+        notes.NotDrawn(p.flags & 64 ? "POLYLINE (polyface mesh)" : "POLYLINE (polygon mesh)");
+        return nullptr;
+    }
+    mesh->CopyCommonProperties(properties);
+    return mesh;
+}
+
+}  // namespace
+
+EntityPtr ConvertDxfPolyline(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination& to) {
+    if (rec.polyline.flags & (16 | 64)) return DxfMesh(rec.polyline, properties, to.drawing.notes);
     const auto& vs = rec.polyline.vertices;
     const DxfPoint& n = rec.polyline.extrusion;
     // 3D polylines and meshes (flags 8, 16, 64) are in world coordinates.
@@ -120,8 +166,14 @@ EntityPtr ConvertDxfPolyline(const DxfEntityRecord& rec, const mmObject& propert
 }
 
 EntityPtr ConvertDxfFace(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination&) {
-    auto e = Create<mmPolyline>(properties, 5);
     const DxfPoint* c = rec.face.corner;
+    if (rec.face.invisible & 15) {
+        const Vertex2 corners[4] = {{c[0].x, c[0].y}, {c[1].x, c[1].y}, {c[2].x, c[2].y}, {c[3].x, c[3].y}};
+        auto mesh = MakeFaceEdges(corners, rec.face.invisible);
+        if (mesh) mesh->CopyCommonProperties(properties);
+        return mesh;
+    }
+    auto e = Create<mmPolyline>(properties, 5);
     for (int i = 0; i < 4; ++i) e->AddVertex(c[i].x, c[i].y);
     e->AddVertex(c[0].x, c[0].y);
     Finish(*e);

@@ -46,10 +46,11 @@ EntityPtr ConvertDxfMText(const DxfEntityRecord& rec, const mmObject& properties
     const DxfMTextRecord& r = rec.mtext;
     const uint16_t face = destination.drawing.StyleFace(r.style);
     const GlyphCache& glyphs = destination.drawing.FaceGlyphs(face);
-    // Wrapped at the reference width, at spaces.
+    // Wrapped at the reference width, at spaces; font codes switch faces.
+    const TextFaceResolver faces = destination.drawing.FaceResolver(face);
     auto t = std::make_shared<mmMText>(
-        WrapText(ResolveCaretCodes(DrawnTextFromBytes(r.text, TextKind::Paragraphs, destination.drawing.texts)), glyphs,
-                 r.height, 1.0, r.referenceWidth),
+        WrapText(ResolveCaretCodes(DrawnTextFromBytes(r.text, TextKind::Paragraphs, destination.drawing.texts, &faces)),
+                 glyphs, r.height, 1.0, r.referenceWidth),
         glyphs);
     t->face = face;
     t->CopyCommonProperties(properties);

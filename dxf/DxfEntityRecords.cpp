@@ -39,7 +39,7 @@ inline void FullText(std::string& s, const DxfReader& r, const DxfGroup& g) {
     s.assign(r.FullValue(g), r.FullLength(g));
 }
 
-// Groups 8, 62 and 67, read by (nearly) every type. True when handled.
+// The common groups, read by (nearly) every type. True when handled.
 inline bool Common(DxfEntityHeader& h, const DxfGroup& g, bool readColor = true) {
     switch (g.code) {
     case 8: h.layer.assign(g.value, size_t(g.length)); return true;
@@ -52,6 +52,7 @@ inline bool Common(DxfEntityHeader& h, const DxfGroup& g, bool readColor = true)
         h.trueColor = int32_t(uint32_t(ParseInteger(g.value)) & 0xFFFFFF);
         return true;
     case 67: h.paperSpace = ParseInteger(g.value) != 0; return true;
+    case 60: h.invisible = ParseInteger(g.value) != 0; return true;
     case 5: h.handle = ParseDxfHandle(g.value, g.length); return true;
     case 6: h.lineType.assign(g.value, size_t(g.length)); return true;
     case 48: h.lineTypeScale = ParseReal(g.value); return true;
@@ -174,7 +175,10 @@ void ReadSolid(DxfReader& r, DxfEntityRecord& rec) {
 void ReadFace(DxfReader& r, DxfEntityRecord& rec) {
     DxfFaceRecord& f = rec.face;
     f = DxfFaceRecord{};
-    ReadGroups(r, rec.header, [&](const DxfGroup& g) { Corner(f.corner, g); });
+    ReadGroups(r, rec.header, [&](const DxfGroup& g) {
+        if (g.code == 70) f.invisible = Int(g);
+        else Corner(f.corner, g);
+    });
 }
 
 // TEXT and ATTRIB share their groups, but for the vertical justification:
@@ -426,6 +430,7 @@ void ReadDimension(DxfReader& r, DxfEntityRecord& rec) {
 void ReadPolyline(DxfReader& r, DxfEntityRecord& rec) {
     DxfPolylineRecord& p = rec.polyline;
     p.flags = 0;
+    p.meshM = p.meshN = p.densityM = p.densityN = 0;
     p.hasWidths = false;
     p.extrusion = DxfPoint{0, 0, 1};
     p.elevation = 0;
@@ -434,6 +439,10 @@ void ReadPolyline(DxfReader& r, DxfEntityRecord& rec) {
     double startWidth = 0, endWidth = 0;  // for vertices without their own
     ReadGroups(r, rec.header, [&](const DxfGroup& grp) {
         if (grp.code == 70) p.flags = uint16_t(uint32_t(Int(grp)) & 0xFFFF);
+        else if (grp.code == 71) p.meshM = Int(grp);
+        else if (grp.code == 72) p.meshN = Int(grp);
+        else if (grp.code == 73) p.densityM = Int(grp);
+        else if (grp.code == 74) p.densityN = Int(grp);
         else if (grp.code == 30) p.elevation = Real(grp);
         else if (grp.code == 210 || grp.code == 220 || grp.code == 230) Coord(p.extrusion, grp.code / 10 - 21, grp);
         else if (grp.code == 40) startWidth = Real(grp);
@@ -446,6 +455,8 @@ void ReadPolyline(DxfReader& r, DxfEntityRecord& rec) {
         v.bulge = 0;
         v.startWidth = startWidth;
         v.endWidth = endWidth;
+        v.flags = 0;
+        for (int32_t& i : v.face) i = 0;
         while (Next(r) != 0) {
             switch (g.code) {
             case 10: v.x = Real(g); break;
@@ -454,6 +465,8 @@ void ReadPolyline(DxfReader& r, DxfEntityRecord& rec) {
             case 40: v.startWidth = Real(g); break;
             case 41: v.endWidth = Real(g); break;
             case 42: v.bulge = Real(g); break;
+            case 70: v.flags = uint16_t(uint32_t(Int(g)) & 0xFFFF); break;
+            case 71: case 72: case 73: case 74: v.face[g.code - 71] = Int(g); break;
             default: break;
             }
         }
@@ -893,6 +906,7 @@ bool ReadEntityRecord(DxfReader& r, DxfEntityRecord& rec) {
     h.lineType.clear();
     h.lineTypeScale = 1;
     h.lineWeight = -1;
+    h.invisible = false;
     h.paperSpace = false;
     h.handle = 0;
     bool result = false;

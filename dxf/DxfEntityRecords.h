@@ -7,6 +7,7 @@
 // as written in the file.
 #pragma once
 
+#include "drawing/EntityProperties.h"
 #include "dxf/DxfGroupReader.h"
 #include "entities/HatchPattern.h"
 
@@ -45,14 +46,11 @@ constexpr uint16_t XLine = 45;   // the same
 // The kind of a record name (exact, case-sensitive), DxfKind::None if unknown.
 uint16_t DxfKindOfName(const char* name, int32_t length);
 
-struct DxfEntityHeader {
+// The properties every entity carries: layer (8), colour index (62, taken
+// to 16 bits, sign and all), true colour (420), line type (6) and its scale
+// (48), lineweight (370), visibility (60 not 0: invisible).
+struct DxfEntityHeader : RawEntityProperties {
     uint16_t kind = DxfKind::None;
-    std::string layer;         // group 8
-    int16_t colorIndex = 256;  // group 62, 16 bits; 256 by layer
-    int32_t trueColor = -1;    // group 420, 0xRRGGBB; -1 when absent
-    std::string lineType;      // group 6; empty: by layer
-    double lineTypeScale = 1;  // group 48
-    int32_t lineWeight = -1;   // group 370; -1 by layer
     bool paperSpace = false;   // group 67 not 0
     uint64_t handle = 0;       // group 5, hexadecimal; 0 when absent
 };
@@ -144,6 +142,7 @@ struct DxfInsertRecord {
 
 struct DxfFaceRecord {
     DxfPoint corner[4];  // 10..13 / 20..23 / 30..33, 0.0 when absent
+    int32_t invisible = 0;  // 70: bit k hides the edge from corner k to the next
 };
 
 struct DxfViewportRecord {
@@ -186,11 +185,15 @@ struct DxfPolylineVertex {
     double x = 0, y = 0, z = 0;
     double bulge = 0;                     // 42, of the segment that starts here
     double startWidth = 0, endWidth = 0;  // 40, 41 (POLYLINE: its 40, 41 when absent; LWPOLYLINE: 43)
+    uint16_t flags = 0;                   // VERTEX 70: 128 with 64 a mesh point, 128 alone a face record
+    int32_t face[4] = {0, 0, 0, 0};       // VERTEX 71..74 of a face record
 };
 
 // POLYLINE (with its VERTEX records) and LWPOLYLINE.
 struct DxfPolylineRecord {
-    uint16_t flags = 0;  // 70; bit 0 closed
+    uint16_t flags = 0;  // 70; bit 0 closed (in M for a mesh), 16 polygon mesh, 32 closed in N, 64 polyface
+    int32_t meshM = 0, meshN = 0;  // 71, 72: a polygon mesh's vertex counts
+    int32_t densityM = 0, densityN = 0;  // 73, 74: those of its smoothed surface
     bool hasWidths = false;  // some vertex has a width
     DxfPoint extrusion{0, 0, 1};  // 210/220/230
     double elevation = 0;         // LWPOLYLINE 38, POLYLINE the z of its 10/20/30
@@ -284,6 +287,10 @@ struct DxfMultiLeaderRecord {
     double textWidth = 0;       // 43
     int32_t attachment = 1;     // 171 of the context
     std::vector<Leader> leaders;
+    // Colour words (method byte, then the value) of the leader lines (91 of
+    // the entity) and of the text (90 of the context).
+    int32_t leaderColor = int32_t(0xC1000000u);
+    int32_t textColor = int32_t(0xC1000000u);
     // Block content: the content type (172 of the entity, 1 a block), the
     // block's name (from the block record handle, 344 of the entity or 341
     // of the context, as the BLOCKS section named it), where it stands (15 of

@@ -10,7 +10,6 @@
 // and a terminating NUL.
 #pragma once
 
-#include "drawing/LineTypeTable.h"
 #include "drawing/MLineStyleColors.h"
 #include "dxf/DxfPaperSpace.h"
 
@@ -129,21 +128,6 @@ public:
 
     // Number of window fills from the file (for tests of Rewind).
     int64_t fileReads = 0;
-
-    // The layer names of the drawing's LayerTable and their numbers, kept in
-    // step with the table by the table reader and used by the conversion for
-    // the whole read (built on first use).
-    std::unordered_map<std::string, int32_t> layerIndex;
-    bool layerIndexValid = false;
-    // The same for the dimension styles of the drawing's DimStyleTable.
-    std::unordered_map<std::string, int32_t> dimStyleIndex;
-    bool dimStyleIndexValid = false;
-
-    // Line types for the conversion: the LTYPE records that draw dashed and
-    // $LTSCALE, and the line type key of each layer that names one of them
-    // (by layer name).
-    LineTypeTable lineTypes;
-    std::unordered_map<std::string, std::string> layerLineTypes;
 
     // Multilines and the styles of the OBJECTS section (by "H" and the
     // upper-case handle, and by "N" and the upper-case name), joined when

@@ -26,6 +26,8 @@ unsigned DxfTextCodePage(const char* version, const char* codePageName) {
 
 void ReadHeader(DxfReader& r, DrawingDatabase& drawing) {
     std::string variable, version, page;
+    int32_t pointMode = 0;
+    double pointSize = 0;
     DxfGroup g;
     while (!r.AtEnd() && !r.sawNul && !r.readError) {
         r.Mark();
@@ -40,8 +42,12 @@ void ReadHeader(DxfReader& r, DrawingDatabase& drawing) {
         if (g.code == 9)
             variable.assign(g.value, size_t(g.length));
         else if (g.code == 40 && variable == "$LTSCALE") {
-            r.lineTypes.SetDrawingScale(ParseReal(g.value));
-        } else if (g.code == 70 && variable == "$INSUNITS")
+            drawing.lineTypes.SetDrawingScale(ParseReal(g.value));
+        } else if (g.code == 70 && variable == "$PDMODE")
+            pointMode = ParseInteger(g.value);
+        else if (g.code == 40 && variable == "$PDSIZE")
+            pointSize = ParseReal(g.value);
+        else if (g.code == 70 && variable == "$INSUNITS")
             drawing.insUnits = ParseInteger(g.value);
         else if (g.code == 70 && variable == "$PSLTSCALE")
             r.paper.psLtScale = ParseInteger(g.value) != 0 ? 1 : 0;
@@ -53,4 +59,5 @@ void ReadHeader(DxfReader& r, DrawingDatabase& drawing) {
             page.assign(g.value, size_t(g.length));
     }
     drawing.texts.SetCodePage(DxfTextCodePage(version.c_str(), page.c_str()));
+    drawing.pointStyle = PointStyle::FromHeader(pointMode, pointSize);
 }

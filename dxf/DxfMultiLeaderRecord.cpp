@@ -60,6 +60,8 @@ void ReadDxfMultiLeader(DxfReader& r, DxfEntityRecord& rec) {
             if (g.code == 8) h.layer.assign(g.value, size_t(g.length));
             else if (g.code == 62) h.colorIndex = int16_t(uint16_t(uint32_t(ParseInteger(g.value)) & 0xFFFF));
             else if (g.code == 67) h.paperSpace = ParseInteger(g.value) != 0;
+            else if (g.code == 60) h.invisible = ParseInteger(g.value) != 0;
+            else if (g.code == 91) m.leaderColor = ParseInteger(g.value);
             else if (g.code == 172) m.contentType = ParseInteger(g.value);
             else if (g.code == 170) m.leaderType = ParseInteger(g.value);
             else if (g.code == 344) {
@@ -82,6 +84,7 @@ void ReadDxfMultiLeader(DxfReader& r, DxfEntityRecord& rec) {
             case 42: m.textRotation = real; break;
             case 43: m.textWidth = real; break;
             case 171: m.attachment = ParseInteger(g.value); break;
+            case 90: m.textColor = ParseInteger(g.value); break;
             case 296: m.hasBlock = ParseInteger(g.value) != 0; break;
             case 341:
                 if (m.hasBlock) m.blockName = BlockOfRecord(r, g);

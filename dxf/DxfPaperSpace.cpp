@@ -17,34 +17,6 @@ bool IsPaperSpaceBlockName(const std::string& name) {
     return DxfUpper(name.substr(1)).rfind("PAPER_SPACE", 0) == 0;
 }
 
-namespace {
-
-// Leaves out the overall paper-space viewport: numbered 1, or the first
-// viewport of the block when it has no number.
-void DropOverallViewport(std::vector<EntityPtr>& entities) {
-    bool first = true;
-    auto overall = [&](const EntityPtr& e) {
-        if (!e || e->type != TypeCode::Viewport) return false;
-        const int32_t id = static_cast<const mmViewport&>(*e).id;
-        const bool drop = id == 1 || (first && id == 0);
-        first = false;
-        return drop;
-    };
-    entities.erase(std::remove_if(entities.begin(), entities.end(), overall), entities.end());
-}
-
-void CountViewports(Layout& layout) {
-    layout.viewports = layout.tiltedViewports = 0;
-    for (const EntityPtr& e : layout.entities) {
-        if (!e || e->type != TypeCode::Viewport) continue;
-        const mmViewport& v = static_cast<const mmViewport&>(*e);
-        if (!v.showsModel) continue;
-        ++layout.viewports;
-        if (!v.view.plan) ++layout.tiltedViewports;
-    }
-}
-
-}  // namespace
 
 void AssembleDxfLayouts(DxfPaperSpace& paper, const std::unordered_map<std::string, std::string>& blockNamesByRecord,
                         DrawingDatabase& db) {
@@ -68,10 +40,13 @@ void AssembleDxfLayouts(DxfPaperSpace& paper, const std::unordered_map<std::stri
         }
     }
 
-    for (auto& block : paper.blocks) DropOverallViewport(block.second);
     std::vector<Layout> layouts;
     for (size_t i = 0; i < paper.layouts.size(); ++i) {
         Layout layout = paper.layouts[i];
+        // The name is the file's bytes: decoded in the drawing's code page.
+        std::string bytes;
+        for (wchar_t c : layout.name) bytes.push_back(char(static_cast<unsigned char>(uint32_t(c) & 0xFF)));
+        layout.name = LayoutName(db.texts.Decode(bytes));
         const std::string record = i < paper.layoutRecords.size() ? paper.layoutRecords[i] : std::string();
         auto name = blockNamesByRecord.find(record);
         std::string block = name == blockNamesByRecord.end() ? std::string() : DxfUpper(name->second);
@@ -84,6 +59,7 @@ void AssembleDxfLayouts(DxfPaperSpace& paper, const std::unordered_map<std::stri
             if (found != paper.blocks.end()) {
                 layout.entities = std::move(found->second);
                 paper.blocks.erase(found);
+                DropOverallViewport(layout.entities);
             } else {
                 layout.blockMissing = true;
             }
@@ -104,6 +80,7 @@ void AssembleDxfLayouts(DxfPaperSpace& paper, const std::unordered_map<std::stri
             sheet.name = L"Layout1";
             sheet.tabOrder = 1;
             sheet.entities = std::move(found->second);
+            DropOverallViewport(sheet.entities);
             CountViewports(sheet);
             layouts.push_back(std::move(sheet));
         }

@@ -3,6 +3,8 @@
 #include "render/AciPalette.h"
 #include "render/DrawingColor.h"
 #include "drawing/DrawingDatabase.h"
+#include "drawing/EntityProperties.h"
+#include "drawing/LineWeights.h"
 #include "render/LinePattern.h"
 #include "dxf/DxfEntityRecords.h"
 
@@ -185,13 +187,13 @@ void ReadTables(DxfReader& r, DrawingDatabase& db) {
         } else if (kind == DxfTable::LType) {
             DxfLineTypeRecord rec;
             while (NextTableRecord(r, rec) == DxfTable::LType) {
-                r.lineTypes.Add(rec.name, rec.elements);
+                db.lineTypes.Add(rec.name, rec.elements);
                 if (r.sectionKind != DxfSection::Tables || r.tableKind != DxfTable::LType) break;
             }
         } else if (kind == DxfTable::DimStyle) {
             DxfDimStyleRecord rec;
             while (NextTableRecord(r, rec) == DxfTable::DimStyle) {
-                InsertDxfDimStyle(db, rec, &r);
+                InsertDxfDimStyle(db, rec);
                 if (r.sectionKind != DxfSection::Tables || r.tableKind != DxfTable::DimStyle) break;
             }
         } else if (kind == DxfTable::Style) {
@@ -205,111 +207,25 @@ void ReadTables(DxfReader& r, DrawingDatabase& db) {
     }
 }
 
-void BuildLayerIndex(DxfReader& r, const DrawingDatabase& db) {
-    r.layerIndex.clear();
-    for (const auto& entry : db.layers) {
-        const std::wstring& w = entry.second.name;
-        std::string name(w.size(), '\0');
-        bool narrow = true;
-        for (size_t i = 0; i < w.size() && narrow; ++i) {
-            narrow = uint32_t(w[i]) < 256;
-            name[i] = char(static_cast<unsigned char>(w[i]));
-        }
-        // The first in key order stays; a number of -1 never matches.
-        if (narrow && entry.second.number != -1) r.layerIndex.emplace(name, entry.second.number);
-    }
-    r.layerIndexValid = true;
-}
-
 void InsertDxfLayer(DrawingDatabase& db, const DxfLayerRecord& rec, DxfReader* r) {
-    if (r && !r->layerIndexValid) BuildLayerIndex(*r, db);
-    if (r) {
-        auto found = r->layerIndex.find(rec.name);
-        if (found != r->layerIndex.end()) db.layers.erase(found->second);
-    } else {
-        for (auto it = db.layers.begin(); it != db.layers.end(); ++it) {
-            if (DxfTextEquals(rec.name, it->second.name)) {
-                db.layers.erase(it);
-                break;
-            }
-        }
-    }
     LayerRecord layer;
-    layer.number = db.layerCounter++;
     layer.name = WidenDxfText(rec.name);
     layer.colorIndex = rec.colorIndex;
-    // Below 256 a palette index; otherwise the bits are taken as the RGB word.
-    layer.rgb = uint32_t(rec.colorIndex) < 256 ? PaletteRgb(rec.colorIndex) : uint32_t(rec.colorIndex);
-    if (rec.trueColor >= 0) layer.rgb = TrueColorRgb(uint32_t(rec.trueColor));
+    layer.rgb = LayerColorRgb(rec.colorIndex, rec.trueColor);
     layer.colorName.clear();
     // A frozen layer (flag bit 0) and a layer that is off (negative colour)
     // hide their entities.
     layer.shown = (rec.flags & 1) == 0 && rec.colorIndex >= 0 ? 1 : 0;
     layer.unlocked = 1;
     layer.lineWidth = LineWeightToPixels(std::min<int32_t>(rec.lineWeight, 211));
-    db.InsertLayer(layer);
-    if (r) {
-        if (!rec.handle.empty())
-            r->paper.layersByHandle[ParseDxfHandle(rec.handle.data(), int32_t(rec.handle.size()))] = layer.number;
-        r->layerIndex[rec.name] = layer.number;
-        const std::string key = LineTypeKey(rec.lineType);
-        if (r->lineTypes.Find(key)) r->layerLineTypes[rec.name] = key;
-        else r->layerLineTypes.erase(rec.name);
-    }
+    layer.lineTypeKey = LineTypeKey(rec.lineType);
+    const int32_t number = db.AddLayer(layer);
+    if (r && !rec.handle.empty())
+        r->paper.layersByHandle[ParseDxfHandle(rec.handle.data(), int32_t(rec.handle.size()))] = number;
 }
 
-namespace {
-
-// The 8-bit form of a name of the drawing's tables; false when a character
-// lies beyond 8 bits (no DXF name matches it).
-bool NarrowName(const std::wstring& w, std::string& name) {
-    name.assign(w.size(), '\0');
-    for (size_t i = 0; i < w.size(); ++i) {
-        if (uint32_t(w[i]) >= 256) return false;
-        name[i] = char(static_cast<unsigned char>(w[i]));
-    }
-    return true;
-}
-
-}  // namespace
-
-void BuildDimStyleIndex(DxfReader& r, const DrawingDatabase& db) {
-    r.dimStyleIndex.clear();
-    std::string name;
-    for (const auto& entry : db.dimStyles)
-        // The first in key order stays; a number of -1 never matches.
-        if (entry.second.number != -1 && NarrowName(entry.second.name, name))
-            r.dimStyleIndex.emplace(name, entry.second.number);
-    r.dimStyleIndexValid = true;
-}
-
-int32_t DxfDimStyleNumber(const DrawingDatabase& db, const std::string& name, DxfReader* reader) {
-    if (name.empty()) return 0;
-    if (reader) {
-        if (!reader->dimStyleIndexValid) BuildDimStyleIndex(*reader, db);
-        const auto it = reader->dimStyleIndex.find(name);
-        return it == reader->dimStyleIndex.end() ? 0 : it->second;
-    }
-    for (const auto& entry : db.dimStyles)
-        if (entry.second.number != -1 && DxfTextEquals(name, entry.second.name)) return entry.second.number;
-    return 0;
-}
-
-void InsertDxfDimStyle(DrawingDatabase& db, const DxfDimStyleRecord& rec, DxfReader* r) {
-    if (r && !r->dimStyleIndexValid) BuildDimStyleIndex(*r, db);
-    if (r) {
-        const auto found = r->dimStyleIndex.find(rec.name);
-        if (found != r->dimStyleIndex.end()) db.dimStyles.erase(found->second);
-    } else {
-        for (auto it = db.dimStyles.begin(); it != db.dimStyles.end(); ++it) {
-            if (DxfTextEquals(rec.name, it->second.name)) {
-                db.dimStyles.erase(it);
-                break;
-            }
-        }
-    }
+void InsertDxfDimStyle(DrawingDatabase& db, const DxfDimStyleRecord& rec) {
     DimStyleRecord style;
-    style.number = db.dimStyleCounter++;
     style.name = WidenDxfText(rec.name);
     style.arrowBlock1 = WidenDxfText(rec.arrowBlock1);
     style.arrowBlock2 = WidenDxfText(rec.arrowBlock2);
@@ -327,6 +243,5 @@ void InsertDxfDimStyle(DrawingDatabase& db, const DxfDimStyleRecord& rec, DxfRea
     style.angularDecimals = rec.angularDecimals;
     style.decimals = rec.decimals;
     style.angularUnit = rec.angularUnit;
-    db.InsertDimStyle(style);
-    if (r) r->dimStyleIndex[rec.name] = style.number;
+    db.AddDimStyle(style);
 }

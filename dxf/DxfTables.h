@@ -73,20 +73,10 @@ uint32_t NextTableRecord(DxfReader& reader, DxfStyleRecord& record);
 void ReadTables(DxfReader& reader, DrawingDatabase& drawing);
 
 // Into the drawing: replaces an earlier record of the same name, numbered by
-// the database's counter. With a reader, its layer (dimension style) index
-// finds the earlier record and is kept in step.
+// the database's counter. With a reader, the layer's handle finds its number
+// (for the viewports' frozen layers).
 void InsertDxfLayer(DrawingDatabase& drawing, const DxfLayerRecord& record, DxfReader* reader = nullptr);
-void InsertDxfDimStyle(DrawingDatabase& drawing, const DxfDimStyleRecord& record, DxfReader* reader = nullptr);
-
-// Fills the reader's layer index from the LayerTable.
-void BuildLayerIndex(DxfReader& reader, const DrawingDatabase& drawing);
-// Fills the reader's dimension style index from the DimStyleTable.
-void BuildDimStyleIndex(DxfReader& reader, const DrawingDatabase& drawing);
-
-// The number of the first dimension style (in key order) of that name; 0
-// (the standard style) for an empty name or when no style has it. With a
-// reader its index finds the style.
-int32_t DxfDimStyleNumber(const DrawingDatabase& drawing, const std::string& name, DxfReader* reader = nullptr);
+void InsertDxfDimStyle(DrawingDatabase& drawing, const DxfDimStyleRecord& record);
 
 // 8-bit DXF text to a wide string, character by character.
 std::wstring WidenDxfText(const std::string& text);

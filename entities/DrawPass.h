@@ -5,6 +5,7 @@
 // nothing of it outlives the pass.
 #pragma once
 
+#include "entities/PointStyle.h"
 #include "render/LinePattern.h"
 #include "entities/mmObject.h"
 #include "render/Canvas.h"
@@ -54,12 +55,22 @@ public:
     std::vector<const mmBlock*> active;
     // Work done inside references so far in this pass.
     uint64_t work = 0;
+    // Set when the budget stopped a reference from drawing all it holds;
+    // the draw loop clears it before each entity to tell which were cut.
+    bool cut = false;
     // The RGB word children of colour index 0 (by block) take: that of the
     // reference drawing them; -1 outside any reference.
     int64_t byBlockRgb = -1;
     // The dash pattern children of line type BYBLOCK take: that of the
     // reference drawing them; -1 (solid) outside any reference.
     int32_t byBlockPattern = -1;
+    // Dimensions drawing their blocks above the current entity: the points
+    // of such a block mark what the dimension measures and are not drawn.
+    int dimensionBlocks = 0;
+    // How the drawing's points are drawn, and the view's height in pixels
+    // (0 when the pass has no view yet) that relative sizes take.
+    PointStyle pointStyle;
+    double viewHeight = 0;
     // The drawing's dash patterns, when it has any.
     const LinePatternTable* linePatterns = nullptr;
     // The dash pattern the entity being drawn strokes its lines in, resolved

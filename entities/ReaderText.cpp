@@ -365,6 +365,7 @@ bool CodeNumber(const std::u32string& t, size_t from, size_t end, double& value,
 
 // Height and colour from one place of an MTEXT text on.
 struct MTextFormat {
+    char32_t face = 0;  // the face switch in force (0: none yet, the text's own face)
     char32_t color = kColorEntitySwitch;
     bool absolute = false;
     double height = 1.0;  // factor of the text height, or drawing units
@@ -375,13 +376,14 @@ struct MTextFormat {
     }
 };
 
-std::u32string StripMTextCodes(const std::u32string& t, bool keepFormat) {
+std::u32string StripMTextCodes(const std::u32string& t, bool keepFormat, const TextFaceResolver* faces = nullptr) {
     const size_t n = t.size();
     std::u32string out;
     out.reserve(n);
     MTextFormat now;
     std::vector<MTextFormat> groups;  // the state at each open brace
     auto restore = [&](const MTextFormat& was) {
+        if (was.face != now.face) out.push_back(was.face ? was.face : kFaceSwitch | (faces ? faces->own : 0));
         if (was.color != now.color) out.push_back(was.color);
         if (was.HeightSwitch() != now.HeightSwitch()) out.push_back(was.HeightSwitch());
         now = was;
@@ -467,6 +469,14 @@ std::u32string StripMTextCodes(const std::u32string& t, bool keepFormat) {
         case 'A': case 'C': case 'c': case 'F': case 'f': case 'H': case 'Q': case 'T': case 'W': case 'p': {
             const size_t end = semicolonFrom(i + 2);
             if (end < n) {
+                if (keepFormat && faces && faces->choose && (code == 'f' || code == 'F')) {
+                    MTextFormat next = now;
+                    const uint16_t face = faces->choose(FontOfCode(t.substr(i + 2, end - i - 2), code == 'F'));
+                    next.face = kFaceSwitch | face;
+                    restore(next);
+                    i = end + 1;
+                    continue;
+                }
                 double v = 0;
                 bool relative = false;
                 if (keepFormat && (code == 'C' || code == 'c' || code == 'H') && CodeNumber(t, i + 2, end, v, relative)) {
@@ -500,13 +510,51 @@ std::u32string StripMTextFormatting(const std::u32string& t) { return StripMText
 
 std::u32string StripMTextKeepingFormat(const std::u32string& t) { return StripMTextCodes(t, true); }
 
-std::u32string DrawnText(const std::u32string& decoded, TextKind kind, TextDecoder* decoder) {
+std::u32string DrawnText(const std::u32string& decoded, TextKind kind, TextDecoder* decoder,
+                         const TextFaceResolver* faces) {
     std::u32string t = ResolveUnicodeEscapes(decoded, decoder);
-    if (kind == TextKind::Paragraphs) t = StripMTextKeepingFormat(t);
+    if (kind == TextKind::Paragraphs) t = StripMTextCodes(t, true, faces);
     if (kind == TextKind::Dimension) t = StripMTextKeepingFormat(t);
     return ExpandSpecialCodes(t);
 }
 
-std::u32string DrawnTextFromBytes(const std::string& bytes, TextKind kind, TextDecoder& decoder) {
-    return DrawnText(decoder.Decode(bytes), kind, &decoder);
+std::u32string DrawnTextFromBytes(const std::string& bytes, TextKind kind, TextDecoder& decoder,
+                                  const TextFaceResolver* faces) {
+    return DrawnText(decoder.Decode(bytes), kind, &decoder, faces);
+}
+
+TextStyleFont FontOfCode(const std::u32string& argument, bool file) {
+    TextStyleFont font;
+    std::string name;
+    size_t i = 0;
+    for (; i < argument.size() && argument[i] != '|'; ++i) {
+        const char32_t c = argument[i];
+        // As UTF-8: family names may be of any script.
+        if (c < 0x80) {
+            name.push_back(char(c));
+        } else if (c < 0x800) {
+            name.push_back(char(0xC0 | (c >> 6)));
+            name.push_back(char(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            name.push_back(char(0xE0 | (c >> 12)));
+            name.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            name.push_back(char(0x80 | (c & 0x3F)));
+        } else if (c < 0x110000) {
+            name.push_back(char(0xF0 | (c >> 18)));
+            name.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+            name.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            name.push_back(char(0x80 | (c & 0x3F)));
+        }
+    }
+    // The flags: "|b1", "|i1" (others, such as the code page and pitch, do not choose a face).
+    while (i < argument.size()) {
+        ++i;  // the '|'
+        if (i + 1 < argument.size() && (argument[i] == 'b' || argument[i] == 'i')) {
+            const bool on = argument[i + 1] == '1';
+            (argument[i] == 'b' ? font.bold : font.italic) = on;
+        }
+        while (i < argument.size() && argument[i] != '|') ++i;
+    }
+    (file ? font.file : font.family) = name;
+    return font;
 }

@@ -7,9 +7,12 @@
 // is linear in the text's length and never reads past it.
 #pragma once
 
+#include "render/TextStyleFont.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <functional>
 #include <string>
 
 class CodePageDecoder;
@@ -71,13 +74,24 @@ enum class TextKind {
     Dimension,   // a dimension's text: both
 };
 
+// What a reader gives DrawnText to turn an MTEXT text's font codes ("\f
+// family|b1|i0|...;" and "\F file;") into face switches: the face index of
+// the text's own style, and the face index a code's font gets.
+struct TextFaceResolver {
+    uint16_t own = 0;
+    std::function<uint16_t(const TextStyleFont&)> choose;
+};
+
 // The text as drawn from a reader's decoded text: "\U+XXXX" and "\M+nXXXX"
 // become their characters (through `decoder` for the "\M+" pages; nullptr:
-// U+FFFD), then the codes of the kind are resolved.
-std::u32string DrawnText(const std::u32string& decoded, TextKind kind, TextDecoder* decoder = nullptr);
+// U+FFFD), then the codes of the kind are resolved (font codes into face
+// switches when `faces` is given, else dropped).
+std::u32string DrawnText(const std::u32string& decoded, TextKind kind, TextDecoder* decoder = nullptr,
+                         const TextFaceResolver* faces = nullptr);
 
 // The same for bytes: decoded by `decoder` first.
-std::u32string DrawnTextFromBytes(const std::string& bytes, TextKind kind, TextDecoder& decoder);
+std::u32string DrawnTextFromBytes(const std::string& bytes, TextKind kind, TextDecoder& decoder,
+                                  const TextFaceResolver* faces = nullptr);
 
 // "\U+XXXX" (hex, up to 6 digits) and "\M+nXXXX" (n 1 to 5: pages 932, 950,
 // 949, 1361, 936; XXXX the two bytes in hex) as their characters; anything
@@ -119,6 +133,16 @@ constexpr char32_t kSwitchValueMask = 0x00FFFFFF;
 inline bool IsFormatSwitch(char32_t c) { return c >= kFormatSwitch; }
 inline bool IsColorSwitch(char32_t c) { return c >= kColorAciSwitch && c < kHeightFactorSwitch; }
 inline bool IsHeightSwitch(char32_t c) { return c >= kHeightFactorSwitch && c < kHeightAbsoluteSwitch + 0x01000000; }
+
+// Face switches: the face index (DrawPass::Glyphs, GlyphCache::Face) the
+// glyphs come from from their place on. A group's closing brace restores
+// the face of its opening one.
+constexpr char32_t kFaceSwitch = 0x07000000;
+inline bool IsFaceSwitch(char32_t c) { return c >= kFaceSwitch && c < kFaceSwitch + 0x01000000; }
+
+// The font an MTEXT font code names: "\f" a family and its "b1"/"i1" flags
+// ("Arial|b1|i0|c0|p34"), "\F" a font file ("romans.shx", "txt|c0").
+TextStyleFont FontOfCode(const std::u32string& argument, bool file);
 
 // Stacks ("\S a^b;" tolerance, "\S a/b;" fraction with a bar, "\S a#b;"
 // diagonal): a switch naming the kind before the numerator, a separator

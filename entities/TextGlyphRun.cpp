@@ -121,6 +121,11 @@ struct Stacking {
     }
 };
 
+// Points a text's shape gathers before it goes to the canvas: a long text
+// is emitted in pieces between glyphs, so its layout never holds the
+// outlines of all its characters at once.
+constexpr size_t kShapePiecePoints = size_t(1) << 14;
+
 // Hands the shape built so far to the canvas, in its current colour, and
 // empties the buffer for the next. `strokes`: the buffer holds the open
 // strokes of single-stroke glyphs, drawn as lines at the target's pen.
@@ -138,6 +143,31 @@ void EmitShape(TextTarget& t, TextEmit emit, bool boxes, bool strokes = false) {
     }
     b.Clear();
 }
+
+// The glyph scale of a face against the text's own face: the ratio of their
+// capitals' heights, so that a face switch keeps the text height.
+double FaceRatio(const GlyphCache& own, const GlyphCache& face) {
+    if (&own == &face) return 1.0;
+    const GlyphRecord* a = own.Find('A');
+    const GlyphRecord* b = face.Find('A');
+    if (!a || !b || !(a->boxHeight > 0) || !(b->boxHeight > 0)) return 1.0;
+    return a->boxHeight / b->boxHeight;
+}
+
+// The face a text's glyphs come from at one place of it, as its face
+// switches choose.
+struct FaceInUse {
+    const GlyphCache* glyphs;
+    double ratio = 1.0;
+    explicit FaceInUse(const GlyphCache& own) : glyphs(&own) {}
+    // Takes a face switch; false for any other character.
+    bool Take(char32_t c, const GlyphCache& own) {
+        if (!IsFaceSwitch(c)) return false;
+        glyphs = &own.Face(uint16_t(c & kSwitchValueMask));
+        ratio = FaceRatio(own, *glyphs);
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -304,6 +334,7 @@ std::u32string WrapText(const std::u32string& text, const GlyphCache& glyphs, do
     size_t lastSpace = 0;      // position of the last space of this line, + 1 (0: none)
     double atSpace = 0;        // advances up to and including that space
     double factor = 1;         // the height switches' factor from here on
+    FaceInUse face(glyphs);
     for (size_t i = 0; i < out.size(); ++i) {
         const char32_t c = out[i];
         if (c == '\n') {
@@ -311,6 +342,7 @@ std::u32string WrapText(const std::u32string& text, const GlyphCache& glyphs, do
             lastSpace = 0;
             continue;
         }
+        if (face.Take(c, glyphs)) continue;
         if (IsHeightSwitch(c)) {
             factor = SwitchHeightFactor(c, height, factor);
             continue;
@@ -318,11 +350,11 @@ std::u32string WrapText(const std::u32string& text, const GlyphCache& glyphs, do
         double a = 0;
         if (IsStackBegin(c)) {
             // A stack goes whole, as one character of its width.
-            const StackSpan stack = MeasureStack(out, i, glyphs, factor * s);
+            const StackSpan stack = MeasureStack(out, i, *face.glyphs, factor * s * face.ratio);
             a = stack.width;
             i = stack.end - 1;
-        } else if (const GlyphRecord* g = PlacedGlyph(glyphs, c)) {
-            a = factor * s * g->advance;
+        } else if (const GlyphRecord* g = PlacedGlyph(*face.glyphs, c)) {
+            a = factor * s * face.ratio * g->advance;
         }
         if (c == ' ') {
             // A space never overflows a line; it is where the line may end.
@@ -344,6 +376,7 @@ std::u32string WrapText(const std::u32string& text, const GlyphCache& glyphs, do
 double TextWidestLine(const std::u32string& text, const GlyphCache& glyphs, double scale, double height) {
     // By magnitude: a negative height gives negative advances.
     double widest = 0, line = 0, factor = 1;
+    FaceInUse face(glyphs);
     auto endLine = [&] {
         if (std::fabs(line) > std::fabs(widest)) widest = line;
         line = 0;
@@ -354,15 +387,16 @@ double TextWidestLine(const std::u32string& text, const GlyphCache& glyphs, doub
             i += b - 1;
             continue;
         }
+        if (face.Take(text[i], glyphs)) continue;
         if (IsHeightSwitch(text[i])) factor = SwitchHeightFactor(text[i], height, factor);
         if (IsStackBegin(text[i])) {
-            const StackSpan stack = MeasureStack(text, i, glyphs, factor * scale);
+            const StackSpan stack = MeasureStack(text, i, *face.glyphs, factor * scale * face.ratio);
             line += stack.width;
             i = stack.end - 1;  // the character that ends it comes next
             continue;
         }
-        if (const GlyphRecord* g = PlacedGlyph(glyphs, text[i]))
-            line += factor * scale * g->advance;
+        if (const GlyphRecord* g = PlacedGlyph(*face.glyphs, text[i]))
+            line += factor * scale * face.ratio * g->advance;
     }
     endLine();
     return widest;
@@ -371,16 +405,18 @@ double TextWidestLine(const std::u32string& text, const GlyphCache& glyphs, doub
 double TextLineWidth(const std::u32string& text, size_t from, const GlyphCache& glyphs, double scale,
                      double height, double factor) {
     double line = 0;
+    FaceInUse face(glyphs);
     for (size_t i = from; i < text.size(); ++i) {
         if (TextLineBreakAt(text, i)) break;
+        if (face.Take(text[i], glyphs)) continue;
         if (IsHeightSwitch(text[i])) factor = SwitchHeightFactor(text[i], height, factor);
         if (IsStackBegin(text[i])) {
-            const StackSpan stack = MeasureStack(text, i, glyphs, factor * scale);
+            const StackSpan stack = MeasureStack(text, i, *face.glyphs, factor * scale * face.ratio);
             line += stack.width;
             i = stack.end - 1;
             continue;
         }
-        if (const GlyphRecord* g = PlacedGlyph(glyphs, text[i])) line += factor * scale * g->advance;
+        if (const GlyphRecord* g = PlacedGlyph(*face.glyphs, text[i])) line += factor * scale * face.ratio * g->advance;
     }
     return line;
 }
@@ -424,7 +460,7 @@ public:
                 continue;
             }
             if (LineBreak(i)) continue;
-            if (const GlyphRecord* g = PlacedGlyph(glyphs_, c)) PlaceGlyph(*g);
+            if (const GlyphRecord* g = PlacedGlyph(*face_.glyphs, c)) PlaceGlyph(*g);
         }
         return Finish();
     }
@@ -433,7 +469,7 @@ private:
     // The glyph map of the current height: a glyph point (gx, gy) lands at
     // (mxx gx + mxy gy + mx0, myx gx + myy gy + my0).
     void SetScale(double factor) {
-        const double s = f_.scale * factor;
+        const double s = f_.scale * factor * face_.ratio;
         sxx_ = s * f_.shapeXX;
         sxy_ = s * f_.shapeXY;
         syy_ = s * f_.shapeYY;
@@ -476,16 +512,18 @@ private:
         SetScale(heightFactor_);
     }
 
-    // A stack switch, a height or (when drawing in colours) a colour.
+    // A stack switch, a face, a height or (when drawing in colours) a colour.
     void FormatSwitch(size_t i, char32_t c) {
         if (IsStackSwitch(c)) {
             StackSwitch(i, c);
             return;
         }
-        if (IsHeightSwitch(c)) {
+        if (face_.Take(c, glyphs_)) {
+            SetScale(heightFactor_ * stacking_.factor);
+        } else if (IsHeightSwitch(c)) {
             heightFactor_ = SwitchHeightFactor(c, f_.height, heightFactor_);
             SetScale(heightFactor_ * stacking_.factor);
-        } else if (drawing_ && colors_) {
+        } else if (drawing_ && colors_ && IsColorSwitch(c)) {
             double outline[3], fill[3];
             colors_->For(c, outline, fill);
             const double* rgb = emit_ == TextEmit::Fill ? fill : outline;
@@ -499,8 +537,8 @@ private:
     void StackSwitch(size_t i, char32_t c) {
         double x = penX_, y = penY_;
         if (IsStackBegin(c)) {
-            stacking_.Open(MeasureStack(text_, i, glyphs_, f_.scale * heightFactor_ * f_.advanceScale), x, y,
-                           run_.line, run_.total);
+            stacking_.Open(MeasureStack(text_, i, *face_.glyphs, f_.scale * heightFactor_ * f_.advanceScale * face_.ratio),
+                           x, y, run_.line, run_.total);
             if (stacking_.span.kind == kStackFraction) {
                 // The bar on the mid line, over the stack's width.
                 double x0, y0, x1, y1;
@@ -548,9 +586,9 @@ private:
         const double dx = f_.pivotX, dy = f_.pivotY;
         double bx0 = 1e300, by0 = 1e300, bx1 = -1e300, by1 = -1e300;  // unrotated box
         // A text too small for its outlines takes each glyph's box instead of
-        // walking its points: when drawing, and when measuring an unrotated
-        // text (where the box gives the same frame).
-        const bool quick = f_.boxes && g.hasInk && (boxes_ || (!drawing_ && sn_ == 0 && cs_ > 0));
+        // walking its points when drawing; measuring an unrotated text of any
+        // size takes the box too (it gives the same frame).
+        const bool quick = g.hasInk && (boxes_ || (!drawing_ && sn_ == 0 && cs_ > 0));
         if (quick) {
             for (const double gx : {g.inkMinX, g.inkMaxX})
                 for (const double gy : {g.inkMinY, g.inkMaxY}) {
@@ -576,6 +614,8 @@ private:
         if (!quick)
             for (const std::vector<GlyphPoint>& contour : g.contours) Contour(contour, emitContours, bx0, by0, bx1, by1);
         if (boxes_ && bx0 <= bx1) Box(bx0, by0, bx1, by1);
+        // A long text goes to the canvas in pieces between glyphs.
+        if (shape_ && shape_->points.size() >= kShapePiecePoints) EmitShape(*target_, emit_, boxes_, shapeStrokes_);
         const double a = advanceScale_ * g.advance;
         const double ax = f_.penSign * cs_ * a, ay = f_.penSign * sn_ * a;
         penX_ += ax;
@@ -656,6 +696,8 @@ private:
     TextTarget* target_;
     const TextEmit emit_;
     const TextColors* colors_;
+    // The face the glyphs come from, as face switches choose it.
+    FaceInUse face_{glyphs_};
 
     TextRun run_;
     Extents frame_;

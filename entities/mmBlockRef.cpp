@@ -70,6 +70,8 @@ bool mmBlockRef::DrawnInBlocks(const mmObject& e) {
     case TypeCode::Wipeout:
     case TypeCode::MultiLeader:
     case TypeCode::MLine:
+    case TypeCode::Point:
+    case TypeCode::Mesh:
         return true;
     default:
         return false;
@@ -81,8 +83,10 @@ bool mmBlockRef::DrawBlock(Canvas& target, DrawPass& pass, float scale, double o
     const bool finite = std::isfinite(scaleX) && std::isfinite(scaleY) && std::isfinite(rotation) &&
                         !vertices.empty() && std::isfinite(vertices[0].x) && std::isfinite(vertices[0].y);
     const bool cycle = block && std::find(pass.active.begin(), pass.active.end(), block) != pass.active.end();
-    if (!block || !finite || cycle || int(pass.active.size()) >= DrawPass::kMaxNesting || !pass.WorkLeft())
+    if (!block || !finite || cycle || int(pass.active.size()) >= DrawPass::kMaxNesting || !pass.WorkLeft()) {
+        if (block && finite && !cycle && !pass.WorkLeft()) pass.cut = true;
         return false;
+    }
 
     const double ix = vertices[0].x, iy = vertices[0].y;
     target.PushMatrix();
@@ -106,8 +110,12 @@ bool mmBlockRef::DrawBlock(Canvas& target, DrawPass& pass, float scale, double o
     pass.active.push_back(block);
     auto drawChildren = [&] {
         for (const EntityPtr& child : block->entities) {
-            if (!pass.WorkLeft()) break;
+            if (!pass.WorkLeft()) {
+                pass.cut = true;
+                break;
+            }
             if (!child || !child->visible || !DrawnInBlocks(*child) || child->IsUnbounded()) continue;
+            if (child->type == TypeCode::Point && pass.dimensionBlocks > 0) continue;
             pass.work += 1 + LayoutWork(*child);
             const DrawColor c = ChildDrawColor(child->colorIndex == 0 ? ownRgb : child->rgb, pass.background);
             target.Color(c.r, c.g, c.b);
@@ -123,8 +131,10 @@ bool mmBlockRef::DrawBlock(Canvas& target, DrawPass& pass, float scale, double o
     if (!array) {
         drawChildren();
     } else {
-        for (uint32_t r = 0; r < rows && pass.WorkLeft(); ++r)
-            for (uint32_t c = 0; c < columns && pass.WorkLeft(); ++c) {
+        uint32_t r = 0;
+        for (; r < rows && pass.WorkLeft(); ++r) {
+            uint32_t c = 0;
+            for (; c < columns && pass.WorkLeft(); ++c) {
                 ++pass.work;  // each copy costs, however empty its block
                 target.PushMatrix();
                 target.Translate(float(c * columnSpacing), float(r * rowSpacing));
@@ -132,6 +142,9 @@ bool mmBlockRef::DrawBlock(Canvas& target, DrawPass& pass, float scale, double o
                 drawChildren();
                 target.PopMatrix();
             }
+            if (c < columns) break;
+        }
+        if (r < rows) pass.cut = true;
     }
     pass.active.pop_back();
     pass.byBlockRgb = outerByBlock;

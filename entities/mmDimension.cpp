@@ -576,7 +576,9 @@ void mmDimension::Settle(DrawPass& pass, float scale) {
         // What the block draws is the dimension: a block that draws nothing
         // (or refers to itself) hides the dimension.
         blockRef.visible = 1;
+        ++pass.dimensionBlocks;
         blockRef.Settle(pass, scale);
+        --pass.dimensionBlocks;
         extents = blockRef.extents;
         if (!blockRef.visible) visible = 0;
         return;
@@ -597,7 +599,9 @@ void mmDimension::Settle(DrawPass& pass, float scale) {
 
 void mmDimension::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const {
     if (HasBlock() && pass.FindBlock(blockRef.blockName)) {
+        ++pass.dimensionBlocks;
         blockRef.Draw(canvas, pass, scale, originX, originY);
+        --pass.dimensionBlocks;
         return;
     }
     if (!Generated(dimType)) return;

@@ -144,15 +144,32 @@ void mmEllipse::UpdateExtents() {
 
 std::shared_ptr<mmEllipse> MakeEllipse(double centerX, double centerY, double majorX, double majorY, double majorZ,
                                        double normalX, double normalY, double normalZ, double ratio,
-                                       double startParam, double endParam) {
+                                       double startParam, double endParam, bool* normalised) {
+    if (normalised) *normalised = false;
     if (!Finite({centerX, centerY, majorX, majorY, majorZ, normalX, normalY, normalZ, ratio, startParam, endParam}))
         return nullptr;
-    // Writers round the ratio of a circle-like ellipse a little above 1.
-    if (!(ratio > 0 && ratio <= 1.000001)) return nullptr;
+    if (!(ratio > 0)) return nullptr;
     const double n = std::sqrt(normalX * normalX + normalY * normalY + normalZ * normalZ);
     const double major = std::sqrt(majorX * majorX + majorY * majorY + majorZ * majorZ);
     if (!(n > 0) || !std::isfinite(n) || !(major > 0) || !std::isfinite(major)) return nullptr;
     const double nx = normalX / n, ny = normalY / n, nz = normalZ / n;
+    // Writers round the ratio of a circle-like ellipse a little above 1.
+    if (ratio > 1.000001) {
+        // The minor axis (extrusion x major, at the ratio) becomes the major
+        // one and the old major the new minor reversed; c' = s and s' = -c
+        // keep every point where it was at t - pi/2.
+        const double mx = ratio * (ny * majorZ - nz * majorY);
+        const double my = ratio * (nz * majorX - nx * majorZ);
+        const double mz = ratio * (nx * majorY - ny * majorX);
+        if (!Finite({mx, my, mz})) return nullptr;
+        majorX = mx;
+        majorY = my;
+        majorZ = mz;
+        ratio = 1 / ratio;
+        startParam -= kTwoPi / 4;
+        endParam -= kTwoPi / 4;
+        if (normalised) *normalised = true;
+    }
     auto e = std::make_shared<mmEllipse>();
     e->AddVertex(centerX, centerY);
     e->majorX = majorX;
@@ -160,6 +177,7 @@ std::shared_ptr<mmEllipse> MakeEllipse(double centerX, double centerY, double ma
     // The minor axis: the extrusion crossed with the major axis, at the ratio.
     e->minorX = ratio * (ny * majorZ - nz * majorY);
     e->minorY = ratio * (nz * majorX - nx * majorZ);
+    if (!Finite({e->minorX, e->minorY})) return nullptr;
     e->startParam = mmArc::TameRadians(startParam);
     e->endParam = mmArc::TameRadians(endParam);
     e->UpdateExtents();
@@ -169,14 +187,10 @@ std::shared_ptr<mmEllipse> MakeEllipse(double centerX, double centerY, double ma
 std::shared_ptr<mmEllipse> MakeEllipseEdge(double centerX, double centerY, double majorX, double majorY, double ratio,
                                            double startDeg, double endDeg, bool counterclockwise) {
     if (!Finite({startDeg, endDeg})) return nullptr;
-    auto e = MakeEllipse(centerX, centerY, majorX, majorY, 0, 0, 0, 1, ratio, mmArc::TameRadians(startDeg * kDegree),
-                         mmArc::TameRadians(endDeg * kDegree));
+    // Seen along -z the minor axis is reversed: the clockwise run.
+    auto e = MakeEllipse(centerX, centerY, majorX, majorY, 0, 0, 0, counterclockwise ? 1 : -1, ratio,
+                         mmArc::TameRadians(startDeg * kDegree), mmArc::TameRadians(endDeg * kDegree));
     if (!e) return nullptr;
     e->lineWidth = 1;
-    if (!counterclockwise) {
-        e->minorX = -e->minorX;
-        e->minorY = -e->minorY;
-            e->UpdateExtents();
-    }
     return e;
 }

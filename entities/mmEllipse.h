@@ -41,12 +41,14 @@ public:
 // major axis relative to it and the extrusion (all in world coordinates), the
 // minor-to-major ratio and the start and end parameters (radians). The minor
 // axis is ratio * (extrusion x major); both axes are projected onto the plan.
-// Null for values no drawing holds: a coordinate or parameter that is not
-// finite, a ratio outside (0, 1], a major axis of length 0 or an extrusion of
-// length 0.
+// A ratio above 1 (the "minor" axis the longer) is normalised: the axes
+// swap and the parameters move back a quarter turn, which draws the same
+// curve; `normalised` (when given) is set then. Null for values no drawing
+// holds: a coordinate or parameter that is not finite, a ratio not above 0,
+// an axis of length 0 or not finite, or an extrusion of length 0.
 std::shared_ptr<mmEllipse> MakeEllipse(double centerX, double centerY, double majorX, double majorY, double majorZ,
                                        double normalX, double normalY, double normalZ, double ratio,
-                                       double startParam, double endParam);
+                                       double startParam, double endParam, bool* normalised = nullptr);
 
 // A hatch boundary edge of an elliptic arc (plan coordinates): centre, the
 // major axis end relative to it, the ratio, and the start and end parameters

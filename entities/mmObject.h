@@ -28,6 +28,7 @@ constexpr uint32_t Spline = 10151;
 constexpr uint32_t Ellipse = 10161;
 constexpr uint32_t Solid = 10171;
 constexpr uint32_t Ray = 10181;
+constexpr uint32_t Mesh = 10191;
 constexpr uint32_t BlockRef = 10301;
 constexpr uint32_t Hatch = 10401;
 constexpr uint32_t Text = 10501;

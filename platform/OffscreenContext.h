@@ -13,9 +13,7 @@ public:
     // Creates a width x height context and makes it current; nullptr on any
     // failure (nothing is left behind). The previous context, if any, is
     // restored when the object is destroyed. Use and destroy it on the thread
-    // that created it. With OSMesa, a Create on another thread waits until
-    // the context is destroyed (the driver cannot draw into two at once), so a
-    // thread holding one never waits for a thread that is creating one.
+    // that created it. Contexts of different threads draw at the same time.
     static std::unique_ptr<OffscreenContext> Create(int width, int height);
 
     // Largest side a context can have on this platform.

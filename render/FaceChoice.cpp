@@ -108,7 +108,8 @@ FaceChoice ChooseFace(const TextStyleFont& font, const FontMap& map) {
     if (const std::string* r = font.family.empty() ? nullptr : map.Find(font.family)) return FromReplacement(*r, font);
     FaceChoice c;
     const std::string ext = Extension(file);
-    if (!font.family.empty()) {
+    const bool shxFile = !file.empty() && (ext.empty() || ext == ".shx");
+    if (!font.family.empty() && !shxFile) {
         // The family and flags of the extended data say more than the file;
         // some programs keep an SHX name there, with no file.
         c.main = false;

@@ -1,6 +1,8 @@
 #include "render/FontMap.h"
 
 #include <cctype>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -47,6 +49,23 @@ void FontMap::Parse(const std::string& text, std::vector<std::string>* errors) {
         }
         Add(name, value);
     }
+}
+
+bool ReadFontMapFile(const std::string& path, FontMap& map, std::string& problem) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        problem = "cannot be read";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::vector<std::string> errors;
+    map.Parse(text.str(), &errors);
+    if (!errors.empty()) {
+        problem = errors.front() + " is not NAME=REPLACEMENT";
+        return false;
+    }
+    return true;
 }
 
 const std::string* FontMap::Find(const std::string& name) const {

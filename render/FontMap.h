@@ -28,6 +28,11 @@ private:
     std::unordered_map<std::string, std::string> entries_;
 };
 
+// Reads a map file the user names into `map`; false, with `problem` saying
+// why ("cannot be read", "line 3: x is not NAME=REPLACEMENT"), when the file
+// does not read or a line is not a map entry.
+bool ReadFontMapFile(const std::string& path, FontMap& map, std::string& problem);
+
 // A font name reduced to its file name: what follows the last '/', '\\' or
 // ':' of a path ("..\\..\\x.ttf" gives "x.ttf").
 std::string FontFileName(const std::string& name);

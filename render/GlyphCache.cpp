@@ -1,6 +1,7 @@
 #include "render/GlyphCache.h"
 
 #include "platform/GlyphSource.h"
+#include "render/TextFaces.h"
 
 #include <algorithm>
 #include <cmath>
@@ -239,4 +240,8 @@ size_t GlyphCache::MemoryBytes() const {
     for (const GlyphRecord& r : built_) count(r);
     bytes += lazy_.size() * (sizeof(uint32_t) + sizeof(void*) * 3);
     return bytes;
+}
+
+const GlyphCache& GlyphCache::Face(uint16_t index) const {
+    return faces_ && mainFace_ ? faces_->Glyphs(index, *mainFace_) : *this;
 }

@@ -102,6 +102,15 @@ public:
     // Number of fallback faces opened so far.
     size_t FallbackFaces() const { return fallbacks_.size(); }
 
+    // The other faces of the conversion, as face switches of a text name
+    // them (entities/ReaderText.h): `faces` holds them, `main` is face 0.
+    // Set by their owner; a cache never linked gives itself for every index.
+    void LinkFaces(const class TextFaces* faces, const GlyphCache* main) {
+        faces_ = faces;
+        mainFace_ = main;
+    }
+    const GlyphCache& Face(uint16_t index) const;
+
     // The main face (nullptr without one): what it is, for the user.
     const GlyphSource* MainFace() const { return main_.get(); }
 
@@ -121,6 +130,8 @@ private:
     mutable std::vector<std::unique_ptr<GlyphSource>> fallbacks_;
     mutable size_t searches_ = 0;
     bool useFallbacks_ = false;
+    const class TextFaces* faces_ = nullptr;
+    const GlyphCache* mainFace_ = nullptr;
     GlyphRecord missing_;
     GlyphRecord empty_;
 };

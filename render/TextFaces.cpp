@@ -14,7 +14,7 @@ std::string Named(const FaceChoice& c) {
 
 }  // namespace
 
-uint16_t TextFaces::Open(const FaceChoice& choice, const std::string& mainFile) {
+uint16_t TextFaces::Open(const FaceChoice& choice, const std::string& mainFile, const GlyphCache& main) {
     if (choice.main) return 0;
     const std::string key = choice.Key();
     const auto found = byKey_.find(key);
@@ -34,7 +34,14 @@ uint16_t TextFaces::Open(const FaceChoice& choice, const std::string& mainFile) 
             openStrokes();
         } else {
             bool damaged = false;
-            if (std::unique_ptr<GlyphSource> face = GlyphSource::OpenFace(choice.trueType, &damaged))
+            std::unique_ptr<GlyphSource> face = GlyphSource::OpenFace(choice.trueType, &damaged);
+            // The main face asked for again (arial.ttf for Arial) is the main face.
+            const GlyphSource* mainFace = main.MainFace();
+            if (face && mainFace && !mainFace->FaceKey().empty() && face->FaceKey() == mainFace->FaceKey()) {
+                byKey_.emplace(key, 0);
+                return 0;
+            }
+            if (face)
                 cache->Rebuild(std::move(face), {});
             else if (damaged)
                 notes_.push_back("font " + Named(choice) + " does not load: its texts are drawn in the main face");
@@ -42,6 +49,7 @@ uint16_t TextFaces::Open(const FaceChoice& choice, const std::string& mainFile) 
                 openStrokes();
         }
         if (cache->FontFound()) {
+            cache->LinkFaces(this, &main);
             faces_.push_back(std::move(cache));
             index = uint16_t(faces_.size());
         }

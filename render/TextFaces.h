@@ -22,7 +22,8 @@ public:
     // face) when the choice is the main face, or when its face is not found
     // or is damaged (with a note). `mainFile`: the file the user names for
     // the main face, whose characters stroke faces fall back on.
-    uint16_t Open(const FaceChoice& choice, const std::string& mainFile);
+    // `main` is the main face, which a new face is linked to (LinkFaces).
+    uint16_t Open(const FaceChoice& choice, const std::string& mainFile, const GlyphCache& main);
 
     // The glyphs of a face index; `main` for 0 and for indexes not opened.
     const GlyphCache& Glyphs(uint16_t index, const GlyphCache& main) const {

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libosmesa6-dev libosmesa6 libglu1-mesa-dev
+  libosmesa6-dev libosmesa6 libglu1-mesa-dev mesa-common-dev libgl1-mesa-dri
   libpng-dev libfreetype-dev libfontconfig-dev libcairo2-dev
   libjpeg62-turbo-dev libtiff-dev libwebp-dev
   fonts-liberation2 fonts-dejavu-core fonts-droid-fallback hershey-fonts-data

@@ -32,5 +32,8 @@ cmake --build build-test-tsan -j"$jobs" --target plotvane_tests >/dev/null
 echo "== tsan: tests"
 TSAN_OPTIONS="halt_on_error=1 detect_deadlocks=0 suppressions=$(pwd)/scripts/tsan.supp" \
   ctest --test-dir build-test-tsan -R '^Threads\.' --output-on-failure || status=1
+# Every fuzz target for a short fixed time on the regression files and the
+# small corpus drawings (scripts/fuzz.sh).
+bash scripts/fuzz.sh || status=1
 bash scripts/test-windows.sh build-test-release/plotvane || status=1
 exit $status

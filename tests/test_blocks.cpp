@@ -320,7 +320,7 @@ TEST(BlockRef, SplineChildMovesWithItsVertices) {
     EXPECT_NEAR(prims[0].back().y, 4, 1e-5);
 }
 
-TEST(BlockRef, PointsAndViewportsOfABlockAreNotDrawn) {
+TEST(BlockRef, PointsOfABlockAreDrawnAndItsViewportsAreNot) {
     Scene s;
     auto pt = std::make_shared<mmPointObj>();
     pt->AddVertex(1, 1);
@@ -329,11 +329,19 @@ TEST(BlockRef, PointsAndViewportsOfABlockAreNotDrawn) {
     for (auto p : {Pt{0, 0}, {1, 0}, {1, 1}, {0, 1}}) vp->AddVertex(p.x, p.y);
     vp->UpdateExtents();
     auto b = s.Block(L"P");
-    b->AddEntity(pt);
     b->AddEntity(vp);
-    mmBlockRef r = Insert(L"P", 0, 0);
-    EXPECT_TRUE(s.Draw(r).empty());
-    EXPECT_FALSE(r.visible);
+    mmBlockRef only = Insert(L"P", 0, 0);
+    EXPECT_TRUE(s.Draw(only).empty()) << "a viewport alone";
+    EXPECT_FALSE(only.visible);
+    b->AddEntity(pt);
+    mmBlockRef r = Insert(L"P", 5, 0);
+    s.Draw(r);
+    // The point: its dot and its ring, at (6, 1).
+    ASSERT_EQ(s.canvas.Of(RecordingCanvas::Op::Dots).size(), 1u);
+    EXPECT_EQ(s.canvas.Of(RecordingCanvas::Op::Stroke).size(), 1u);
+    EXPECT_TRUE(r.visible);
+    EXPECT_NEAR(r.GetExtents(0, 0).minX, 6, 0.1);
+    EXPECT_NEAR(r.GetExtents(0, 0).maxY, 1, 0.1);
 }
 
 TEST(Viewport, OutlineIsClosed) {

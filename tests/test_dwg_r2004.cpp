@@ -148,6 +148,7 @@ struct ContainerSection {
     std::vector<uint8_t> payload;
     uint32_t pageCount = 1;
     uint32_t maxPageSize = 0x100;
+    int64_t claimedSize = -1;  // the data size the record claims; -1: the payload's
 };
 
 // A minimal R2004 container: masked header, page map, section map and the
@@ -173,7 +174,7 @@ std::vector<uint8_t> BuildContainer(const std::vector<ContainerSection>& section
         const ContainerSection& section = sections[i];
         const size_t at = sm.size();
         sm.resize(at + 96 + 16, 0);
-        PutLE32(sm, at, uint32_t(section.payload.size()));
+        PutLE32(sm, at, uint32_t(section.claimedSize < 0 ? section.payload.size() : size_t(section.claimedSize)));
         PutLE32(sm, at + 8, section.pageCount);
         PutLE32(sm, at + 12, section.maxPageSize);
         PutLE32(sm, at + 20, 2);
@@ -242,9 +243,33 @@ TEST(DwgR2004, ContainerRebuildsASection) {
     EXPECT_EQ(c.sections[0].id, R2004Section::Objects);
     std::vector<uint8_t> out;
     ASSERT_EQ(ReadR2004Section(f.data(), f.size(), c, R2004Section::Objects, out), 0);
-    ASSERT_EQ(out.size(), 0x100u);  // page count x maximum page size
+    // What the page produces, not the page count x maximum page size.
+    ASSERT_EQ(out.size(), payload.size());
     EXPECT_TRUE(std::equal(payload.begin(), payload.end(), out.begin()));
-    EXPECT_EQ(out[40], 0);
+}
+
+TEST(DwgR2004, SectionBuffersHoldWhatThePagesProduce) {
+    const std::vector<uint8_t> payload(40, 'z');
+    struct Case {
+        const char* what;
+        uint32_t maxPageSize;
+        int64_t claimedSize;
+        int result;
+        size_t size;
+    } cases[] = {
+        {"a page slot far larger than its data", 0x80000, -1, 0, 40},
+        {"a data size the page cannot make", 0x100, 41, 2, 0},
+        {"a data size of a gigabyte", 0x80000, int64_t(1) << 30, 2, 0},
+        {"a data size short of the page", 0x100, 16, 0, 16},
+    };
+    for (const Case& k : cases) {
+        auto f = BuildContainer({{R2004Section::Objects, payload, 1, k.maxPageSize, k.claimedSize}});
+        R2004Container c;
+        ASSERT_EQ(ReadR2004Container(f.data(), f.size(), c), 0) << k.what;
+        std::vector<uint8_t> out;
+        EXPECT_EQ(ReadR2004Section(f.data(), f.size(), c, R2004Section::Objects, out), k.result) << k.what;
+        EXPECT_EQ(out.size(), k.size) << k.what;
+    }
 }
 
 TEST(DwgR2004, MissingSectionIdFails) {
@@ -382,4 +407,12 @@ TEST(DwgR2004, ObjectWhoseFieldsOverrunItsSizeIsDropped) {
             EXPECT_GE(v.x, 10);
             EXPECT_GE(v.y, 10);
         }
+}
+
+TEST(DwgR2004, AFileWhoseSectionClaimsMoreThanItsPagesIsDamaged) {
+    auto f = BuildContainer({{R2004Section::Objects, std::vector<uint8_t>(40, 'z'), 1, 0x80000, 1 << 19}});
+    DwgFile file;
+    EXPECT_EQ(ReadDwgBuffer(f.data(), f.size(), file), kDwgDamaged);
+    EXPECT_TRUE(file.objects.empty());
+    ReleaseDwgFile(file);
 }

@@ -673,3 +673,28 @@ TEST_F(Text, TinyTextsAreDrawnAsGlyphBoxesWithTheSameExtents) {
     EXPECT_NEAR(flat.extents.minX + 1 / 1.5, flatFull.minX + 1 / 1000.0, 1e-9);
     EXPECT_NEAR(flat.extents.maxY - 1 / 1.5, flatFull.maxY - 1 / 1000.0, 1e-9);
 }
+
+TEST_F(Text, ALongTextReachesTheCanvasInPiecesOfBoundedSize) {
+    // 60,000 characters as outlines (large on the image) and as glyph boxes
+    // (far below a pixel): every character arrives, never all in one shape.
+    const size_t n = 60000;
+    mmMText t = MakeMText(std::string(n, 'A'), 2.5, 7);
+    for (const float scale : {100.0f, 0.001f}) {
+        RecordingCanvas rc;
+        BlockTable blocks;
+        DrawPass pass(blocks, Glyphs());
+        t.Draw(rc, pass, scale, 0.0, 0.0);
+        size_t largest = 0, fillLoops = 0, boxes = 0;
+        for (const RecordingCanvas::Shape& s : rc.shapes) {
+            largest = std::max(largest, s.points.size());
+            if (s.op == RecordingCanvas::Op::Fill && s.rule == FillRule::EvenOdd) fillLoops += s.Polylines();
+            if (s.op == RecordingCanvas::Op::Fill && s.rule == FillRule::Pieces) boxes += s.Polylines();
+        }
+        EXPECT_LE(largest, 20000u) << scale;
+        if (scale > 1) {
+            EXPECT_EQ(fillLoops, 2 * n) << scale;  // the outer contour and the counter of each A
+        } else {
+            EXPECT_EQ(boxes, 2 * n) << scale;  // the outline's box and the fill's of each A
+        }
+    }
+}

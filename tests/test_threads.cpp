@@ -2,14 +2,20 @@
 // thumbnails does: each gives the image it gives alone.
 #include "plugin/ConversionDriver.h"
 #include "platform/GlobalMemory.h"
+#include "platform/OffscreenContext.h"
+
+#include <GL/gl.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -143,4 +149,87 @@ TEST(Threads, ConcurrentConversionsGiveTheirSingleThreadImages) {
     for (std::thread& th : threads) th.join();
     EXPECT_EQ(mismatches.load(), 0) << failures[0] << failures[1] << failures[2] << failures[3];
     fs::remove_all(dir);
+}
+
+// A thread that keeps a context (a viewer between two drawings of its own)
+// holds no other thread's conversion back; its own drawing is still there
+// when it reads it.
+TEST(Threads, AHeldContextHoldsNoOtherConversionBack) {
+    std::mutex m;
+    std::condition_variable changed;
+    bool held = false, converted = false, released = false;
+    std::vector<uint8_t> pixels(8 * 8 * 3 + 8, 0);
+    bool read = false;
+    std::thread holder([&] {
+        auto context = OffscreenContext::Create(8, 8);
+        if (context) {
+            glClearColor(0, 0, 1, 0);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        {
+            std::unique_lock<std::mutex> lock(m);
+            held = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return released; });
+        }
+        if (context) read = context->ReadBgr24(pixels.data(), 24);
+    });
+    {
+        std::unique_lock<std::mutex> lock(m);
+        changed.wait(lock, [&] { return held; });
+    }
+    std::vector<uint8_t> dib;
+    std::thread converter([&] {
+        dib = Convert({std::string(PV_SOURCE_DIR) + "/examples/sample.dxf", false, "320;0;0;0"});
+        std::lock_guard<std::mutex> lock(m);
+        converted = true;
+        changed.notify_all();
+    });
+    bool inTime;
+    {
+        // Generous: the conversion takes a fraction of a second; only a
+        // conversion waiting for the held context runs into it.
+        std::unique_lock<std::mutex> lock(m);
+        inTime = changed.wait_for(lock, std::chrono::seconds(120), [&] { return converted; });
+        released = true;
+        changed.notify_all();
+    }
+    converter.join();
+    holder.join();
+    EXPECT_TRUE(inTime) << "the conversion waited for the context of another thread";
+    EXPECT_FALSE(dib.empty());
+    ASSERT_TRUE(read);
+    for (int i = 0; i < 8 * 8; ++i) {
+        const size_t at = size_t(i / 8) * 24 + size_t(i % 8) * 3;
+        ASSERT_EQ(pixels[at], 255) << i;  // blue, in BGR order
+        ASSERT_EQ(pixels[at + 1], 0) << i;
+        ASSERT_EQ(pixels[at + 2], 0) << i;
+    }
+}
+
+// A context made while one of the thread's own is current hands the outer
+// one back when it goes: the outer one's drawing goes on into its own image.
+TEST(Threads, AnInnerContextGivesTheOuterOneBack) {
+    auto outer = OffscreenContext::Create(4, 4);
+    ASSERT_TRUE(outer);
+    glClearColor(1, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    {
+        auto inner = OffscreenContext::Create(6, 6);
+        ASSERT_TRUE(inner);
+        glClearColor(0, 1, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        std::vector<uint8_t> px(6 * 6 * 3 + 8, 0);
+        ASSERT_TRUE(inner->ReadBgr24(px.data(), 20));
+        EXPECT_EQ(px[1], 255);
+        EXPECT_EQ(px[2], 0);
+    }
+    glClearColor(0, 0, 1, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    std::vector<uint8_t> px(4 * 4 * 3, 0);
+    ASSERT_TRUE(outer->ReadBgr24(px.data(), 12));
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(px[size_t(i) * 3], 255) << i;
+        EXPECT_EQ(px[size_t(i) * 3 + 2], 0) << i;
+    }
 }

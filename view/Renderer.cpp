@@ -61,6 +61,7 @@ void SetUpPass(DrawPass& pass, const DrawingDatabase& db) {
     pass.faces = &db.faces;
     pass.background = db.backgroundValue;
     pass.linePatterns = &db.linePatterns;
+    pass.pointStyle = db.pointStyle;
     if (db.shownLayout >= 0) pass.modelSpace = &db.modelSpace;
     pass.paperLineTypeScale = db.paperLineTypeScale;
 }
@@ -79,6 +80,7 @@ bool DrawsOnlyGeometry(const mmObject& e) {
     case TypeCode::Ellipse:
     case TypeCode::Solid:
     case TypeCode::Ray:
+    case TypeCode::Mesh:
         return true;
     default:
         return false;
@@ -105,7 +107,7 @@ ImagePoint View::Place(double x, double y) const {
     return {m.X(rx, ry) + width * 0.5, m.Y(rx, ry) + height * 0.5};
 }
 
-std::unique_ptr<Bitmap> RenderView(const DrawingDatabase& db, const View& view) {
+std::unique_ptr<Bitmap> RenderView(const DrawingDatabase& db, const View& view, std::vector<size_t>* cutShort) {
     const int W = view.width, H = view.height;
     std::unique_ptr<Bitmap> bitmap(new (std::nothrow) Bitmap);
     if (!bitmap) return nullptr;
@@ -128,7 +130,8 @@ std::unique_ptr<Bitmap> RenderView(const DrawingDatabase& db, const View& view) 
     GlCanvas gl(W, H, 0.0f, ViewShiftY());
     glClearColor(db.backgroundRed, db.backgroundGreen, db.backgroundBlue, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    DrawLoop(db, view, gl);
+    std::vector<size_t> cut = DrawLoop(db, view, gl);
+    if (cutShort) *cutShort = std::move(cut);
 
     const bool read = ReadBack(*context, gl, *bitmap);
     context.reset();
@@ -136,20 +139,25 @@ std::unique_ptr<Bitmap> RenderView(const DrawingDatabase& db, const View& view) 
     return bitmap;
 }
 
-void DrawLoop(const DrawingDatabase& db, const View& view, Canvas& canvas) {
+std::vector<size_t> DrawLoop(const DrawingDatabase& db, const View& view, Canvas& canvas) {
     canvas.PushMatrix();
     canvas.Translate(view.tx, view.ty);
     canvas.Scale(view.scale, view.scale);
     DrawPass pass(db.blocks, db.glyphs);
     SetUpPass(pass, db);
-    for (const EntityPtr& ptr : db.entities) {
-        const mmObject* e = ptr.get();
+    pass.viewHeight = view.height;
+    std::vector<size_t> cutShort;
+    for (size_t i = 0; i < db.entities.size(); ++i) {
+        const mmObject* e = db.entities[i].get();
         if (!e || !e->visible || Skipped(*e)) continue;
         const DrawColor c = EntityDrawColor(e->rgb, db.backgroundValue);
         canvas.Color(c.r, c.g, c.b);
+        pass.cut = false;
         DrawInLineType(*e, canvas, pass, view.scale, view.originX, view.originY);
+        if (pass.cut) cutShort.push_back(i);
     }
     canvas.PopMatrix();
+    return cutShort;
 }
 
 bool ImageSize(int w, int h, bool keepRatio, double a, int& width, int& height) {
@@ -187,10 +195,13 @@ Extents MeasureDrawing(DrawingDatabase& db) {
     // unit and relative to the drawing's zero, sharing one pass's budgets.
     DrawPass pass(db.blocks, db.glyphs);
     SetUpPass(pass, db);
-    for (const EntityPtr& ptr : db.entities) {
-        mmObject* e = ptr.get();
+    db.cutShort.clear();
+    for (size_t i = 0; i < db.entities.size(); ++i) {
+        mmObject* e = db.entities[i].get();
         if (!e || !e->visible || Skipped(*e) || DrawsOnlyGeometry(*e)) continue;
+        pass.cut = false;
         e->Settle(pass, 1.0f);
+        if (pass.cut) db.cutShort.push_back(i);
     }
 
     Extents u{kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
@@ -279,5 +290,5 @@ std::unique_ptr<Bitmap> RenderDrawing(DrawingDatabase& db, int w, int h, bool ke
     Extents box{};
     int W = 0, H = 0;
     if (!FrameDrawing(db, w, h, keepRatio, box, W, H)) return nullptr;
-    return RenderView(db, FitView(W, H, box));
+    return RenderView(db, FitView(W, H, box), &db.cutShort);
 }

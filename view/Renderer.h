@@ -7,6 +7,7 @@
 #include "render/Points.h"
 
 #include <memory>
+#include <vector>
 
 class Canvas;
 class DrawingDatabase;
@@ -38,6 +39,8 @@ struct View {
 // w, h: requested width and height in pixels (0: none); keepRatio: keep the
 // drawing's aspect when both are given. Returns no bitmap when the image
 // cannot be created (including sizes above the context's limits).
+// The entities the draw loop's work budget cut short are left in
+// drawing.cutShort.
 std::unique_ptr<Bitmap> RenderDrawing(DrawingDatabase& drawing, int w, int h, bool keepRatio);
 
 // The measuring step, before anything is drawn and without a context: the
@@ -46,7 +49,8 @@ std::unique_ptr<Bitmap> RenderDrawing(DrawingDatabase& drawing, int w, int h, bo
 // returns the frame: the union of the extents of the entities drawn, a
 // default box when there is nothing to measure or a box around a lone
 // point, grown by a 5% margin; for a sheet shown with its paper
-// (view/LayoutView.h), the paper. After it the drawing is only read.
+// (view/LayoutView.h), the paper. The entities its work budget cut short
+// are left in drawing.cutShort. After it the drawing is only read.
 Extents MeasureDrawing(DrawingDatabase& drawing);
 
 // The image size the options give for a framed box of this aspect
@@ -65,9 +69,11 @@ View FitView(int W, int H, const Extents& frame, double fixedScale = 0);
 
 // The draw loop: every visible entity of the settled drawing into the
 // canvas, under the view. The drawing is not changed: it draws the same
-// any number of times, into any canvas.
-void DrawLoop(const DrawingDatabase& drawing, const View& view, Canvas& canvas);
+// any number of times, into any canvas. Returns the entities (indexes into
+// drawing.entities) the pass's work budget cut short.
+std::vector<size_t> DrawLoop(const DrawingDatabase& drawing, const View& view, Canvas& canvas);
 
 // The image of the settled drawing under the view; no bitmap when no
-// context or memory can be had.
-std::unique_ptr<Bitmap> RenderView(const DrawingDatabase& drawing, const View& view);
+// context or memory can be had. cutShort: where the draw loop's list goes.
+std::unique_ptr<Bitmap> RenderView(const DrawingDatabase& drawing, const View& view,
+                                   std::vector<size_t>* cutShort = nullptr);

@@ -129,7 +129,7 @@ VectorResult WriteVector(DrawingDatabase& db, std::FILE* out, VectorFormat forma
     if (!o.transparent) writer.Background({db.backgroundRed, db.backgroundGreen, db.backgroundBlue});
     const uint64_t budget = o.maxWork ? o.maxWork : ShapeCollector::WorkBudget(db.entities.size());
     ShapeCollector collector(writer, W, H, 0.0f, ViewShiftY(), budget);
-    DrawLoop(db, view, collector);
+    db.cutShort = DrawLoop(db, view, collector);
     writer.Finish();
     cr.reset();
     cairo_surface_finish(surface.get());

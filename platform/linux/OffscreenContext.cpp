@@ -1,70 +1,146 @@
-// OSMesa form of the off-screen context: an RGBA colour buffer of our own with
-// 24 depth and 8 stencil bits. The 24-bit OSMesa formats are not used: BGR is
-// refused and RGB draws wrong colours with llvmpipe; the rows are converted to
-// BGR by glReadPixels instead.
+// Off-screen contexts from Mesa's software DRI driver (llvmpipe): a
+// double-buffered RGBA colour buffer with 24 depth and 8 stencil bits, read
+// back as BGR by glReadPixels.
 //
-// Contexts on different threads do not render at the same time. Every OSMesa
-// context of the process lives on one shared llvmpipe screen, and whenever a
-// context maps a texture (the upload of glDrawPixels, glReadPixels, the copy
-// into our colour buffer on glFlush and glFinish), llvmpipe walks the lists of
-// textures held by the scenes of every context on that screen, without
-// holding those contexts back. A context on another thread that recycles a
-// scene at that moment frees the list being walked, and the walk reads freed
-// memory. A scene is recycled by whichever draw call starts the next one, so
-// no set of calls narrower than a context's whole use can be kept apart: a
-// context holds the lock below from its creation until it is destroyed. Only
-// the drawing into the context waits; reading the drawing, the measuring pass
-// and the encoding of the image still run side by side.
+// Contexts of different threads draw at the same time because no two threads
+// share a screen. On one shared llvmpipe screen (every OSMesa context of a
+// process is on one) a context that maps a texture (the upload of
+// glDrawPixels, glReadPixels, glFlush and glFinish copying into a buffer of
+// ours) walks the scenes of every other context on that screen, unguarded, and
+// a context recycling a scene on another thread meanwhile frees what is read.
+// Here each thread has a screen of its own; its contexts never draw at once.
+// The driver is the one OSMesa and EGL load themselves, used through its
+// loader interface (the one libGL and libEGL use); it draws the same pixels as
+// an OSMesa context.
+//
+// The gl* functions the renderer calls are those of libOSMesa, which hand
+// each call to the context current on the calling thread in Mesa's dispatch
+// (shared with the driver); no OSMesa context is made.
+//
+// The back buffer is drawn into and read: glFlush and glFinish then copy
+// nothing to a front buffer.
 #include "platform/OffscreenContext.h"
 
-#include <GL/osmesa.h>
 #include <GL/gl.h>
+#include <GL/internal/dri_interface.h>
+#include <dlfcn.h>
 
-#include <mutex>
+#include <cstring>
+#include <initializer_list>
 #include <new>
-#include <vector>
+
+#ifndef PV_DRI_DRIVER_DIR
+#define PV_DRI_DRIVER_DIR "/usr/lib/x86_64-linux-gnu/dri"
+#endif
 
 namespace {
 
-// Recursive: a thread may create a context while one of its own exists (the
-// outer one is restored when the inner one goes).
-std::recursive_mutex& RenderLock() {
-    static std::recursive_mutex lock;
-    return lock;
+class DriContext;
+
+// The context of ours current on this thread, restored when a context made
+// inside it goes.
+thread_local DriContext* tCurrent = nullptr;
+
+// The driver and a screen of it, one per thread and kept while the thread
+// lives: a screen costs tens of milliseconds to make (its rasterizer threads,
+// its shader cache), and the contexts of one thread never draw at the same
+// time, so they may share it.
+//
+// The thread's first context is kept too, and lent to its next Create: the
+// driver compiles the shaders of a drawing for each context, and a context
+// reused finds them compiled. It goes back with the state it was lent with.
+class ThreadScreen {
+public:
+    ~ThreadScreen() {
+        if (kept) core->destroyContext(kept);
+        if (screen) core->destroyScreen(screen);
+        if (library) dlclose(library);
+    }
+    // False when the driver or its screen cannot be had.
+    bool Ready();
+
+    void* library = nullptr;
+    const __DRIextension** extensions = nullptr;
+    const __DRIcoreExtension* core = nullptr;
+    const __DRIswrastExtension* swrast = nullptr;
+    __DRIscreen* screen = nullptr;
+    const __DRIconfig* config = nullptr;  // RGBA8, depth 24, stencil 8, double-buffered
+    bool tried = false;
+    __DRIcontext* kept = nullptr;
+    bool lent = false;  // kept is some live DriContext's
+};
+
+thread_local ThreadScreen tScreen;
+
+void DrawableInfo(__DRIdrawable*, int* x, int* y, int* width, int* height, void* loaderPrivate);
+// The image never leaves through the loader: it is read with glReadPixels.
+void PutImage(__DRIdrawable*, int, int, int, int, int, char*, void*) {}
+void GetImage(__DRIdrawable*, int, int, int, int, char*, void*) {}
+
+// Version 1: the driver calls only the members up to getImage.
+__DRIswrastLoaderExtension MakeLoader() {
+    __DRIswrastLoaderExtension loader{};
+    loader.base = {__DRI_SWRAST_LOADER, 1};
+    loader.getDrawableInfo = DrawableInfo;
+    loader.putImage = PutImage;
+    loader.getImage = GetImage;
+    return loader;
+}
+const __DRIswrastLoaderExtension kLoader = MakeLoader();
+// The driver takes the list as non-const; it does not write to it.
+const __DRIextension* kLoaderExtensions[] = {&kLoader.base, nullptr};
+
+unsigned Attrib(const __DRIcoreExtension* core, const __DRIconfig* config, int attrib) {
+    unsigned value = 0;
+    return core->getConfigAttrib(config, attrib, &value) ? value : ~0u;
 }
 
-class OsMesaContext final : public OffscreenContext {
+class DriContext final : public OffscreenContext {
 public:
-    OsMesaContext() : hold_(RenderLock()) {}
-
-    ~OsMesaContext() override {
-        if (context_) {
-            if (previous_ && previousBuffer_)
-                OSMesaMakeCurrent(previous_, previousBuffer_, GL_UNSIGNED_BYTE, previousWidth_, previousHeight_);
+    ~DriContext() override {
+        // A lent context goes back only as it was lent.
+        const bool keep = lent_ && bound_ && Restore();
+        if (bound_) {
+            if (previous_)
+                core_->bindContext(previous_->context_, previous_->drawable_, previous_->drawable_);
             else
-                OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
-            OSMesaDestroyContext(context_);
+                core_->unbindContext(context_);
+            tCurrent = previous_;
         }
+        if (drawable_) core_->destroyDrawable(drawable_);
+        if (lent_) {
+            tScreen.lent = false;
+            if (!keep) tScreen.kept = nullptr;
+        }
+        if (context_ && !keep) core_->destroyContext(context_);
     }
 
     bool Init(int width, int height) {
         width_ = width;
         height_ = height;
-        previous_ = OSMesaGetCurrentContext();
-        if (previous_) {
-            GLint w = 0, h = 0, format = 0;
-            void* buffer = nullptr;
-            if (OSMesaGetColorBuffer(previous_, &w, &h, &format, &buffer)) {
-                previousBuffer_ = buffer;
-                previousWidth_ = w;
-                previousHeight_ = h;
-            }
+        ThreadScreen& screen = tScreen;
+        if (!screen.Ready()) return false;
+        core_ = screen.core;
+        if (screen.kept && !screen.lent) {
+            context_ = screen.kept;
+        } else {
+            unsigned error = 0;
+            context_ = screen.swrast->createContextAttribs(screen.screen, __DRI_API_OPENGL, screen.config, nullptr,
+                                                           0, nullptr, &error, nullptr);
+            if (!context_) return false;
+            if (!screen.kept) screen.kept = context_;
         }
-        pixels_.assign(size_t(width) * size_t(height) * 4, 0);
-        context_ = OSMesaCreateContextExt(OSMESA_RGBA, 24, 8, 0, nullptr);
-        if (!context_) return false;
-        if (!OSMesaMakeCurrent(context_, pixels_.data(), GL_UNSIGNED_BYTE, width, height)) return false;
-        OSMesaPixelStore(OSMESA_Y_UP, 1);
+        if (context_ == screen.kept) {
+            screen.lent = true;
+            lent_ = true;
+        }
+        drawable_ = screen.swrast->createNewDrawable(screen.screen, screen.config, this);
+        if (!drawable_) return false;
+        previous_ = tCurrent;
+        if (!core_->bindContext(context_, drawable_, drawable_)) return false;
+        bound_ = true;
+        tCurrent = this;
+        if (lent_) Lend();
         GLint stencilBits = 0;
         glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
         return stencilBits >= 8;
@@ -88,16 +164,89 @@ public:
     int Width() const override { return width_; }
     int Height() const override { return height_; }
 
+    void Size(int* width, int* height) const {
+        *width = width_;
+        *height = height_;
+    }
+
 private:
-    // First member: released after everything else is gone.
-    std::unique_lock<std::recursive_mutex> hold_;
-    OSMesaContext context_ = nullptr;
-    OSMesaContext previous_ = nullptr;
-    void* previousBuffer_ = nullptr;
-    GLint previousWidth_ = 0, previousHeight_ = 0;
-    std::vector<uint8_t> pixels_;
+    // The state the kept context is lent with is saved, and the viewport and
+    // scissor box are this drawable's, as when a context is first bound.
+    void Lend() {
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+        glViewport(0, 0, width_, height_);
+        glScissor(0, 0, width_, height_);
+    }
+
+    // Gives the saved state back, the matrices as identities; false when the
+    // context is left in a state it cannot be lent in.
+    bool Restore() {
+        glGetError();
+        glPopClientAttrib();
+        glPopAttrib();
+        for (GLenum mode : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
+            const GLenum depthName = mode == GL_TEXTURE      ? GL_TEXTURE_STACK_DEPTH
+                                     : mode == GL_PROJECTION ? GL_PROJECTION_STACK_DEPTH
+                                                             : GL_MODELVIEW_STACK_DEPTH;
+            glMatrixMode(mode);
+            GLint depth = 1;
+            glGetIntegerv(depthName, &depth);
+            for (; depth > 1; --depth) glPopMatrix();
+            glLoadIdentity();
+        }
+        GLint attribDepth = 0, clientDepth = 0;
+        glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &attribDepth);
+        glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &clientDepth);
+        return glGetError() == GL_NO_ERROR && attribDepth == 0 && clientDepth == 0;
+    }
+
+    const __DRIcoreExtension* core_ = nullptr;
+    __DRIcontext* context_ = nullptr;
+    __DRIdrawable* drawable_ = nullptr;
+    DriContext* previous_ = nullptr;
+    bool bound_ = false;
+    bool lent_ = false;  // context_ is the thread's kept one
     int width_ = 0, height_ = 0;
 };
+
+bool ThreadScreen::Ready() {
+    if (tried) return screen && config;
+    tried = true;
+    library = dlopen(PV_DRI_DRIVER_DIR "/swrast_dri.so", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (!library) return false;
+    using GetExtensions = const __DRIextension** (*)();
+    auto get = reinterpret_cast<GetExtensions>(dlsym(library, "__driDriverGetExtensions_swrast"));
+    if (!get) return false;
+    extensions = get();
+    for (size_t i = 0; extensions && extensions[i]; ++i) {
+        const __DRIextension* e = extensions[i];
+        if (std::strcmp(e->name, __DRI_CORE) == 0 && e->version >= 1)
+            core = reinterpret_cast<const __DRIcoreExtension*>(e);
+        else if (std::strcmp(e->name, __DRI_SWRAST) == 0 && e->version >= 4)
+            swrast = reinterpret_cast<const __DRIswrastExtension*>(e);
+    }
+    if (!core || !swrast) return false;
+    const __DRIconfig** configs = nullptr;
+    screen = swrast->createNewScreen2(0, kLoaderExtensions, extensions, &configs, nullptr);
+    if (!screen || !configs) return false;
+    for (size_t i = 0; configs[i] && !config; ++i) {
+        const __DRIconfig* c = configs[i];
+        if (Attrib(core, c, __DRI_ATTRIB_RED_SIZE) == 8 && Attrib(core, c, __DRI_ATTRIB_GREEN_SIZE) == 8 &&
+            Attrib(core, c, __DRI_ATTRIB_BLUE_SIZE) == 8 && Attrib(core, c, __DRI_ATTRIB_ALPHA_SIZE) == 8 &&
+            Attrib(core, c, __DRI_ATTRIB_DEPTH_SIZE) == 24 && Attrib(core, c, __DRI_ATTRIB_STENCIL_SIZE) == 8 &&
+            Attrib(core, c, __DRI_ATTRIB_DOUBLE_BUFFER) == 1 && Attrib(core, c, __DRI_ATTRIB_SAMPLES) == 0 &&
+            Attrib(core, c, __DRI_ATTRIB_ACCUM_RED_SIZE) == 0)
+            config = c;
+    }
+    return config != nullptr;
+}
+
+void DrawableInfo(__DRIdrawable*, int* x, int* y, int* width, int* height, void* loaderPrivate) {
+    *x = 0;
+    *y = 0;
+    static_cast<const DriContext*>(loaderPrivate)->Size(width, height);
+}
 
 }  // namespace
 
@@ -105,10 +254,9 @@ int OffscreenContext::MaxSide() { return 16384; }
 
 std::unique_ptr<OffscreenContext> OffscreenContext::Create(int width, int height) {
     if (width <= 0 || height <= 0 || width > MaxSide() || height > MaxSide()) return nullptr;
-    std::unique_ptr<OsMesaContext> context(new (std::nothrow) OsMesaContext);
+    std::unique_ptr<DriContext> context(new (std::nothrow) DriContext);
     if (!context) return nullptr;
-    // The colour buffer is the only large allocation; a failure must not
-    // escape into the host.
+    // The driver allocates the buffers; a failure must not escape into the host.
     try {
         if (!context->Init(width, height)) return nullptr;
     } catch (const std::bad_alloc&) {

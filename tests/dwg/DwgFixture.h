@@ -17,6 +17,10 @@
 
 namespace dwgtest {
 
+// PDMODE and PDSIZE of the header WriteHeaderVariables writes.
+constexpr int kFixturePointMode = 35;
+constexpr double kFixturePointSize = -10;
+
 // Writes the header variables row by row for the writer's release. Every H
 // gets the value `firstHandle` + its position among the header's handles;
 // the nine table controls get `controls` instead; LTSCALE is `lineTypeScale`.
@@ -57,12 +61,13 @@ inline void WriteHeaderVariables(DwgBitWriter& w, const uint32_t controls[9], ui
         BS(1);
         if (r13r14) BS(1);
     }
-    BS(1);
+    if (r2004on) BS(1);
+    w.BS(kFixturePointMode);
     if (r13r14) BS(1);
-    if (r2004on) BL(4);
+    if (r2004on) BL(3);
     BS(19);
     w.BD(lineTypeScale);
-    for (int i = 1; i < 21; ++i) w.BD(0.5 + i);
+    for (int i = 1; i < 21; ++i) w.BD(i == 7 ? kFixturePointSize : 0.5 + i);
     T(1);
     BL(4);
     if (r2004on) BL(3);

@@ -501,11 +501,12 @@ TEST(DwgConvert, TableEntriesListedTwiceMakeOneRecord) {
     ASSERT_TRUE(Convert(fx, db));
     ASSERT_EQ(db.blocks.size(), 1u);
     EXPECT_EQ(db.blocks.begin()->second->entities.size(), 1u);
-    ASSERT_EQ(db.layers.size(), 2u);
-    // An entity takes the first layer of its layer's name.
+    // The second layer object of the name replaces the first, as a second
+    // DXF record of a name does: every entity of the name takes it.
+    ASSERT_EQ(db.layers.size(), 1u);
     ASSERT_EQ(db.entities.size(), 2u);
-    EXPECT_EQ(db.entities[0]->layer, 0);
-    EXPECT_EQ(db.entities[0]->rgb, PaletteRgb(1));
+    EXPECT_EQ(db.entities[0]->layer, 1);
+    EXPECT_EQ(db.entities[0]->rgb, PaletteRgb(3));
 }
 
 // A layer's lineweight is the index in bits 5 to 9 of its flags: 0.53 mm
@@ -1338,6 +1339,7 @@ struct MultiLeaderFixture {
     uint32_t roots = 1, lines = 1, points = 2, columns = 0;
     bool text = true;
     unsigned textColor = 3;
+    unsigned leaderColor = 256;  // by layer
     uint32_t block = 0;  // block content (when no text)
 };
 
@@ -1406,7 +1408,7 @@ FixtureObject MultiLeader(uint32_t handle, const MultiLeaderFixture& m) {
         // The entity's settings.
         w.BL(0);     // overrides
         w.BS(1);     // straight leaders
-        w.CMC(256);  // leader colour by layer
+        w.CMC(m.leaderColor);
         w.BL(0);
         w.B(1);  // landing
         w.B(1);  // dogleg
@@ -2152,4 +2154,99 @@ TEST(DwgConvert, MLineElementsTakeTheirStylesColours) {
             EXPECT_GT(green, 100u);
         }
     }
+}
+
+// The DWG side of the cases where the two readers once answered differently
+// (DxfResolve in test_dxf_resolve.cpp holds the DXF side, with the same
+// answers).
+TEST(DwgResolve, MultiLeaderLinesAndTextTakeTheirOwnColours) {
+    const struct {
+        const char* what;
+        unsigned leader, text;
+        uint32_t leaderRgb, textRgb;
+    } cases[] = {
+        {"indexes", 5, 3, PaletteRgb(5), PaletteRgb(3)},
+        {"by layer: the layer's red", 256, 256, PaletteRgb(1), PaletteRgb(1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DwgFixture fx = Base();
+        fx.classes.push_back(dwgtest::FixtureClass{500, "MULTILEADER"});
+        MultiLeaderFixture m;
+        m.leaderColor = c.leader;
+        m.textColor = c.text;
+        fx.objects.push_back(MultiLeader(0x30, m));
+        DrawingDatabase db;
+        ASSERT_TRUE(Convert(fx, db));
+        ASSERT_EQ(db.entities.size(), 1u);
+        auto* ml = dynamic_cast<mmMultiLeader*>(db.entities[0].get());
+        ASSERT_NE(ml, nullptr);
+        ASSERT_FALSE(ml->lines.empty());
+        for (const auto& line : ml->lines) EXPECT_EQ(line->rgb, c.leaderRgb);
+        ASSERT_TRUE(ml->content);
+        EXPECT_EQ(ml->content->rgb, c.textRgb);
+    }
+}
+
+// An index no palette holds gives the layer colour 7; a layer that is off
+// (before R2004 a negative index) keeps the colour of the index's size.
+TEST(DwgResolve, LayerColourIndexesOutsideThePaletteGiveColourSeven) {
+    const struct {
+        unsigned stored;
+        int32_t index;
+        uint32_t rgb;
+        uint8_t shown;
+    } cases[] = {{300, 300, PaletteRgb(7), 1}, {0x8003, -32765, PaletteRgb(7), 0}, {0xFFFD, -3, PaletteRgb(3), 0},
+                 {0, 0, PaletteRgb(7), 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        DwgFixture fx;
+        fx.release = kDwgR2000;
+        fx.objects.push_back(TableControl(48, kBlockControl, {}, true));
+        fx.objects.push_back(TableControl(50, kLayerControl, {kLayer}));
+        fx.objects.push_back(TableControl(68, kDimControl, {}));
+        fx.objects.push_back(Layer(kLayer, "L", c.stored));
+        fx.objects.push_back(Line(0x30, 0, 0, 1, 1));
+        DrawingDatabase db;
+        ASSERT_TRUE(Convert(fx, db));
+        ASSERT_EQ(db.layers.size(), 1u);
+        const LayerRecord& layer = db.layers.begin()->second;
+        EXPECT_EQ(layer.colorIndex, c.index);
+        EXPECT_EQ(layer.rgb, c.rgb);
+        EXPECT_EQ(layer.shown, c.shown);
+        ASSERT_EQ(db.entities.size(), 1u);
+        EXPECT_EQ(db.entities[0]->rgb, c.rgb);
+    }
+}
+
+// An entity whose layer reference names no layer keeps its own colour; by
+// layer it takes a layer of the default properties (colour 7, shown, width 1).
+TEST(DwgResolve, EntityOnAMissingLayerKeepsItsOwnColour) {
+    DwgFixture fx = Base();  // layer "0" is red
+    fx.objects.push_back(Line(0x30, 0, 0, 1, 1, 2, 0, 3, 0, 0x99));
+    fx.objects.push_back(Line(0x31, 0, 0, 1, 1, 2, 0, 256, 0, 0x99));
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    ASSERT_EQ(db.entities.size(), 2u);
+    EXPECT_EQ(db.entities[0]->rgb, PaletteRgb(3));
+    EXPECT_EQ(db.entities[0]->colorIndex, 3);
+    EXPECT_EQ(db.entities[1]->rgb, PaletteRgb(7));
+    for (const auto& e : db.entities) {
+        EXPECT_EQ(e->visible, 1);
+        EXPECT_EQ(e->lineWidth, 1);
+    }
+}
+
+// Invisible entities are not drawn, in model space and in blocks alike.
+TEST(DwgResolve, InvisibleEntitiesAreNotDrawnInBlocksEither) {
+    DwgFixture fx = Base({0x20});
+    fx.objects.push_back(BlockRecord(0x20, "PART", 0x40, 0x41));
+    fx.objects.push_back(Line(0x40, 0, 0, 1, 0, 0, 0x20, 256, 1));
+    fx.objects.push_back(Line(0x41, 0, 0, 2, 2, 0, 0x20));
+    fx.objects.push_back(Insert(0x32, 0x20, 5, 5));
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    const auto block = db.FindBlock(L"PART");
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->entities.size(), 1u);
 }

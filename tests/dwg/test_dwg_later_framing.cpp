@@ -24,6 +24,24 @@ TEST(DwgLaterFraming, ObjectTypeOfEachBitPairCode) {
     }
 }
 
+TEST(DwgLaterFraming, BitLongLongIsAThreeBitCountThenItsBytes) {
+    // A count of 0 takes three bits (the header's REQUIREDVERSIONS), 2 and
+    // 7 that many bytes, least significant first.
+    struct Case {
+        unsigned count;
+        uint64_t value;
+    } const cases[] = {{0, 0}, {2, 0x1234}, {7, 0x00AABBCCDDEEFF11ull}};
+    for (const Case& c : cases) {
+        DwgBitWriter w(kDwgR2013);
+        w.Bits(c.count, 3);
+        for (unsigned i = 0; i < c.count; ++i) w.RC(unsigned(c.value >> (8 * i)));
+        w.RC(0xA5);
+        DwgBitStream s(w.bytes.data(), uint32_t(w.bytes.size()), kDwgR2013);
+        EXPECT_EQ(s.ReadBLL(), c.value) << c.count;
+        EXPECT_EQ(s.ReadRC(), 0xA5u) << c.count;
+    }
+}
+
 TEST(DwgLaterFraming, StringStreamWithHighSizePartAndEmptyHandleStream) {
     // Data: one BS; then a text of 40000 UTF-16 units (more bits than 15
     // can count), the size with its high part, the flag; no handles.

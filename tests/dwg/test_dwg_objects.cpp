@@ -57,12 +57,12 @@ TEST(DwgObjects, ClassTypesDispatchByExactDxfName) {
         w.BS(type);
         w.RL(0);
         w.RC(0x42);
-        // Type 502 becomes a LWPOLYLINE, whose decoder finds its fields cut off.
-        Decoded(file, w, type == 502u ? -1 : 0);
+        // Types 501 and 502 become a LAYOUT and a LWPOLYLINE, whose decoders
+        // find their fields cut off.
+        Decoded(file, w, type == 501u || type == 502u ? -1 : 0);
     }
     EXPECT_EQ(file.objects[0]->type, 500u);  // a name that merely begins with LWPOLYLINE
-    EXPECT_EQ(file.objects[1]->type, 82u);   // LAYOUT, kept undecoded
-    EXPECT_EQ(file.objects[1]->kind, kDwgRaw);
+    EXPECT_EQ(file.objects[1]->type, 82u);   // LAYOUT
     EXPECT_EQ(file.objects[2]->type, 77u);
     EXPECT_EQ(file.objects[3]->type, 503u);  // no class at index 3
     EXPECT_EQ(DwgTypeForClassName("LWPOLYLINE"), 77u);
@@ -73,13 +73,13 @@ TEST(DwgObjects, ClassTypesDispatchByExactDxfName) {
 TEST(DwgObjects, UndecodedObjectKeepsItsBytesAfterTheSize) {
     DwgFile file;
     DwgBitWriter w;
-    w.BS(34);  // VIEWPORT
+    w.BS(46);  // TOLERANCE
     for (int i = 0; i < 300; ++i) w.RC(i);
     ObjectBuffer buffer(w);
     ASSERT_EQ(buffer.Decode(file, kDwgR2000), 0);
     const DwgObject& o = *file.objects[0];
     EXPECT_EQ(o.kind, kDwgRaw);
-    EXPECT_EQ(o.type, 34u);
+    EXPECT_EQ(o.type, 46u);
     EXPECT_EQ(o.size, w.bytes.size());
     EXPECT_EQ(buffer.dataStart, 2u);
     EXPECT_EQ(o.raw, w.bytes);
@@ -490,7 +490,7 @@ TEST(DwgObjects, UndecodedObjectsKeepTheirOwnHandle) {
     for (int32_t release : {kDwgR14, kDwgR2000}) {
         DwgFile file;
         DwgBitWriter w(release);
-        w.BS(34);  // VIEWPORT
+        w.BS(46);  // TOLERANCE
         if (release >= kDwgR2000) w.RL(0);
         w.H(0, 0x77);
         for (int i = 0; i < 20; ++i) w.RC(0xE0 + i);

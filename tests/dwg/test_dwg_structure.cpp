@@ -73,6 +73,8 @@ TEST(DwgStructure, HeaderVariablesFollowTheRowsOfEachRelease) {
         EXPECT_EQ(file.header.LayerControl()->absolute, 0x2u) << release;
         EXPECT_EQ(file.header.DimStyleControl()->absolute, 0xAu) << release;
         EXPECT_EQ(file.references.size(), file.header.references.size());
+        EXPECT_EQ(file.header.pointMode, dwgtest::kFixturePointMode) << release;
+        EXPECT_EQ(file.header.pointSize, dwgtest::kFixturePointSize) << release;
     }
 }
 

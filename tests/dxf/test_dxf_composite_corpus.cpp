@@ -18,7 +18,7 @@ struct Counts {
     int inserts = 0, splines = 0, hatches = 0, dimensions = 0;
 };
 
-// Counts, by a line scan of its own, the model-space INSERT and SPLINE
+// Counts, by a line scan of its own, the visible (60 absent or 0) model-space INSERT and SPLINE
 // records, HATCH records with a line, arc, elliptic arc or spline edge or a polyline path,
 // and DIMENSION records of the types 0 to 6 or naming a block.
 Counts ScanEntities(const fs::path& p) {
@@ -30,10 +30,10 @@ Counts ScanEntities(const fs::path& p) {
         s = i == std::string::npos ? std::string() : s.substr(i);
     };
     Counts c;
-    bool inEntities = false, afterSection = false, paper = false, drawable = false;
+    bool inEntities = false, afterSection = false, paper = false, invisible = false, drawable = false;
     std::string kind;
     auto close = [&] {
-        if (!inEntities || paper || !drawable) return;
+        if (!inEntities || paper || invisible || !drawable) return;
         if (kind == "INSERT") ++c.inserts;
         if (kind == "SPLINE") ++c.splines;
         if (kind == "HATCH") ++c.hatches;
@@ -46,6 +46,7 @@ Counts ScanEntities(const fs::path& p) {
             close();
             kind = value;
             paper = false;
+            invisible = false;
             drawable = kind == "INSERT" || kind == "SPLINE";
             if (value == "ENDSEC") inEntities = false;
             afterSection = value == "SECTION";
@@ -54,6 +55,7 @@ Counts ScanEntities(const fs::path& p) {
         if (afterSection && code == "2") inEntities = value == "ENTITIES";
         afterSection = false;
         if (code == "67" && value != "0") paper = true;
+        if (code == "60" && value != "0") invisible = true;
         if (kind == "HATCH" && ((code == "72" && (value == "1" || value == "2" || value == "3" || value == "4")) ||
                                 (code == "92" && (std::atoi(value.c_str()) & 2))))
             drawable = true;

@@ -59,7 +59,7 @@ TEST(DxfFidelity, EllipseUnderAMirroringExtrusionLandsOnTheMirroredSide) {
 }
 
 TEST(DxfFidelity, HostileEllipsesLoseOnlyThemselves) {
-    const char* ratios[] = {"0", "-0.5", "2", "nan", "1e308"};
+    const char* ratios[] = {"0", "-0.5", "nan", "1e308"};
     std::string body;
     for (const char* r : ratios)
         body += Groups({{0, "ELLIPSE"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "0"}, {40, r}, {41, "0"}, {42, "6.3"}});
@@ -70,6 +70,56 @@ TEST(DxfFidelity, HostileEllipsesLoseOnlyThemselves) {
     size_t ellipses = 0;
     for (const auto& e : img.Drawing().entities) ellipses += e->type == TypeCode::Ellipse;
     EXPECT_EQ(ellipses, 1u) << "only the far-out parameters are drawable";
+    const auto& refused = img.Drawing().notes.NotDrawnCounts();
+    ASSERT_EQ(refused.count("ELLIPSE"), 1u);
+    EXPECT_EQ(refused.at("ELLIPSE"), 5u);
+}
+
+TEST(DxfFidelity, EllipseWithRatioAboveOneDrawsTheCurveItStores) {
+    // Major (0, 4), ratio 2: the stored "minor" axis is (-8, 0), so the
+    // curve is 16 wide and 8 high; the arc from 0 to pi/2 runs from (0, 4)
+    // to (-8, 0) through the upper left quarter.
+    const double pi = 3.141592653589793;
+    Image img("ellipse_ratio2.dxf", Ellipse(0, 0, 0, 4, 2, 0, pi / 2) + Ellipse(0, -12, 0, 3, 2, 0, 2 * pi));
+    ASSERT_TRUE(img.Ok());
+    EXPECT_TRUE(img.Inked(0, 4));
+    EXPECT_TRUE(img.Inked(-8, 0));
+    EXPECT_TRUE(img.Inked(-8 * std::cos(pi / 4), 4 * std::sin(pi / 4)));
+    EXPECT_FALSE(img.Inked(8, 0)) << "outside the sweep";
+    EXPECT_FALSE(img.Inked(0, -4)) << "outside the sweep";
+    // The whole one: 12 wide, 6 high about (0, -12).
+    EXPECT_TRUE(img.Inked(6, -12));
+    EXPECT_TRUE(img.Inked(-6, -12));
+    EXPECT_TRUE(img.Inked(0, -9));
+    EXPECT_FALSE(img.Inked(0, -12));
+    ASSERT_EQ(img.Drawing().entities.size(), 6u);
+    const auto& e = static_cast<const mmEllipse&>(*img.Drawing().entities[4]);
+    EXPECT_NEAR(std::hypot(e.majorX, e.majorY), 8, 1e-9) << "the longer axis is the major one";
+    EXPECT_NEAR(std::hypot(e.minorX, e.minorY), 4, 1e-9);
+    EXPECT_EQ(img.Drawing().notes.NoteCounts().at(kEllipseNormalisedNote), 2u);
+}
+
+TEST(EllipseEntity, NormalisingKeepsEveryPointOfTheCurve) {
+    // Tilted major axes, both extrusion senses, ratios above 1: each point at
+    // a stored parameter t is where the normalised ellipse puts t - pi/2.
+    struct Case {
+        double mx, my, nz, ratio;
+    } cases[] = {{3, 1, 1, 1.5}, {-2, 5, -1, 3}, {0, 7, 1, 1000}};
+    for (const Case& c : cases) {
+        bool normalised = false;
+        auto e = MakeEllipse(1, 2, c.mx, c.my, 0, 0, 0, c.nz, c.ratio, 0.3, 2.0, &normalised);
+        ASSERT_TRUE(e);
+        EXPECT_TRUE(normalised);
+        EXPECT_GE(std::hypot(e->majorX, e->majorY), std::hypot(e->minorX, e->minorY));
+        for (double t : {0.3, 1.0, 2.0}) {
+            // The stored curve: minor = ratio * (n x major).
+            const double sx = 1 + std::cos(t) * c.mx + std::sin(t) * c.ratio * (-c.nz * c.my);
+            const double sy = 2 + std::cos(t) * c.my + std::sin(t) * c.ratio * (c.nz * c.mx);
+            const Vertex2 p = e->PointAt(t - 3.141592653589793 / 2);
+            EXPECT_NEAR(p.x, sx, 1e-9 * c.ratio);
+            EXPECT_NEAR(p.y, sy, 1e-9 * c.ratio);
+        }
+    }
 }
 
 TEST(DxfFidelity, HatchBoundedByEllipseEdgesFills) {

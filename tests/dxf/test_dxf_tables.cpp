@@ -45,9 +45,11 @@ TEST_F(DxfTables, LayerColoursWidthsAndStateFlags) {
         uint8_t shown;
     } cases[] = {{L"Red", 0x0000FF, 1, 1, 1},
                  {L"White", 0xFFFFFF, 1, 7, 1},
-                 {L"Off", 0xFFFFFFF9u, 5, -7, 0},
+                 // Off: the palette colour of the index's size; an index no
+                 // palette holds gives colour 7.
+                 {L"Off", 0xFFFFFF, 5, -7, 0},
                  {L"Frozen", 0x00FF00, 21, 3, 0},
-                 {L"True", 300, 1, 300, 1}};
+                 {L"True", 0xFFFFFF, 1, 300, 1}};
     for (const auto& c : cases) {
         const LayerRecord* l = LayerNamed(c.name);
         ASSERT_NE(l, nullptr);

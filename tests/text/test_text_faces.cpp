@@ -4,6 +4,8 @@
 #include "drawing/DrawingDatabase.h"
 #include "dxf/DxfReader.h"
 #include "entities/DrawPass.h"
+#include "entities/ReaderText.h"
+#include "entities/mmMText.h"
 #include "entities/mmText.h"
 #include "platform/GlyphSource.h"
 #include "render/FaceChoice.h"
@@ -105,13 +107,17 @@ TEST(FaceChoice, StyleFontNamesChooseTheirFaces) {
         // An SHX name kept as the family, with no file (as QCAD writes them).
         {{"", "", "txt", false, false}, false, true, "rowmans", "", "", false, false},
         {{"", "", "romand.shx", false, false}, false, true, "rowmand", "", "", false, false},
+        {{"txt", "", "txt", false, false}, false, true, "rowmans", "", "", false, false},
+        {{"romant.shx", "", "Arial", false, false}, false, true, "rowmant", "", "", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.font.file + "/" + c.font.family);
         const FaceChoice f = ChooseFace(c.font, FontMap());
         EXPECT_EQ(f.main, c.main);
         EXPECT_EQ(f.stroke, c.stroke);
-        if (c.stroke) EXPECT_EQ(f.strokeFace, c.strokeFace);
+        if (c.stroke) {
+            EXPECT_EQ(f.strokeFace, c.strokeFace);
+        }
         EXPECT_EQ(f.trueType.family, c.family);
         EXPECT_EQ(f.trueType.file, c.file);
         EXPECT_TRUE(f.trueType.path.empty());  // a drawing's name is never a path to open
@@ -184,10 +190,13 @@ TEST(TextFaces, SerifStyleDrawsTheSerifFaceNarrowerThanTheSans) {
                                      Text("SERIF2", "Hamburgefonts", 40))));
     const auto texts = Texts(db);
     ASSERT_EQ(texts.size(), 3u);
-    EXPECT_NE(texts[0]->face, texts[1]->face);
+    // arial.ttf is the main face (Liberation Sans, as the tests set it):
+    // it is not opened twice.
+    EXPECT_EQ(texts[0]->face, 0);
+    EXPECT_NE(texts[1]->face, 0);
     // Two styles of one file share a face.
     EXPECT_EQ(texts[1]->face, texts[2]->face);
-    EXPECT_EQ(db.faces.Count(), 2u);
+    EXPECT_EQ(db.faces.Count(), 1u);
     EXPECT_NE(FaceOf(db, *texts[1]).find("Serif"), std::string::npos) << FaceOf(db, *texts[1]);
     EXPECT_EQ(FaceOf(db, *texts[0]).find("Serif"), std::string::npos) << FaceOf(db, *texts[0]);
     // Times New Roman's metrics: the same text narrower than in Arial's.
@@ -330,4 +339,65 @@ TEST(TextFaces, DamagedFontFallsBackToTheMainFaceWithANote) {
     ASSERT_TRUE(bmp);
     EXPECT_GT(InkOf(*bmp).pixels, 100);
     std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+std::string MText(const std::string& style, const std::string& text) {
+    return Groups({{0, "MTEXT"}, {8, "0"}, {7, style}, {10, "0"}, {20, "0"}, {30, "0"}, {40, "10"}, {71, "7"},
+                   {1, text}});
+}
+
+const mmMText* FirstMText(const DrawingDatabase& db) {
+    for (const auto& e : db.entities)
+        if (auto* t = dynamic_cast<const mmMText*>(e.get())) return t;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(TextFaces, MTextFontCodesSwitchFacesAndGroupsRestoreThem) {
+    DrawingDatabase db;
+    ASSERT_TRUE(Read(db, Drawing({{"S", "arial.ttf", "", ""}},
+                                 MText("S", "A\\fTimes New Roman|b1|i0|c0|p18;B{\\Fromans.shx;C}D\\fArial|b0|i0;E"))));
+    const mmMText* t = FirstMText(db);
+    ASSERT_NE(t, nullptr);
+    // The characters with a face switch before each change.
+    std::vector<uint16_t> faces;
+    std::u32string letters;
+    uint16_t current = t->face;
+    for (char32_t c : t->text) {
+        if (IsFaceSwitch(c)) {
+            current = uint16_t(c & kSwitchValueMask);
+        } else if (!IsFormatSwitch(c)) {
+            letters.push_back(c);
+            faces.push_back(current);
+        }
+    }
+    ASSERT_EQ(letters, U"ABCDE");
+    const GlyphCache& own = db.FaceGlyphs(t->face);
+    EXPECT_NE(db.faces.Describe(faces[1], db.glyphs).find("Liberation Serif Bold"), std::string::npos)
+        << db.faces.Describe(faces[1], db.glyphs);
+    EXPECT_EQ(db.faces.Describe(faces[2], db.glyphs), "single-stroke rowmans");
+    EXPECT_EQ(faces[3], faces[1]);  // the brace gives the bold serif back
+    EXPECT_EQ(faces[0], t->face);
+    EXPECT_EQ(&own.Face(faces[4]), &db.FaceGlyphs(faces[4]));
+    // Drawn: the stroke letter as strokes, the others filled.
+    RecordingCanvas rc;
+    DrawPass pass(db.blocks, db.glyphs);
+    pass.faces = &db.faces;
+    mmMText copy = *t;
+    copy.Draw(rc, pass, 20.0f, 0, 0);
+    EXPECT_FALSE(rc.Of(RecordingCanvas::Op::Fill).empty());
+    size_t strokes = 0;
+    for (const auto* s : rc.Of(RecordingCanvas::Op::Stroke)) strokes += s->Polylines();
+    // 'C' of the simplex roman is one stroke; the outline pass strokes the
+    // filled glyphs' contours too, so count more than those.
+    size_t contours = 0;
+    for (size_t i : {0, 1, 3, 4}) contours += db.FaceGlyphs(faces[i]).Record(letters[i]).contours.size();
+    EXPECT_EQ(strokes, contours + db.FaceGlyphs(faces[2]).Record('C').contours.size());
+    // Without font codes the face is the style's.
+    ASSERT_TRUE(Read(db, Drawing({{"S", "times.ttf", "", ""}}, MText("S", "Plain"))));
+    ASSERT_NE(FirstMText(db), nullptr);
+    for (char32_t c : FirstMText(db)->text) EXPECT_FALSE(IsFaceSwitch(c));
 }
