@@ -62,7 +62,8 @@ void AddInfoOptions(CLI::App& app, CommandOptions& o) {
                    "a family) other faces: a TrueType file or family, or a stroke face (rowmans, rowmand ...)");
     app.add_flag("--info", o.info,
                  "print what the drawing holds (release, objects, layers, blocks, extents, units, checksums); no image");
-    app.add_flag("--json", o.json, "with --info: the same facts as one JSON object");
+    app.add_flag("--json", o.json, "with --info: the same facts as JSON (one object; an array for several inputs)");
+    app.add_flag("--json-lines", o.jsonLines, "with --info: one JSON object a line, one line per input");
 }
 
 void AddThumbnailOptions(CLI::App& app, CommandOptions& o) {

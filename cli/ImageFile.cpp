@@ -1,7 +1,8 @@
 #include "cli/ImageFile.h"
 
+#include "cli/PngStrips.h"
+
 #include <jpeglib.h>
-#include <png.h>
 #include <tiffio.h>
 #include <webp/encode.h>
 
@@ -61,56 +62,31 @@ bool RowsOfDib(const uint8_t* dib, size_t size, Rows& r, std::string& error) {
 
 bool WritePng(std::FILE* out, const Rows& b, const ImageWriteOptions& o, std::string& error) {
     const Rgb* key = o.transparent;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info) {
-        png_destroy_write_struct(&png, &info);
-        error = "out of memory";
-        return false;
-    }
-    std::vector<png_bytep> rows(size_t(b.height));
-    std::vector<uint8_t> rgba;
-    if (key) {
-        // BGRA rows, top-down, alpha 0 on the key colour.
-        rgba.resize(size_t(b.width) * 4 * size_t(b.height));
-        for (int y = 0; y < b.height; ++y) {
-            uint8_t* d = rgba.data() + size_t(y) * size_t(b.width) * 4;
-            for (int x = 0; x < b.width; ++x) {
-                const uint8_t* s = b.PixelFromTop(x, y);
-                d[4 * x] = s[0];
-                d[4 * x + 1] = s[1];
-                d[4 * x + 2] = s[2];
-                d[4 * x + 3] = s[0] == key->b && s[1] == key->g && s[2] == key->r ? 0 : 255;
+    PngStripsImage image;
+    image.width = b.width;
+    image.height = b.height;
+    image.alpha = key != nullptr;
+    image.dpi = o.dpi;
+    // BGR to RGB, and alpha 0 on the key colour: each pixel read once, as its
+    // strip is encoded.
+    image.row = [&](int y, uint8_t* d) {
+        const uint8_t* s = b.PixelFromTop(0, y);
+        if (key) {
+            for (int x = 0; x < b.width; ++x, s += 3, d += 4) {
+                d[0] = s[2];
+                d[1] = s[1];
+                d[2] = s[0];
+                d[3] = s[0] == key->b && s[1] == key->g && s[2] == key->r ? 0 : 255;
             }
-            rows[size_t(y)] = d;
+        } else {
+            for (int x = 0; x < b.width; ++x, s += 3, d += 3) {
+                d[0] = s[2];
+                d[1] = s[1];
+                d[2] = s[0];
+            }
         }
-    } else {
-        for (int y = 0; y < b.height; ++y) rows[size_t(y)] = const_cast<png_bytep>(b.PixelFromTop(0, y));
-    }
-    // libpng reports its errors by longjmp; nothing with a destructor is
-    // created between here and the end of the writing.
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        error = "PNG encoding failed";
-        return false;
-    }
-    png_init_io(png, out);
-    png_set_IHDR(png, info, png_uint_32(b.width), png_uint_32(b.height), 8,
-                 key ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    // Line drawings on a plain background: the fastest setting compresses them well.
-    png_set_compression_level(png, 1);
-    png_set_filter(png, 0, PNG_FILTER_NONE | PNG_FILTER_UP);
-    if (o.dpi > 0) {
-        const png_uint_32 perMetre = png_uint_32(o.dpi / 0.0254 + 0.5);
-        png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
-    }
-    png_write_info(png, info);
-    png_set_bgr(png);
-    png_write_image(png, rows.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
+    };
+    return WritePngStrips(out, image, 0, error);
 }
 
 bool WriteBmp(std::FILE* out, const Rows& b, const ImageWriteOptions& o, std::string& error) {

@@ -39,9 +39,15 @@ const char* const kReleaseNames[] = {"", "R13 (AC1012)", "R14 (AC1014)", "R2000 
 // 8-bit names of the file, shown as they are.
 std::string Narrow(const std::wstring& w) {
     std::string s;
-    for (wchar_t c : w) s += c < 256 ? static_cast<char>(c) : '?';
+    for (wchar_t c : w) {
+        if (c == 0) break;  // a terminating zero some writers keep in the name
+        s += c < 256 ? static_cast<char>(c) : '?';
+    }
     return s;
 }
+
+// A name of the file up to a terminating zero.
+std::string Clean(const std::string& name) { return name.substr(0, name.find('\0')); }
 
 const char* EntityTypeName(uint32_t code) {
     switch (code) {
@@ -62,6 +68,8 @@ const char* EntityTypeName(uint32_t code) {
     case TypeCode::Wipeout: return "WIPEOUT";
     case TypeCode::MLine: return "MLINE";
     case TypeCode::Ellipse: return "ELLIPSE";
+    case TypeCode::Solid: return "SOLID";
+    case TypeCode::Ray: return "RAY";
     case TypeCode::Mesh: return "MESH";
     default: return "OBJECT";
     }
@@ -73,16 +81,28 @@ struct InfoFacts {
     bool read = false;
     std::string failure;               // why the drawing was not read
     std::vector<std::string> notes;    // text-only lines after the release (checksums)
+    // DWG: what the checksums say.
+    bool hasChecksums = false;
+    std::string checksumKind;  // "sections", "objects" or "none"
+    size_t checksumsCompared = 0, checksumsMismatched = 0;
+    struct Mismatch {
+        std::string section;
+        unsigned stored = 0, computed = 0;
+    };
+    std::vector<Mismatch> mismatches;
+    size_t undecoded = 0, classes = 0;
     std::string countsName = "entities";
     size_t total = 0;
     std::string totalNote;             // text after the total ("(3 kept undecoded), 9 classes")
     std::map<std::string, size_t> counts;
+    // As the file holds it: the colour index (0 when it gives none) and the
+    // true colour when it gives one; off apart from frozen.
     struct Layer {
         std::string name;
         int colour = 7;
         bool hasRgb = false;
-        uint32_t rgb = 0;
-        bool frozen = false, locked = false;
+        uint32_t rgb = 0;  // 0xRRGGBB
+        bool off = false, frozen = false, locked = false;
     };
     std::vector<Layer> layers;
     struct DimStyle {
@@ -243,6 +263,62 @@ void DxfKindsNotDrawn(const std::string& path, std::map<std::string, size_t>& no
     }
 }
 
+// The LAYER records of the file's TABLES section as the file holds them:
+// a negative colour index is an off layer, flag 1 frozen, flag 4 locked,
+// group 420 a true colour.
+bool DxfLayerTable(const std::wstring& wide, std::vector<InfoFacts::Layer>& layers) {
+    std::unique_ptr<DxfReader> reader = DxfReader::Open(wide);
+    if (!reader) return false;
+    DxfGroup g;
+    bool inTables = false, inLayers = false, inRecord = false, found = false;
+    InfoFacts::Layer layer;
+    auto finish = [&] {
+        if (inRecord) layers.push_back(layer);
+        inRecord = false;
+    };
+    while (!reader->AtEnd()) {
+        reader->ReadGroup(g);
+        if (g.code == 0) {
+            finish();
+            if (g.ValueIs("SECTION")) continue;
+            if (g.ValueIs("ENDSEC")) {
+                if (inTables) break;
+                continue;
+            }
+            if (g.ValueIs("EOF")) break;
+            if (inLayers && g.ValueIs("ENDTAB")) inLayers = false;
+            if (inLayers && g.ValueIs("LAYER")) {
+                inRecord = true;
+                found = true;
+                layer = InfoFacts::Layer{};
+            }
+            continue;
+        }
+        if (g.code == 2 && !inTables && g.ValueIs("TABLES")) inTables = true;
+        else if (g.code == 2 && inTables && !inRecord && g.ValueIs("LAYER")) inLayers = true;
+        if (!inRecord) continue;
+        const long value = std::strtol(g.value, nullptr, 10);
+        switch (g.code) {
+        case 2: layer.name = Clean(g.value); break;
+        case 62:
+            layer.off = value < 0;
+            layer.colour = int(value < 0 ? -value : value);
+            break;
+        case 70:
+            layer.frozen = (value & 1) != 0;
+            layer.locked = (value & 4) != 0;
+            break;
+        case 420:
+            layer.hasRgb = true;
+            layer.rgb = uint32_t(value) & 0xFFFFFF;
+            break;
+        default: break;
+        }
+    }
+    finish();
+    return found;
+}
+
 void InfoDxf(const std::string& path, const std::wstring& wide, InfoFacts& f) {
     f.format = "DXF";
     DrawingDatabase db;
@@ -258,18 +334,22 @@ void InfoDxf(const std::string& path, const std::wstring& wide, InfoFacts& f) {
     f.units = header.insUnits < 0 ? "unitless" : UnitsName(header.insUnits);
     for (const EntityPtr& e : db.entities) ++f.counts[EntityTypeName(e->type)];
     f.total = db.entities.size();
-    for (const auto& [number, layer] : db.layers) {
-        InfoFacts::Layer l;
-        l.name = Narrow(layer.name);
-        l.colour = layer.colorIndex;
-        l.hasRgb = true;
-        l.rgb = layer.rgb;
-        l.frozen = !layer.shown;
-        l.locked = !layer.unlocked;
-        f.layers.push_back(l);
+    if (!DxfLayerTable(wide, f.layers)) {
+        // The records the reader kept (a binary file, or one without a table).
+        for (const auto& [number, layer] : db.layers) {
+            InfoFacts::Layer l;
+            l.name = Narrow(layer.name);
+            l.colour = layer.colorIndex < 0 ? -layer.colorIndex : layer.colorIndex;
+            l.off = layer.colorIndex < 0;
+            l.frozen = !layer.shown && !l.off;
+            l.locked = !layer.unlocked;
+            f.layers.push_back(l);
+        }
     }
     for (const auto& [number, block] : db.blocks)
         if (block) f.blocks.push_back({Narrow(block->name), block->entities.size(), false, false});
+    f.hasDimStyles = true;
+    for (const auto& [number, d] : db.dimStyles) f.dimStyles.push_back({Narrow(d.name), d.textHeight, d.arrowSize});
     MeasureExtents(db, f);
     ListTextStyles(db, f);
     GatherLayouts(db, f);
@@ -338,10 +418,23 @@ void InfoDwg(const std::string& path, const std::wstring& wide, InfoFacts& f) {
     for (const DwgChecksum& c : file.checksums) {
         if (c.Matches()) continue;
         ++mismatched;
+        f.mismatches.push_back({c.section, unsigned(c.stored), unsigned(c.computed)});
         char line[160];
         std::snprintf(line, sizeof line, "checksum mismatch: %s%s (stored %04x, computed %04x)",
                       c.section == "header" ? "" : "section ", c.section.c_str(), c.stored, c.computed);
         f.notes.push_back(line);
+    }
+    f.hasChecksums = file.release != kDwgUnknown;
+    if (file.release >= kDwgR13 && file.release <= kDwgR2000) {
+        f.checksumKind = "sections";
+        f.checksumsCompared = file.checksums.size();
+        f.checksumsMismatched = mismatched;
+    } else if (file.release >= kDwgR2007) {
+        f.checksumKind = "objects";
+        f.checksumsCompared = file.objectCrcsCompared;
+        f.checksumsMismatched = file.objectCrcMismatches;
+    } else {
+        f.checksumKind = "none";
     }
     if (file.release >= kDwgR13 && file.release <= kDwgR2000)
         f.notes.push_back("checksums: " + std::to_string(file.checksums.size()) + " compared, " +
@@ -368,22 +461,37 @@ void InfoDwg(const std::string& path, const std::wstring& wide, InfoFacts& f) {
             ++f.notDrawn[ObjectTypeName(file, *o)];
     }
     f.total = file.objects.size();
+    f.undecoded = undecoded;
+    f.classes = file.classes.size();
     f.totalNote = " (" + std::to_string(undecoded) + " kept undecoded), " + std::to_string(file.classes.size()) + " classes";
 
     for (const DwgLayer* l : TableEntries<DwgLayer, DwgTableControl>(file.header.LayerControl())) {
         InfoFacts::Layer layer;
-        layer.name = l->name;
-        layer.colour = int(l->color.value);
-        layer.frozen = l->frozen;
-        layer.locked = l->locked;
+        layer.name = Clean(l->name);
+        // Before R2004 an off layer has a negative index; from R2004 on the
+        // colour word says index or true colour, and off is flag 2.
+        if (file.release < kDwgR2004) {
+            const int16_t index = int16_t(l->color.value & 0xFFFF);
+            layer.colour = index < 0 ? -index : index;
+            layer.off = index < 0 || (file.release > kDwgR14 && (l->flags & 2) != 0);
+        } else {
+            layer.colour = l->color.trueRgb >= 0 && l->color.method == 0xC2 ? 0 : int(l->color.value & 0xFF);
+            layer.off = (l->flags & 2) != 0;
+        }
+        if (l->color.trueRgb >= 0) {
+            layer.hasRgb = true;
+            layer.rgb = uint32_t(l->color.trueRgb) & 0xFFFFFF;
+        }
+        layer.frozen = file.release <= kDwgR14 ? l->frozen != 0 : (l->flags & 1) != 0;
+        layer.locked = l->locked != 0;
         f.layers.push_back(layer);
     }
     f.hasDimStyles = true;
     for (const DwgDimStyle* d : TableEntries<DwgDimStyle, DwgTableControl>(file.header.DimStyleControl()))
-        f.dimStyles.push_back({d->name, d->DIMTXT, d->DIMASZ});
+        f.dimStyles.push_back({Clean(d->name), d->DIMTXT, d->DIMASZ});
     size_t walkSteps = DwgWalkBudget(file);
     for (const DwgBlockRecord* b : TableEntries<DwgBlockRecord, DwgBlockControl>(file.header.BlockControl()))
-        f.blocks.push_back({b->name, BlockEntityCount(file, *b, walkSteps), b->anonymous != 0, b->isXref != 0});
+        f.blocks.push_back({Clean(b->name), BlockEntityCount(file, *b, walkSteps), b->anonymous != 0, b->isXref != 0});
 
     // The extents and the entities drawn come from the drawing a conversion
     // makes of the file just decoded.
@@ -434,12 +542,14 @@ void PrintText(const InfoFacts& f, std::FILE* out) {
     }
     std::fprintf(out, "layers: %zu\n", f.layers.size());
     for (const InfoFacts::Layer& l : f.layers) {
+        std::string states = l.off ? ", off" : "";
+        if (l.frozen) states += ", frozen";
+        if (l.locked) states += ", locked";
         if (l.hasRgb)
-            std::fprintf(out, "  %-24s colour %d (RGB %u,%u,%u)%s%s\n", l.name.c_str(), l.colour, l.rgb & 0xFF,
-                         (l.rgb >> 8) & 0xFF, (l.rgb >> 16) & 0xFF, l.frozen ? ", frozen" : "", l.locked ? ", locked" : "");
+            std::fprintf(out, "  %-24s colour %d, RGB %u,%u,%u%s\n", l.name.c_str(), l.colour, (l.rgb >> 16) & 0xFF,
+                         (l.rgb >> 8) & 0xFF, l.rgb & 0xFF, states.c_str());
         else
-            std::fprintf(out, "  %-24s colour %d%s%s\n", l.name.c_str(), l.colour, l.frozen ? ", frozen" : "",
-                         l.locked ? ", locked" : "");
+            std::fprintf(out, "  %-24s colour %d%s\n", l.name.c_str(), l.colour, states.c_str());
     }
     if (f.hasDimStyles) {
         std::fprintf(out, "dimension styles: %zu\n", f.dimStyles.size());
@@ -473,114 +583,134 @@ void PrintText(const InfoFacts& f, std::FILE* out) {
                      b.xref ? ", external reference" : "");
 }
 
-void PrintJson(const InfoFacts& f, std::FILE* out) {
-    std::string j = "{\n  \"file\": " + JsonString(f.file);
-    j += ",\n  \"format\": " + (f.format.empty() ? std::string("null") : JsonString(f.format));
-    j += ",\n  \"read\": " + std::string(f.read ? "true" : "false");
-    if (!f.read) j += ",\n  \"error\": " + JsonString(f.failure);
-    j += ",\n  \"release\": " + (f.release.empty() ? std::string("null") : JsonString(f.release));
-    if (f.read) {
-        j += ",\n  \"" + f.countsName + "\": " + std::to_string(f.total);
-        j += ",\n  \"counts\": {";
-        const char* sep = "";
-        for (const auto& [name, count] : f.counts) {
-            j += sep + std::string("\n    ") + JsonString(name) + ": " + std::to_string(count);
-            sep = ",";
-        }
-        j += f.counts.empty() ? "}" : "\n  }";
-        if (f.hasDrawn) {
-            j += ",\n  \"drawn_entities\": " + std::to_string(f.drawnTotal) + ",\n  \"drawn_by_kind\": {";
-            sep = "";
-            for (const auto& [name, count] : f.drawn) {
-                j += sep + std::string("\n    ") + JsonString(name) + ": " + std::to_string(count);
-                sep = ",";
-            }
-            j += f.drawn.empty() ? "}" : "\n  }";
-        }
-        j += ",\n  \"layers\": [";
-        sep = "";
-        for (const InfoFacts::Layer& l : f.layers) {
-            j += sep + std::string("\n    {\"name\": ") + JsonString(l.name) + ", \"colour\": " + std::to_string(l.colour);
-            if (l.hasRgb) {
-                char rgb[16];
-                std::snprintf(rgb, sizeof rgb, "#%02x%02x%02x", l.rgb & 0xFF, (l.rgb >> 8) & 0xFF, (l.rgb >> 16) & 0xFF);
-                j += ", \"rgb\": \"" + std::string(rgb) + "\"";
-            }
-            j += std::string(", \"frozen\": ") + (l.frozen ? "true" : "false") + ", \"locked\": " + (l.locked ? "true" : "false") + "}";
-            sep = ",";
-        }
-        j += f.layers.empty() ? "]" : "\n  ]";
-        j += ",\n  \"blocks\": [";
-        sep = "";
-        for (const InfoFacts::Block& b : f.blocks) {
-            j += sep + std::string("\n    {\"name\": ") + JsonString(b.name) + ", \"entities\": " + std::to_string(b.entities) +
-                 ", \"anonymous\": " + (b.anonymous ? "true" : "false") + ", \"external\": " + (b.xref ? "true" : "false") + "}";
-            sep = ",";
-        }
-        j += f.blocks.empty() ? "]" : "\n  ]";
-        j += ",\n  \"text_styles\": [";
-        sep = "";
-        for (const InfoFacts::Style& s : f.styles) {
-            j += sep + std::string("\n    {\"name\": ") + JsonString(s.name) + ", \"font\": " + JsonString(s.file) +
-                 ", \"big_font\": " + JsonString(s.bigFont) + ", \"family\": " + JsonString(s.family) +
-                 ", \"bold\": " + (s.bold ? "true" : "false") + ", \"italic\": " + (s.italic ? "true" : "false") +
-                 ", \"face\": " + JsonString(s.face) + "}";
-            sep = ",";
-        }
-        j += f.styles.empty() ? "]" : "\n  ]";
-        j += ",\n  \"layouts\": [";
-        sep = "";
-        for (const InfoFacts::LayoutFact& l : f.layouts) {
-            j += sep + std::string("\n    {\"name\": ") + JsonString(l.name) + ", \"tab_order\": " +
-                 std::to_string(l.tabOrder) + ", \"model\": " + (l.model ? "true" : "false") + ", \"paper\": " +
-                 (l.hasPaper ? "{\"width\": " + JsonNumber(l.paperWidth) + ", \"height\": " + JsonNumber(l.paperHeight) +
-                                   ", \"units\": \"mm\"}"
-                             : std::string("null")) +
-                 ", \"entities\": " + std::to_string(l.entities) + ", \"viewports\": " + std::to_string(l.viewports) +
-                 ", \"viewports_not_plan\": " + std::to_string(l.tiltedViewports) + "}";
-            sep = ",";
-        }
-        j += f.layouts.empty() ? "]" : "\n  ]";
-        if (f.hasDimStyles) {
-            j += ",\n  \"dimension_styles\": [";
-            sep = "";
-            for (const InfoFacts::DimStyle& d : f.dimStyles) {
-                j += sep + std::string("\n    {\"name\": ") + JsonString(d.name) + ", \"text_height\": " +
-                     JsonNumber(d.textHeight) + ", \"arrow_size\": " + JsonNumber(d.arrowSize) + "}";
-                sep = ",";
-            }
-            j += f.dimStyles.empty() ? "]" : "\n  ]";
-        }
-        if (f.hasExtents)
-            j += ",\n  \"extents\": {\"min\": [" + JsonNumber(f.extents.minX) + ", " + JsonNumber(f.extents.minY) +
-                 "], \"max\": [" + JsonNumber(f.extents.maxX) + ", " + JsonNumber(f.extents.maxY) + "]}";
-        else
-            j += ",\n  \"extents\": null";
-        j += ",\n  \"units\": " + JsonString(f.units);
-        j += ",\n  \"not_drawn\": {";
-        sep = "";
-        for (const auto& [name, count] : f.notDrawn) {
-            j += sep + std::string("\n    ") + JsonString(name) + ": " + std::to_string(count);
-            sep = ",";
-        }
-        j += f.notDrawn.empty() ? "}" : "\n  }";
-        j += ",\n  \"adjusted\": {";
-        sep = "";
-        for (const auto& [text, count] : f.adjusted) {
-            j += sep + std::string("\n    ") + JsonString(text) + ": " + std::to_string(count);
-            sep = ",";
-        }
-        j += f.adjusted.empty() ? "}" : "\n  }";
-        j += ",\n  \"drawn_in_part\": {";
-        sep = "";
-        for (const auto& [name, count] : f.drawnInPart) {
-            j += sep + std::string("\n    ") + JsonString(name) + ": " + std::to_string(count);
-            sep = ",";
-        }
-        j += f.drawnInPart.empty() ? "}" : "\n  }";
+std::string JsonCounts(const std::map<std::string, size_t>& counts, const char* indent) {
+    std::string j = "{";
+    const char* sep = "";
+    for (const auto& [name, count] : counts) {
+        j += sep + std::string("\n") + indent + "  " + JsonString(name) + ": " + std::to_string(count);
+        sep = ",";
     }
-    j += "\n}\n";
-    std::fputs(j.c_str(), out);
+    return j + (counts.empty() ? "}" : std::string("\n") + indent + "}");
+}
+
+std::string JsonBool(bool b) { return b ? "true" : "false"; }
+std::string JsonOr(bool has, const std::string& value) { return has ? value : "null"; }
+
+// The one schema of both formats: every key is there for every file, null
+// where the format or the failure has no value for it.
+std::string InfoJson(const InfoFacts& f) {
+    const bool dwg = f.format == "DWG";
+    std::string j = "{\n  \"file\": " + JsonString(f.file);
+    j += ",\n  \"format\": " + JsonOr(!f.format.empty(), JsonString(f.format));
+    j += ",\n  \"read\": " + JsonBool(f.read);
+    j += ",\n  \"error\": " + JsonOr(!f.read, JsonString(f.failure));
+    j += ",\n  \"release\": " + JsonOr(!f.release.empty(), JsonString(f.release));
+    std::string checksums = "null";
+    if (f.hasChecksums) {
+        checksums = "{\"kind\": " + JsonString(f.checksumKind) + ", \"compared\": " + std::to_string(f.checksumsCompared) +
+                    ", \"mismatched\": " + std::to_string(f.checksumsMismatched) + ", \"mismatches\": [";
+        const char* sep = "";
+        for (const InfoFacts::Mismatch& m : f.mismatches) {
+            checksums += sep + std::string("{\"section\": ") + JsonString(m.section) +
+                         ", \"stored\": " + std::to_string(m.stored) + ", \"computed\": " + std::to_string(m.computed) + "}";
+            sep = ", ";
+        }
+        checksums += "]}";
+    }
+    j += ",\n  \"checksums\": " + checksums;
+    const bool read = f.read;
+    const size_t entities = dwg ? f.drawnTotal : f.total;
+    j += ",\n  \"entities\": " + JsonOr(read, std::to_string(entities));
+    j += ",\n  \"counts\": " + JsonOr(read, JsonCounts(dwg ? f.drawn : f.counts, "  "));
+    j += ",\n  \"objects\": " + JsonOr(read && dwg, std::to_string(f.total));
+    j += ",\n  \"objects_by_type\": " + JsonOr(read && dwg, JsonCounts(f.counts, "  "));
+    j += ",\n  \"objects_undecoded\": " + JsonOr(read && dwg, std::to_string(f.undecoded));
+    j += ",\n  \"classes\": " + JsonOr(read && dwg, std::to_string(f.classes));
+    j += ",\n  \"layers\": [";
+    const char* sep = "";
+    for (const InfoFacts::Layer& l : f.layers) {
+        char rgb[16];
+        std::snprintf(rgb, sizeof rgb, "\"#%06x\"", l.rgb & 0xFFFFFF);
+        j += sep + std::string("\n    {\"name\": ") + JsonString(l.name) + ", \"colour\": " + std::to_string(l.colour) +
+             ", \"rgb\": " + JsonOr(l.hasRgb, rgb) + ", \"off\": " + JsonBool(l.off) + ", \"frozen\": " +
+             JsonBool(l.frozen) + ", \"locked\": " + JsonBool(l.locked) + "}";
+        sep = ",";
+    }
+    j += f.layers.empty() ? "]" : "\n  ]";
+    j += ",\n  \"blocks\": [";
+    sep = "";
+    for (const InfoFacts::Block& b : f.blocks) {
+        j += sep + std::string("\n    {\"name\": ") + JsonString(b.name) + ", \"entities\": " + std::to_string(b.entities) +
+             ", \"anonymous\": " + JsonBool(b.anonymous) + ", \"external\": " + JsonBool(b.xref) + "}";
+        sep = ",";
+    }
+    j += f.blocks.empty() ? "]" : "\n  ]";
+    j += ",\n  \"text_styles\": [";
+    sep = "";
+    for (const InfoFacts::Style& st : f.styles) {
+        j += sep + std::string("\n    {\"name\": ") + JsonString(st.name) + ", \"font\": " + JsonString(st.file) +
+             ", \"big_font\": " + JsonString(st.bigFont) + ", \"family\": " + JsonString(st.family) +
+             ", \"bold\": " + JsonBool(st.bold) + ", \"italic\": " + JsonBool(st.italic) + ", \"face\": " +
+             JsonString(st.face) + "}";
+        sep = ",";
+    }
+    j += f.styles.empty() ? "]" : "\n  ]";
+    j += ",\n  \"layouts\": [";
+    sep = "";
+    for (const InfoFacts::LayoutFact& l : f.layouts) {
+        j += sep + std::string("\n    {\"name\": ") + JsonString(l.name) + ", \"tab_order\": " +
+             std::to_string(l.tabOrder) + ", \"model\": " + JsonBool(l.model) + ", \"paper\": " +
+             (l.hasPaper ? "{\"width\": " + JsonNumber(l.paperWidth) + ", \"height\": " + JsonNumber(l.paperHeight) +
+                               ", \"units\": \"mm\"}"
+                         : std::string("null")) +
+             ", \"entities\": " + std::to_string(l.entities) + ", \"viewports\": " + std::to_string(l.viewports) +
+             ", \"viewports_not_plan\": " + std::to_string(l.tiltedViewports) + "}";
+        sep = ",";
+    }
+    j += f.layouts.empty() ? "]" : "\n  ]";
+    j += ",\n  \"dimension_styles\": [";
+    sep = "";
+    for (const InfoFacts::DimStyle& d : f.dimStyles) {
+        j += sep + std::string("\n    {\"name\": ") + JsonString(d.name) + ", \"text_height\": " +
+             JsonNumber(d.textHeight) + ", \"arrow_size\": " + JsonNumber(d.arrowSize) + "}";
+        sep = ",";
+    }
+    j += f.dimStyles.empty() ? "]" : "\n  ]";
+    if (f.hasExtents)
+        j += ",\n  \"extents\": {\"min\": [" + JsonNumber(f.extents.minX) + ", " + JsonNumber(f.extents.minY) +
+             "], \"max\": [" + JsonNumber(f.extents.maxX) + ", " + JsonNumber(f.extents.maxY) + "]}";
+    else
+        j += ",\n  \"extents\": null";
+    j += ",\n  \"units\": " + JsonOr(read, JsonString(f.units));
+    j += ",\n  \"not_drawn\": " + JsonOr(read, JsonCounts(f.notDrawn, "  "));
+    j += ",\n  \"adjusted\": " + JsonOr(read, JsonCounts(f.adjusted, "  "));
+    j += ",\n  \"drawn_in_part\": " + JsonOr(read, JsonCounts(f.drawnInPart, "  "));
+    return j + "\n}";
+}
+
+// The facts of one input.
+InfoFacts GatherInfo(const std::string& path, const FontChoices* fonts) {
+    InfoFacts f;
+    f.file = path;
+    f.fonts = fonts;
+    std::wstring wide;
+    const InputKind kind = InspectInput(path);
+    if (!PathToWide(path, wide)) {
+        f.failure = "the path is not text in the system's encoding";
+    } else if (kind.kind == InputKind::Missing) {
+        f.failure = "no such file";
+    } else if (kind.kind == InputKind::Folder) {
+        f.failure = "is a folder";
+    } else if (kind.kind == InputKind::Unreadable) {
+        f.failure = "cannot be read: " + kind.reason;
+    } else if (kind.kind == InputKind::Other && kind.looksLike.find("DWG") == std::string::npos) {
+        f.failure = "not a DXF or DWG file: it looks like " + kind.looksLike;
+    } else if (kind.kind == InputKind::Dwg || kind.kind == InputKind::Other) {  // Other: a release not known
+        InfoDwg(path, wide, f);
+    } else {
+        InfoDxf(path, wide, f);
+    }
+    return f;
 }
 
 }  // namespace
@@ -607,29 +737,31 @@ const char* DwgTypeName(uint32_t type) {
     return type < sizeof kNames / sizeof kNames[0] ? kNames[type] : "";
 }
 
-int RunInfo(const std::string& path, std::FILE* out, bool json, const FontChoices* fonts) {
-    InfoFacts f;
-    f.file = path;
-    f.fonts = fonts;
-    std::wstring wide;
-    const InputKind kind = InspectInput(path);
-    if (!PathToWide(path, wide)) {
-        f.failure = "the path is not text in the system's encoding";
-    } else if (kind.kind == InputKind::Missing) {
-        f.failure = "no such file";
-    } else if (kind.kind == InputKind::Folder) {
-        f.failure = "is a folder";
-    } else if (kind.kind == InputKind::Unreadable) {
-        f.failure = "cannot be read: " + kind.reason;
-    } else if (kind.kind == InputKind::Other && LowerExtension(path) != ".dwg") {
-        f.failure = "not a DXF or DWG file: it looks like " + kind.looksLike;
-    } else if (kind.kind == InputKind::Dwg || kind.kind == InputKind::Other) {
-        InfoDwg(path, wide, f);
-    } else {
-        InfoDxf(path, wide, f);
+int RunInfo(const std::vector<std::string>& paths, std::FILE* out, InfoForm form, const FontChoices* fonts) {
+    bool allRead = true;
+    if (form == InfoForm::Json && paths.size() > 1) std::fputs("[\n", out);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const InfoFacts f = GatherInfo(paths[i], fonts);
+        allRead = allRead && f.read;
+        if (form == InfoForm::Text) {
+            if (i > 0) std::fputs("\n", out);
+            if (f.format.empty()) std::fprintf(out, "file: %s\n%s\n", f.file.c_str(), f.failure.c_str());
+            else PrintText(f, out);
+        } else if (form == InfoForm::JsonLines) {
+            std::string line = InfoJson(f);
+            std::string flat;
+            // One object on one line: the indentation goes, the strings keep their escapes.
+            for (size_t k = 0; k < line.size(); ++k) {
+                if (line[k] != '\n') flat += line[k];
+                else while (k + 1 < line.size() && line[k + 1] == ' ') ++k;
+            }
+            std::fprintf(out, "%s\n", flat.c_str());
+        } else {
+            std::fputs(InfoJson(f).c_str(), out);
+            std::fputs(paths.size() > 1 && i + 1 < paths.size() ? ",\n" : "\n", out);
+        }
+        std::fflush(out);
     }
-    if (json) PrintJson(f, out);
-    else if (f.format.empty()) std::fprintf(out, "file: %s\n%s\n", path.c_str(), f.failure.c_str());
-    else PrintText(f, out);
-    return f.read ? 0 : 1;
+    if (form == InfoForm::Json && paths.size() > 1) std::fputs("]\n", out);
+    return allRead ? 0 : 1;
 }

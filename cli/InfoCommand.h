@@ -5,16 +5,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Prints the release, the counts of objects (DWG) or entities (DXF) by type,
 // the layers with their colours, the blocks with their entity counts and,
 // for DWG, whether every checksum matched. Returns the exit code: 0 when
 // the drawing was read, 1 when it was not.
-// With json, the same facts (and the extents, units and kinds not drawn)
-// as one JSON object.
-// The text styles are listed with the face each one gets under `fonts`.
+// As JSON the same facts, in one schema for DXF and DWG (the manual page
+// lists its keys). The text styles are listed with the face each one gets
+// under `fonts`.
+// Several inputs: one after the other (text), a JSON array (Json; one input
+// gives one object), or one object a line (JsonLines). Returns 0 when every
+// drawing was read, 1 when one was not.
 struct FontChoices;
-int RunInfo(const std::string& path, std::FILE* out = stdout, bool json = false, const FontChoices* fonts = nullptr);
+enum class InfoForm { Text, Json, JsonLines };
+int RunInfo(const std::vector<std::string>& paths, std::FILE* out, InfoForm form, const FontChoices* fonts = nullptr);
 
 // The name of a DWG object type number ("LINE", "LAYER", ...; "IMAGE" and
 // "WIPEOUT" for the numbers the decoder gives those classes), or "" when the

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", std::string("plotvane ") + PLOTVANE_VERSION);
     app.footer(std::string("An INPUT or OUTPUT of - is standard input or output; -- ends the options, so that\n"
                            "the words after it are inputs even when they start with -.\n"
-                           "--info exits 0 when the drawing was read and 1 when it was not.\n\n") +
+                           "--info exits 0 when every drawing was read and 1 when one was not.\n\n") +
                ExitCodeHelp());
     CommandOptions o;
     AddCommandOptions(app, o);
@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
         s.quality = o.quality;
     }
     if (batch.verbose && batch.quiet) return Usage("give either -v or -q, not both");
-    if (o.json && !o.info) return Usage("--json goes with --info");
+    if ((o.json || o.jsonLines) && !o.info) return Usage("--json and --json-lines go with --info");
+    if (o.json && o.jsonLines) return Usage("give either --json or --json-lines, not both");
     if (!o.font.empty()) {
         std::FILE* f = std::fopen(o.font.c_str(), "rb");
         if (!f) return Usage("--font " + o.font + ": cannot be read");
@@ -90,8 +91,9 @@ int main(int argc, char** argv) {
 
     std::vector<std::string>& inputs = o.inputs;
     if (o.info) {
-        if (inputs.size() != 1) return Usage("--info takes one INPUT");
-        return Finish(RunInfo(inputs[0], stdout, o.json, &s.fonts));
+        if (inputs.empty()) return Usage("--info takes one or more INPUTs");
+        const InfoForm form = o.json ? InfoForm::Json : o.jsonLines ? InfoForm::JsonLines : InfoForm::Text;
+        return Finish(RunInfo(inputs, stdout, form, &s.fonts));
     }
     if (o.thumbnail) {
         // plotvane --thumbnail SIZE INPUT OUTPUT, as a file manager runs it.

@@ -31,3 +31,8 @@ DialogResult RunOptionsDialog(void* parentWindow, OptionsFields& fields, const O
 // Notice dialog (template 101), system-modal, without parent; returns when it
 // has been closed. Failed when it could not be shown at all.
 DialogResult RunNoticeDialog();
+
+// Whether the system shows the notice dialog at all: the Windows plug-in
+// does; without a dialog toolkit there is no notice, and no state is kept
+// for one.
+bool ShowsNoticeDialog();

@@ -20,4 +20,6 @@ bool ShowNoticeIfDue() {
     return ShowNoticeIfDue(real);
 }
 
-void ShowDailyNoticeIfDue() { ShowNoticeIfDue(); }
+void ShowDailyNoticeIfDue() {
+    if (ShowsNoticeDialog()) ShowNoticeIfDue();
+}

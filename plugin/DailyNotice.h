@@ -25,5 +25,6 @@ bool ShowNoticeIfDue(NoticeEnvironment& env);
 // The same with the real system.
 bool ShowNoticeIfDue();
 // The call at the start of every conversion; returns when the notice, if it
-// was due, has been closed.
+// was due, has been closed. Nothing, and nothing stored, where the system
+// shows no notice dialog (ShowsNoticeDialog).
 void ShowDailyNoticeIfDue();

@@ -84,6 +84,17 @@ bool GlyphCache::BuildGlyph(GlyphSource& source, uint32_t code, GlyphRecord& rec
     return true;
 }
 
+void GlyphCache::ScaleRecord(GlyphRecord& r, double k) {
+    for (auto& contour : r.contours)
+        for (GlyphPoint& p : contour) {
+            p.x *= k;
+            p.y *= k;
+        }
+    for (double* v : {&r.boxWidth, &r.boxHeight, &r.advance, &r.originX, &r.inkMinX, &r.inkMinY, &r.inkMaxX,
+                      &r.inkMaxY})
+        *v *= k;
+}
+
 bool GlyphCache::BuildGlyph(uint32_t code, GlyphRecord& record) {
     record = GlyphRecord{};
     std::unique_ptr<GlyphSource> source = GlyphSource::Open();
@@ -126,6 +137,7 @@ void GlyphCache::Clear() {
     searches_ = 0;
     useFallbacks_ = false;
     fontFound = false;
+    bigFontScale_ = 1.0;
     missing_ = GlyphRecord{};
 }
 
@@ -185,6 +197,7 @@ const GlyphRecord* GlyphCache::FindLazy(uint32_t code) const {
             }
         }
         if (found) {
+            if (code >= kWideCharacters && bigFontScale_ != 1.0) ScaleRecord(r, bigFontScale_);
             built_.push_back(std::move(r));
             result = &built_.back();
         }

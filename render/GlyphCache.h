@@ -111,6 +111,13 @@ public:
     }
     const GlyphCache& Face(uint16_t index) const;
 
+    // The scale of the wide (CJK) characters fallback faces give, against
+    // their em: a stroke face takes them as an SHX big font does, their em
+    // as tall as the capitals (the text height), where a TrueType face's em
+    // is taller. Applies to the characters built from then on.
+    static constexpr uint32_t kWideCharacters = 0x2E80;
+    void SetBigFontScale(double scale) { bigFontScale_ = scale > 0 ? scale : 1.0; }
+
     // The main face (nullptr without one): what it is, for the user.
     const GlyphSource* MainFace() const { return main_.get(); }
 
@@ -130,6 +137,8 @@ private:
     mutable std::vector<std::unique_ptr<GlyphSource>> fallbacks_;
     mutable size_t searches_ = 0;
     bool useFallbacks_ = false;
+    static void ScaleRecord(GlyphRecord& record, double scale);
+    double bigFontScale_ = 1.0;
     const class TextFaces* faces_ = nullptr;
     const GlyphCache* mainFace_ = nullptr;
     GlyphRecord missing_;

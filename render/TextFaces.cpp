@@ -28,6 +28,8 @@ uint16_t TextFaces::Open(const FaceChoice& choice, const std::string& mainFile, 
                 std::vector<std::unique_ptr<GlyphSource>> fallbacks;
                 fallbacks.push_back(GlyphSource::Open(mainFile));
                 cache->Rebuild(std::move(face), std::move(fallbacks));
+                // Big-font characters: their em as tall as the capitals.
+                cache->SetBigFontScale(cache->Record('A').boxHeight / GlyphCache::kFaceHeight);
             }
         };
         if (choice.stroke) {

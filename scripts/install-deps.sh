@@ -8,7 +8,7 @@ packages=(
   libpng-dev libfreetype-dev libfontconfig-dev libcairo2-dev
   libjpeg62-turbo-dev libtiff-dev libwebp-dev
   fonts-liberation2 fonts-dejavu-core fonts-droid-fallback hershey-fonts-data
-  libgtest-dev googletest libcli11-dev poppler-utils
+  libgtest-dev googletest libcli11-dev poppler-utils lintian
   clang
 )
 # Windows cross build and running it under Wine.

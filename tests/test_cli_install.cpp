@@ -3,6 +3,7 @@
 #ifdef PV_CLI_FILE
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -42,7 +43,8 @@ protected:
     // The files a system needs, below an installed prefix.
     void ExpectInstalled(const fs::path& prefix) {
         for (const char* file : {"bin/plotvane", "lib/libplotvane.so", "include/plotvane.h", "lib/pkgconfig/plotvane.pc",
-                                 "share/man/man1/plotvane.1", "share/thumbnailers/plotvane.thumbnailer",
+                                 "share/man/man1/plotvane.1.gz", "share/thumbnailers/plotvane.thumbnailer",
+                                 "share/doc/plotvane/copyright", "share/doc/plotvane/changelog.gz",
                                  "share/mime/packages/plotvane.xml"})
             EXPECT_TRUE(fs::is_regular_file(prefix / file)) << prefix / file;
         EXPECT_NE(Slurp(prefix / "share/thumbnailers/plotvane.thumbnailer").find("Exec=plotvane --thumbnail %s %i %o"),
@@ -102,7 +104,75 @@ TEST_F(InstallTest, DebPackageHoldsTheFiles) {
     ASSERT_EQ(Shell("dpkg-deb -f '" + deb.string() + "' Package Version Depends", dir_ / "fields"), 0);
     const std::string fields = Slurp(dir_ / "fields");
     EXPECT_NE(fields.find("Package: plotvane"), std::string::npos) << fields;
-    EXPECT_NE(fields.find("libosmesa6"), std::string::npos) << fields;
+    // The dependencies are the libraries the binaries link.
+    for (const char* library : {"libosmesa6", "libcairo2", "libjpeg62-turbo", "libtiff6", "libwebp7",
+                                "libc6", "fonts-liberation2"})
+        EXPECT_NE(fields.find(library), std::string::npos) << library << "\n" << fields;
+}
+
+// The package as a system takes it: installed into a root of its own (its
+// own package database, so the machine is left alone), its files in place
+// and the command working, then removed and purged without a file left.
+TEST_F(InstallTest, DebPackageInstallsAndRemovesCleanly) {
+    if (!fs::exists(kBuildDir / "CPackConfig.cmake")) GTEST_SKIP() << "no CPack configuration";
+    if (Shell("dpkg --version", dir_ / "log") != 0) GTEST_SKIP() << "no dpkg";
+    ASSERT_EQ(Shell("cd '" + dir_.string() + "' && cpack --config '" + (kBuildDir / "CPackConfig.cmake").string() +
+                        "' -B '" + (dir_ / "deb").string() + "'",
+                    dir_ / "log"),
+              0)
+        << Slurp(dir_ / "log");
+    fs::path deb;
+    for (const auto& e : fs::directory_iterator(dir_ / "deb"))
+        if (e.path().extension() == ".deb") deb = e.path();
+    ASSERT_FALSE(deb.empty());
+    // Every dependency is a package this system has (the root's own
+    // database is empty, so dpkg is told to go on without them there).
+    ASSERT_EQ(Shell("dpkg-deb -f '" + deb.string() + "' Depends", dir_ / "depends"), 0);
+    std::string depends = Slurp(dir_ / "depends");
+    for (size_t at = 0; at < depends.size();) {
+        const size_t end = std::min(depends.find(',', at), depends.size());
+        std::string name = depends.substr(at, end - at);
+        name = name.substr(name.find_first_not_of(' '));
+        name = name.substr(0, name.find_first_of(" \n("));
+        EXPECT_EQ(Shell("dpkg-query -W -f='${Status}' " + name + " | grep -q 'install ok installed'", dir_ / "q"), 0)
+            << name;
+        at = end + 1;
+    }
+    const fs::path root = dir_ / "root";
+    fs::create_directories(root / "var/lib/dpkg/updates");
+    fs::create_directories(root / "var/lib/dpkg/info");
+    std::ofstream(root / "var/lib/dpkg/status").flush();
+    const std::string dpkg = "dpkg --root='" + root.string() + "' --force-depends --force-script-chrootless --force-not-root ";
+    ASSERT_EQ(Shell(dpkg + "-i '" + deb.string() + "'", dir_ / "log"), 0) << Slurp(dir_ / "log");
+    ExpectInstalled(root / "usr");
+    ASSERT_EQ(Shell(dpkg + "-s plotvane", dir_ / "status"), 0);
+    EXPECT_NE(Slurp(dir_ / "status").find("Status: install ok installed"), std::string::npos);
+    ASSERT_EQ(Shell("'" + (root / "usr/bin/plotvane").string() + "' '" PV_SOURCE_DIR "/examples/sample.dxf' -o '" +
+                        (dir_ / "s.png").string() + "' --width 64",
+                    dir_ / "log"),
+              0)
+        << Slurp(dir_ / "log");
+    ASSERT_EQ(Shell(dpkg + "--purge plotvane", dir_ / "log"), 0) << Slurp(dir_ / "log");
+    size_t left = 0;
+    if (fs::exists(root / "usr"))
+        for (const auto& e : fs::recursive_directory_iterator(root / "usr")) left += !e.is_directory();
+    EXPECT_EQ(left, 0u) << "files stayed after the removal";
+    EXPECT_NE(Shell(dpkg + "-s plotvane", dir_ / "status"), 0) << Slurp(dir_ / "status");
+}
+
+// Lintian, where it is installed, finds no error in the package.
+TEST_F(InstallTest, LintianFindsNoErrors) {
+    if (!fs::exists(kBuildDir / "CPackConfig.cmake")) GTEST_SKIP() << "no CPack configuration";
+    if (Shell("lintian --version", dir_ / "log") != 0) GTEST_SKIP() << "no lintian";
+    ASSERT_EQ(Shell("cd '" + dir_.string() + "' && cpack --config '" + (kBuildDir / "CPackConfig.cmake").string() +
+                        "' -B '" + (dir_ / "deb").string() + "'",
+                    dir_ / "log"),
+              0)
+        << Slurp(dir_ / "log");
+    Shell("lintian --tag-display-limit 0 '" + (dir_ / "deb").string() + "'/*.deb", dir_ / "lintian");
+    const std::string report = Slurp(dir_ / "lintian");
+    EXPECT_EQ(report.find("\nE: "), std::string::npos) << report;
+    EXPECT_NE(report.rfind("E: ", 0), 0u) << report;
 }
 
 // Every option of --help is in the manual page and the page names no other,

@@ -1,6 +1,8 @@
 // The daily notice: shown once per day of the month, the day stored.
 #include "platform/linux/HeadlessDialogs.h"
+#include "plugin/ConversionDriver.h"
 #include "plugin/DailyNotice.h"
+#include "platform/GlobalMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +131,20 @@ TEST_F(DailyNoticeTest, HomeConfigWhenNoXdgFolder) {
     rmdir((home + "/.config").c_str());
     rmdir(home.c_str());
     if (oldHome) setenv("HOME", saved.c_str(), 1);
+}
+
+TEST_F(DailyNoticeTest, TheLinuxLibraryKeepsNoNoticeState) {
+    // The notice belongs to the Windows plug-in: here a conversion that asks
+    // for it (as the exports do) shows nothing and writes nothing.
+    EXPECT_FALSE(ShowsNoticeDialog());
+    ShowDailyNoticeIfDue();
+    char message[kMessageCapacity] = {0};
+    const std::string sample = std::string(PV_SOURCE_DIR) + "/examples/sample.dxf";
+    GlobalHandle image = ConvertDrawing(sample.c_str(), message, sizeof message, false, true);
+    ASSERT_NE(image, nullptr) << message;
+    GlobalBlockFree(image);
+    EXPECT_EQ(HeadlessDialogs().noticeRuns, 0);
+    EXPECT_EQ(access((root_ + "/plotvane").c_str(), F_OK), -1) << "a notice folder was made";
 }
 
 }  // namespace

@@ -54,3 +54,6 @@ DialogResult RunNoticeDialog() {
     ++Log().noticeRuns;
     return DialogResult::Ok;
 }
+
+// No notice without a dialog toolkit: the library keeps no state for one.
+bool ShowsNoticeDialog() { return false; }

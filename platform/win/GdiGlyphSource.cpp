@@ -219,8 +219,15 @@ std::unique_ptr<GlyphSource> GlyphSource::OpenFace(const FaceRequest& request, b
     const std::wstring name = Wide(request.family);
     if (name.empty() || name.size() >= LF_FACESIZE) return nullptr;
     auto source = std::make_unique<GdiGlyphSource>();
-    if (!source->Init(name.c_str(), request.bold, request.italic)) return nullptr;
-    return source;
+    if (source->Init(name.c_str(), request.bold, request.italic)) return source;
+    // A system without the face may have its metric twin under the twin's
+    // own name (Wine: the host's Liberation faces).
+    for (const auto& twin : kMetricTwins)
+        if (_wcsicmp(name.c_str(), twin[0]) == 0) {
+            auto other = std::make_unique<GdiGlyphSource>();
+            if (other->Init(twin[1], request.bold, request.italic)) return other;
+        }
+    return nullptr;
 }
 
 std::unique_ptr<GlyphSource> GlyphSource::OpenFallback(uint32_t codePoint,

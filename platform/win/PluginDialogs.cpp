@@ -141,3 +141,5 @@ DialogResult RunNoticeDialog() {
     INT_PTR r = RunPluginDialog(IDD_NOTICE, nullptr, NoticeProc, 0);
     return r == -1 || r == 0 ? DialogResult::Failed : DialogResult::Ok;
 }
+
+bool ShowsNoticeDialog() { return true; }

@@ -119,8 +119,10 @@ TEST(InfoCommand, CorpusFilesOfEachKind) {
             }
             EXPECT_TRUE(Has(out, "blocks: ")) << out;
         } else {
+            // A release not read says so; a file that is no DWG file at all says what it looks like.
             EXPECT_EQ(status, 1) << out;
-            EXPECT_TRUE(Has(out, "is not supported at this moment!") || Has(out, "are not supported at this moment!"))
+            const bool dwgLike = version.rfind("AC", 0) == 0;
+            EXPECT_TRUE(dwgLike ? Has(out, "are not supported at this moment!") : Has(out, "not a DXF or DWG file: it looks like"))
                 << out;
         }
     }

@@ -280,6 +280,12 @@ TEST(TextFaces, BigFontStyleDrawsItsChineseCharacters) {
         EXPECT_FALSE(glyphs.IsMissingBox(r));
         EXPECT_FALSE(r->contours.empty());
     }
+    // As an SHX big font draws them: each character as wide as the text
+    // is high (its em at the cap height), not the wider em of a TrueType
+    // text of that height.
+    const double scale = 10.0 / glyphs.Record('A').boxHeight;
+    EXPECT_NEAR(glyphs.Record(0x4E2D).advance * scale, 10.0, 1.0);
+    EXPECT_NEAR(db.glyphs.Record(0x4E2D).advance * 10.0 / db.glyphs.Record('A').boxHeight, 10.0 / 0.716, 1.5);
     auto bmp = RenderDrawing(db, 400, 0, false);
     ASSERT_TRUE(bmp);
     const auto cols = InkColumns(*bmp, 2);
