@@ -499,14 +499,19 @@ private:
         stacking_.Prepare(f_);
     }
 
-    // On along the base line past the stack's width.
-    void EndStack() {
+    // The pen on along the base line past the stack's width.
+    void PastStack() {
         double x, y;
         stacking_.Pen(stacking_.span.width, 0, x, y);
         penX_ = x;
         penY_ = y;
         run_.line = stacking_.line + stacking_.span.width;
         run_.total = stacking_.total + stacking_.span.width;
+    }
+
+    // The stack ends: on past it at the height before it.
+    void EndStack() {
+        PastStack();
         stacking_.open = false;
         stacking_.factor = 1;
         SetScale(heightFactor_);
@@ -670,14 +675,7 @@ private:
     // A stack still open ends, the lining ends, the last shape goes, and
     // the run takes the extents.
     TextRun Finish() {
-        if (stacking_.open) {
-            double x, y;
-            stacking_.Pen(stacking_.span.width, 0, x, y);
-            penX_ = x;
-            penY_ = y;
-            run_.line = stacking_.line + stacking_.span.width;
-            run_.total = stacking_.total + stacking_.span.width;
-        }
+        if (stacking_.open) PastStack();
         if (lining_.any) lining_.EndAll(penX_, penY_, run_);
         if (shape_) EmitShape(*target_, emit_, boxes_, shapeStrokes_);
         if (!run_.lines.empty()) {  // what the lines reached

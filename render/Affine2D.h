@@ -9,6 +9,13 @@
 struct Affine2D {
     double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;  // x' = a x + c y + e, y' = b x + d y + f
 
+    static Affine2D Translation(double x, double y) {
+        Affine2D m;
+        m.e = x;
+        m.f = y;
+        return m;
+    }
+
     void Translate(double x, double y) {
         e += a * x + c * y;
         f += b * x + d * y;

@@ -11,17 +11,8 @@ namespace {
 constexpr size_t kMaxSkipped = 32;
 }
 
-namespace {
-Affine2D Translation(float tx, float ty) {
-    Affine2D m;
-    m.e = tx;
-    m.f = ty;
-    return m;
-}
-}  // namespace
-
 GlCanvas::GlCanvas(int width, int height, float tx, float ty, bool lineLayer)
-    : Canvas(Translation(tx, ty), width * 0.5, height * 0.5) {
+    : Canvas(Affine2D::Translation(tx, ty), width * 0.5, height * 0.5) {
     skipped_.reserve(kMaxSkipped);
     kept_.reserve(kMaxKept);
     width_ = width;

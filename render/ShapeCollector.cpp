@@ -19,17 +19,8 @@ void TurnCounterclockwise(std::vector<ImagePoint>& points, size_t start, size_t 
 
 }  // namespace
 
-namespace {
-Affine2D Translation(double tx, double ty) {
-    Affine2D m;
-    m.e = tx;
-    m.f = ty;
-    return m;
-}
-}  // namespace
-
 ShapeCollector::ShapeCollector(ShapeSink& sink, int width, int height, float tx, float ty, uint64_t maxWork)
-    : Canvas(Translation(width * 0.5 + tx, height * 0.5 + ty), 0, 0), sink_(sink), maxWork_(maxWork) {}
+    : Canvas(Affine2D::Translation(width * 0.5 + tx, height * 0.5 + ty), 0, 0), sink_(sink), maxWork_(maxWork) {}
 
 bool ShapeCollector::Spend(uint64_t units) {
     if (exceeded_) return false;
