@@ -44,6 +44,12 @@ void AddImageOptions(CLI::App& app, CommandOptions& o) {
     app.add_option("--layout", s.layout,
                    "draw this layout (its name, any case) in place of model space, or \"all\": every layout, model "
                    "space first, each into OUTPUT-LAYOUT.png");
+    app.add_option("--lineweights", s.lineWeights,
+                   "on or off: lines as wide as their lineweights on paper (default: the drawing's $LWDISPLAY in model "
+                   "space, on for layouts)")
+        ->check(CLI::IsMember({"on", "off"}));
+    app.add_option("--colors", s.colors, "as-is, mono (every colour black on white) or gray (luminance)")
+        ->check(CLI::IsMember({"as-is", "mono", "gray"}));
     app.add_option("--page", o.page, "with .svg or .pdf: the paper size (A4, A3, A2, A1, A0, Letter)");
     app.add_flag("--landscape", s.landscape, "with --page: the paper turned");
 }

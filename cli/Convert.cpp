@@ -147,7 +147,8 @@ bool ImageSize(DrawingDatabase& db, const RenderSettings& s, int& width, int& he
     } else if (s.dpi > 0 && (s.scaleDenominator > 0 || (s.width == 0 && s.height == 0))) {
         // A sheet is sized from its paper, at 1:1.
         const bool sheet = db.shownLayout >= 0;
-        const double mm = sheet ? db.layouts[size_t(db.shownLayout)].MillimetresPerUnit()
+        const double mm = sheet ? db.layouts[size_t(db.shownLayout)].MillimetresPerUnit() *
+                                      db.layouts[size_t(db.shownLayout)].PlotScale()
                                 : MillimetresPerUnit(db.insUnits);
         const Extents frame = MeasureDrawing(db);
         const double denominator = s.scaleDenominator > 0 && !sheet ? s.scaleDenominator : 1;
@@ -194,6 +195,33 @@ bool WriteTarget(const OutputTarget& target, TemporaryFiles& files,
 ConvertResult DrawOne(DrawingDatabase& db, const OutputTarget& target, const RenderSettings& s, TemporaryFiles& files,
                       bool dwg, bool noFont);
 
+// Widths are ten pixels a millimetre of lineweight as read. On a sheet drawn
+// `width` pixels wide its paper's millimetres set the factor; with --dpi,
+// dpi / 25.4 pixels a millimetre; otherwise it stays 1.
+void PlotLineWeights(DrawingDatabase& db, const RenderSettings& s, int width) {
+    db.lineWeightScale = 1;
+    if (db.shownLayout >= 0 && width > 0) {
+        const Layout& layout = db.layouts[size_t(db.shownLayout)];
+        const Extents frame = db.hasSheetFrame ? db.sheetFrame : MeasureDrawing(db);
+        const double mm = (frame.maxX - frame.minX) * layout.MillimetresPerUnit() * layout.PlotScale();
+        if (mm > 0 && std::isfinite(mm)) db.lineWeightScale = double(width) / mm / 10.0;
+    } else if (s.dpi > 0) {
+        db.lineWeightScale = s.dpi / 25.4 / 10.0;
+    }
+}
+
+// The colour policy of --colors: monochrome plots black on white, gray
+// plots the background's gray too.
+void SetColors(DrawingDatabase& db, const RenderSettings& s) {
+    db.colors = s.colors == "mono" ? ColorPolicy::Mono : s.colors == "gray" ? ColorPolicy::Gray : ColorPolicy::AsIs;
+    if (db.colors == ColorPolicy::Mono) {
+        db.backgroundRed = db.backgroundGreen = db.backgroundBlue = 1;
+        db.backgroundValue = 1;
+    } else if (db.colors == ColorPolicy::Gray) {
+        PlottedColor(ColorPolicy::Gray, db.backgroundRed, db.backgroundGreen, db.backgroundBlue);
+    }
+}
+
 ConvertResult Failed(ConvertResult& result, bool noFont) {
     result.noFont = noFont;
     return result;
@@ -226,6 +254,7 @@ ConvertResult ConvertOne(const std::string& input, const OutputTarget& target, c
     if (!ReadInput(db, input, kind, result)) return Failed(result, noFont);
     result.fontNotes = db.faces.Notes();
     ChooseLayers(db, s);
+    SetColors(db, s);
     std::vector<int32_t> chosen;
     std::string layoutMessage;
     if (!ChooseLayouts(db, s.layout, chosen, layoutMessage)) {
@@ -271,8 +300,12 @@ ConvertResult DrawOne(DrawingDatabase& db, const OutputTarget& target, const Ren
                                               : "nothing to draw on the layers chosen");
         return Failed(result, noFont);
     }
+    // Lineweights: as the drawing says for model space ($LWDISPLAY), shown
+    // on sheets, unless --lineweights says.
+    db.lineWeightsShown = s.lineWeights.empty() ? (sheet || db.lineWeightDisplay) : s.lineWeights == "on";
 
     if (IsVectorFormat(target.format)) {
+        PlotLineWeights(db, s, s.width);
         VectorOptions options;
         options.width = s.width;
         options.height = s.height;
@@ -296,6 +329,14 @@ ConvertResult DrawOne(DrawingDatabase& db, const OutputTarget& target, const Ren
     int width = 0, height = 0;
     bool keepRatio = false;
     if (!ImageSize(db, s, width, height, keepRatio, result)) return Failed(result, noFont);
+    PlotLineWeights(db, s, width);
+    if (sheet) {
+        // A sheet's lineweights keep their size on its paper: the factor
+        // follows the width of the image its paper gets.
+        Extents frame;
+        int w = 0, h = 0;
+        if (FrameDrawing(db, width, height, keepRatio, frame, w, h)) PlotLineWeights(db, s, w);
+    }
     std::unique_ptr<Bitmap> image = RenderDrawing(db, width, height, keepRatio);
     result.drawnInPart = !db.cutShort.empty();
     if (!image) {

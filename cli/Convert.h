@@ -29,6 +29,8 @@ struct RenderSettings {
     int fitBox = 0;                // thumbnails: the long side is at most this
     FontChoices fonts;             // --font, --font-map
     std::string layout;            // --layout: a layout's name, "all", or "" for model space
+    std::string lineWeights;       // --lineweights on|off; "": as the drawing says
+    std::string colors;            // --colors as-is|mono|gray; "": as-is
     int quality = 90;              // lossy image formats
     PageSize page = PageSize::None;  // vector files
     bool landscape = false;

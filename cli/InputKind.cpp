@@ -30,7 +30,7 @@ std::string DwgReleaseName(const std::string& head, bool& read) {
         bool read;
     } kReleases[] = {
         {"AC1012", "R13", true},      {"AC1014", "R14", true},      {"AC1015", "R2000", true},
-        {"AC1018", "R2004", true},    {"AC1021", "R2007", false},   {"AC1024", "R2010", true},
+        {"AC1018", "R2004", true},    {"AC1021", "R2007", true},   {"AC1024", "R2010", true},
         {"AC1027", "R2013", true},    {"AC1032", "R2018", true},    {"AC1009", "R11/R12", false},
         {"AC1006", "R10", false},     {"AC1004", "R9", false},      {"AC1003", "R2.6", false},
         {"AC1002", "R2.5", false},    {"AC2.10", "R2.1", false},    {"AC1001", "R2.2", false},

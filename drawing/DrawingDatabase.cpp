@@ -3,6 +3,9 @@
 #include "entities/mmBlock.h"
 #include "entities/mmBlockRef.h"
 
+#include <iterator>
+#include <utility>
+
 void DrawingDatabase::ResetDrawing(bool dwg, bool blackBackground) {
     glyphs.Clear();
     faces.Clear();
@@ -47,7 +50,10 @@ void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
     shownLayout = -1;
     hasSheetFrame = false;
     paperLineTypeScale = true;
-    lineWeightDisplay = false;
+    lineWeightDisplay = true;
+    lineWeightsShown = true;
+    lineWeightScale = 1;
+    colors = ColorPolicy::AsIs;
     cutShort.clear();
     // Give a very large previous drawing's memory back rather than keeping it
     // until the end of the process.
@@ -117,29 +123,28 @@ bool NarrowName(const std::wstring& w, std::string& name) {
     return true;
 }
 
-// Removes the records named `name` from a table keyed by number.
+// Stores the record under the table's next number, removing the records of
+// its name first; returns the number.
 template <class Record>
-void EraseNamed(std::map<int32_t, Record>& table, const std::wstring& name) {
+int32_t AddNamed(std::map<int32_t, Record>& table, int32_t& counter, Record record) {
     for (auto it = table.begin(); it != table.end();)
-        it = it->second.name == name ? table.erase(it) : std::next(it);
+        it = it->second.name == record.name ? table.erase(it) : std::next(it);
+    record.number = counter++;
+    const int32_t number = record.number;
+    table[number] = std::move(record);
+    return number;
 }
 
 }  // namespace
 
 int32_t DrawingDatabase::AddLayer(LayerRecord record) {
-    EraseNamed(layers, record.name);
-    record.number = layerCounter++;
-    const int32_t number = record.number;
-    InsertLayer(record);
-    return number;
+    layerIndexValid_ = false;
+    return AddNamed(layers, layerCounter, std::move(record));
 }
 
 int32_t DrawingDatabase::AddDimStyle(DimStyleRecord record) {
-    EraseNamed(dimStyles, record.name);
-    record.number = dimStyleCounter++;
-    const int32_t number = record.number;
-    InsertDimStyle(record);
-    return number;
+    dimStyleIndexValid_ = false;
+    return AddNamed(dimStyles, dimStyleCounter, std::move(record));
 }
 
 const LayerRecord* DrawingDatabase::LayerNamed(const std::string& name) const {

@@ -4,6 +4,7 @@
 
 #include "drawing/ConversionNotes.h"
 #include "drawing/Layout.h"
+#include "render/ColorPolicy.h"
 #include "render/LinePattern.h"
 #include "entities/DimStyleRecord.h"
 #include "entities/PointStyle.h"
@@ -127,9 +128,16 @@ public:
     bool hasSheetFrame = false;
     Extents sheetFrame;
     // $PSLTSCALE: line types in viewports dashed at paper-space lengths;
-    // $LWDISPLAY: lineweights shown in model space.
+    // $LWDISPLAY: lineweights shown in model space (true when the file does
+    // not say).
     bool paperLineTypeScale = true;
-    bool lineWeightDisplay = false;
+    bool lineWeightDisplay = true;
+    // How it is plotted (the command's options; as read by default):
+    // lineweights shown and their factor (DrawPass::lineWeightScale), and
+    // the colour policy.
+    bool lineWeightsShown = true;
+    double lineWeightScale = 1;
+    ColorPolicy colors = ColorPolicy::AsIs;
     // The entities (indexes into `entities`) the work budget of the last
     // draw loop stopped before they had drawn all they hold.
     std::vector<size_t> cutShort;

@@ -114,13 +114,6 @@ std::wstring WidenDxfText(const std::string& text) {
     return w;
 }
 
-bool DxfTextEquals(const std::string& text, const std::wstring& name) {
-    if (text.size() != name.size()) return false;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (wchar_t(static_cast<unsigned char>(text[i])) != name[i]) return false;
-    return true;
-}
-
 uint32_t NextSection(DxfReader& r) {
     r.sectionKind = DxfSection::None;
     if (!r.FindGroupZero("SECTION")) return 0;

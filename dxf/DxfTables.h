@@ -80,5 +80,3 @@ void InsertDxfDimStyle(DrawingDatabase& drawing, const DxfDimStyleRecord& record
 
 // 8-bit DXF text to a wide string, character by character.
 std::wstring WidenDxfText(const std::string& text);
-// Exact comparison of an 8-bit DXF text with a wide name.
-bool DxfTextEquals(const std::string& text, const std::wstring& name);

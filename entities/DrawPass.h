@@ -84,6 +84,19 @@ public:
     const std::vector<EntityPtr>* modelSpace = nullptr;
     bool insideViewport = false;
     bool paperLineTypeScale = true;
+    // Lineweights: shown (else every line is drawn thin), and the factor
+    // from an entity's width in pixels (ten a millimetre of its weight) to
+    // the pixels drawn.
+    bool lineWeights = true;
+    float lineWeightScale = 1;
+    // The pixels a line of this width is drawn: thin lines stay thin;
+    // others as the lineweights say, at least a pixel.
+    float DrawnWidth(uint32_t width) const {
+        if (width <= 1) return float(width);
+        if (!lineWeights) return 1.0f;
+        const float w = float(width) * lineWeightScale;
+        return w > 1 ? w : 1.0f;
+    }
 
     // Points and polyline ends an entity builds a shape in, reused from one
     // entity to the next. `shape` holds one shape at a time: filled and

@@ -63,14 +63,15 @@ void mmArc::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, do
     if (vertices.empty()) return;
     DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();
-    if (lineWidth == 1) {
+    const float width = pass.DrawnWidth(lineWidth);
+    if (width <= 1) {
         AppendOutline(b.points, pass, scale, originX, originY);
         canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, 1.0f, scale));
         return;
     }
 
     const ArcSweep s = SweepOf(*this, originX, originY);
-    const double h = double(float(lineWidth) / scale) * 0.5;
+    const double h = double(width / scale) * 0.5;
     const float outer = float(s.r + h);
     const float inner = float(s.r - h);
     BandPieces band(b);

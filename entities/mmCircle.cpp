@@ -57,7 +57,8 @@ void mmCircle::Emit(Canvas& canvas, DrawPass& pass, double centerX, double cente
                     uint32_t lineWidth, float scale, double originX, double originY) {
     DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();
-    if (lineWidth == 1) {
+    const float width = pass.DrawnWidth(lineWidth);
+    if (width <= 1) {
         AppendRing(b.points, centerX, centerY, radius, scale, originX, originY);
         canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, 1.0f, scale));
         return;
@@ -67,7 +68,7 @@ void mmCircle::Emit(Canvas& canvas, DrawPass& pass, double centerX, double cente
     const float cx = float(centerX - originX);
     const float cy = float(centerY - originY);
     const float r = float(radius);
-    const double h = double(float(lineWidth) / scale) * 0.5;
+    const double h = double(width / scale) * 0.5;
     const float outer = float(r + h);
     const float inner = float(r - h);
     BandPieces band(b);

@@ -94,14 +94,15 @@ void mmEllipse::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX
     if (vertices.empty()) return;
     DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();
-    if (lineWidth <= 1) {
+    const float width = pass.DrawnWidth(lineWidth);
+    if (width <= 1) {
         AppendOutline(b.points, pass, scale, originX, originY);
         canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, 1.0f, scale));
         return;
     }
     // A band of the line width around the curve, along its normals.
     const EllipseSteps st = StepsOf(*this, scale, originX, originY);
-    const double h = double(lineWidth) / scale * 0.5;
+    const double h = double(width) / scale * 0.5;
     BandPieces band(b);
     double x, y, tx, ty;
     for (int i = 0; i <= st.n; ++i) {

@@ -126,7 +126,7 @@ void mmMText::Draw(Canvas& canvas, DrawPass& pass, float scale,
         colors.fill[k] = c[k];
     }
     colors.background = pass.background;
-    TextTarget target{canvas, pass.shape, Pen{float(lineWidth)}};
+    TextTarget target{canvas, pass.shape, Pen{pass.DrawnWidth(lineWidth)}};
     DrawTextPasses(target, text, glyphs, f, soft, c, &colors);
     canvas.PopMatrix();
 }

@@ -15,7 +15,7 @@ void mmMesh::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, d
     for (const Vertex2& v : vertices) b.points.push_back({float(v.x - originX), float(v.y - originY)});
     b.ends.reserve(ends.size());
     for (uint32_t end : ends) b.ends.push_back(end);
-    canvas.Stroke(b.points.data(), b.ends.data(), b.ends.size(), false, LinePen(pass, float(lineWidth), scale));
+    canvas.Stroke(b.points.data(), b.ends.data(), b.ends.size(), false, LinePen(pass, pass.DrawnWidth(lineWidth), scale));
 }
 
 namespace {

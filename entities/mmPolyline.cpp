@@ -12,7 +12,7 @@ void DrawVertexChain(const mmObject& o, Canvas& canvas, DrawPass& pass, float sc
     DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();
     AppendVertexChain(o, b.points, originX, originY);
-    canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, float(o.lineWidth), scale));
+    canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, pass.DrawnWidth(o.lineWidth), scale));
 }
 
 void CopyVertices(mmObject& dst, const mmObject& src) {

@@ -101,7 +101,7 @@ void mmPolyline2D::Draw(Canvas& canvas, DrawPass& pass, float scale, double orig
     DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();
     auto vertex = [&](double x, double y) { b.points.push_back({float(x), float(y)}); };
-    const Pen pen = LinePen(pass, float(lineWidth), scale);
+    const Pen pen = LinePen(pass, pass.DrawnWidth(lineWidth), scale);
     if (!Wide(scale)) {
         AppendOutline(b.points, pass, scale, originX, originY);
         canvas.Stroke(b.points.data(), b.points.size(), false, pen);

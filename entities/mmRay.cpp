@@ -13,7 +13,7 @@ void mmRay::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, do
     const double back = bothWays ? reach : 0;
     const CanvasPoint line[2] = {{float(bx - directionX * back), float(by - directionY * back)},
                                  {float(bx + directionX * reach), float(by + directionY * reach)}};
-    canvas.Stroke(line, 2, false, LinePen(pass, float(lineWidth), scale));
+    canvas.Stroke(line, 2, false, LinePen(pass, pass.DrawnWidth(lineWidth), scale));
 }
 
 std::shared_ptr<mmRay> MakeRay(double baseX, double baseY, double directionX, double directionY, bool bothWays) {

@@ -220,7 +220,7 @@ void mmSpline::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX,
     b.Clear();
     AppendOutline(b.points, pass, scale, originX, originY);
     if (b.points.empty()) return;
-    canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, float(lineWidth), scale));
+    canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, pass.DrawnWidth(lineWidth), scale));
 }
 void mmSpline::TransformControls(double a, double b, double c, double d, double e, double f) {
     for (size_t i = 0; i + 2 < controls.size(); i += 3) {

@@ -116,7 +116,7 @@ void mmText::Draw(Canvas& canvas, DrawPass& pass, float scale,
 
     canvas.PushMatrix();
     canvas.Translate(ClampToFloat(insX - originX + f.pivotX), ClampToFloat(insY - originY + f.pivotY));
-    TextTarget target{canvas, pass.shape, Pen{float(lineWidth)}};
+    TextTarget target{canvas, pass.shape, Pen{pass.DrawnWidth(lineWidth)}};
     if (paragraphs) {
         TextColors colors;
         for (int k = 0; k < 3; ++k) {

@@ -57,7 +57,7 @@ void mmViewport::Draw(Canvas& canvas, DrawPass& pass, float scale, double origin
     DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();
     AppendOutline(b.points, pass, scale, originX, originY);
-    canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, float(lineWidth), scale));
+    canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, pass.DrawnWidth(lineWidth), scale));
 }
 
 void mmViewport::DrawModel(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const {

@@ -90,7 +90,7 @@ TEST_F(CliTest, OpensAndDescribesANameThatIsNoUtf8) {
     const fs::path dwg = dir_ / "r\xe9v.dwg";
     std::ofstream(dwg, std::ios::binary) << "AC1021 and the rest";
     EXPECT_NE(Run("'" + dwg.string() + "'", out, err), 0);
-    EXPECT_NE(err.find("DWG file version R2007 is not supported at this moment!"), std::string::npos) << err;
+    EXPECT_NE(err.find("the DWG file (R2007) is damaged or cut short"), std::string::npos) << err;
     EXPECT_NE(Run("--info '" + dwg.string() + "'", out, err), 0);
     EXPECT_NE(out.find("release: R2007"), std::string::npos) << out;
 }

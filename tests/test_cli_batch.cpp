@@ -90,7 +90,7 @@ TEST_F(CliBatchTest, EachErrorHasItsMessageAndStatus) {
         {"page.dwg", 6, "it looks like a PDF document"},
         {"notes.dxf", 6, "it looks like a text file"},
         {"zero.dxf", 6, "it looks like an empty file"},
-        {"r2007.dwg", 7, "DWG file version R2007 is not supported at this moment!"},
+        {"r2007.dwg", 8, "the DWG file (R2007) is damaged or cut short"},  // a release that is read
         {"r12.dwg", 7, "(release R11/R12)"},
         {"cut.dxf", 8, "Error reading DXF file!"},
         {"empty.dxf", 9, "nothing to draw"},

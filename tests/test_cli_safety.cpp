@@ -275,4 +275,29 @@ TEST_F(CliSafetyTest, TheCopyOfStandardInputIsPrivateAndRemoved) {
     EXPECT_TRUE(fs::is_empty(tmp)) << "the copy stayed";
     EXPECT_FALSE(fs::exists(dir_ / "out.png"));
 }
+TEST_F(CliSafetyTest, DamagedFilesOfKnownReleasesAreNotReadableDrawings) {
+    // Release 7 is for releases the reader does not know; a damaged file of
+    // a release it reads is a drawing that could not be read (8).
+    Write("bare2007.dwg", std::string("AC1021") + std::string(2000, '\0'));
+    Write("bare2004.dwg", std::string("AC1018") + std::string(2000, '\0'));
+    std::vector<std::string> inputs{"bare2007.dwg", "bare2004.dwg"};
+    const fs::path corpus = fs::path(PV_CORPUS_DIR) / "dwg";
+    for (const char* name : {"tt_finish_r2007.dwg", "lzx_my_sign.dwg"}) {
+        if (!fs::exists(corpus / name)) continue;
+        const std::string bytes = Slurp(corpus / name);
+        inputs.push_back(std::string("cut_") + name);
+        Write(inputs.back(), bytes.substr(0, bytes.size() / 2));
+    }
+    for (const std::string& in : inputs) {
+        for (const char* ext : {".png", ".svg"}) {
+            std::string out, err;
+            EXPECT_EQ(Run(in + " -o out" + ext, out, err), 8) << in << "\n" << err;
+            EXPECT_NE(err.find("is damaged or cut short"), std::string::npos) << in << "\n" << err;
+            EXPECT_EQ(err.find("not supported"), std::string::npos) << in << "\n" << err;
+        }
+    }
+    std::string out, err;
+    Write("r12.dwg", std::string("AC1009") + std::string(200, '\0'));
+    EXPECT_EQ(Run("r12.dwg", out, err), 7) << err;
+}
 #endif

@@ -143,3 +143,42 @@ TEST(Database, LayerLookupTakesFirstInKeyOrder) {
     EXPECT_EQ(db.LayerByNumber(2)->rgb, 1u);
     EXPECT_EQ(db.LayerByNumber(9), nullptr);
 }
+
+// The name indexes follow every change of the tables: a record added under a
+// name replaces the one before it, a record numbered -1 is never found, and a
+// block added after a lookup is found.
+TEST(Database, NameIndexesFollowTheTables) {
+    DrawingDatabase db;
+    db.ResetDrawing(false, false);
+    ASSERT_NE(db.LayerNamed("0"), nullptr);
+    LayerRecord walls;
+    walls.name = L"WALLS";
+    walls.rgb = 1;
+    const int32_t first = db.AddLayer(walls);
+    ASSERT_NE(db.LayerNamed("WALLS"), nullptr);
+    EXPECT_EQ(db.LayerNamed("WALLS")->number, first);
+    walls.rgb = 2;
+    const int32_t second = db.AddLayer(walls);
+    EXPECT_NE(second, first);
+    ASSERT_NE(db.LayerNamed("WALLS"), nullptr);
+    EXPECT_EQ(db.LayerNamed("WALLS")->rgb, 2u);
+    EXPECT_EQ(db.LayerByNumber(first), nullptr);
+    EXPECT_EQ(db.LayerNamed("walls"), nullptr);  // exact comparison
+    LayerRecord unnumbered;
+    unnumbered.number = -1;
+    unnumbered.name = L"GONE";
+    db.InsertLayer(unnumbered);
+    EXPECT_EQ(db.LayerNamed("GONE"), nullptr);
+
+    EXPECT_EQ(db.DimStyleNumber("ISO"), 0);  // none: the standard style
+    DimStyleRecord iso = DimStyleRecord::Standard(0);
+    iso.name = L"ISO";
+    const int32_t isoNumber = db.AddDimStyle(iso);
+    EXPECT_EQ(db.DimStyleNumber("ISO"), isoNumber);
+    EXPECT_EQ(db.DimStyleNumber(""), 0);
+
+    EXPECT_EQ(db.FindBlock(L"B"), nullptr);
+    auto block = std::make_shared<mmBlock>(L"B", 7, 0, 0);
+    db.AddBlock(block);
+    EXPECT_EQ(db.FindBlock(L"B"), block);
+}

@@ -64,6 +64,8 @@ void SetUpPass(DrawPass& pass, const DrawingDatabase& db) {
     pass.pointStyle = db.pointStyle;
     if (db.shownLayout >= 0) pass.modelSpace = &db.modelSpace;
     pass.paperLineTypeScale = db.paperLineTypeScale;
+    pass.lineWeights = db.lineWeightsShown;
+    pass.lineWeightScale = float(db.lineWeightScale);
 }
 
 bool Skipped(const mmObject& e) { return e.IsUnbounded(); }
@@ -147,13 +149,16 @@ std::vector<size_t> DrawLoop(const DrawingDatabase& db, const View& view, Canvas
     SetUpPass(pass, db);
     pass.viewHeight = view.height;
     std::vector<size_t> cutShort;
+    // A colour policy other than as-is sees every colour drawn.
+    ColorPolicyCanvas plotted(canvas, db.colors);
+    Canvas& target = db.colors == ColorPolicy::AsIs ? canvas : static_cast<Canvas&>(plotted);
     for (size_t i = 0; i < db.entities.size(); ++i) {
         const mmObject* e = db.entities[i].get();
         if (!e || !e->visible || Skipped(*e)) continue;
         const DrawColor c = EntityDrawColor(e->rgb, db.backgroundValue);
-        canvas.Color(c.r, c.g, c.b);
+        target.Color(c.r, c.g, c.b);
         pass.cut = false;
-        DrawInLineType(*e, canvas, pass, view.scale, view.originX, view.originY);
+        DrawInLineType(*e, target, pass, view.scale, view.originX, view.originY);
         if (pass.cut) cutShort.push_back(i);
     }
     canvas.PopMatrix();

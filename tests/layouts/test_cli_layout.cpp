@@ -68,6 +68,25 @@ TEST_F(CliLayout, AnUnknownNameExits2AndListsTheLayouts) {
     EXPECT_NE(err.find("Model, Sheet A, Sheet B"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(dir_ / "sheets.png"));
 }
+TEST_F(CliLayout, MonochromeSheetsAreBlackOnWhite) {
+    const fs::path out = dir_ / "mono.bmp";
+    ASSERT_EQ(Run(In() + " --layout 'Sheet A' --colors mono --width 600 -o '" + out.string() + "'"), 0)
+        << Slurp(dir_ / "stderr");
+    const std::string bmp = Slurp(out);
+    ASSERT_GT(bmp.size(), 54u);
+    const uint32_t offset = uint32_t(uint8_t(bmp[10])) | uint32_t(uint8_t(bmp[11])) << 8;
+    size_t black = 0, other = 0;
+    for (size_t i = offset; i + 2 < bmp.size(); i += 3) {
+        const uint8_t b = uint8_t(bmp[i]), g = uint8_t(bmp[i + 1]), r = uint8_t(bmp[i + 2]);
+        if (r == 0 && g == 0 && b == 0) ++black;
+        else if (!(r == 255 && g == 255 && b == 255)) ++other;
+    }
+    EXPECT_GT(black, 500u);  // the coloured square, cross and outlines, all black
+    // Row padding bytes aside (600 px rows need none), nothing else.
+    EXPECT_EQ(other, 0u);
+    EXPECT_EQ(Run(In() + " --colors purple"), 2);
+}
+
 TEST_F(CliLayout, InfoListsTheLayouts) {
     ASSERT_EQ(Run("--info " + In()), 0);
     const std::string text = Slurp(dir_ / "stdout");

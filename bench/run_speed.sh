@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The speed benchmarks of the README's table, each a whole process timed from
+# outside with farm-bench (paired runs, medians), next to the yardstick
+# (bench/yardstick.cpp) where it does the same work:
+#  - the 1,000,000-entity mixed drawing at 1460 and 8192 px, against the yardstick;
+#  - 32 corpus DWG drawings with -j 8 against -j 1, the whole corpus with -j 15 against -j 1;
+#  - a small drawing converted beside the 1,000,000-entity one (-j 2);
+#  - the 10,000-entity drawing's peak memory; --info of the large drawing against its conversion.
+#   bash bench/run_speed.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+. bench/ensure_ezdxf.sh
+build=${PLOTVANE_BUILD_DIR:-build}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j8 --target plotvane_cli bench_yardstick >/dev/null
+cli="$PWD/$build/plotvane"
+yard="$PWD/$build/bench/bench_yardstick"
+corpus="${PV_CORPUS_DIR:-$PWD/../shared/corpus}"
+drawings="$PWD/$build/bench-drawings"
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+mkdir -p "$drawings"
+for n in 10000 1000000; do
+  [ -f "$drawings/big$n.dxf" ] || /usr/bin/python3 ../shared/bench/make_drawings.py big "$n" "$drawings/big$n.dxf"
+done
+export GALLIUM_DRIVER=llvmpipe
+big="$drawings/big1000000.dxf"
+
+for w in 1460 8192; do
+  echo "== 1,000,000 entities at $w px: Plotvane (A) and the yardstick (B)"
+  farm-bench -n 5 --timeout 600 --vs "$yard $big $out/y.png $w" -- "$cli" --width "$w" -o "$out/p.png" "$big" |
+    grep -E 'wall|peak'
+done
+
+dwgs=()
+for f in "$corpus"/dwg/*.dwg; do
+  [ ${#dwgs[@]} -lt 32 ] && dwgs+=("$f")
+done
+echo "== ${#dwgs[@]} corpus DWG drawings: -j 8 (A) and -j 1 (B)"
+farm-bench -n 5 --timeout 600 --vs "sh -c 'exec $cli -q -j 1 --output-dir $out/b ${dwgs[*]}'" -- \
+  sh -c "exec $cli -q -j 8 --output-dir $out/a ${dwgs[*]}" | grep -E 'wall'
+echo "== the whole corpus: -j 15 (A) and -j 1 (B)"
+farm-bench -n 5 --timeout 600 --vs "sh -c 'exec $cli -q -j 1 --output-dir $out/b $corpus/dwg/* $corpus/dxf/*'" -- \
+  sh -c "exec $cli -q -j 15 --output-dir $out/a $corpus/dwg/* $corpus/dxf/*" | grep -E 'wall'
+
+echo "== a small drawing converted beside the 1,000,000-entity one (its own time, -v), and alone"
+for i in 1 2 3; do
+  "$cli" -v -j 2 --output-dir "$out/c" "$big" examples/sample.dxf 2>&1 | grep 'sample.dxf'
+done
+"$cli" -v -o "$out/s.png" examples/sample.dxf 2>&1 | grep 'sample.dxf'
+
+echo "== 10,000 entities at 1460 px: peak memory"
+farm-bench -n 5 -- "$cli" -o "$out/t.png" "$drawings/big10000.dxf" | grep -E 'wall|peak'
+echo "== 1,000,000 entities: --info (A) and the conversion at 1460 px (B)"
+farm-bench -n 5 --timeout 600 --vs "$cli -o $out/i.png $big" -- "$cli" --info "$big" | grep -E 'wall'
