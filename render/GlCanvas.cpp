@@ -1,5 +1,6 @@
 #include "render/GlCanvas.h"
 
+#include "render/WideStroke.h"
 
 #include <GL/gl.h>
 
@@ -274,6 +275,10 @@ void GlCanvas::Polyline(unsigned primitive, const Point* p, size_t n) {
 }
 
 void GlCanvas::StrokePlaced(const PlacedShape& s, bool closed, bool dashes, const Pen& pen) {
+    if (pen.width >= 2) {
+        StrokeWide(s, closed, dashes, pen);
+        return;
+    }
     SetLineWidth(pen.width);
     if (clipDrops_) return;
     if (dashes) {
@@ -287,6 +292,26 @@ void GlCanvas::StrokePlaced(const PlacedShape& s, bool closed, bool dashes, cons
         if (s.ends[i] > from) Polyline(primitive, s.image + from, s.ends[i] - from);
         from = s.ends[i];
     }
+}
+
+void GlCanvas::StrokeWide(const PlacedShape& s, bool closed, bool dashes, const Pen& pen) {
+    if (clipDrops_) return;
+    // Dashes end square at their ends, whatever the pen's caps. The pieces
+    // are laid out where the points were emitted, square to the line in
+    // pixels, then placed.
+    const WideStroke wide(Transform(), pen.width, dashes ? LineCap::Butt : pen.cap);
+    if (!wide.Usable()) return;
+    widePoints_.clear();
+    wideEnds_.clear();
+    size_t from = 0;
+    for (size_t i = 0; i < s.count; ++i) {
+        if (s.ends[i] > from) wide.Append(s.emitted + from, s.ends[i] - from, closed, widePoints_, wideEnds_);
+        from = s.ends[i];
+    }
+    if (wideEnds_.empty()) return;
+    wideImage_.resize(widePoints_.size());
+    for (size_t k = 0; k < widePoints_.size(); ++k) wideImage_[k] = Place(widePoints_[k].x, widePoints_[k].y);
+    FillPlaced({widePoints_.data(), wideImage_.data(), wideEnds_.data(), wideEnds_.size()}, FillRule::Pieces);
 }
 
 GlCanvas::Cover GlCanvas::CoverOf(const Point* p, size_t n) const {

@@ -132,6 +132,12 @@ private:
     // or empty clip).
     bool clip_ = false, clipDrops_ = false;
     Cover clipCover_{};
+    // The pieces of a stroke two pixels wide or more (WideStroke), as
+    // emitted and placed.
+    std::vector<CanvasPoint> widePoints_;
+    std::vector<ImagePoint> wideImage_;
+    std::vector<size_t> wideEnds_;
+    void StrokeWide(const PlacedShape& shape, bool closed, bool dashes, const Pen& pen);
 
     uint64_t fillPixels_ = 0;
     size_t refusedFills_ = 0;
