@@ -119,13 +119,13 @@ namespace {
 VectorResult DrawOnPage(DrawingDatabase& db, cairo_surface_t* surface, const VectorOptions& o, const Extents& frame,
                         double pageW, double pageH, int W, int H, double pointsPerUnit, bool showPage,
                         std::string& error) {
-    FitView(db, W, H, frame, pointsPerUnit);
+    const View view = FitView(W, H, frame, pointsPerUnit);
     std::unique_ptr<cairo_t, ContextCloser> cr(cairo_create(surface));
     CairoShapeWriter writer(cr.get(), pageW, pageH, W, H);
     if (!o.transparent) writer.Background({db.backgroundRed, db.backgroundGreen, db.backgroundBlue});
     const uint64_t budget = o.maxWork ? o.maxWork : ShapeCollector::WorkBudget(db.entities.size());
     ShapeCollector collector(writer, W, H, 0.0f, ViewShiftY(), budget);
-    DrawLoop(db, collector, true);
+    db.cutShort = DrawLoop(db, view, collector);
     writer.Finish();
     if (showPage) cairo_show_page(cr.get());
     if (collector.Exceeded()) {
