@@ -90,19 +90,11 @@ ConvertResult Fail(int code, std::string message) {
 
 // What the file system and the first bytes say; false with the failure.
 bool CheckInput(const InputKind& kind, ConvertResult& result) {
-    switch (kind.kind) {
-    case InputKind::Missing: result = Fail(kExitMissing, "no such file"); return false;
-    case InputKind::Folder:
-        result = Fail(kExitFolder, "is a folder (give --recursive to convert the drawings in it)");
-        return false;
-    case InputKind::Unreadable: result = Fail(kExitUnreadable, "cannot be read: " + kind.reason); return false;
-    case InputKind::Other:
-        result = Fail(kExitNotDrawing, "not a DXF or DWG file: it looks like " + kind.looksLike);
-        return false;
-    case InputKind::Dxf:
-    case InputKind::Dwg: break;
-    }
-    return true;
+    int code = 0;
+    std::string message;
+    if (InputReadable(kind, code, message)) return true;
+    result = Fail(code, std::move(message));
+    return false;
 }
 
 void SetBackground(DrawingDatabase& db, const RenderSettings& s) {
