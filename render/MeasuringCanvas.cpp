@@ -1,5 +1,7 @@
 #include "render/MeasuringCanvas.h"
 
+#include "render/DashSplitter.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,6 +24,20 @@ void MeasuringCanvas::Take(const CanvasPoint* p, size_t n) {
 void MeasuringCanvas::Stroke(const CanvasPoint* p, const size_t* ends, size_t count, bool closed, const Pen& pen) {
     // Dashes lie on the polylines: their points give the box.
     Take(p, count ? ends[count - 1] : 0);
+    // Each dash, gap and dot the stroke will be split into is work too, as
+    // many as the splitter takes at most.
+    if (pen.pattern && pen.pattern->period > 0 && !pen.pattern->elements.empty()) {
+        double length = 0;
+        size_t from = 0;
+        for (size_t i = 0; i < count; ++i) {
+            for (size_t k = from + 1; k < ends[i]; ++k) length += std::hypot(p[k].x - p[k - 1].x, p[k].y - p[k - 1].y);
+            if (closed && ends[i] > from + 1)
+                length += std::hypot(p[from].x - p[ends[i] - 1].x, p[from].y - p[ends[i] - 1].y);
+            from = ends[i];
+        }
+        const double steps = length / pen.pattern->period * double(pen.pattern->elements.size());
+        work_ += std::isfinite(steps) ? uint64_t(std::min(steps, double(DashSplitter::kMaxDashes))) : 0;
+    }
     if (inner_) inner_->Stroke(p, ends, count, closed, pen);
 }
 

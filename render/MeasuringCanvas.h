@@ -16,7 +16,8 @@
 class MeasuringCanvas final : public Canvas {
 public:
     // inner: where the calls go on to (none: they stop here); work: counts
-    // one for each point.
+    // one for each point and one for each dash, gap and dot a dashed stroke
+    // is split into.
     MeasuringCanvas(Canvas* inner, uint64_t& work) : inner_(inner), work_(work) {}
 
     using Canvas::Stroke;
