@@ -43,6 +43,7 @@ void MeasuringCanvas::Stroke(const CanvasPoint* p, const size_t* ends, size_t co
 
 void MeasuringCanvas::Fill(const CanvasPoint* p, const size_t* ends, size_t count, FillRule rule) {
     Take(p, count ? ends[count - 1] : 0);
+    if (rule == FillRule::EvenOdd) work_ += kStencilWork;
     if (inner_) inner_->Fill(p, ends, count, rule);
 }
 
@@ -53,6 +54,7 @@ void MeasuringCanvas::Dots(const CanvasPoint* p, size_t count, float size) {
 
 void MeasuringCanvas::BeginClip(const CanvasPoint* p, const size_t* ends, size_t count) {
     Take(p, count ? ends[count - 1] : 0);
+    work_ += kStencilWork;
     if (inner_) inner_->BeginClip(p, ends, count);
 }
 

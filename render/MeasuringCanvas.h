@@ -19,6 +19,11 @@ public:
     // one for each point and one for each dash, gap and dot a dashed stroke
     // is split into.
     MeasuringCanvas(Canvas* inner, uint64_t& work) : inner_(inner), work_(work) {}
+    // What an even-odd fill or a clip costs beyond its points: each is a
+    // pass through the stencil, whose setting up costs the GL driver as
+    // much as a few dozen points (a million tiny hatches in references
+    // took 2 s, their pattern lines and clips 10 s).
+    static constexpr uint64_t kStencilWork = 64;
 
     using Canvas::Stroke;
     void Stroke(const CanvasPoint* points, const size_t* ends, size_t count, bool closed, const Pen& pen) override;

@@ -102,8 +102,9 @@ TEST(MeasuringCanvas, TakesTheBoxOfShapesUnderTheTransformAndPassesThemOn) {
     m.Dots(&dot, 1, 3);
     m.BeginClip(loop, &end, 1);
     m.EndClip();
-    // One unit a point; a stroke of no finite length adds no dash steps.
-    EXPECT_EQ(work, 3u + 3u + 1u + 3u);
+    // One unit a point, and the stencil work of the even-odd fill and the
+    // clip; a stroke of no finite length adds no dash steps.
+    EXPECT_EQ(work, 3u + 3u + 1u + 3u + 2 * MeasuringCanvas::kStencilWork);
     const Extents b = m.Bounds();
     EXPECT_DOUBLE_EQ(b.minX, -4);
     EXPECT_DOUBLE_EQ(b.maxX, 20);
