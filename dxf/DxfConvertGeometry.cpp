@@ -3,6 +3,7 @@
 #include "dxf/DxfConvert.h"
 
 #include "drawing/DrawingDatabase.h"
+#include "drawing/ProxyGraphics.h"
 #include "entities/mmArc.h"
 #include "entities/mmCircle.h"
 #include "entities/mmLine.h"
@@ -161,6 +162,14 @@ EntityPtr ConvertDxfPolyline(const DxfEntityRecord& rec, const mmObject& propert
     for (const DxfPolylineVertex& v : vs) e->AddVertex(v.x, v.y);
     if (rec.polyline.Closed() && !vs.empty()) e->AddVertex(vs.front().x, vs.front().y);
     Finish(*e);
+    return e;
+}
+
+EntityPtr ConvertDxfProxy(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination& to) {
+    const DxfProxyRecord& p = rec.proxy;
+    if (p.badHex) to.drawing.notes.Note("proxy graphics with groups 310 that are not hexadecimal cut short");
+    auto e = DecodeProxyGraphics(p.graphics.data(), p.graphics.size(), properties, to.drawing);
+    if (!e) to.drawing.notes.NotDrawn("ACAD_PROXY_ENTITY");
     return e;
 }
 

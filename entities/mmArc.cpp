@@ -65,9 +65,11 @@ void mmArc::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, do
     DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();
     const float width = pass.DrawnWidth(lineWidth);
-    if (width <= 1) {
+    // Thin, or dashed at any width: the curve stroked in the line pen (the
+    // canvas draws wide dashes square to the curve); solid and wide: a band.
+    if (width <= 1 || pass.dashPattern) {
         AppendOutline(b.points, pass, scale, originX, originY);
-        canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, 1.0f, scale));
+        canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, width, scale));
         return;
     }
 

@@ -72,6 +72,7 @@ bool mmBlockRef::DrawnInBlocks(const mmObject& e) {
     case TypeCode::MLine:
     case TypeCode::Point:
     case TypeCode::Mesh:
+    case TypeCode::Proxy:
         return true;
     default:
         return false;

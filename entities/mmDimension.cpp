@@ -160,6 +160,17 @@ bool mmDimension::Generate(const GlyphCache& glyphs) {
         if (IsZero(dir)) dir = Rot(u, 90 * kDeg);
         dimLineStart = D(p1);
         L = Length(perp);
+    } else if (dimType == 1 && !IsZero(B)) {
+        // Aligned: the dimension line runs through the definition point
+        // parallel to the measured points, the extension lines square to it,
+        // wherever along the line the point lies.
+        const V2 n = Unit(V2{-B.y, B.x});
+        const float offset = Dot(n, Sub(dlp, eo2));
+        dle = Add(eo2, Mul(n, offset));
+        dimLineStart = D(Add(eo1, Mul(n, offset)));
+        perp = B;
+        dir = offset < 0 ? Mul(n, -1) : n;
+        L = Length(B);
     } else if (dimType == 6) {
         L = ordinateAxis ? std::fabs(eo1.x - dlp.x) : std::fabs(eo1.y - dlp.y);
         perp = ordinateAxis ? V2{L, 0} : V2{0, L};

@@ -1,5 +1,7 @@
 #include "render/GlCanvas.h"
 
+#include "render/WideStroke.h"
+
 #include "render/LinePattern.h"
 #include "render/DashSplitter.h"
 
@@ -307,6 +309,10 @@ void GlCanvas::Polyline(unsigned primitive, const CanvasPoint* p, size_t n) {
 }
 
 void GlCanvas::Stroke(const CanvasPoint* p, const size_t* ends, size_t count, bool closed, const Pen& pen) {
+    if (pen.width >= 2) {
+        StrokeWide(p, ends, count, closed, pen);
+        return;
+    }
     SetLineWidth(pen.width);
     if (clipDrops_) return;
     size_t from = 0;
@@ -325,6 +331,33 @@ void GlCanvas::Stroke(const CanvasPoint* p, const size_t* ends, size_t count, bo
         if (ends[i] > from) Polyline(primitive, p + from, ends[i] - from);
         from = ends[i];
     }
+}
+
+void GlCanvas::StrokeWide(const CanvasPoint* p, const size_t* ends, size_t count, bool closed, const Pen& pen) {
+    if (clipDrops_) return;
+    const bool dashed = pen.pattern && !pen.pattern->elements.empty();
+    // Dashes end square at their ends, whatever the pen's caps.
+    const WideStroke wide(m_, pen.width, dashed ? LineCap::Butt : pen.cap);
+    if (!wide.Usable()) return;
+    widePoints_.clear();
+    wideEnds_.clear();
+    size_t from = 0;
+    std::unique_ptr<DashSplitter> splitter;
+    if (dashed) splitter.reset(new DashSplitter(*pen.pattern, pen.patternPixels, pen.width));
+    for (size_t i = 0; i < count; ++i) {
+        if (ends[i] > from) {
+            if (splitter) {
+                dashes_.clear();
+                splitter->Split(p + from, ends[i] - from, closed, dashes_);
+                for (size_t k = 0; k + 1 < dashes_.size(); k += 2)
+                    wide.Append(&dashes_[k], 2, false, widePoints_, wideEnds_);
+            } else {
+                wide.Append(p + from, ends[i] - from, closed, widePoints_, wideEnds_);
+            }
+        }
+        from = ends[i];
+    }
+    if (!wideEnds_.empty()) Fill(widePoints_.data(), wideEnds_.data(), wideEnds_.size(), FillRule::Pieces);
 }
 
 GlCanvas::Cover GlCanvas::CoverOf(const CanvasPoint* p, size_t n) const {

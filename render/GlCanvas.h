@@ -144,6 +144,10 @@ private:
     bool clip_ = false, clipDrops_ = false;
     Cover clipCover_{};
     std::vector<CanvasPoint> dashes_;  // of the stroke under way
+    // The pieces of a stroke two pixels wide or more (WideStroke).
+    std::vector<CanvasPoint> widePoints_;
+    std::vector<size_t> wideEnds_;
+    void StrokeWide(const CanvasPoint* p, const size_t* ends, size_t count, bool closed, const Pen& pen);
 
     uint64_t fillPixels_ = 0;
     size_t refusedFills_ = 0;

@@ -95,6 +95,36 @@ TEST(Dimension, AlignedMeasuresTheDistanceAboveTheLine) {
     }
 }
 
+TEST(Dimension, AlignedLineRunsThroughItsPointWhereverAlongItThePointLies) {
+    // Measured points (0, 0) and (6, 8): the line runs parallel to them at
+    // the distance of the definition point, here 5 to the left and 3 along,
+    // and the extension lines run square to it from the measured points.
+    struct Case {
+        double lx, ly;
+        double sx, sy, ex, ey;  // the dimension line's start and end
+    } cases[] = {
+        {3.8, 13.4, -4, 3, 2, 11},   // off the perpendicular through (6, 8)
+        {2, 11, -4, 3, 2, 11},       // on it
+        {10.2, 3.6, 4.8, -3.6, 10.8, 4.4},  // 6 to the right, 1 back
+    };
+    for (const Case& c : cases) {
+        mmDimension m = Make({1, 0, 0, 6, 8, c.lx, c.ly});
+        SCOPED_TRACE(c.lx);
+        EXPECT_NEAR(m.dimLineStart.x, c.sx, 1e-4);
+        EXPECT_NEAR(m.dimLineStart.y, c.sy, 1e-4);
+        EXPECT_NEAR(m.dimLine.vertices[0].x, c.ex, 1e-4);
+        EXPECT_NEAR(m.dimLine.vertices[0].y, c.ey, 1e-4);
+        EXPECT_EQ(CodePointsToUtf8(m.dimText.text), "10");
+        // Each extension line is square to the measured stretch (6, 8).
+        for (const mmObject* e : {&m.extLine1, &m.extLine2}) {
+            const double dx = e->vertices[1].x - e->vertices[0].x, dy = e->vertices[1].y - e->vertices[0].y;
+            EXPECT_NEAR(dx * 6 + dy * 8, 0, 1e-3);
+        }
+        // ... and runs from its origin past the line.
+        EXPECT_NEAR(std::hypot(m.extLine1.vertices[1].x - c.sx, m.extLine1.vertices[1].y - c.sy), 1.25, 1e-4);
+    }
+}
+
 TEST(Dimension, LinearMeasuresAcrossTheExtensionDirection) {
     mmDimension linear = Make({0, 0, 0, 10, 1, 10, 5});
     EXPECT_EQ(CodePointsToUtf8(linear.dimText.text), "10");
