@@ -873,7 +873,7 @@ RecordReader ReaderOf(uint16_t kind, const DxfGroup& g) {
     case DxfKind::Insert: return ReadInsert;
     case DxfKind::Polyline: return g.length == 8 ? ReadPolyline : ReadLwPolyline;
     case DxfKind::Face3D: return ReadFace;
-    case DxfKind::Dimension: return ReadDimension;
+    case DxfKind::Dimension: case DxfKind::ArcDimension: return ReadDimension;
     case DxfKind::Viewport: return ReadViewport;
     case DxfKind::MText: return ReadMText;
     case DxfKind::Hatch: return ReadHatch;
@@ -934,6 +934,7 @@ uint16_t DxfKindOfName(const char* s, int32_t n) {
         if (is("ACAD_TABLE", 10)) return DxfKind::Table;
         return DxfKind::None;
     case 11: return is("MULTILEADER", 11) ? DxfKind::MultiLeader : DxfKind::None;
+    case 13: return is("ARC_DIMENSION", 13) ? DxfKind::ArcDimension : DxfKind::None;
     case 17: return is("ACAD_PROXY_ENTITY", 17) ? DxfKind::Proxy : DxfKind::None;
     default: return DxfKind::None;
     }

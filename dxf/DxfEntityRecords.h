@@ -42,6 +42,7 @@ constexpr uint16_t Attrib = 43;  // read into the text record
 constexpr uint16_t Ray = 44;     // the line record: base 10/20/30, direction 11/21/31
 constexpr uint16_t XLine = 45;   // the same
 constexpr uint16_t Proxy = 46;   // ACAD_PROXY_ENTITY: its graphics
+constexpr uint16_t ArcDimension = 47;  // ARC_DIMENSION: the dimension record, drawn from its block
 }  // namespace DxfKind
 
 // The kind of a record name (exact, case-sensitive), DxfKind::None if unknown.
