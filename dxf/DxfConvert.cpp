@@ -32,6 +32,7 @@ DxfConversion DxfConversionOf(uint16_t kind) {
     case DxfKind::MLine: return ConvertDxfMLine;
     case DxfKind::Proxy: return ConvertDxfProxy;
     case DxfKind::ArcDimension: return ConvertDxfArcDimension;
+    case DxfKind::SubDMesh: return ConvertDxfSubDMesh;
     default: return nullptr;
     }
 }
