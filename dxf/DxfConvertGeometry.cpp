@@ -13,6 +13,7 @@
 #include "entities/mmPolyline2D.h"
 #include "entities/ObjectCoordinates.h"
 #include "entities/mmEllipse.h"
+#include "render/Angles.h"
 
 namespace {
 // The entity with its common properties; room for its vertices is taken once
@@ -77,7 +78,7 @@ EntityPtr ConvertDxfCircle(const DxfEntityRecord& rec, const mmObject& propertie
 EntityPtr ConvertDxfArc(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination&) {
     const DxfPoint& n = rec.arc.extrusion;
     const bool plain = n.x == 0 && n.y == 0 && n.z > 0;
-    constexpr double kDegree = 3.141592653589793 / 180;
+    constexpr double kDegree = kPi / 180;
     if (!plain && !FromBelow(n))
         return TiltedCircle(rec.arc.center, rec.arc.radius, n, rec.arc.startAngle * kDegree,
                             rec.arc.endAngle * kDegree, properties);

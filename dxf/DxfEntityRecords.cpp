@@ -1,6 +1,7 @@
 #include "dxf/DxfEntityRecords.h"
 
 #include "entities/BulgeToArc.h"
+#include "render/Angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -400,7 +401,7 @@ void ReadTable(DxfReader& r, DxfEntityRecord& rec) {
         }
     });
     if (std::isfinite(direction.x) && std::isfinite(direction.y) && (direction.x != 0 || direction.y != 0))
-        i.rotation = std::atan2(direction.y, direction.x) * 180.0 / 3.141592653589793;
+        i.rotation = std::atan2(direction.y, direction.x) * 180.0 / kPi;
 }
 
 void ReadMLine(DxfReader& r, DxfEntityRecord& rec) {
