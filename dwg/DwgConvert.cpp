@@ -45,6 +45,7 @@
 #include "entities/mmSolid.h"
 #include "entities/mmSpline.h"
 #include "entities/mmText.h"
+#include "render/Angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,8 +78,6 @@ struct DwgConversion {
     }
 
 };
-
-constexpr double kPi = 3.141592653589793;
 double Degrees(double radians) { return radians * 180.0 / kPi; }
 
 // Names of the file are 8-bit; each byte becomes the wide character of the

@@ -13,6 +13,7 @@
 #include "entities/mmPolyline2D.h"
 #include "entities/ObjectCoordinates.h"
 #include "entities/mmEllipse.h"
+#include "render/Angles.h"
 
 namespace {
 // The entity with its common properties; room for its vertices is taken once
@@ -77,7 +78,7 @@ EntityPtr ConvertDxfCircle(const DxfEntityRecord& rec, const mmObject& propertie
 EntityPtr ConvertDxfArc(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination&) {
     const DxfPoint& n = rec.arc.extrusion;
     const bool plain = n.x == 0 && n.y == 0 && n.z > 0;
-    constexpr double kDegree = 3.141592653589793 / 180;
+    constexpr double kDegree = kPi / 180;
     if (!plain && !FromBelow(n))
         return TiltedCircle(rec.arc.center, rec.arc.radius, n, rec.arc.startAngle * kDegree,
                             rec.arc.endAngle * kDegree, properties);
@@ -171,6 +172,22 @@ EntityPtr ConvertDxfProxy(const DxfEntityRecord& rec, const mmObject& properties
     auto e = DecodeProxyGraphics(p.graphics.data(), p.graphics.size(), properties, to.drawing);
     if (!e) to.drawing.notes.NotDrawn("ACAD_PROXY_ENTITY");
     return e;
+}
+
+EntityPtr ConvertDxfSubDMesh(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination& to) {
+    // The faces at subdivision level 0, in plan.
+    std::vector<Vertex2> points;
+    points.reserve(rec.subdMesh.points.size());
+    for (const DxfPoint& p : rec.subdMesh.points) points.push_back(Vertex2{p.x, p.y});
+    size_t refused = 0;
+    auto mesh = MakeFaceListMesh(points, rec.subdMesh.faces, refused);
+    if (refused) to.drawing.notes.Note(kMeshFacesRefusedNote);
+    if (!mesh) {
+        to.drawing.notes.NotDrawn("MESH");
+        return nullptr;
+    }
+    mesh->CopyCommonProperties(properties);
+    return mesh;
 }
 
 EntityPtr ConvertDxfFace(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination&) {

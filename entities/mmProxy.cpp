@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-void mmProxy::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
+void mmProxy::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const {
     for (const EntityPtr& part : parts) {
         if (!part || !part->visible) continue;
         const DrawColor c = ChildDrawColor(part->rgb, pass.background);

@@ -11,7 +11,7 @@ class mmProxy : public mmObject {
 public:
     mmProxy() { type = TypeCode::Proxy; }
 
-    void Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) override;
+    void Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const override;
     // The box of the parts' boxes.
     void UpdateExtents() override;
 

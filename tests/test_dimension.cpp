@@ -6,6 +6,7 @@
 #include "render/GlyphCache.h"
 #include "render/Cp1252.h"
 #include "render/RecordingCanvas.h"
+#include "render/Angles.h"
 
 
 #include <gtest/gtest.h>
@@ -183,14 +184,15 @@ TEST(Dimension, OrdinatesMeasureFromTheOrigin) {
 }
 
 TEST(Dimension, TextDrawsInTheDimensionsLineWidth) {
-    // The draw loop sets the width of the dimension; its text strokes its
-    // outline with it, whatever the text held.
+    // The measuring step gives the parts the width of the dimension; its
+    // text strokes its outline with it, whatever the text held.
     mmDimension m = Make({1, 0, 0, 10, 0, 10, 5});
     m.lineWidth = 3;
     m.dimText.lineWidth = 1;
     RecordingCanvas c;
     BlockTable blocks;
     DrawPass pass(blocks, Glyphs());
+    m.Settle(pass, 10);
     m.Draw(c, pass, 10, 0, 0);
     const auto strokes = c.Of(Op::Stroke);
     ASSERT_FALSE(strokes.empty());
@@ -241,6 +243,7 @@ TEST(Dimension, BlockTransformKeepsTheParts) {
     RecordingCanvas canvas;
     DrawPass pass(blocks, Glyphs());
     r.Draw(canvas, pass, 10, 0, 0);
+    r.Settle(pass, 10);
     // The dimension line ran from (10, 0) to (0, 0) relative to the base point:
     // turned, it runs from (0, 10) to (0, 0), placed at x = 100. The extension
     // lines ran from y = -4.375 to 1.25: turned, from x = 104.375 to 98.75.
@@ -294,7 +297,7 @@ TEST(BlockText, TextInAScaledInsertGrowsWithIt) {
         r.Rotate(90, false);
         RecordingCanvas canvas;
         DrawPass pass(blocks, Glyphs());
-        r.Draw(canvas, pass, 10, 0, 0);
+        r.Settle(pass, 10);
         // Turned upright: the text runs up the y axis.
         along[k++] = r.extents.maxY - r.extents.minY;
         EXPECT_LT(r.extents.maxX - r.extents.minX, 1.2 * scale + 0.2) << scale;
@@ -368,7 +371,7 @@ TEST(Dimension, AngleTexts) {
         {180, 3, 3, "3.142r"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CodePointsToUtf8(Cp1252ToCodePoints(AngleText(c.degrees * 3.141592653589793 / 180, c.decimals,
+        EXPECT_EQ(CodePointsToUtf8(Cp1252ToCodePoints(AngleText(c.degrees * kPi / 180, c.decimals,
                                                                 c.unit))),
                   c.text)
             << c.degrees << " " << c.unit;
@@ -438,9 +441,9 @@ TEST(Dimension, MirroredAngleKeepsItsArcOnItsLines) {
     m.TransformPoints(-1, 0, 0, 1, 0, 0, 0);
     EXPECT_NEAR(m.dimArc.radius, 10, 1e-9);
     const double s = m.dimArc.startAngle, e = m.dimArc.endAngle;
-    EXPECT_NEAR(std::cos(s * 3.141592653589793 / 180), 0, 1e-9);
-    EXPECT_NEAR(std::sin(s * 3.141592653589793 / 180), 1, 1e-9);
-    EXPECT_NEAR(std::cos(e * 3.141592653589793 / 180), -1, 1e-9);
+    EXPECT_NEAR(std::cos(s * kPi / 180), 0, 1e-9);
+    EXPECT_NEAR(std::sin(s * kPi / 180), 1, 1e-9);
+    EXPECT_NEAR(std::cos(e * kPi / 180), -1, 1e-9);
     EXPECT_NEAR(m.dimArc.extents.minX, -10, 1e-9);
     EXPECT_NEAR(m.dimArc.extents.maxX, 0, 1e-9);
     EXPECT_LT(m.extents.minX, -9.9);

@@ -51,7 +51,7 @@ Image Draw(int w, int h, bool layer, const std::function<void(Canvas&)>& scene) 
     glLoadIdentity();
     glClearColor(1, 1, 1, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    std::unique_ptr<GlCanvas> canvas(layer ? new GlCanvas(w, h, -0.5f * w, -0.5f * h) : new GlCanvas);
+    std::unique_ptr<GlCanvas> canvas(layer ? new GlCanvas(w, h, -0.5f * w, -0.5f * h) : new GlCanvas(w, h, -0.5f * w, -0.5f * h, false));
     EXPECT_EQ(layer, canvas->Layer() != nullptr);
     scene(*canvas);
     glFlush();
