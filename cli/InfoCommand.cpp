@@ -70,6 +70,7 @@ const char* EntityTypeName(uint32_t code) {
     case TypeCode::Solid: return "SOLID";
     case TypeCode::Ray: return "RAY";
     case TypeCode::Mesh: return "MESH";
+    case TypeCode::Proxy: return "PROXY GRAPHICS";
     default: return "OBJECT";
     }
 }

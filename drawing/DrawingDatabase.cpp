@@ -85,7 +85,6 @@ void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
     backgroundRed = backgroundGreen = backgroundBlue = c;
     backgroundValue = c;
     insUnits = 0;
-    view.Reset();
 }
 
 void DrawingDatabase::AppendEntity(const EntityPtr& entity) {

@@ -15,7 +15,6 @@
 #include "render/FontMap.h"
 #include "render/GlyphCache.h"
 #include "render/TextFaces.h"
-#include "render/ViewTransform.h"
 
 #include <cstdint>
 #include <map>
@@ -108,7 +107,6 @@ public:
     // How the reader's text bytes decode: the code page the file names
     // (DrawnTextFromBytes takes it); reset to "unnamed" by every reset.
     TextDecoder texts;
-    ViewTransform view;
     // Dash patterns of the line types entities are drawn in.
     LinePatternTable linePatterns;
     // The drawing's dashed line types by name and its line type scale, as

@@ -7,13 +7,14 @@
 #include "entities/mmLeader.h"
 #include "entities/mmMText.h"
 #include "entities/mmMultiLeader.h"
+#include "render/Angles.h"
 
 #include <cmath>
 #include <memory>
 
 namespace {
 
-constexpr double kDegreesPerRadian = 180.0 / 3.141592653589793;
+constexpr double kDegreesPerRadian = 180.0 / kPi;
 
 bool Finite(const Vertex2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 

@@ -27,6 +27,7 @@
 #include "entities/mmDimension.h"
 #include "entities/mmEllipse.h"
 #include "entities/mmMesh.h"
+#include "drawing/ProxyGraphics.h"
 #include "entities/mmHatch.h"
 #include "entities/ImageBoundary.h"
 #include "entities/mmLeader.h"
@@ -44,6 +45,7 @@
 #include "entities/mmSolid.h"
 #include "entities/mmSpline.h"
 #include "entities/mmText.h"
+#include "render/Angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,8 +78,6 @@ struct DwgConversion {
     }
 
 };
-
-constexpr double kPi = 3.141592653589793;
 double Degrees(double radians) { return radians * 180.0 / kPi; }
 
 // Names of the file are 8-bit; each byte becomes the wide character of the
@@ -782,7 +782,17 @@ EntityPtr ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std
     mmObject proto;
     if (!ResolveEntityProperties(cv.db, cv.raw, block != nullptr, proto)) return nullptr;
     EntityPtr e;
-    switch (object.type) {
+    if (object.As<DwgProxyEntityData>()) {
+        // A custom entity draws the graphics its application stored.
+        const std::vector<uint8_t>& g = object.entity->graphic;
+        e = DecodeProxyGraphics(g.data(), g.size(), proto, cv.db);
+        if (!e) {
+            const DwgClass* cls = DwgClassForType(*object.file, object.type);
+            cv.db.notes.NotDrawn(cls ? cls->dxfName : "ACAD_PROXY_ENTITY");
+            return nullptr;
+        }
+    }
+    if (!e) switch (object.type) {
     case 34:
         if (auto* d = object.As<DwgViewportData>()) e = MakeViewport(cv, *d, proto);
         break;
@@ -1189,7 +1199,11 @@ void ConvertLayouts(DwgConversion& cv, const DwgFile& file) {
 
 }  // namespace
 
-bool DwgEntityTypeDrawn(const DwgFile&, uint32_t type) {
+bool DwgEntityTypeDrawn(const DwgFile& file, uint32_t type) {
+    // Custom entities draw their graphics (the conversion notes those without).
+    if (type == kDwgTypeProxyEntity) return true;
+    if (const DwgClass* cls = type >= 500 ? DwgClassForType(file, type) : nullptr)
+        if (cls->itemClassId == 0x1F2 && !DwgTypeForClassName(cls->dxfName)) return true;
     switch (type) {
     case 1: case 2: case 7: case 8: case 15: case 17: case 18: case 19: case 20: case 21: case 22: case 23:
     case 24: case 25: case 26: case 27: case 28: case 29: case 30: case 31: case 32: case 35: case 36: case 40: case 41:

@@ -907,6 +907,12 @@ void DecodeMLine(DwgBitStream& s, DwgObject& object) {
 
 }  // namespace
 
+void DecodeDwgProxyEntity(DwgBitStream& s, DwgObject& object) {
+    if (!BeginDwgEntity<DwgProxyEntityData>(s, object)) return;
+    DwgBitStream handles = DwgHandleStreamOf(s, object, object.entity->bitSize);
+    ReadDwgEntityHandleData(handles, object);
+}
+
 DwgTypeDecoder FindDwgEntityTypeDecoder(uint32_t type) {
     switch (type) {
     case 1: return DecodeText;

@@ -130,6 +130,7 @@ struct DwgLeaderData : DwgTypeData {  // type 45
 // Type numbers the decoder gives objects of the IMAGE and WIPEOUT classes
 // (whose own numbers vary by file); above every fixed type.
 constexpr uint32_t kDwgTypeImage = 0x7F01;
+constexpr uint32_t kDwgTypeProxyEntity = 498;  // ACAD_PROXY_ENTITY
 constexpr uint32_t kDwgTypeWipeout = 0x7F02;
 
 struct DwgImageData : DwgTypeData {  // IMAGE and WIPEOUT
@@ -154,6 +155,10 @@ struct DwgFace3DData : DwgTypeData {  // type 28 (3DFACE)
     DwgPoint3 corners[4];
     uint16_t invisible = 0;  // bit k hides the edge from corner k to the next
 };
+
+// A custom entity of a class the reader does not know (or ACAD_PROXY_ENTITY,
+// 498): its common data only, the graphics its application stored included.
+struct DwgProxyEntityData : DwgTypeData {};
 
 struct DwgSolidData : DwgTypeData {  // types 31 (SOLID) and 32 (TRACE)
     double thickness = 0, elevation = 0;
@@ -336,6 +341,10 @@ bool DecodeMTextFields(DwgBitStream& s, DwgMTextData& d);
 bool DecodeMLineFields(DwgBitStream& s, DwgMLineData& d);
 bool DecodeLwPolylineFields(DwgBitStream& s, DwgLwPolylineData& d);
 bool DecodeHatchFields(DwgBitStream& s, DwgHatchData& d);
+
+// A custom entity's common data and its entity handle data (found through
+// the bit size before R2007), its own fields passed over.
+void DecodeDwgProxyEntity(DwgBitStream& s, DwgObject& object);
 
 // Own references, read after the entity handle data.
 void DecodeTextRefs(const DwgRefReader& ref, DwgTextData& d);

@@ -1,23 +1,9 @@
 #include "dwg/DwgExtendedData.h"
 
+#include "entities/ReaderText.h"
+
 #include <cstddef>
 
-namespace {
-
-void AppendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out.push_back(char(c));
-    } else if (c < 0x800) {
-        out.push_back(char(0xC0 | (c >> 6)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(char(0xE0 | (c >> 12)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    }
-}
-
-}  // namespace
 
 bool DwgStyleFamily(const std::vector<uint8_t>& data, bool unicode, std::string& family, long& flags) {
     const size_t n = data.size();
@@ -36,10 +22,12 @@ bool DwgStyleFamily(const std::vector<uint8_t>& data, bool unicode, std::string&
                 const size_t count = size_t(data[pos]) | size_t(data[pos + 1]) << 8;
                 pos += 2;
                 if (count > (n - pos) / 2) return false;
+                std::u16string units;
                 for (size_t i = 0; i < count; ++i) {
-                    const uint32_t u = uint32_t(data[pos + 2 * i]) | uint32_t(data[pos + 2 * i + 1]) << 8;
-                    if (u != 0) AppendUtf8(text, u >= 0xD800 && u < 0xE000 ? 0xFFFD : u);
+                    const char16_t u = char16_t(data[pos + 2 * i] | data[pos + 2 * i + 1] << 8);
+                    if (u != 0) units.push_back(u);
                 }
+                text = CodePointsToUtf8(Utf16ToCodePoints(units));
                 pos += count * 2;
             } else {
                 if (!fits(3)) return false;

@@ -193,7 +193,11 @@ int DecodeDwgObject(DwgFile& file, const DwgBitStream& stream, uint32_t offset) 
             if (uint32_t named = DwgTypeForClassName(cls->dxfName)) {
                 object.type = named;
                 decoder = FindDwgTypeDecoder(named);
+            } else if (cls->itemClassId == 0x1F2) {
+                decoder = DecodeDwgProxyEntity;  // a custom entity: its graphics
             }
+        } else if (object.type == kDwgTypeProxyEntity) {
+            decoder = DecodeDwgProxyEntity;
         }
     }
     if (decoder) {

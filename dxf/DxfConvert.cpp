@@ -30,6 +30,7 @@ DxfConversion DxfConversionOf(uint16_t kind) {
     case DxfKind::MultiLeader: return ConvertDxfMultiLeader;
     case DxfKind::Table: return ConvertDxfInsert;
     case DxfKind::MLine: return ConvertDxfMLine;
+    case DxfKind::Proxy: return ConvertDxfProxy;
     default: return nullptr;
     }
 }

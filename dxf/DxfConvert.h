@@ -45,6 +45,7 @@ EntityPtr ConvertDxfCircle(const DxfEntityRecord&, const mmObject&, const DxfDes
 EntityPtr ConvertDxfArc(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 EntityPtr ConvertDxfPolyline(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 EntityPtr ConvertDxfFace(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+EntityPtr ConvertDxfProxy(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 // DxfConvertEllipse.cpp
 EntityPtr ConvertDxfEllipse(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 // DxfConvertSolid.cpp (SOLID and TRACE)

@@ -3,6 +3,7 @@
 #include "dxf/DxfConvert.h"
 
 #include "drawing/DrawingDatabase.h"
+#include "drawing/ProxyGraphics.h"
 #include "entities/mmArc.h"
 #include "entities/mmCircle.h"
 #include "entities/mmLine.h"
@@ -12,6 +13,7 @@
 #include "entities/mmPolyline2D.h"
 #include "entities/ObjectCoordinates.h"
 #include "entities/mmEllipse.h"
+#include "render/Angles.h"
 
 namespace {
 // The entity with its common properties; room for its vertices is taken once
@@ -76,7 +78,7 @@ EntityPtr ConvertDxfCircle(const DxfEntityRecord& rec, const mmObject& propertie
 EntityPtr ConvertDxfArc(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination&) {
     const DxfPoint& n = rec.arc.extrusion;
     const bool plain = n.x == 0 && n.y == 0 && n.z > 0;
-    constexpr double kDegree = 3.141592653589793 / 180;
+    constexpr double kDegree = kPi / 180;
     if (!plain && !FromBelow(n))
         return TiltedCircle(rec.arc.center, rec.arc.radius, n, rec.arc.startAngle * kDegree,
                             rec.arc.endAngle * kDegree, properties);
@@ -161,6 +163,14 @@ EntityPtr ConvertDxfPolyline(const DxfEntityRecord& rec, const mmObject& propert
     for (const DxfPolylineVertex& v : vs) e->AddVertex(v.x, v.y);
     if (rec.polyline.Closed() && !vs.empty()) e->AddVertex(vs.front().x, vs.front().y);
     Finish(*e);
+    return e;
+}
+
+EntityPtr ConvertDxfProxy(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination& to) {
+    const DxfProxyRecord& p = rec.proxy;
+    if (p.badHex) to.drawing.notes.Note("proxy graphics with groups 310 that are not hexadecimal cut short");
+    auto e = DecodeProxyGraphics(p.graphics.data(), p.graphics.size(), properties, to.drawing);
+    if (!e) to.drawing.notes.NotDrawn("ACAD_PROXY_ENTITY");
     return e;
 }
 

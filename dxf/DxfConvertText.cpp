@@ -46,11 +46,16 @@ EntityPtr ConvertDxfMText(const DxfEntityRecord& rec, const mmObject& properties
     const DxfMTextRecord& r = rec.mtext;
     const uint16_t face = destination.drawing.StyleFace(r.style);
     const GlyphCache& glyphs = destination.drawing.FaceGlyphs(face);
-    // Wrapped at the reference width, at spaces; font codes switch faces.
+    // Wrapped at the reference width, at spaces (a text in columns that
+    // gives no width of its own at its columns' width); font codes switch
+    // faces.
+    double wrapWidth = r.referenceWidth;
+    if (!(wrapWidth > 0) && r.columns.type != 0 && std::isfinite(r.columns.width) && r.columns.width > 0)
+        wrapWidth = r.columns.width;
     const TextFaceResolver faces = destination.drawing.FaceResolver(face);
     auto t = std::make_shared<mmMText>(
         WrapText(ResolveCaretCodes(DrawnTextFromBytes(r.text, TextKind::Paragraphs, destination.drawing.texts, &faces)),
-                 glyphs, r.height, 1.0, r.referenceWidth),
+                 glyphs, r.height, 1.0, wrapWidth),
         glyphs);
     t->face = face;
     t->CopyCommonProperties(properties);

@@ -3,6 +3,7 @@
 #include "dxf/DxfFileFacts.h"
 
 #include "entities/BulgeToArc.h"
+#include "render/Angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -246,9 +247,28 @@ void ReadMText(DxfReader& r, DxfEntityRecord& rec) {
     t.text.clear();
     t.style.clear();
     t.extrusion = DxfPoint{0, 0, 1};
+    t.columns = DxfMTextRecord::Columns{};
     // A long text comes as group 3 chunks followed by its last chunk in group 1.
     std::string last;
     ReadGroups(r, rec.header, [&](const DxfGroup& g) {
+        if (g.code == 101) {
+            t.columns.present = true;
+            return;
+        }
+        if (t.columns.present) {
+            // The embedded object's own groups: only the columns are kept.
+            DxfMTextRecord::Columns& c = t.columns;
+            switch (g.code) {
+            case 71: c.type = Int(g); break;
+            case 72: c.count = Int(g); break;
+            case 44: c.width = Real(g); break;
+            case 45: c.gutter = Real(g); break;
+            case 73: c.autoHeight = Int(g) != 0; break;
+            case 74: c.flowReversed = Int(g) != 0; break;
+            default: break;
+            }
+            return;
+        }
         switch (g.code) {
         case 10: case 20: case 30: Coord(t.insertion, g.code / 10 - 1, g); break;
         case 11: case 21: case 31: Coord(t.direction, g.code / 10 - 1, g); break;
@@ -265,6 +285,35 @@ void ReadMText(DxfReader& r, DxfEntityRecord& rec) {
         }
     });
     t.text += last;
+}
+
+void ReadProxy(DxfReader& r, DxfEntityRecord& rec) {
+    DxfProxyRecord& p = rec.proxy;
+    p.graphics.clear();
+    p.badHex = false;
+    int64_t declared = -1;  // bytes group 92 announces
+    ReadGroups(r, rec.header, [&](const DxfGroup& g) {
+        if (g.code == 92 && declared < 0) {
+            declared = std::max<int64_t>(0, Int(g));
+            ReserveBounded(p.graphics, declared, r, 2);
+            return;
+        }
+        if (g.code != 310 || declared < 0 || p.badHex) return;
+        auto nibble = [](char c) {
+            if (c >= '0' && c <= '9') return c - '0';
+            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+            return -1;
+        };
+        for (int32_t i = 0; i + 1 < g.length && int64_t(p.graphics.size()) < declared; i += 2) {
+            const int hi = nibble(g.value[i]), lo = nibble(g.value[i + 1]);
+            if (hi < 0 || lo < 0) {
+                p.badHex = true;
+                return;
+            }
+            p.graphics.push_back(uint8_t(hi << 4 | lo));
+        }
+    });
 }
 
 void ReadInsert(DxfReader& r, DxfEntityRecord& rec) {
@@ -316,7 +365,7 @@ void ReadTable(DxfReader& r, DxfEntityRecord& rec) {
         }
     });
     if (std::isfinite(direction.x) && std::isfinite(direction.y) && (direction.x != 0 || direction.y != 0))
-        i.rotation = std::atan2(direction.y, direction.x) * 180.0 / 3.141592653589793;
+        i.rotation = std::atan2(direction.y, direction.x) * 180.0 / kPi;
 }
 
 void ReadMLine(DxfReader& r, DxfEntityRecord& rec) {
@@ -837,6 +886,7 @@ RecordReader ReaderOf(uint16_t kind, const DxfGroup& g) {
     case DxfKind::Table: return ReadTable;
     case DxfKind::MLine: return ReadMLine;
     case DxfKind::Attrib: return ReadAttrib;
+    case DxfKind::Proxy: return ReadProxy;
     default: return nullptr;
     }
 }
@@ -887,6 +937,7 @@ uint16_t DxfKindOfName(const char* s, int32_t n) {
         if (is("ACAD_TABLE", 10)) return DxfKind::Table;
         return DxfKind::None;
     case 11: return is("MULTILEADER", 11) ? DxfKind::MultiLeader : DxfKind::None;
+    case 17: return is("ACAD_PROXY_ENTITY", 17) ? DxfKind::Proxy : DxfKind::None;
     default: return DxfKind::None;
     }
 }

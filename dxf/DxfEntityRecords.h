@@ -41,6 +41,7 @@ constexpr uint16_t MLine = 42;
 constexpr uint16_t Attrib = 43;  // read into the text record
 constexpr uint16_t Ray = 44;     // the line record: base 10/20/30, direction 11/21/31
 constexpr uint16_t XLine = 45;   // the same
+constexpr uint16_t Proxy = 46;   // ACAD_PROXY_ENTITY: its graphics
 }  // namespace DxfKind
 
 // The kind of a record name (exact, case-sensitive), DxfKind::None if unknown.
@@ -128,6 +129,18 @@ struct DxfMTextRecord {
     std::string text;
     std::string style;  // 7
     DxfPoint extrusion{0, 0, 1};  // 210/220/230
+    // The "Embedded Object" block after group 101 (R2018): a copy of the
+    // placement and the column layout, read apart so that its groups, which
+    // reuse the entity's codes, never change the entity's own fields.
+    struct Columns {
+        bool present = false;       // a 101 block was read
+        int32_t type = 0;           // 71: 0 none, 1 static, 2 dynamic
+        int32_t count = 0;          // 72
+        double width = 0;           // 44
+        double gutter = 0;          // 45
+        bool autoHeight = false;    // 73
+        bool flowReversed = false;  // 74
+    } columns;
 };
 
 struct DxfInsertRecord {
@@ -321,8 +334,16 @@ struct DxfMLineRecord {
     std::vector<Vertex> vertices;
 };
 
+// A proxy entity's graphics: the bytes of its 310 groups after group 92
+// (at most the count 92 gives).
+struct DxfProxyRecord {
+    std::vector<uint8_t> graphics;
+    bool badHex = false;  // a 310 group held something else than hexadecimal pairs
+};
+
 struct DxfEntityRecord {
     DxfEntityHeader header;
+    DxfProxyRecord proxy;
     DxfLineRecord line;
     DxfPointRecord point;
     DxfCircleRecord circle;

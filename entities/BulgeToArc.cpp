@@ -1,6 +1,7 @@
 #include "entities/BulgeToArc.h"
 
 #include "entities/Vector3D.h"
+#include "render/Angles.h"
 
 #include <cmath>
 
@@ -22,13 +23,13 @@ ArcFromBulge BulgeToArc(double b, const Vertex2& p1, const Vertex2& p2) {
 
     double a0 = std::atan2(double(p.y - k.y), double(p.x - k.x));
     double a1 = std::atan2(double(q.y - k.y), double(q.x - k.x));
-    if (a0 > a1) a1 += 6.283185307179586;
+    if (a0 > a1) a1 += 2 * kPi;
 
     ArcFromBulge arc;
     arc.centerX = k.x;
     arc.centerY = k.y;
     arc.radius = r;
-    arc.startAngle = a0 * 180.0 / 3.141592653589793;
-    arc.endAngle = a1 * 180.0 / 3.141592653589793;
+    arc.startAngle = a0 * 180.0 / kPi;
+    arc.endAngle = a1 * 180.0 / kPi;
     return arc;
 }

@@ -2,12 +2,13 @@
 
 #include "entities/mmArc.h"
 #include "entities/mmPolyline.h"
+#include "render/Angles.h"
 
 #include <cmath>
 #include <memory>
 
 EntityPtr ClockwiseArcEdge(double centerX, double centerY, double radius, double startDeg, double endDeg) {
-    constexpr double kTurn = 6.283185307179586, kDeg = 3.141592653589793 / 180;
+    constexpr double kTurn = 2 * kPi, kDeg = kPi / 180;
     if (!std::isfinite(startDeg) || !std::isfinite(endDeg) || !std::isfinite(radius)) return nullptr;
     const double from = mmArc::TameRadians(-startDeg * kDeg);  // where the boundary enters the arc
     double low = mmArc::TameRadians(-endDeg * kDeg);           // the counterclockwise start of the same arc

@@ -1,13 +1,14 @@
 #include "entities/HatchPattern.h"
 
 #include "render/Canvas.h"
+#include "render/Angles.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr double kDegree = 3.141592653589793 / 180;
+constexpr double kDegree = kPi / 180;
 
 bool Finite(double v) { return std::isfinite(v); }
 

@@ -27,7 +27,7 @@ bool Dashable(uint32_t type) {
 
 }  // namespace
 
-void DrawInLineType(mmObject& e, Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
+void DrawInLineType(const mmObject& e, Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
     const int32_t index = e.linePattern == kLinePatternByBlock ? pass.byBlockPattern : e.linePattern;
     const LinePattern* pattern =
         index >= 0 && pass.linePatterns && Dashable(e.type) ? pass.linePatterns->At(index) : nullptr;

@@ -9,7 +9,7 @@ class Canvas;
 class DrawPass;
 struct Pen;
 
-void DrawInLineType(mmObject& entity, Canvas& canvas, DrawPass& pass, float scale, double originX, double originY);
+void DrawInLineType(const mmObject& entity, Canvas& canvas, DrawPass& pass, float scale, double originX, double originY);
 
 // The pen of an entity's lines: `width` pixels, in the dash pattern the pass
 // holds for the entity being drawn, at `scale` pixels per unit.

@@ -5,6 +5,7 @@
 #include "entities/mmEllipse.h"
 #include "entities/mmHatch.h"
 #include "entities/mmSpline.h"
+#include "render/Angles.h"
 
 #include <cmath>
 #include <utility>
@@ -62,7 +63,7 @@ std::shared_ptr<mmEllipse> ObjectCoordinates::Circle(double cx, double cy, doubl
 
 namespace {
 
-constexpr double kDegree = 3.141592653589793 / 180;
+constexpr double kDegree = kPi / 180;
 
 }  // namespace
 

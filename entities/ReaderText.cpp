@@ -525,27 +525,10 @@ std::u32string DrawnTextFromBytes(const std::string& bytes, TextKind kind, TextD
 
 TextStyleFont FontOfCode(const std::u32string& argument, bool file) {
     TextStyleFont font;
-    std::string name;
     size_t i = 0;
-    for (; i < argument.size() && argument[i] != '|'; ++i) {
-        const char32_t c = argument[i];
-        // As UTF-8: family names may be of any script.
-        if (c < 0x80) {
-            name.push_back(char(c));
-        } else if (c < 0x800) {
-            name.push_back(char(0xC0 | (c >> 6)));
-            name.push_back(char(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            name.push_back(char(0xE0 | (c >> 12)));
-            name.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            name.push_back(char(0x80 | (c & 0x3F)));
-        } else if (c < 0x110000) {
-            name.push_back(char(0xF0 | (c >> 18)));
-            name.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-            name.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            name.push_back(char(0x80 | (c & 0x3F)));
-        }
-    }
+    while (i < argument.size() && argument[i] != '|') ++i;
+    // As UTF-8: family names may be of any script.
+    const std::string name = CodePointsToUtf8(argument.substr(0, i));
     // The flags: "|b1", "|i1" (others, such as the code page and pitch, do not choose a face).
     while (i < argument.size()) {
         ++i;  // the '|'

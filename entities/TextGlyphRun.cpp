@@ -6,13 +6,12 @@
 #include "entities/ReaderText.h"
 #include "render/Canvas.h"
 #include "render/GlyphCache.h"
+#include "render/Angles.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 double FiniteOr0(double v) { return std::isfinite(v) ? v : 0.0; }
 
@@ -422,158 +421,183 @@ double TextLineWidth(const std::u32string& text, size_t from, const GlyphCache& 
     return line;
 }
 
-TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const TextFrame& f,
-                TextTarget* target, TextEmit emit, const TextColors* colors) {
-    TextRun run;
-    // The extents are gathered here, apart from the run (which the lining
-    // passes by reference), and handed to it at the end.
-    Extents frame = run.frame;
-    const double ox = f.offsetX, oy = f.offsetY, cs = f.cosine, sn = f.sine;
-    const double penSign = f.penSign;
-    double sxx = 0, sxy = 0, syy = 0, advanceScale = 0;
-    // A glyph point (gx, gy) lands at (mxx gx + mxy gy + mx0, myx gx + myy gy + my0).
-    double mxx = 0, mxy = 0, myx = 0, myy = 0;
-    // The face the glyphs come from, as face switches choose it.
-    FaceInUse face(glyphs);
-    auto setScale = [&](double factor) {
-        const double s = f.scale * factor * face.ratio;
-        sxx = s * f.shapeXX;
-        sxy = s * f.shapeXY;
-        syy = s * f.shapeYY;
-        advanceScale = s * f.advanceScale;
-        mxx = cs * sxx;
-        mxy = cs * sxy - sn * syy;
-        myx = sn * sxx;
-        myy = sn * sxy + cs * syy;
-    };
-    double heightFactor = 1;
-    setScale(heightFactor);
-    const double dx = f.pivotX, dy = f.pivotY;
-    const double mx0 = cs * (dx - ox) - sn * (dy - oy) - dx + ox, my0 = sn * (dx - ox) + cs * (dy - oy) - dy + oy;
-    const bool drawing = target && emit != TextEmit::None;
-    const bool boxes = drawing && f.boxes;
-    DrawPass::ShapeBuffer* shape = drawing ? &target->shapes : nullptr;
-    if (shape) shape->Clear();
-    // Whether the shape being built holds single-stroke glyphs: those are
-    // stroked in the fill pass (in the text's own colour) and have nothing
-    // to outline, so a change of kind hands the shape over first.
-    bool shapeStrokes = false;
-    const double step = f.minStep > 0 && std::isfinite(f.minStep) ? f.minStep : 0.0;
-    // The outline of a glyph box covers half a pixel beyond it.
-    const double grow = emit == TextEmit::Outline ? f.pixel * 0.5 : 0.0;
-    double penX = 0, penY = 0;
+namespace {
 
-    const size_t n = text.size();
-    // Under- and overlining: where each line began (its pen), while it is on.
-    Lining lining;
-    lining.Prepare(f);
-    // The tallest character of the line being placed spaces it from the next.
-    LineSpan lineSpan;
-    if (f.lineBreaks) lineSpan = MeasureLine(text, 0, f.height, 1.0);
-    // Where a centred line starts along the base line.
-    const bool centre = f.lineBreaks && f.centreLines && std::isfinite(f.linesWidth);
-    auto lineShift = [&](size_t from, double factor) {
-        return centre ? (f.linesWidth - TextLineWidth(text, from, glyphs, f.scale * f.advanceScale, f.height, factor)) / 2
-                      : 0.0;
-    };
-    if (centre) {
-        const double shift = lineShift(0, 1.0);
-        penX += penSign * cs * shift;
-        penY += penSign * sn * shift;
-        run.line = shift;
+// One run over a text, in named stages: the pen walks the characters, the
+// switches change the height, colour, lining and stacks, line breaks move
+// the pen to the next line, and each glyph is measured and, when drawing,
+// emitted as its outline points or its box.
+class TextRunner {
+public:
+    TextRunner(const std::u32string& text, const GlyphCache& glyphs, const TextFrame& f, TextTarget* target,
+               TextEmit emit, const TextColors* colors)
+        : text_(text), glyphs_(glyphs), f_(f), target_(target), emit_(emit), colors_(colors) {
+        // The extents are gathered apart from the run (which the lining
+        // passes by reference), and handed to it at the end.
+        frame_ = run_.frame;
+        SetScale(heightFactor_);
+        const double dx = f.pivotX, dy = f.pivotY;
+        mx0_ = cs_ * (dx - ox_) - sn_ * (dy - oy_) - dx + ox_;
+        my0_ = sn_ * (dx - ox_) + cs_ * (dy - oy_) - dy + oy_;
+        shape_ = drawing_ ? &target->shapes : nullptr;
+        if (shape_) shape_->Clear();
     }
-    // The stack being placed (kept apart from the pen, as the lining is).
-    Stacking stacking;
-    stacking.Prepare(f);
-    for (size_t i = 0; i < n; ++i) {
-        const char32_t c = text[i];
-        if (stacking.open && i == stacking.span.end) {
-            // On along the base line past the stack's width.
-            double x, y;
-            stacking.Pen(stacking.span.width, 0, x, y);
-            penX = x;
-            penY = y;
-            run.line = stacking.line + stacking.span.width;
-            run.total = stacking.total + stacking.span.width;
-            stacking.open = false;
-            stacking.factor = 1;
-            setScale(heightFactor);
-            if (c == kStackEnd) continue;
-        }
-        if (c == kUnderlineSwitch || c == kOverlineSwitch) {
-            lining.Switch(c == kUnderlineSwitch ? 0 : 1, penX, penY, run);
-            continue;
-        }
-        if (IsFormatSwitch(c)) {
-            if (IsStackSwitch(c)) {
-                double x = penX, y = penY;
-                if (IsStackBegin(c)) {
-                    stacking.Open(MeasureStack(text, i, *face.glyphs, f.scale * heightFactor * f.advanceScale * face.ratio),
-                                  x, y, run.line, run.total);
-                    if (stacking.span.kind == kStackFraction) {
-                        // The bar on the mid line, over the stack's width.
-                        double x0, y0, x1, y1;
-                        stacking.Pen(0, 0.5 * f.height * heightFactor, x0, y0);
-                        stacking.Pen(stacking.span.width, 0.5 * f.height * heightFactor, x1, y1);
-                        run.lines.insert(run.lines.end(), {x0 + mx0, y0 + my0, x1 + mx0, y1 + my0});
-                        Widen(run.frame, x0 + mx0, y0 + my0);
-                        Widen(run.frame, x1 + mx0, y1 + my0);
-                    }
-                } else if (!stacking.open || c != kStackSeparator || stacking.part + 1 >= stacking.span.parts) {
-                    continue;
-                } else {
-                    ++stacking.part;
-                }
-                stacking.PartPen(f.height * heightFactor, x, y);
-                penX = x;
-                penY = y;
-                setScale(heightFactor * stacking.factor);
+
+    TextRun Run() {
+        StartLines();
+        for (size_t i = 0; i < text_.size(); ++i) {
+            const char32_t c = text_[i];
+            if (stacking_.open && i == stacking_.span.end) {
+                EndStack();
+                if (c == kStackEnd) continue;
+            }
+            if (c == kUnderlineSwitch || c == kOverlineSwitch) {
+                lining_.Switch(c == kUnderlineSwitch ? 0 : 1, penX_, penY_, run_);
                 continue;
             }
-            if (face.Take(c, glyphs)) {
-                setScale(heightFactor * stacking.factor);
-            } else if (IsHeightSwitch(c)) {
-                heightFactor = SwitchHeightFactor(c, f.height, heightFactor);
-                setScale(heightFactor * stacking.factor);
-            } else if (drawing && colors && IsColorSwitch(c)) {
-                double outline[3], fill[3];
-                colors->For(c, outline, fill);
-                const double* rgb = emit == TextEmit::Fill ? fill : outline;
-                EmitShape(*target, emit, boxes, shapeStrokes);
-                target->canvas.Color(float(rgb[0]), float(rgb[1]), float(rgb[2]));
+            if (IsFormatSwitch(c)) {
+                FormatSwitch(i, c);
+                continue;
             }
-            continue;
+            if (LineBreak(i)) continue;
+            if (const GlyphRecord* g = PlacedGlyph(*face_.glyphs, c)) PlaceGlyph(*g);
         }
+        return Finish();
+    }
+
+private:
+    // The glyph map of the current height: a glyph point (gx, gy) lands at
+    // (mxx gx + mxy gy + mx0, myx gx + myy gy + my0).
+    void SetScale(double factor) {
+        const double s = f_.scale * factor * face_.ratio;
+        sxx_ = s * f_.shapeXX;
+        sxy_ = s * f_.shapeXY;
+        syy_ = s * f_.shapeYY;
+        advanceScale_ = s * f_.advanceScale;
+        mxx_ = cs_ * sxx_;
+        mxy_ = cs_ * sxy_ - sn_ * syy_;
+        myx_ = sn_ * sxx_;
+        myy_ = sn_ * sxy_ + cs_ * syy_;
+    }
+
+    // Where a centred line starts along the base line.
+    double LineShift(size_t from, double factor) const {
+        return centre_ ? (f_.linesWidth - TextLineWidth(text_, from, glyphs_, f_.scale * f_.advanceScale, f_.height, factor)) / 2
+                       : 0.0;
+    }
+
+    // The lining, the first line's span and the start of a centred line.
+    void StartLines() {
+        lining_.Prepare(f_);
+        if (f_.lineBreaks) lineSpan_ = MeasureLine(text_, 0, f_.height, 1.0);
+        if (centre_) {
+            const double shift = LineShift(0, 1.0);
+            penX_ += f_.penSign * cs_ * shift;
+            penY_ += f_.penSign * sn_ * shift;
+            run_.line = shift;
+        }
+        stacking_.Prepare(f_);
+    }
+
+    // The pen on along the base line past the stack's width.
+    void PastStack() {
+        double x, y;
+        stacking_.Pen(stacking_.span.width, 0, x, y);
+        penX_ = x;
+        penY_ = y;
+        run_.line = stacking_.line + stacking_.span.width;
+        run_.total = stacking_.total + stacking_.span.width;
+    }
+
+    // The stack ends: on past it at the height before it.
+    void EndStack() {
+        PastStack();
+        stacking_.open = false;
+        stacking_.factor = 1;
+        SetScale(heightFactor_);
+    }
+
+    // A stack switch, a face, a height or (when drawing in colours) a colour.
+    void FormatSwitch(size_t i, char32_t c) {
+        if (IsStackSwitch(c)) {
+            StackSwitch(i, c);
+            return;
+        }
+        if (face_.Take(c, glyphs_)) {
+            SetScale(heightFactor_ * stacking_.factor);
+        } else if (IsHeightSwitch(c)) {
+            heightFactor_ = SwitchHeightFactor(c, f_.height, heightFactor_);
+            SetScale(heightFactor_ * stacking_.factor);
+        } else if (drawing_ && colors_ && IsColorSwitch(c)) {
+            double outline[3], fill[3];
+            colors_->For(c, outline, fill);
+            const double* rgb = emit_ == TextEmit::Fill ? fill : outline;
+            EmitShape(*target_, emit_, boxes_, shapeStrokes_);
+            target_->canvas.Color(float(rgb[0]), float(rgb[1]), float(rgb[2]));
+        }
+    }
+
+    // A stack opens (a fraction gets its bar on the mid line) or moves on
+    // to its next part.
+    void StackSwitch(size_t i, char32_t c) {
+        double x = penX_, y = penY_;
+        if (IsStackBegin(c)) {
+            stacking_.Open(MeasureStack(text_, i, *face_.glyphs, f_.scale * heightFactor_ * f_.advanceScale * face_.ratio),
+                           x, y, run_.line, run_.total);
+            if (stacking_.span.kind == kStackFraction) {
+                // The bar on the mid line, over the stack's width.
+                double x0, y0, x1, y1;
+                stacking_.Pen(0, 0.5 * f_.height * heightFactor_, x0, y0);
+                stacking_.Pen(stacking_.span.width, 0.5 * f_.height * heightFactor_, x1, y1);
+                run_.lines.insert(run_.lines.end(), {x0 + mx0_, y0 + my0_, x1 + mx0_, y1 + my0_});
+                Widen(run_.frame, x0 + mx0_, y0 + my0_);
+                Widen(run_.frame, x1 + mx0_, y1 + my0_);
+            }
+        } else if (!stacking_.open || c != kStackSeparator || stacking_.part + 1 >= stacking_.span.parts) {
+            return;
+        } else {
+            ++stacking_.part;
+        }
+        stacking_.PartPen(f_.height * heightFactor_, x, y);
+        penX_ = x;
+        penY_ = y;
+        SetScale(heightFactor_ * stacking_.factor);
+    }
+
+    // A line break at i: back to the line start, one line lower, in the
+    // text's own frame (lower by the tallest characters of this line and
+    // the next); i moves to the break's last character.
+    bool LineBreak(size_t& i) {
         size_t lineBreak = 0;
-        if (f.lineBreaks && (lineBreak = TextLineBreakAt(text, i)) != 0) {
-            if (lining.any) lining.EndAll(penX, penY, run);
-            // Back to the line start, one line lower, in the text's own frame:
-            // lower by the tallest characters of this line and the next.
-            const LineSpan next = MeasureLine(text, i + lineBreak, f.height, heightFactor);
-            const double shift = lineShift(i + lineBreak, heightFactor);
-            const double mx = penSign * (shift - run.line),
-                         my = -FiniteOr0(f.lineAdvance) * f.height *
-                              (kLineBelow * lineSpan.tallest + kLineAbove * next.tallest);
-            lineSpan = next;
-            const double rx = cs * mx - sn * my, ry = sn * mx + cs * my;
-            penX += rx;
-            penY += ry;
-            run.line = shift;
-            i += lineBreak - 1;
-            if (lining.any) lining.Restart(penX, penY);
-            continue;
-        }
-        const GlyphRecord* g = PlacedGlyph(*face.glyphs, c);
-        if (!g) continue;
+        if (!f_.lineBreaks || (lineBreak = TextLineBreakAt(text_, i)) == 0) return false;
+        if (lining_.any) lining_.EndAll(penX_, penY_, run_);
+        const LineSpan next = MeasureLine(text_, i + lineBreak, f_.height, heightFactor_);
+        const double shift = LineShift(i + lineBreak, heightFactor_);
+        const double mx = f_.penSign * (shift - run_.line),
+                     my = -FiniteOr0(f_.lineAdvance) * f_.height *
+                          (kLineBelow * lineSpan_.tallest + kLineAbove * next.tallest);
+        lineSpan_ = next;
+        const double rx = cs_ * mx - sn_ * my, ry = sn_ * mx + cs_ * my;
+        penX_ += rx;
+        penY_ += ry;
+        run_.line = shift;
+        i += lineBreak - 1;
+        if (lining_.any) lining_.Restart(penX_, penY_);
+        return true;
+    }
+
+    // A glyph at the pen: measured, emitted when drawing, the pen moved on.
+    void PlaceGlyph(const GlyphRecord& g) {
+        const double dx = f_.pivotX, dy = f_.pivotY;
         double bx0 = 1e300, by0 = 1e300, bx1 = -1e300, by1 = -1e300;  // unrotated box
         // A text too small for its outlines takes each glyph's box instead of
         // walking its points when drawing; measuring an unrotated text of any
         // size takes the box too (it gives the same frame).
-        const bool quick = g->hasInk && (boxes || (!drawing && sn == 0 && cs > 0));
+        const bool quick = g.hasInk && (boxes_ || (!drawing_ && sn_ == 0 && cs_ > 0));
         if (quick) {
-            for (const double gx : {g->inkMinX, g->inkMaxX})
-                for (const double gy : {g->inkMinY, g->inkMaxY}) {
-                    const double x = sxx * gx + sxy * gy - ox + dx, y = syy * gy - oy + dy;
+            for (const double gx : {g.inkMinX, g.inkMaxX})
+                for (const double gy : {g.inkMinY, g.inkMaxY}) {
+                    const double x = sxx_ * gx + sxy_ * gy - ox_ + dx, y = syy_ * gy - oy_ + dy;
                     bx0 = std::min(bx0, x);
                     bx1 = std::max(bx1, x);
                     by0 = std::min(by0, y);
@@ -581,80 +605,130 @@ TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const Text
                 }
             for (const double* q : {&bx0, &bx1})
                 for (const double* r : {&by0, &by1}) {
-                    const double px = cs * *q - sn * *r - dx + ox, py = sn * *q + cs * *r - dy + oy;
-                    Widen(frame, px + penX, py + penY);
+                    const double px = cs_ * *q - sn_ * *r - dx + ox_, py = sn_ * *q + cs_ * *r - dy + oy_;
+                    Widen(frame_, px + penX_, py + penY_);
                 }
         }
         // A stroke glyph draws in the fill pass only; boxes are boxes of either kind.
-        const bool strokeGlyph = g->strokes && !boxes;
-        if (drawing && !boxes && strokeGlyph != shapeStrokes) {
-            EmitShape(*target, emit, boxes, shapeStrokes);
-            shapeStrokes = strokeGlyph;
+        const bool strokeGlyph = g.strokes && !boxes_;
+        if (drawing_ && !boxes_ && strokeGlyph != shapeStrokes_) {
+            EmitShape(*target_, emit_, boxes_, shapeStrokes_);
+            shapeStrokes_ = strokeGlyph;
         }
-        const bool emitContours = drawing && !boxes && !(strokeGlyph && emit == TextEmit::Outline);
-        for (const std::vector<GlyphPoint>& contour : g->contours) {
-            if (quick) break;
-            const bool strip = emitContours;
-            double lastX = 0, lastY = 0;
-            const size_t count = contour.size();
-            for (size_t k = 0; k < count; ++k) {
-                const GlyphPoint& p = contour[k];
-                // Relative to the pivot, rotated, then back.
-                // Shape, offsets and rotation about the pivot as one affine map.
-                const double px = mxx * p.x + mxy * p.y + mx0, py = myx * p.x + myy * p.y + my0;
-                if (strip) {
-                    // The first and the closing point always go.
-                    if (k == 0 || k + 1 == count || std::fabs(px - lastX) + std::fabs(py - lastY) >= step) {
-                        shape->points.push_back({float(px + penX - ox), float(py + penY - oy)});
-                        lastX = px;
-                        lastY = py;
-                    }
-                } else if (boxes) {
-                    const double x = sxx * p.x + sxy * p.y - ox + dx, y = syy * p.y - oy + dy;
-                    bx0 = std::min(bx0, x);
-                    by0 = std::min(by0, y);
-                    bx1 = std::max(bx1, x);
-                    by1 = std::max(by1, y);
+        const bool emitContours = drawing_ && !boxes_ && !(strokeGlyph && emit_ == TextEmit::Outline);
+        if (!quick)
+            for (const std::vector<GlyphPoint>& contour : g.contours) Contour(contour, emitContours, bx0, by0, bx1, by1);
+        if (boxes_ && bx0 <= bx1) Box(bx0, by0, bx1, by1);
+        // A long text goes to the canvas in pieces between glyphs.
+        if (shape_ && shape_->points.size() >= kShapePiecePoints) EmitShape(*target_, emit_, boxes_, shapeStrokes_);
+        const double a = advanceScale_ * g.advance;
+        const double ax = f_.penSign * cs_ * a, ay = f_.penSign * sn_ * a;
+        penX_ += ax;
+        penY_ += ay;
+        run_.total += a;
+        run_.line += a;
+    }
+
+    // One contour of a glyph: its points measured and, when drawing it,
+    // emitted (points closer than the step to the last one left out), or
+    // taken into the glyph's box when drawing boxes.
+    void Contour(const std::vector<GlyphPoint>& contour, bool strip, double& bx0, double& by0, double& bx1,
+                 double& by1) {
+        const double dx = f_.pivotX, dy = f_.pivotY;
+        double lastX = 0, lastY = 0;
+        const size_t count = contour.size();
+        for (size_t k = 0; k < count; ++k) {
+            const GlyphPoint& p = contour[k];
+            // Shape, offsets and rotation about the pivot as one affine map.
+            const double px = mxx_ * p.x + mxy_ * p.y + mx0_, py = myx_ * p.x + myy_ * p.y + my0_;
+            if (strip) {
+                // The first and the closing point always go.
+                if (k == 0 || k + 1 == count || std::fabs(px - lastX) + std::fabs(py - lastY) >= step_) {
+                    shape_->points.push_back({float(px + penX_ - ox_), float(py + penY_ - oy_)});
+                    lastX = px;
+                    lastY = py;
                 }
-                Widen(frame, px + penX, py + penY);
+            } else if (boxes_) {
+                const double x = sxx_ * p.x + sxy_ * p.y - ox_ + dx, y = syy_ * p.y - oy_ + dy;
+                bx0 = std::min(bx0, x);
+                by0 = std::min(by0, y);
+                bx1 = std::max(bx1, x);
+                by1 = std::max(by1, y);
             }
-            if (strip) shape->Close();
+            Widen(frame_, px + penX_, py + penY_);
         }
-        if (boxes && bx0 <= bx1) {
-            const double corners[4][2] = {{bx0 - grow, by0 - grow}, {bx1 + grow, by0 - grow},
-                                          {bx1 + grow, by1 + grow}, {bx0 - grow, by1 + grow}};
-            for (const auto& q : corners) {
-                const double px = cs * q[0] - sn * q[1] - dx + ox, py = sn * q[0] + cs * q[1] - dy + oy;
-                shape->points.push_back({float(px + penX - ox), float(py + penY - oy)});
-            }
-            shape->Close();
+        if (strip) shape_->Close();
+    }
+
+    // A glyph's box (grown by the outline's half pixel), turned with the text.
+    void Box(double bx0, double by0, double bx1, double by1) {
+        const double dx = f_.pivotX, dy = f_.pivotY;
+        const double corners[4][2] = {{bx0 - grow_, by0 - grow_}, {bx1 + grow_, by0 - grow_},
+                                      {bx1 + grow_, by1 + grow_}, {bx0 - grow_, by1 + grow_}};
+        for (const auto& q : corners) {
+            const double px = cs_ * q[0] - sn_ * q[1] - dx + ox_, py = sn_ * q[0] + cs_ * q[1] - dy + oy_;
+            shape_->points.push_back({float(px + penX_ - ox_), float(py + penY_ - oy_)});
         }
-        if (shape && shape->points.size() >= kShapePiecePoints) EmitShape(*target, emit, boxes, shapeStrokes);
-        const double a = advanceScale * g->advance;
-        const double ax = penSign * cs * a, ay = penSign * sn * a;
-        penX += ax;
-        penY += ay;
-        run.total += a;
-        run.line += a;
+        shape_->Close();
     }
-    if (stacking.open) {
-        double x, y;
-        stacking.Pen(stacking.span.width, 0, x, y);
-        penX = x;
-        penY = y;
-        run.line = stacking.line + stacking.span.width;
-        run.total = stacking.total + stacking.span.width;
+
+    // A stack still open ends, the lining ends, the last shape goes, and
+    // the run takes the extents.
+    TextRun Finish() {
+        if (stacking_.open) PastStack();
+        if (lining_.any) lining_.EndAll(penX_, penY_, run_);
+        if (shape_) EmitShape(*target_, emit_, boxes_, shapeStrokes_);
+        if (!run_.lines.empty()) {  // what the lines reached
+            Widen(frame_, run_.frame.minX, run_.frame.minY);
+            Widen(frame_, run_.frame.maxX, run_.frame.maxY);
+        }
+        run_.frame = frame_;
+        // A text without ink measures as its pen start.
+        if (run_.frame.minX > run_.frame.maxX) Widen(run_.frame, 0, 0);
+        return run_;
     }
-    if (lining.any) lining.EndAll(penX, penY, run);
-    if (shape) EmitShape(*target, emit, boxes, shapeStrokes);
-    if (!run.lines.empty()) {  // what the lines reached
-        Widen(frame, run.frame.minX, run.frame.minY);
-        Widen(frame, run.frame.maxX, run.frame.maxY);
-    }
-    run.frame = frame;
-    // A text without ink measures as its pen start.
-    if (run.frame.minX > run.frame.maxX) Widen(run.frame, 0, 0);
-    return run;
+
+    const std::u32string& text_;
+    const GlyphCache& glyphs_;
+    const TextFrame& f_;
+    TextTarget* target_;
+    const TextEmit emit_;
+    const TextColors* colors_;
+    // The face the glyphs come from, as face switches choose it.
+    FaceInUse face_{glyphs_};
+
+    TextRun run_;
+    Extents frame_;
+    const double ox_ = f_.offsetX, oy_ = f_.offsetY, cs_ = f_.cosine, sn_ = f_.sine;
+    double sxx_ = 0, sxy_ = 0, syy_ = 0, advanceScale_ = 0;
+    double mxx_ = 0, mxy_ = 0, myx_ = 0, myy_ = 0;
+    double mx0_ = 0, my0_ = 0;
+    double heightFactor_ = 1;
+    const bool drawing_ = target_ && emit_ != TextEmit::None;
+    const bool boxes_ = drawing_ && f_.boxes;
+    DrawPass::ShapeBuffer* shape_ = nullptr;
+    // Whether the shape being built holds single-stroke glyphs: those are
+    // stroked in the fill pass (in the text's own colour) and have nothing
+    // to outline, so a change of kind hands the shape over first.
+    bool shapeStrokes_ = false;
+    const double step_ = f_.minStep > 0 && std::isfinite(f_.minStep) ? f_.minStep : 0.0;
+    // The outline of a glyph box covers half a pixel beyond it.
+    const double grow_ = emit_ == TextEmit::Outline ? f_.pixel * 0.5 : 0.0;
+    double penX_ = 0, penY_ = 0;
+    // Under- and overlining: where each line began (its pen), while it is on.
+    Lining lining_;
+    // The tallest character of the line being placed spaces it from the next.
+    LineSpan lineSpan_;
+    const bool centre_ = f_.lineBreaks && f_.centreLines && std::isfinite(f_.linesWidth);
+    // The stack being placed (kept apart from the pen, as the lining is).
+    Stacking stacking_;
+};
+
+}  // namespace
+
+TextRun RunText(const std::u32string& text, const GlyphCache& glyphs, const TextFrame& f,
+                TextTarget* target, TextEmit emit, const TextColors* colors) {
+    return TextRunner(text, glyphs, f, target, emit, colors).Run();
 }
 
 void SoftenedColor(double r, double g, double b, double value, double out[3]) {

@@ -3,12 +3,11 @@
 #include "entities/TextGlyphRun.h"
 #include "entities/mmText.h"
 #include "render/GlyphCache.h"
+#include "render/Angles.h"
 
 #include <cmath>
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 double Finite(double v, double otherwise = 0) { return std::isfinite(v) ? v : otherwise; }
 

@@ -6,14 +6,13 @@
 #include "entities/LineTypeDraw.h"
 #include "entities/mmPolyline.h"
 #include "render/Canvas.h"
+#include "render/Angles.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kTwoPi = 2 * kPi;
 
 }  // namespace
 
@@ -49,7 +48,7 @@ ArcSweep SweepOf(const mmArc& arc, double originX, double originY) {
 
 }  // namespace
 
-bool mmArc::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float scale, double originX, double originY) {
+bool mmArc::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float scale, double originX, double originY) const {
     if (vertices.empty()) return true;
     const ArcSweep s = SweepOf(*this, originX, originY);
     const int n = CurveSegments(radius, scale, s.sweep, 60);
@@ -60,14 +59,16 @@ bool mmArc::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float scale,
     return true;
 }
 
-void mmArc::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
+void mmArc::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const {
     if (vertices.empty()) return;
     DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();
     const float width = pass.DrawnWidth(lineWidth);
-    if (width <= 1) {
+    // Thin, or dashed at any width: the curve stroked in the line pen (the
+    // canvas draws wide dashes square to the curve); solid and wide: a band.
+    if (width <= 1 || pass.dashPattern) {
         AppendOutline(b.points, pass, scale, originX, originY);
-        canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, 1.0f, scale));
+        canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, width, scale));
         return;
     }
 

@@ -9,9 +9,9 @@ public:
     mmArc() { type = TypeCode::Arc; }
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
-               double originX, double originY) override;
+               double originX, double originY) const override;
     bool AppendOutline(std::vector<CanvasPoint>& out, DrawPass& pass, float scale, double originX,
-                       double originY) override;
+                       double originY) const override;
     // The box of the end points and of the quadrant points (0, 90, 180, 270
     // degrees) the sweep passes.
     void UpdateExtents() override;

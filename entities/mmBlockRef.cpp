@@ -72,33 +72,23 @@ bool mmBlockRef::DrawnInBlocks(const mmObject& e) {
     case TypeCode::MLine:
     case TypeCode::Point:
     case TypeCode::Mesh:
+    case TypeCode::Proxy:
         return true;
     default:
         return false;
     }
 }
 
-void mmBlockRef::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
-    // Only the reference the draw loop draws keeps what it drew; those inside
-    // blocks are shared by every reference to their block.
-    const bool outermost = pass.active.empty();
+bool mmBlockRef::DrawBlock(Canvas& target, DrawPass& pass, float scale, double originX, double originY) const {
     const mmBlock* block = pass.FindBlock(blockName);
     const bool finite = std::isfinite(scaleX) && std::isfinite(scaleY) && std::isfinite(rotation) &&
                         !vertices.empty() && std::isfinite(vertices[0].x) && std::isfinite(vertices[0].y);
     const bool cycle = block && std::find(pass.active.begin(), pass.active.end(), block) != pass.active.end();
     if (!block || !finite || cycle || int(pass.active.size()) >= DrawPass::kMaxNesting || !pass.WorkLeft()) {
         if (block && finite && !cycle && !pass.WorkLeft()) pass.cut = true;
-        if (outermost) {
-            extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
-            visible = 0;
-        }
-        return;
+        return false;
     }
 
-    // The outermost reference measures what it and the references inside it
-    // draw; the measuring pass (no context) only measures.
-    MeasuringCanvas measure(canvas.Measuring() ? nullptr : &canvas, pass.work);
-    Canvas& target = outermost ? static_cast<Canvas&>(measure) : canvas;
     const double ix = vertices[0].x, iy = vertices[0].y;
     target.PushMatrix();
     target.Translate(float(ix - originX), float(iy - originY));
@@ -161,10 +151,29 @@ void mmBlockRef::Draw(Canvas& canvas, DrawPass& pass, float scale, double origin
     pass.byBlockRgb = outerByBlock;
     pass.byBlockPattern = outerPattern;
     target.PopMatrix();
+    return true;
+}
 
-    if (!outermost) return;
-    const Extents b = measure.Bounds();
-    extents = {b.minX + originX, b.minY + originY, b.maxX + originX, b.maxY + originY};
+void mmBlockRef::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const {
+    if (!pass.active.empty()) {
+        DrawBlock(canvas, pass, scale, originX, originY);
+        return;
+    }
+    // The outermost reference counts the points of what it draws, as the
+    // measuring step did.
+    MeasuringCanvas counted(canvas.Measuring() ? nullptr : &canvas, pass.work);
+    DrawBlock(counted, pass, scale, originX, originY);
+}
+
+void mmBlockRef::Settle(DrawPass& pass, float scale) {
+    // Measured relative to the drawing's zero, as the first releases did.
+    MeasuringCanvas measure(nullptr, pass.work);
+    if (!DrawBlock(measure, pass, scale, 0, 0)) {
+        extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
+        visible = 0;
+        return;
+    }
+    extents = measure.Bounds();
     const bool bounded = !measure.Empty() && std::isfinite(extents.minX) && std::isfinite(extents.minY) &&
                          std::isfinite(extents.maxX) && std::isfinite(extents.maxY) &&
                          extents.maxX - extents.minX <= kUnboundedSize &&

@@ -13,12 +13,16 @@ public:
 
     // Pushes the reference's transform and draws the entities of its block
     // (the first of the name in table order) under it; nothing is copied.
-    // A reference drawn by the draw loop takes the extents of what it drew
-    // and hides itself when that turns out empty or unbounded. Nothing is
-    // drawn past the pass's nesting limit, for a block already being drawn
-    // above, or once the pass's work budget is spent.
+    // Nothing is drawn past the pass's nesting limit, for a block already
+    // being drawn above, or once the pass's work budget is spent. The
+    // reference the draw loop draws counts a work unit for every point its
+    // entities emit.
     void Draw(Canvas& canvas, DrawPass& pass, float scale, double originX,
-              double originY) override;
+              double originY) const override;
+    // Takes the extents of what it draws (measured at this scale, relative
+    // to the drawing's origin) and hides itself when that is nothing or
+    // unbounded.
+    void Settle(DrawPass& pass, float scale) override;
 
     void SetBlockName(const std::wstring& name) { blockName = name; }
     // Stores (or, with compose, multiplies in) the scale.
@@ -41,4 +45,10 @@ public:
     double rotation = 0;
     uint16_t columns = 1, rows = 1;
     double columnSpacing = 0, rowSpacing = 0;
+
+private:
+    // Draws the block into `target` under the reference's transform; false
+    // when nothing could be drawn (no block, a cycle, the nesting limit, no
+    // work left, a transform that is not finite).
+    bool DrawBlock(Canvas& target, DrawPass& pass, float scale, double originX, double originY) const;
 };

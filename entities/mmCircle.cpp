@@ -7,6 +7,7 @@
 #include "entities/mmArc.h"
 #include "entities/mmPolyline.h"
 #include "render/Canvas.h"
+#include "render/Angles.h"
 
 #include <cmath>
 
@@ -17,7 +18,7 @@ struct CircleTable {
     float cosine[61];
     CircleTable() {
         for (int i = 0; i <= 60; ++i) {
-            float a = float(i * 6.283185307179586 / 60);
+            float a = float(i * 2 * kPi / 60);
             sine[i] = std::sin(a);
             cosine[i] = std::cos(a);
         }
@@ -33,7 +34,7 @@ const CircleTable& Table() {
 // the counts that divide 60 that still keep the curve within its tolerance
 // (4 for a dot).
 int TableStride(double radius, float scale) {
-    const int needed = CurveSegments(radius, scale, 6.283185307179586, 60);
+    const int needed = CurveSegments(radius, scale, 2 * kPi, 60);
     for (int count : {4, 5, 6, 10, 12, 15, 20, 30})
         if (count >= needed) return 60 / count;
     return 1;
@@ -57,9 +58,11 @@ void mmCircle::Emit(Canvas& canvas, DrawPass& pass, double centerX, double cente
     DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();
     const float width = pass.DrawnWidth(lineWidth);
-    if (width <= 1) {
+    // Thin, or dashed at any width: the curve stroked in the line pen (the
+    // canvas draws wide dashes square to the curve); solid and wide: a band.
+    if (width <= 1 || pass.dashPattern) {
         AppendRing(b.points, centerX, centerY, radius, scale, originX, originY);
-        canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, 1.0f, scale));
+        canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, width, scale));
         return;
     }
 
@@ -79,12 +82,12 @@ void mmCircle::Emit(Canvas& canvas, DrawPass& pass, double centerX, double cente
     canvas.Fill(b.points.data(), b.ends.data(), b.ends.size(), FillRule::Pieces);
 }
 
-void mmCircle::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
+void mmCircle::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const {
     if (vertices.empty()) return;
     Emit(canvas, pass, vertices[0].x, vertices[0].y, radius, lineWidth, scale, originX, originY);
 }
 
-bool mmCircle::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float scale, double originX, double originY) {
+bool mmCircle::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float scale, double originX, double originY) const {
     if (vertices.empty()) return true;
     AppendRing(out, vertices[0].x, vertices[0].y, radius, scale, originX, originY);
     return true;

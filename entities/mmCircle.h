@@ -8,9 +8,9 @@ public:
     mmCircle() { type = TypeCode::Circle; }
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
-               double originX, double originY) override;
+               double originX, double originY) const override;
     bool AppendOutline(std::vector<CanvasPoint>& out, DrawPass& pass, float scale, double originX,
-                       double originY) override;
+                       double originY) const override;
     void UpdateExtents() override;
 
     void SetRadius(double r);

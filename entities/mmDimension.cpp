@@ -6,6 +6,7 @@
 #include "render/AciPalette.h"
 #include "render/Canvas.h"
 #include "render/Cp1252.h"
+#include "render/Angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +36,7 @@ V2 F(const Vertex2& p) { return {float(p.x), float(p.y)}; }
 Vertex2 D(V2 p) { return Vertex2{double(p.x), double(p.y)}; }
 bool IsZero(V2 v) { return v.x == 0 && v.y == 0; }
 
-constexpr double kDeg = 3.141592653589793 / 180;
+constexpr double kDeg = kPi / 180;
 
 void SetPoints(mmObject& part, std::initializer_list<Vertex2> points) {
     part.vertices.assign(points.begin(), points.end());
@@ -57,9 +58,7 @@ P2 operator*(P2 a, double k) { return {a.x * k, a.y * k}; }
 double Cross(P2 a, P2 b) { return a.x * b.y - a.y * b.x; }
 double Len(P2 a) { return std::hypot(a.x, a.y); }
 P2 Polar(double radians) { return {std::cos(radians), std::sin(radians)}; }
-
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kTwoPi = 2 * kPi;
 
 // The angle brought into [0, 2 pi).
 double Turn(double a) {
@@ -125,6 +124,16 @@ void mmDimension::InitParts() {
     defPoint2.displayMode = 2;
 }
 
+// The measured stretch of a linear, aligned or ordinate dimension and the
+// directions it is drawn in (the definition points as the file gave them).
+struct mmDimension::LinearLine {
+    V2 eo1, eo2, dlp, tm;
+    // dir: along the extension lines, towards the dimension line; perp: the
+    // measured stretch of the dimension line, from its start to its end dle.
+    V2 dir, perp, dle;
+    float L = 0;
+};
+
 bool mmDimension::Generate(const GlyphCache& glyphs) {
     for (const Vertex2* p : {&extOrigin1, &extOrigin2, &dimLinePoint, &textMidpoint})
         if (!Finite(*p)) return false;
@@ -141,11 +150,21 @@ bool mmDimension::Generate(const GlyphCache& glyphs) {
     }
     if (dimType != 0 && dimType != 1 && dimType != 6) return true;
     partsMade = 1;
+    const LinearLine line = MeasureLinear();
+    PlaceLinearText(line, glyphs);
+    SetLinearArrows(line);
+    SetLinearLines(line);
+    return true;
+}
 
+mmDimension::LinearLine mmDimension::MeasureLinear() {
+    LinearLine l;
     const V2 eo1 = F(extOrigin1), eo2 = F(extOrigin2), dlp = F(dimLinePoint), tm = F(textMidpoint);
+    l.eo1 = eo1;
+    l.eo2 = eo2;
+    l.dlp = dlp;
+    l.tm = tm;
     const V2 A = Sub(dlp, eo2), B = Sub(eo2, eo1);
-    // dir: along the extension lines, towards the dimension line; perp: the
-    // measured stretch of the dimension line, from its start to its end dle.
     V2 dir, perp, dle = dlp;
     float L = 0;
     if (dimType == 0 && std::isfinite(rotationAngle)) {
@@ -160,6 +179,17 @@ bool mmDimension::Generate(const GlyphCache& glyphs) {
         if (IsZero(dir)) dir = Rot(u, 90 * kDeg);
         dimLineStart = D(p1);
         L = Length(perp);
+    } else if (dimType == 1 && !IsZero(B)) {
+        // Aligned: the dimension line runs through the definition point
+        // parallel to the measured points, the extension lines square to it,
+        // wherever along the line the point lies.
+        const V2 n = Unit(V2{-B.y, B.x});
+        const float offset = Dot(n, Sub(dlp, eo2));
+        dle = Add(eo2, Mul(n, offset));
+        dimLineStart = D(Add(eo1, Mul(n, offset)));
+        perp = B;
+        dir = offset < 0 ? Mul(n, -1) : n;
+        L = Length(B);
     } else if (dimType == 6) {
         L = ordinateAxis ? std::fabs(eo1.x - dlp.x) : std::fabs(eo1.y - dlp.y);
         perp = ordinateAxis ? V2{L, 0} : V2{0, L};
@@ -199,15 +229,24 @@ bool mmDimension::Generate(const GlyphCache& glyphs) {
         dimLineStart = D(Sub(dlp, perp));
         L = Length(perp);
     }
+    l.dir = dir;
+    l.perp = perp;
+    l.dle = dle;
+    l.L = L;
+    return l;
+}
 
-    // Measurement text.
+// The measurement as the text, placed along the dimension line (above it,
+// turned with it) or, for an ordinate, beside the leader's end.
+void mmDimension::PlaceLinearText(const LinearLine& l, const GlyphCache& glyphs) {
+    const V2 eo2 = l.eo2, tm = l.tm, dir = l.dir, perp = l.perp, dle = l.dle;
     char buffer[64];
     double whole = 0;
-    const double fraction = std::modf(double(L), &whole);
+    const double fraction = std::modf(double(l.L), &whole);
     if (fraction < 0.01 && std::fabs(whole) < 2e9)
         std::snprintf(buffer, sizeof buffer, "%d", int(whole));
     else
-        std::snprintf(buffer, sizeof buffer, "%.2f", double(L));
+        std::snprintf(buffer, sizeof buffer, "%.2f", double(l.L));
     const double W = dimText.width;  // from the latest layout
     SetShownText(buffer, glyphs);
     if (dimText.vertices.empty()) dimText.SetInsertionPoint(0, 0);
@@ -239,8 +278,11 @@ bool mmDimension::Generate(const GlyphCache& glyphs) {
         dimText.rotation = a;
     }
     dimText.Layout(glyphs);
+}
 
-    // Arrowheads or ticks.
+// Arrowheads (15 degrees each side) or ticks (45 degrees) at both ends.
+void mmDimension::SetLinearArrows(const LinearLine& l) {
+    const V2 perp = l.perp, dle = l.dle, dls = F(dimLineStart);
     const float k = float(arrowSize / std::cos(0.2617993877991494));
     if (arrowKind == 0) {
         const V2 a = Mul(Unit(Rot(perp, 15 * kDeg)), k), b = Mul(Unit(Rot(perp, -15 * kDeg)), k);
@@ -251,7 +293,12 @@ bool mmDimension::Generate(const GlyphCache& glyphs) {
         SetPoints(arrow1, {D(Add(dls, t)), D(dls), D(Sub(dls, t))});
         SetPoints(arrow2, {D(Sub(dle, t)), D(dle), D(Add(dle, t))});
     }
+}
 
+// The dimension and extension lines (for an ordinate: the leader, its bend
+// and its tail under the text) and the definition points.
+void mmDimension::SetLinearLines(const LinearLine& l) {
+    const V2 eo1 = l.eo1, eo2 = l.eo2, dir = l.dir, dle = l.dle, dls = F(dimLineStart);
     if (dimType == 6) {
         const Vertex2 Fp = extOrigin1, P = extOrigin2;
         const double H = textHeight, Wn = dimText.width;
@@ -278,13 +325,19 @@ bool mmDimension::Generate(const GlyphCache& glyphs) {
         SetPoints(dimLine, {D(dle), dimLineStart});
         vertices = {extOrigin1, extOrigin2, dimLinePoint, dimLineStart, textMidpoint};
     }
-    return true;
 }
 
 std::vector<mmObject*> mmDimension::DrawnParts() {
+    std::vector<mmObject*> parts;
+    for (const mmObject* part : static_cast<const mmDimension&>(*this).DrawnParts())
+        parts.push_back(const_cast<mmObject*>(part));  // a part of this dimension, which is not const here
+    return parts;
+}
+
+std::vector<const mmObject*> mmDimension::DrawnParts() const {
     if (CurveKind(dimType)) {
         if (!partsMade) return {};
-        std::vector<mmObject*> parts;
+        std::vector<const mmObject*> parts;
         if (dimType == 2 || dimType == 5) parts = {&dimArc, &extLine1, &extLine2};
         else parts = {&dimLine};
         if (arrowKind == 0) {
@@ -529,37 +582,41 @@ void mmDimension::SetBlock(const std::wstring& name, double x, double y) {
     blockRef.Rotate(0, false);
 }
 
-void mmDimension::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
+void mmDimension::Settle(DrawPass& pass, float scale) {
     if (HasBlock() && pass.FindBlock(blockRef.blockName)) {
-        // What the block draws is the dimension; the reference the draw loop
-        // draws measures it, and a block that draws nothing (or refers to
-        // itself) hides the dimension.
-        const bool outermost = pass.active.empty();
+        // What the block draws is the dimension: a block that draws nothing
+        // (or refers to itself) hides the dimension.
         blockRef.visible = 1;
         ++pass.dimensionBlocks;
-        blockRef.Draw(canvas, pass, scale, originX, originY);
+        blockRef.Settle(pass, scale);
         --pass.dimensionBlocks;
-        if (outermost) {
-            extents = blockRef.extents;
-            if (!blockRef.visible) visible = 0;
-        }
+        extents = blockRef.extents;
+        if (!blockRef.visible) visible = 0;
         return;
     }
     if (!Generated(dimType)) {
         // Without its block this kind has nothing to show.
-        if (pass.active.empty()) {
-            extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
-            visible = 0;
-        }
+        extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
+        visible = 0;
         return;
     }
     // The parts draw in the dimension's line width.
     for (mmObject* part : DrawnParts()) {
         part->lineWidth = lineWidth;
-        part->Draw(canvas, pass, scale, originX, originY);
+        part->Settle(pass, scale);
     }
-    // The text measures its glyphs as it draws.
-    if (pass.active.empty()) UpdateExtents();
+    UpdateExtents();
+}
+
+void mmDimension::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const {
+    if (HasBlock() && pass.FindBlock(blockRef.blockName)) {
+        ++pass.dimensionBlocks;
+        blockRef.Draw(canvas, pass, scale, originX, originY);
+        --pass.dimensionBlocks;
+        return;
+    }
+    if (!Generated(dimType)) return;
+    for (const mmObject* part : DrawnParts()) part->Draw(canvas, pass, scale, originX, originY);
 }
 
 void mmDimension::UpdateExtents() {

@@ -30,10 +30,13 @@ public:
     mmDimension() { type = TypeCode::Dimension; }
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
-               double originX, double originY) override;
+               double originX, double originY) const override;
+    // The parts take the dimension's line width and settle (the text its
+    // glyphs); a dimension drawn from its block takes the box of what the
+    // block draws, and hides when that is nothing.
+    void Settle(DrawPass& pass, float scale) override;
     // Box of the two extension line origins, the two extension line ends and
-    // the text. A dimension drawn from its block takes, when the draw loop
-    // draws it, the box of what the block drew instead.
+    // the text.
     void UpdateExtents() override;
     // Also gives the text the same colour.
     void SetColor(uint32_t rgb, int32_t colorIndex) override;
@@ -71,6 +74,7 @@ public:
                          double heightFactor = 1, const GlyphCache* glyphs = nullptr);
 
     // The parts in drawing order that this dimension's type draws.
+    std::vector<const mmObject*> DrawnParts() const;
     std::vector<mmObject*> DrawnParts();
     // Every part, drawn or not.
     std::vector<mmObject*> AllParts();
@@ -133,6 +137,12 @@ public:
 private:
     bool GenerateAngle(const GlyphCache& glyphs);
     bool GenerateRadial(const GlyphCache& glyphs);
+    // The stages of a linear, aligned or ordinate dimension.
+    struct LinearLine;
+    LinearLine MeasureLinear();
+    void PlaceLinearText(const LinearLine& line, const GlyphCache& glyphs);
+    void SetLinearArrows(const LinearLine& line);
+    void SetLinearLines(const LinearLine& line);
     // Arrowhead (or tick) at `tip` whose body lies along the unit `back`.
     void SetArrow(int which, Vertex2 tip, Vertex2 back);
     // Lays out the shown text for `measured` and centres it on `at`, along

@@ -6,6 +6,7 @@
 #include "entities/LineTypeDraw.h"
 #include "entities/mmArc.h"
 #include "render/Canvas.h"
+#include "render/Angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +14,8 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kDegree = 3.141592653589793 / 180;
+constexpr double kTwoPi = 2 * kPi;
+constexpr double kDegree = kPi / 180;
 
 bool Finite(std::initializer_list<double> values) {
     for (double v : values)
@@ -78,7 +79,7 @@ EllipseSteps StepsOf(const mmEllipse& e, float scale, double originX, double ori
 }  // namespace
 
 bool mmEllipse::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float scale, double originX,
-                              double originY) {
+                              double originY) const {
     if (vertices.empty()) return true;
     const EllipseSteps st = StepsOf(*this, scale, originX, originY);
     double x, y, tx, ty;
@@ -89,14 +90,16 @@ bool mmEllipse::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float sc
     return true;
 }
 
-void mmEllipse::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
+void mmEllipse::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const {
     if (vertices.empty()) return;
     DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();
     const float width = pass.DrawnWidth(lineWidth);
-    if (width <= 1) {
+    // Thin, or dashed at any width: the curve stroked in the line pen (the
+    // canvas draws wide dashes square to the curve); solid and wide: a band.
+    if (width <= 1 || pass.dashPattern) {
         AppendOutline(b.points, pass, scale, originX, originY);
-        canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, 1.0f, scale));
+        canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, width, scale));
         return;
     }
     // A band of the line width around the curve, along its normals.

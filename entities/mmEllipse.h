@@ -14,10 +14,10 @@ public:
     mmEllipse() { type = TypeCode::Ellipse; }
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
-               double originX, double originY) override;
+               double originX, double originY) const override;
     bool AppendOutline(std::vector<CanvasPoint>& out, DrawPass& pass, float scale, double originX,
-                       double originY) override;
-    // Grips: centre, the two ends of the curve.
+                       double originY) const override;
+    // Vertex 0 is the centre.
     // The box of the curve: its ends and the extreme points the sweep passes.
     void UpdateExtents() override;
 

@@ -57,12 +57,12 @@ void mmHatch::FinishBoundary() {
     UpdateExtents();
 }
 
-void mmHatch::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
+void mmHatch::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const {
     // The boundary: a loop of the edges' points each, relative to the anchor.
     DrawPass::ShapeBuffer& loop = pass.loops;
     loop.Clear();
-    for (Loop& edges : loops) {
-        for (EntityPtr& edge : edges)
+    for (const Loop& edges : loops) {
+        for (const EntityPtr& edge : edges)
             if (!edge->IsUnbounded()) edge->AppendOutline(loop.points, pass, scale, 0, 0);
         loop.Close();
     }
@@ -76,7 +76,7 @@ void mmHatch::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, 
     canvas.PopMatrix();
 }
 
-void mmHatch::DrawPattern(Canvas& canvas, DrawPass& pass, float scale) {
+void mmHatch::DrawPattern(Canvas& canvas, DrawPass& pass, float scale) const {
     const DrawPass::ShapeBuffer& loop = pass.loops;
     DrawPass::ShapeBuffer& lines = pass.shape;
     lines.Clear();
@@ -84,8 +84,8 @@ void mmHatch::DrawPattern(Canvas& canvas, DrawPass& pass, float scale) {
     pen.width = 1;
     if (pattern.lines.empty()) {
         // No lines to draw: the boundary, a polyline an edge.
-        for (Loop& edges : loops)
-            for (EntityPtr& edge : edges) {
+        for (const Loop& edges : loops)
+            for (const EntityPtr& edge : edges) {
                 if (edge->IsUnbounded()) continue;
                 edge->AppendOutline(lines.points, pass, scale, 0, 0);
                 lines.Close();

@@ -12,11 +12,11 @@ class mmHatch : public mmObject {
 public:
     using Loop = std::vector<EntityPtr>;
 
-    // One vertex (0, 0), the anchor, which is also the single grip.
+    // One vertex (0, 0), the anchor the boundary is drawn relative to.
     mmHatch();
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
-               double originX, double originY) override;
+               double originX, double originY) const override;
     // Union of the edges' extents, offset by the anchor.
     void UpdateExtents() override;
 
@@ -43,5 +43,5 @@ public:
 private:
     // The pattern's part of Draw, in the anchor's frame, the boundary's
     // loops in pass.loops.
-    void DrawPattern(Canvas& canvas, DrawPass& pass, float scale);
+    void DrawPattern(Canvas& canvas, DrawPass& pass, float scale) const;
 };

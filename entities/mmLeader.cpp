@@ -55,7 +55,7 @@ bool mmLeader::Build(const std::vector<Vertex2>& points, bool spline, bool arrow
 }
 
 // The path one stroke, the arrowhead one filled triangle.
-void mmLeader::Draw(Canvas& canvas, DrawPass& pass, float, double originX, double originY) {
+void mmLeader::Draw(Canvas& canvas, DrawPass& pass, float, double originX, double originY) const {
     const size_t n = pathCount <= vertices.size() ? pathCount : vertices.size();
     DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();

@@ -12,7 +12,7 @@ public:
     mmLeader() { type = TypeCode::Leader; }
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale, double originX,
-              double originY) override;
+              double originY) const override;
     void UpdateExtents() override { GenericUpdateExtents(); }
 
     // Most points a path keeps; a spline path emits kSplineSteps per span.

@@ -19,7 +19,7 @@ bool mmMLine::AddElement(const std::vector<Vertex2>& points, bool closed) {
 
 // Every element a polyline; all in one stroke unless the style gives the
 // elements colours of their own, then a stroke each in its colour.
-void mmMLine::Draw(Canvas& canvas, DrawPass& pass, float, double originX, double originY) {
+void mmMLine::Draw(Canvas& canvas, DrawPass& pass, float, double originX, double originY) const {
     DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();
     const bool styled = !elementRgb.empty();

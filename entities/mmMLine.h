@@ -13,7 +13,7 @@ public:
     mmMLine() { type = TypeCode::MLine; }
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale, double originX,
-              double originY) override;
+              double originY) const override;
     void UpdateExtents() override { GenericUpdateExtents(); }
 
     // Most points kept over all elements.

@@ -81,8 +81,7 @@ void mmMText::Layout(const GlyphCache& glyphs) {
     if (!AllFinite(extents)) extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
 }
 
-void mmMText::Draw(Canvas& canvas, DrawPass& pass, float scale,
-                    double originX, double originY) {
+void mmMText::Settle(DrawPass& pass, float scale) {
     const GlyphCache& glyphs = pass.Glyphs(face);
     const double insX = InsertionX(), insY = InsertionY();
     TextFrame f = Frame(glyphs, true);
@@ -91,22 +90,26 @@ void mmMText::Draw(Canvas& canvas, DrawPass& pass, float scale,
         extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
         return;
     }
-
+    // Grown by a pixel at the scale measured.
     const double m = (scale > 0 && std::isfinite(scale)) ? 1.0 / scale : 0.0;
     const double dx = insX - f.offsetX + f.pivotX, dy = insY - f.offsetY + f.pivotY;
-    auto drawnExtents = [&](const TextRun& run) {
-        width = run.line;  // the width of the last line
-        extents = {run.frame.minX + dx - m, run.frame.minY + dy - m, run.frame.maxX + dx + m,
-                   run.frame.maxY + dy + m};
-    };
-    // The measuring pass before a context exists only needs the extents.
-    // Inside a block reference the text draws whatever the canvas: the
-    // reference measures what its entities draw, and counts their work
-    // alike in every pass.
-    if (canvas.Measuring() && pass.active.empty()) {
-        drawnExtents(RunText(text, glyphs, f, nullptr, TextEmit::None));
-        return;
-    }
+    const TextRun run = RunText(text, glyphs, f, nullptr, TextEmit::None);
+    width = run.line;  // the width of the last line
+    extents = {run.frame.minX + dx - m, run.frame.minY + dy - m, run.frame.maxX + dx + m, run.frame.maxY + dy + m};
+}
+
+void mmMText::Draw(Canvas& canvas, DrawPass& pass, float scale,
+                    double originX, double originY) const {
+    const GlyphCache& glyphs = pass.Glyphs(face);
+    const double insX = InsertionX(), insY = InsertionY();
+    TextFrame f = Frame(glyphs, true);
+    SetTextDetail(f, scale);
+    if (!std::isfinite(insX) || !std::isfinite(insY) || !TextFitsNumbers(f, text.size())) return;
+    // A measuring pass outside block references has nothing to measure
+    // (the text settled its extents). Inside a block reference the text
+    // draws whatever the canvas: the reference measures what its entities
+    // draw, and counts their work alike in every pass.
+    if (canvas.Measuring() && pass.active.empty()) return;
 
     double c[3];
     TextFillColor(rgb, pass.background, c);
@@ -124,6 +127,6 @@ void mmMText::Draw(Canvas& canvas, DrawPass& pass, float scale,
     }
     colors.background = pass.background;
     TextTarget target{canvas, pass.shape, Pen{pass.DrawnWidth(lineWidth)}};
-    drawnExtents(DrawTextPasses(target, text, glyphs, f, soft, c, &colors));
+    DrawTextPasses(target, text, glyphs, f, soft, c, &colors);
     canvas.PopMatrix();
 }

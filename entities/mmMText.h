@@ -16,12 +16,14 @@ public:
     // The same from 8-bit text read as Windows-1252.
     mmMText(const std::string& text, const GlyphCache& glyphs);
 
-    void Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) override;
-    void UpdateExtents() override {}  // set by Layout and by Draw
+    void Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const override;
+    // The extents and width of the glyphs as drawn at this scale.
+    void Settle(DrawPass& pass, float scale) override;
+    void UpdateExtents() override {}  // set by Layout and by Settle
 
-    // Slot 7: width and extents from the glyphs.
+    // Width and extents from the glyphs, when the text is read.
     virtual void Layout(const GlyphCache& glyphs);
-    // Slot 8: the text's colour.
+    // Takes the text's colour.
     virtual void ApplyTextColor(uint32_t rgb, int32_t colorIndex);
 
     void SetText(const std::u32string& text, const GlyphCache& glyphs);
@@ -41,7 +43,7 @@ public:
     uint16_t face = 0;
     double rotation = 0;  // degrees, counterclockwise
     double firstOffsetX = 0, firstOffsetY = 0;
-    double width = 0;  // Layout: the whole text; Draw: the last line (placing uses the widest line)
+    double width = 0;  // Layout: the whole text; Settle: the last line (placing uses the widest line)
     int16_t attachment = 7;  // bottom left: the insertion point is the pen start
     double lineSpacing = 1.0;  // factor of the line distance (0.25 to 4)
     // Mirrored along its lines (seen from below its plane): the glyphs and

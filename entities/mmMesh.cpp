@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <unordered_set>
 
-void mmMesh::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
+void mmMesh::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const {
     if (ends.empty()) return;
     DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();

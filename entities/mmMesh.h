@@ -14,7 +14,7 @@ class mmMesh : public mmObject {
 public:
     mmMesh() { type = TypeCode::Mesh; }
 
-    void Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) override;
+    void Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const override;
     void UpdateExtents() override { GenericUpdateExtents(); }
 
     std::vector<uint32_t> ends;

@@ -6,17 +6,18 @@
 #include <algorithm>
 
 void mmMultiLeader::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX,
-                         double originY) {
-    // The leaders and the content draw in the multileader's line width.
-    for (const auto& line : lines) {
-        line->lineWidth = lineWidth;
-        line->Draw(canvas, pass, scale, originX, originY);
-    }
+                         double originY) const {
+    for (const auto& line : lines) line->Draw(canvas, pass, scale, originX, originY);
+    if (content && content->visible) content->Draw(canvas, pass, scale, originX, originY);
+}
+
+void mmMultiLeader::Settle(DrawPass& pass, float scale) {
+    for (const auto& line : lines) line->lineWidth = lineWidth;
     if (content && content->visible) {
         content->lineWidth = lineWidth;
-        content->Draw(canvas, pass, scale, originX, originY);
+        content->Settle(pass, scale);
     }
-    if (pass.active.empty()) UpdateExtents();
+    UpdateExtents();
 }
 
 void mmMultiLeader::UpdateExtents() {

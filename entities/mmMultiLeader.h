@@ -12,10 +12,12 @@ class mmMultiLeader : public mmObject {
 public:
     mmMultiLeader() { type = TypeCode::MultiLeader; }
 
-    // Draws the leader lines, then the content. Drawn by the draw loop, it
-    // takes the extents of the leaders and of what the content drew.
+    // Draws the leader lines, then the content.
     void Draw(Canvas& canvas, DrawPass& pass, float scale, double originX,
-              double originY) override;
+              double originY) const override;
+    // The leaders and the content take the multileader's line width, the
+    // content settles, and the multileader takes the extents of both.
+    void Settle(DrawPass& pass, float scale) override;
     // The box of the leaders and the content's extents.
     void UpdateExtents() override;
 

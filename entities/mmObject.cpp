@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-void mmObject::Draw(Canvas&, DrawPass&, float, double, double) {}
-bool mmObject::AppendOutline(std::vector<CanvasPoint>&, DrawPass&, float, double, double) { return false; }
+void mmObject::Draw(Canvas&, DrawPass&, float, double, double) const {}
+bool mmObject::AppendOutline(std::vector<CanvasPoint>&, DrawPass&, float, double, double) const { return false; }
 void mmObject::UpdateExtents() {}
 void mmObject::SetColor(uint32_t newRgb, int32_t index) {
     rgb = newRgb;

@@ -39,6 +39,7 @@ constexpr uint32_t Leader = 10711;
 constexpr uint32_t Wipeout = 10721;
 constexpr uint32_t MultiLeader = 10731;
 constexpr uint32_t MLine = 10741;
+constexpr uint32_t Proxy = 10751;
 }  // namespace TypeCode
 
 class mmObject {
@@ -49,13 +50,19 @@ public:
     // Emits the entity through the canvas, in the drawing's units under the
     // transform the caller pushed; `scale` is the pixels per unit there.
     // The pass gives the blocks, the glyphs, the budgets and the dash
-    // pattern of the drawing pass.
-    virtual void Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY);
+    // pattern of the drawing pass. Drawing changes nothing of the entity.
+    virtual void Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const;
+    // Settles what drawing the entity depends on and what is known only
+    // by drawing it (extents, visibility, the widths of its parts), as the
+    // measuring step of the drawing does once, at `scale` pixels per unit,
+    // before anything is drawn. Most kinds settle when they are read and do
+    // nothing here.
+    virtual void Settle(DrawPass& pass, float scale) {}
     // As an edge of a hatch's boundary: appends the points of the entity's
     // path, relative to the origin, to the loop being built; false (nothing
     // appended) for an entity that is no edge. Draws nothing.
     virtual bool AppendOutline(std::vector<CanvasPoint>& out, DrawPass& pass, float scale, double originX,
-                               double originY);
+                               double originY) const;
     virtual void UpdateExtents();
     virtual void SetColor(uint32_t rgb, int32_t colorIndex);
 

@@ -41,7 +41,7 @@ void AppendFigure(DrawPass::ShapeBuffer& b, int32_t mode, CanvasPoint p, float h
 
 }  // namespace
 
-void mmPointObj::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
+void mmPointObj::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const {
     if (vertices.empty()) return;
     const Vertex2& p = vertices[0];
     if (displayMode == 0 && !pass.pointStyle.Plain()) {
@@ -74,7 +74,7 @@ void mmPointObj::Draw(Canvas& canvas, DrawPass& pass, float scale, double origin
 }
 
 bool mmPointObj::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float scale, double originX,
-                               double originY) {
+                               double originY) const {
     // As an edge: the ring alone.
     if (vertices.empty() || displayMode == 2) return true;
     mmCircle::AppendRing(out, vertices[0].x, vertices[0].y, 0.5 / scale, scale, originX, originY);

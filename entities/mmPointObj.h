@@ -9,9 +9,9 @@ public:
     mmPointObj() { type = TypeCode::Point; }
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
-               double originX, double originY) override;
+               double originX, double originY) const override;
     bool AppendOutline(std::vector<CanvasPoint>& out, DrawPass& pass, float scale, double originX,
-                       double originY) override;
+                       double originY) const override;
     void UpdateExtents() override { GenericUpdateExtents(); }
 
     // 0: the drawing's point style (a dot in its half-pixel ring when the

@@ -20,11 +20,11 @@ void CopyVertices(mmObject& dst, const mmObject& src) {
     dst.vertices.append(src.vertices.begin(), src.vertices.end());
 }
 
-void mmPolyline::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
+void mmPolyline::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const {
     DrawVertexChain(*this, canvas, pass, scale, originX, originY);
 }
 
-bool mmPolyline::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float, double originX, double originY) {
+bool mmPolyline::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float, double originX, double originY) const {
     AppendVertexChain(*this, out, originX, originY);
     return true;
 }

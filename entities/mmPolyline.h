@@ -8,9 +8,9 @@ public:
     mmPolyline() { type = TypeCode::Polyline; }
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
-               double originX, double originY) override;
+               double originX, double originY) const override;
     bool AppendOutline(std::vector<CanvasPoint>& out, DrawPass& pass, float scale, double originX,
-                       double originY) override;
+                       double originY) const override;
     void UpdateExtents() override { GenericUpdateExtents(); }
 
 };

@@ -6,6 +6,7 @@
 #include "entities/DrawPass.h"
 #include "entities/LineTypeDraw.h"
 #include "render/Canvas.h"
+#include "render/Angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr double kDegree = 3.141592653589793 / 180;
+constexpr double kDegree = kPi / 180;
 
 // The arc of segment a -> b in double precision around a: BulgeToArc works
 // in single precision, so it is given the segment relative to its start.
@@ -81,7 +82,7 @@ bool mmPolyline2D::Wide(float scale) const {
 }
 
 bool mmPolyline2D::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float scale, double originX,
-                                 double originY) {
+                                 double originY) const {
     const size_t n = vertices.size();
     if (n == 0) return true;
     out.push_back({float(vertices[0].x - originX), float(vertices[0].y - originY)});
@@ -91,7 +92,7 @@ bool mmPolyline2D::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float
     return true;
 }
 
-void mmPolyline2D::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
+void mmPolyline2D::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const {
     const size_t n = vertices.size();
     if (n == 0) return;
     auto bulgeAt = [&](size_t i) { return i < bulges.size() ? bulges[i] : 0.0; };
@@ -157,7 +158,7 @@ void mmPolyline2D::UpdateExtents() {
         // The quarter points the arc passes.
         for (int q = 0; q < 4; ++q) {
             double t = q * (kDegree * 90);
-            while (t < from) t += 2 * 3.141592653589793;
+            while (t < from) t += 2 * kPi;
             if (t - from > sweep) continue;
             const double x = arc.cx + arc.r * std::cos(t), y = arc.cy + arc.r * std::sin(t);
             e.minX = std::min(e.minX, x);

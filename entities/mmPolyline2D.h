@@ -18,9 +18,9 @@ struct PolylinePoint {
 class mmPolyline2D : public mmPolyline {
 public:
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
-               double originX, double originY) override;
+               double originX, double originY) const override;
     bool AppendOutline(std::vector<CanvasPoint>& out, DrawPass& pass, float scale, double originX,
-                       double originY) override;
+                       double originY) const override;
     // The box of the vertices and of the arcs' extreme points.
     void UpdateExtents() override;
 

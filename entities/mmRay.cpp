@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-void mmRay::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
+void mmRay::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const {
     if (vertices.empty() || !(scale > 0)) return;
     const double reach = kReachPixels / scale;
     const double bx = vertices[0].x - originX, by = vertices[0].y - originY;

@@ -13,7 +13,7 @@ public:
     mmRay() { type = TypeCode::Ray; }
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
-               double originX, double originY) override;
+               double originX, double originY) const override;
     // Always empty.
     void UpdateExtents() override { extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax}; }
 

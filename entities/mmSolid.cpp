@@ -5,14 +5,14 @@
 #include <cmath>
 #include <memory>
 
-bool mmSolid::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float, double originX, double originY) {
+bool mmSolid::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float, double originX, double originY) const {
     if (vertices.size() < 4) return true;
     static constexpr size_t kOutline[4] = {0, 1, 3, 2};
     for (size_t i : kOutline) out.push_back({float(vertices[i].x - originX), float(vertices[i].y - originY)});
     return true;
 }
 
-void mmSolid::Draw(Canvas& canvas, DrawPass&, float, double originX, double originY) {
+void mmSolid::Draw(Canvas& canvas, DrawPass&, float, double originX, double originY) const {
     if (vertices.size() < 4) return;
     // The triangles 1 2 3 and 2 4 3, each a piece of its own.
     CanvasPoint p[6];

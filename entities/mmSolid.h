@@ -10,9 +10,9 @@ public:
     mmSolid() { type = TypeCode::Solid; }
 
     void Draw(Canvas& canvas, DrawPass& pass, float scale,
-               double originX, double originY) override;
+               double originX, double originY) const override;
     bool AppendOutline(std::vector<CanvasPoint>& out, DrawPass& pass, float scale, double originX,
-                       double originY) override;
+                       double originY) const override;
     void UpdateExtents() override { GenericUpdateExtents(); }
 };
 

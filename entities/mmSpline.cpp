@@ -209,13 +209,13 @@ std::vector<std::pair<double, double>> mmSpline::Tessellate(float scale) const {
     return out;
 }
 
-bool mmSpline::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float scale, double originX, double originY) {
+bool mmSpline::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float scale, double originX, double originY) const {
     const std::vector<std::pair<double, double>> points = Tessellate(scale);
     for (const auto& q : points) out.push_back({float(q.first - originX), float(q.second - originY)});
     return true;
 }
 
-void mmSpline::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
+void mmSpline::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const {
     DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();
     AppendOutline(b.points, pass, scale, originX, originY);

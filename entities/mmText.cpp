@@ -76,36 +76,36 @@ void mmText::Layout(const GlyphCache& glyphs) {
     if (!AllFinite(extents)) extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
 }
 
-void mmText::Draw(Canvas& canvas, DrawPass& pass, float scale,
-                   double originX, double originY) {
+void mmText::Settle(DrawPass& pass, float scale) {
     const GlyphCache& glyphs = pass.Glyphs(face);
     const double insX = InsertionX(), insY = InsertionY();
-    if (!std::isfinite(insX) || !std::isfinite(insY)) {
-        extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
-        return;
-    }
     TextFrame f = Frame(glyphs);
     SetTextDetail(f, scale);
-    if (!TextFitsNumbers(f, text.size())) {
+    if (!std::isfinite(insX) || !std::isfinite(insY) || !TextFitsNumbers(f, text.size())) {
         extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
         return;
     }
-
+    // Grown by a pixel at the scale measured.
     const double m = (scale > 0 && std::isfinite(scale)) ? 1.0 / scale : 0.0;
     const double dx = insX - f.offsetX + f.pivotX, dy = insY - f.offsetY + f.pivotY;
-    auto drawnExtents = [&](const TextRun& run) {
-        width = Width(run, glyphs, f);
-        extents = {run.frame.minX + dx - m, run.frame.minY + dy - m, run.frame.maxX + dx + m,
-                   run.frame.maxY + dy + m};
-    };
-    // The measuring pass before a context exists only needs the extents.
-    // Inside a block reference the text draws whatever the canvas: the
-    // reference measures what its entities draw, and counts their work
-    // alike in every pass.
-    if (canvas.Measuring() && pass.active.empty()) {
-        drawnExtents(RunText(text, glyphs, f, nullptr, TextEmit::None));
-        return;
-    }
+    const TextRun run = RunText(text, glyphs, f, nullptr, TextEmit::None);
+    width = Width(run, glyphs, f);
+    extents = {run.frame.minX + dx - m, run.frame.minY + dy - m, run.frame.maxX + dx + m, run.frame.maxY + dy + m};
+}
+
+void mmText::Draw(Canvas& canvas, DrawPass& pass, float scale,
+                   double originX, double originY) const {
+    const GlyphCache& glyphs = pass.Glyphs(face);
+    const double insX = InsertionX(), insY = InsertionY();
+    if (!std::isfinite(insX) || !std::isfinite(insY)) return;
+    TextFrame f = Frame(glyphs);
+    SetTextDetail(f, scale);
+    if (!TextFitsNumbers(f, text.size())) return;
+    // A measuring pass outside block references has nothing to measure
+    // (the text settled its extents). Inside a block reference the text
+    // draws whatever the canvas: the reference measures what its entities
+    // draw, and counts their work alike in every pass.
+    if (canvas.Measuring() && pass.active.empty()) return;
 
     double c[3];
     TextFillColor(rgb, pass.background, c);
@@ -124,9 +124,9 @@ void mmText::Draw(Canvas& canvas, DrawPass& pass, float scale,
             colors.fill[k] = c[k];
         }
         colors.background = pass.background;
-        drawnExtents(DrawTextPasses(target, text, glyphs, f, soft, c, &colors));
+        DrawTextPasses(target, text, glyphs, f, soft, c, &colors);
     } else {
-        drawnExtents(DrawTextPasses(target, text, glyphs, f, soft, c));
+        DrawTextPasses(target, text, glyphs, f, soft, c);
     }
     canvas.PopMatrix();
 }

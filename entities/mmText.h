@@ -15,12 +15,14 @@ public:
     // The same from 8-bit text read as Windows-1252.
     mmText(const std::string& text, const GlyphCache& glyphs);
 
-    void Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) override;
-    void UpdateExtents() override {}  // set by Layout and by Draw
+    void Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const override;
+    // The extents and width of the glyphs as drawn at this scale.
+    void Settle(DrawPass& pass, float scale) override;
+    void UpdateExtents() override {}  // set by Layout and by Settle
 
-    // Slot 7: width and extents from the glyphs.
+    // Width and extents from the glyphs, when the text is read.
     virtual void Layout(const GlyphCache& glyphs);
-    // Slot 8: the text's colour.
+    // Takes the text's colour.
     virtual void ApplyTextColor(uint32_t rgb, int32_t colorIndex);
 
     void SetText(const std::u32string& text, const GlyphCache& glyphs);

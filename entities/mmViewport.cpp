@@ -6,6 +6,7 @@
 #include "render/Affine2D.h"
 #include "render/Canvas.h"
 #include "render/RegionClipCanvas.h"
+#include "render/Angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,14 +38,14 @@ double mmViewport::ViewScale() const {
     return usable ? s : 0;
 }
 
-bool mmViewport::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float, double originX, double originY) {
+bool mmViewport::AppendOutline(std::vector<CanvasPoint>& out, DrawPass&, float, double originX, double originY) const {
     if (vertices.empty()) return true;
     for (const Vertex2& v : vertices) out.push_back({float(v.x - originX), float(v.y - originY)});
     out.push_back({float(vertices[0].x - originX), float(vertices[0].y - originY)});
     return true;
 }
 
-void mmViewport::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
+void mmViewport::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const {
     if (vertices.empty()) return;
     // The measuring pass of a layout takes the viewport's outline as its
     // size; model space was measured on its own.
@@ -59,7 +60,7 @@ void mmViewport::Draw(Canvas& canvas, DrawPass& pass, float scale, double origin
     canvas.Stroke(b.points.data(), b.points.size(), false, LinePen(pass, pass.DrawnWidth(lineWidth), scale));
 }
 
-void mmViewport::DrawModel(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
+void mmViewport::DrawModel(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const {
     const double s = ViewScale();
     if (s == 0 || !Finite(view.centerX) || !Finite(view.centerY) || !Finite(view.targetX) ||
         !Finite(view.targetY) || !Finite(centerX) || !Finite(centerY))
@@ -95,7 +96,7 @@ void mmViewport::DrawModel(Canvas& canvas, DrawPass& pass, float scale, double o
 
     // Model point m lands on paper at C + s R(-twist) (m - M0), M0 being the
     // model point at the view's centre.
-    const double t = twist * 3.141592653589793 / 180.0, cs = std::cos(t), sn = std::sin(t);
+    const double t = twist * kPi / 180.0, cs = std::cos(t), sn = std::sin(t);
     const double m0x = view.targetX + cs * view.centerX - sn * view.centerY;
     const double m0y = view.targetY + sn * view.centerX + cs * view.centerY;
     Affine2D toPaper;
@@ -113,7 +114,7 @@ void mmViewport::DrawModel(Canvas& canvas, DrawPass& pass, float scale, double o
     for (const EntityPtr& ptr : *pass.modelSpace) {
         if (!pass.WorkLeft()) break;
         ++pass.work;
-        mmObject* e = ptr.get();
+        const mmObject* e = ptr.get();
         if (!e || !e->visible || e->IsUnbounded()) continue;
         if (!frozen.empty() && std::binary_search(frozen.begin(), frozen.end(), e->layer)) continue;
         // Entities wholly outside the region are passed over by their extents.

@@ -34,9 +34,9 @@ class mmViewport : public mmObject {
 public:
     mmViewport() { type = TypeCode::Viewport; }
 
-    void Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) override;
+    void Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const override;
     bool AppendOutline(std::vector<CanvasPoint>& out, DrawPass& pass, float scale, double originX,
-                       double originY) override;
+                       double originY) const override;
     void UpdateExtents() override { GenericUpdateExtents(); }
 
     // The rectangle on paper: centre and size (the four corners as vertices,
@@ -59,5 +59,5 @@ public:
     ViewportView view;
 
 private:
-    void DrawModel(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY);
+    void DrawModel(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const;
 };

@@ -11,9 +11,9 @@ public:
     // Fills the boundary (any simple or self-crossing polygon, even-odd) in
     // the fill colour.
     void Draw(Canvas& canvas, DrawPass& pass, float scale, double originX,
-              double originY) override;
+              double originY) const override;
     bool AppendOutline(std::vector<CanvasPoint>& out, DrawPass& pass, float scale, double originX,
-                       double originY) override;
+                       double originY) const override;
     void UpdateExtents() override { GenericUpdateExtents(); }
 
     // The colour the boundary is filled with, 0..1 each.

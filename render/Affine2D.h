@@ -4,9 +4,17 @@
 #pragma once
 
 #include <cmath>
+#include "render/Angles.h"
 
 struct Affine2D {
     double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;  // x' = a x + c y + e, y' = b x + d y + f
+
+    static Affine2D Translation(double x, double y) {
+        Affine2D m;
+        m.e = x;
+        m.f = y;
+        return m;
+    }
 
     void Translate(double x, double y) {
         e += a * x + c * y;
@@ -14,7 +22,7 @@ struct Affine2D {
     }
     // Counterclockwise, in degrees.
     void Rotate(double degrees) {
-        const double r = degrees * 3.141592653589793 / 180.0, cs = std::cos(r), sn = std::sin(r);
+        const double r = degrees * kPi / 180.0, cs = std::cos(r), sn = std::sin(r);
         const Affine2D o = *this;
         a = o.a * cs + o.c * sn;
         b = o.b * cs + o.d * sn;

@@ -23,7 +23,7 @@ void CairoShapeWriter::Background(const ShapeColor& c) {
 }
 
 
-void CairoShapeWriter::AddPolylines(const ShapePoint* points, const size_t* ends, size_t count, bool closed) {
+void CairoShapeWriter::AddPolylines(const ImagePoint* points, const size_t* ends, size_t count, bool closed) {
     size_t from = 0;
     for (size_t i = 0; i < count; ++i) {
         const size_t to = ends[i];
@@ -32,7 +32,7 @@ void CairoShapeWriter::AddPolylines(const ShapePoint* points, const size_t* ends
     }
 }
 
-void CairoShapeWriter::AddPolyline(const ShapePoint* p, size_t n, bool closed) {
+void CairoShapeWriter::AddPolyline(const ImagePoint* p, size_t n, bool closed) {
     if (n < 2) return;
     thinner_.Walk(
         p, n, dx_, dy_, [&](double x, double y) { cairo_move_to(cr_, x, y); },

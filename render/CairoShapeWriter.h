@@ -37,8 +37,8 @@ private:
     enum class Pending { None, Stroke, Union };
     void Flush();
     void Begin(Pending kind, const ShapeColor& color, float width);
-    void AddPolylines(const ShapePoint* points, const size_t* ends, size_t count, bool closed);
-    void AddPolyline(const ShapePoint* points, size_t n, bool closed);
+    void AddPolylines(const ImagePoint* points, const size_t* ends, size_t count, bool closed);
+    void AddPolyline(const ImagePoint* points, size_t n, bool closed);
 
     cairo_t* cr_;
     double dx_, dy_;  // page = (x + dx_, dy_ - y)

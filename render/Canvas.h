@@ -4,21 +4,25 @@
 // An entity says what is there, in the drawing's units under the transform
 // its caller pushed: strokes (polylines with their pen: width, cap and dash
 // pattern resolved), filled areas bounded by loops, dots, and clip areas for
-// the strokes of pattern hatches. How a shape becomes pixels or paths is the
-// backend's business: GlCanvas (OpenGL: the stencil parity for fills, the
-// line layer for thin lines), ShapeCollector (vector files), MeasuringCanvas
-// (the box of what is drawn), RecordingCanvas (tests) and NullCanvas (the
-// measuring pass before a context exists).
+// the strokes of pattern hatches. The Canvas base owns the transform stack
+// and places every point: a backend receives each shape in image
+// coordinates (pixels, x from the left edge, y from the bottom edge), with
+// a stroke's dashes already split. How a shape becomes pixels or paths is
+// the backend's business: GlCanvas (OpenGL: the stencil parity for fills,
+// the line layer for thin lines), ShapeCollector (vector files),
+// MeasuringCanvas (the box of what is drawn), RecordingCanvas (tests) and
+// NullCanvas (passes that draw nothing).
 #pragma once
+
+#include "render/Affine2D.h"
+#include "render/Points.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct LinePattern;
 
-struct CanvasPoint {
-    float x, y;
-};
 
 enum class LineCap : uint8_t {
     Butt,    // the stroke ends at its end points
@@ -55,54 +59,94 @@ public:
     virtual ~Canvas() = default;
 
     // The transform stack, with OpenGL's rules: each call multiplies the
-    // current matrix on the right, so it applies first to what follows.
-    virtual void PushMatrix() = 0;
-    virtual void PopMatrix() = 0;
-    virtual void Translate(float x, float y) = 0;
+    // current matrix on the right, so it applies first to what follows. It
+    // is as deep as the entities push it (block nesting has its own limit).
+    // Virtual only for canvases that pass the calls on to another canvas.
+    virtual void PushMatrix();
+    virtual void PopMatrix();
+    virtual void Translate(float x, float y);
     // Rotation about the z axis, in degrees, counterclockwise.
-    virtual void Rotate(float degrees) = 0;
-    virtual void Scale(float sx, float sy) = 0;
+    virtual void Rotate(float degrees);
+    virtual void Scale(float sx, float sy);
+    // Where a point lands: the image point of (x, y) under the current transform.
+    ImagePoint Place(double x, double y) const { return {m_.X(x, y) + shiftX_, m_.Y(x, y) + shiftY_}; }
+    size_t Depth() const { return stack_.size(); }
+    // The current transform (before the shift to the image).
+    const Affine2D& Transform() const { return m_; }
 
     // The colour of the shapes that follow.
     virtual void Color(float r, float g, float b) = 0;
 
     // Polylines drawn with one pen; closed: each runs back to its first point.
-    virtual void Stroke(const CanvasPoint* points, const size_t* ends, size_t count, bool closed,
-                        const Pen& pen) = 0;
+    void Stroke(const CanvasPoint* points, const size_t* ends, size_t count, bool closed, const Pen& pen);
     // One polyline.
     void Stroke(const CanvasPoint* points, size_t n, bool closed, const Pen& pen) {
         Stroke(points, &n, 1, closed, pen);
     }
     // A filled area bounded by loops.
-    virtual void Fill(const CanvasPoint* points, const size_t* ends, size_t count, FillRule rule) = 0;
+    void Fill(const CanvasPoint* points, const size_t* ends, size_t count, FillRule rule);
     // Square dots centred on the points, `size` pixels across.
-    virtual void Dots(const CanvasPoint* points, size_t count, float size) = 0;
+    void Dots(const CanvasPoint* points, size_t count, float size);
     // The strokes between BeginClip and EndClip show only inside the area
     // (even-odd) of these loops. Clips do not nest.
-    virtual void BeginClip(const CanvasPoint* points, const size_t* ends, size_t count) = 0;
+    void BeginClip(const CanvasPoint* points, const size_t* ends, size_t count);
     virtual void EndClip() = 0;
 
     // The pass only measures: nothing is drawn and entities may skip work
     // that only shows in pixels.
     virtual bool Measuring() const { return false; }
+
+    // A shape as a backend receives it: its points as the entity emitted
+    // them and where they land, laid out in `count` polylines or loops.
+    struct PlacedShape {
+        const CanvasPoint* emitted;
+        const ImagePoint* image;
+        const size_t* ends;
+        size_t count;
+        size_t Points() const { return count ? ends[count - 1] : 0; }
+    };
+
+protected:
+    // The transform starts as the identity; an image point is where the
+    // transform takes a point, moved by (shiftX, shiftY).
+    Canvas() = default;
+    Canvas(const Affine2D& start, double shiftX, double shiftY) : m_(start), shiftX_(shiftX), shiftY_(shiftY) {}
+
+    // The shapes, placed. `dashes`: the stroke is the dashes the base split
+    // it into (each polyline one dash of two points; the pen's pattern is
+    // spent), which it does unless SplitsDashes() says otherwise.
+    virtual void StrokePlaced(const PlacedShape& shape, bool closed, bool dashes, const Pen& pen) = 0;
+    virtual void FillPlaced(const PlacedShape& shape, FillRule rule) = 0;
+    virtual void DotsPlaced(const PlacedShape& shape, float size) = 0;
+    virtual void ClipPlaced(const PlacedShape& shape) = 0;
+    virtual bool SplitsDashes() const { return true; }
+    // Nothing is placed and no shape handed on (canvases that keep nothing).
+    bool discards_ = false;
+
+private:
+    PlacedShape Placing(const CanvasPoint* points, const size_t* ends, size_t count);
+
+    Affine2D m_;
+    std::vector<Affine2D> stack_;
+    double shiftX_ = 0, shiftY_ = 0;
+    std::vector<ImagePoint> image_;
+    std::vector<CanvasPoint> dashes_;
+    std::vector<size_t> dashEnds_;
 };
 
 // Takes every call and keeps nothing; a base for canvases that look at a
 // few calls only.
 class SinkCanvas : public Canvas {
 public:
-    void PushMatrix() override {}
-    void PopMatrix() override {}
-    void Translate(float, float) override {}
-    void Rotate(float) override {}
-    void Scale(float, float) override {}
+    SinkCanvas() { discards_ = true; }
     void Color(float, float, float) override {}
-    using Canvas::Stroke;
-    void Stroke(const CanvasPoint*, const size_t*, size_t, bool, const Pen&) override {}
-    void Fill(const CanvasPoint*, const size_t*, size_t, FillRule) override {}
-    void Dots(const CanvasPoint*, size_t, float) override {}
-    void BeginClip(const CanvasPoint*, const size_t*, size_t) override {}
     void EndClip() override {}
+
+protected:
+    void StrokePlaced(const PlacedShape&, bool, bool, const Pen&) override {}
+    void FillPlaced(const PlacedShape&, FillRule) override {}
+    void DotsPlaced(const PlacedShape&, float) override {}
+    void ClipPlaced(const PlacedShape&) override {}
 };
 
 // Swallows every call: used when no rendering context is current, for the

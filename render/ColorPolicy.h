@@ -17,6 +17,7 @@ class ColorPolicyCanvas final : public Canvas {
 public:
     ColorPolicyCanvas(Canvas& inner, ColorPolicy policy) : inner_(inner), policy_(policy) {}
 
+    // The transforms go on to the inner canvas, which keeps the stack.
     void PushMatrix() override { inner_.PushMatrix(); }
     void PopMatrix() override { inner_.PopMatrix(); }
     void Translate(float x, float y) override { inner_.Translate(x, y); }
@@ -26,19 +27,19 @@ public:
         PlottedColor(policy_, r, g, b);
         inner_.Color(r, g, b);
     }
-    using Canvas::Stroke;
-    void Stroke(const CanvasPoint* p, const size_t* ends, size_t count, bool closed, const Pen& pen) override {
-        inner_.Stroke(p, ends, count, closed, pen);
-    }
-    void Fill(const CanvasPoint* p, const size_t* ends, size_t count, FillRule rule) override {
-        inner_.Fill(p, ends, count, rule);
-    }
-    void Dots(const CanvasPoint* p, size_t count, float size) override { inner_.Dots(p, count, size); }
-    void BeginClip(const CanvasPoint* p, const size_t* ends, size_t count) override { inner_.BeginClip(p, ends, count); }
     void EndClip() override { inner_.EndClip(); }
     bool Measuring() const override { return inner_.Measuring(); }
 
 private:
+    // Every shape goes on as it was emitted: the inner canvas places it.
+    void StrokePlaced(const PlacedShape& s, bool closed, bool, const Pen& pen) override {
+        inner_.Stroke(s.emitted, s.ends, s.count, closed, pen);
+    }
+    void FillPlaced(const PlacedShape& s, FillRule rule) override { inner_.Fill(s.emitted, s.ends, s.count, rule); }
+    void DotsPlaced(const PlacedShape& s, float size) override { inner_.Dots(s.emitted, s.Points(), size); }
+    void ClipPlaced(const PlacedShape& s) override { inner_.BeginClip(s.emitted, s.ends, s.count); }
+    bool SplitsDashes() const override { return false; }
+
     Canvas& inner_;
     ColorPolicy policy_;
 };

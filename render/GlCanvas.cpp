@@ -1,7 +1,6 @@
 #include "render/GlCanvas.h"
 
-#include "render/LinePattern.h"
-#include "render/DashSplitter.h"
+#include "render/WideStroke.h"
 
 #include <GL/gl.h>
 
@@ -13,32 +12,34 @@ namespace {
 constexpr size_t kMaxSkipped = 32;
 }
 
-GlCanvas::GlCanvas() {
+GlCanvas::GlCanvas(int width, int height, float tx, float ty, bool lineLayer)
+    : Canvas(Affine2D::Translation(tx, ty), width * 0.5, height * 0.5) {
     skipped_.reserve(kMaxSkipped);
     kept_.reserve(kMaxKept);
-}
-
-GlCanvas::GlCanvas(int width, int height, float tx, float ty) : GlCanvas() {
-    halfWidth_ = width * 0.5;
-    halfHeight_ = height * 0.5;
-    m_.e = tx;
-    m_.f = ty;
-    if (width > 0 && height > 0 && (long long)width * height <= kMaxLayerPixels) {
+    width_ = width;
+    height_ = height;
+    if (width > 0 && height > 0) {
+        toUnitX_ = 2.0 / width;
+        toUnitY_ = 2.0 / height;
+    }
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    if (lineLayer && width > 0 && height > 0 && (long long)width * height <= kMaxLayerPixels) {
         layer_.reset(new (std::nothrow) LineLayer);
         if (layer_ && !layer_->Init(width, height)) layer_.reset();
     }
 }
 
-GlCanvas::Point GlCanvas::Make(float x, float y) const {
-    return {x, y, m_.X(x, y) + halfWidth_, m_.Y(x, y) + halfHeight_};
-}
+void GlCanvas::Vertex(const Point& p) const { glVertex2f(float(p.x * toUnitX_ - 1.0), float(p.y * toUnitY_ - 1.0)); }
 
 bool GlCanvas::LayerUsable() const { return layer_ && !stencil_ && !layer_->Spent(); }
 
 void GlCanvas::Interrupt(double x0, double y0, double x1, double y1) {
     if (!layer_ || !layer_->Dirty()) return;
     // What cannot be placed is taken as the whole image.
-    const double w = halfWidth_ * 2, h = halfHeight_ * 2;
+    const double w = width_, h = height_;
     if (!(x0 <= x1 && y0 <= y1)) {
         x0 = y0 = 0;
         x1 = w;
@@ -62,22 +63,22 @@ void GlCanvas::MergeInto(uint8_t* bgr, size_t stride) {
 
 void GlCanvas::Emit(const Point& p) {
     if (!keep_) {
-        glVertex2f(p.x, p.y);
+        Vertex(p);
         return;
     }
-    if (kept_.size() == kMaxKept || !std::isfinite(p.wx) || !std::isfinite(p.wy)) {
+    if (kept_.size() == kMaxKept || !std::isfinite(p.x) || !std::isfinite(p.y)) {
         Release();
-        glVertex2f(p.x, p.y);
+        Vertex(p);
         return;
     }
     if (kept_.empty()) {
-        minX_ = maxX_ = p.wx;
-        minY_ = maxY_ = p.wy;
+        minX_ = maxX_ = p.x;
+        minY_ = maxY_ = p.y;
     } else {
-        minX_ = std::min(minX_, p.wx);
-        maxX_ = std::max(maxX_, p.wx);
-        minY_ = std::min(minY_, p.wy);
-        maxY_ = std::max(maxY_, p.wy);
+        minX_ = std::min(minX_, p.x);
+        maxX_ = std::max(maxX_, p.x);
+        minY_ = std::min(minY_, p.y);
+        maxY_ = std::max(maxY_, p.y);
     }
     kept_.push_back(p);
 }
@@ -87,12 +88,12 @@ void GlCanvas::Release() {
     keep_ = false;
     InterruptAll();
     glBegin(GLenum(primitive_));
-    for (const Point& p : kept_) glVertex2f(p.x, p.y);
+    for (const Point& p : kept_) Vertex(p);
     kept_.clear();
 }
 
 uint64_t GlCanvas::FillBudget() const {
-    const uint64_t image = uint64_t(2 * halfWidth_) * uint64_t(2 * halfHeight_);
+    const uint64_t image = uint64_t(width_) * uint64_t(height_);
     return std::max(kMinFillPixels, kFillImageAreas * image);
 }
 
@@ -109,11 +110,11 @@ void GlCanvas::Queued(uint64_t pixels, uint64_t vertices) {
 // Whether the segment from..to passes within the tolerance of every point
 // left out since `from`, and of `last_`.
 bool GlCanvas::Covers(const Point& from, const Point& to) const {
-    const double dx = to.wx - from.wx, dy = to.wy - from.wy;
+    const double dx = to.x - from.x, dy = to.y - from.y;
     const double len2 = dx * dx + dy * dy;
     const double tol2 = kTolerance * kTolerance;
     auto near = [&](const Point& p) {
-        const double px = p.wx - from.wx, py = p.wy - from.wy;
+        const double px = p.x - from.x, py = p.y - from.y;
         double t = len2 > 0 ? (px * dx + py * dy) / len2 : 0;
         t = t < 0 ? 0 : t > 1 ? 1 : t;
         const double ex = px - t * dx, ey = py - t * dy;
@@ -153,38 +154,33 @@ void GlCanvas::LayerVertex(const Point& p) {
     const size_t n = received_++;
     switch (primitive_) {
     case GL_POINTS:
-        layer_->Point(p.wx, p.wy);
+        layer_->Point(p.x, p.y);
         return;
     case GL_LINES:
-        if (n % 2 == 1) layer_->Segment(anchor_.wx, anchor_.wy, p.wx, p.wy);
+        if (n % 2 == 1) layer_->Segment(anchor_.x, anchor_.y, p.x, p.y);
         break;
     case GL_QUADS:
         quad_[n % 4] = p;
         if (n % 4 == 3) {
-            layer_->Triangle(quad_[0].wx, quad_[0].wy, quad_[1].wx, quad_[1].wy, quad_[2].wx, quad_[2].wy);
-            layer_->Triangle(quad_[0].wx, quad_[0].wy, quad_[2].wx, quad_[2].wy, quad_[3].wx, quad_[3].wy);
+            layer_->Triangle(quad_[0].x, quad_[0].y, quad_[1].x, quad_[1].y, quad_[2].x, quad_[2].y);
+            layer_->Triangle(quad_[0].x, quad_[0].y, quad_[2].x, quad_[2].y, quad_[3].x, quad_[3].y);
         }
         return;
     default:  // strips and loops
         if (n == 0)
             first_ = p;
         else
-            layer_->Segment(anchor_.wx, anchor_.wy, p.wx, p.wy);
+            layer_->Segment(anchor_.x, anchor_.y, p.x, p.y);
     }
     anchor_ = p;
 }
 
-void GlCanvas::Put(float x, float y) {
+void GlCanvas::Put(const Point& q) {
     if (path_ == Path::Gl) {
         ++received_;
-        if (keep_) {
-            Emit(Make(x, y));
-        } else {
-            glVertex2f(x, y);
-        }
+        Emit(q);
         return;
     }
-    const Point q = Make(x, y);
     if (path_ == Path::Layer) {
         LayerVertex(q);
         return;
@@ -213,7 +209,7 @@ void GlCanvas::Put(float x, float y) {
 void GlCanvas::Close() {
     if (path_ == Path::Layer) {
         if (primitive_ == GL_LINE_LOOP && received_ > 1)
-            layer_->Segment(anchor_.wx, anchor_.wy, first_.wx, first_.wy);
+            layer_->Segment(anchor_.x, anchor_.y, first_.x, first_.y);
         path_ = Path::Gl;
         return;
     }
@@ -221,12 +217,12 @@ void GlCanvas::Close() {
         // A small closed outline may have thinned down to a segment too short
         // to show: keep its farthest point so that it still leaves its dot.
         if (emitted_ == 1 && !skipped_.empty()) {
-            const double dx = last_.wx - anchor_.wx, dy = last_.wy - anchor_.wy;
+            const double dx = last_.x - anchor_.x, dy = last_.y - anchor_.y;
             if (dx * dx + dy * dy < 1.0) {
                 const Point* far = &skipped_[0];
                 double best = -1;
                 for (const Point& p : skipped_) {
-                    const double ex = p.wx - anchor_.wx, ey = p.wy - anchor_.wy;
+                    const double ex = p.x - anchor_.x, ey = p.y - anchor_.y;
                     if (ex * ex + ey * ey > best) {
                         best = ex * ex + ey * ey;
                         far = &p;
@@ -245,7 +241,7 @@ void GlCanvas::Close() {
         keep_ = false;
         if (!kept_.empty()) Interrupt(minX_ - reach, minY_ - reach, maxX_ + reach, maxY_ + reach);
         glBegin(GLenum(primitive_));
-        for (const Point& p : kept_) glVertex2f(p.x, p.y);
+        for (const Point& p : kept_) Vertex(p);
         kept_.clear();
     }
     glEnd();
@@ -260,34 +256,6 @@ void GlCanvas::Color(float r, float g, float b) {
     glColor3f(r, g, b);
 }
 
-void GlCanvas::PushMatrix() {
-    stack_.push_back(m_);
-    glPushMatrix();
-}
-
-void GlCanvas::PopMatrix() {
-    if (!stack_.empty()) {
-        m_ = stack_.back();
-        stack_.pop_back();
-    }
-    glPopMatrix();
-}
-
-void GlCanvas::Translate(float x, float y) {
-    m_.Translate(x, y);
-    glTranslatef(x, y, 0.0f);
-}
-
-void GlCanvas::Rotate(float degrees) {
-    m_.Rotate(degrees);
-    glRotatef(degrees, 0.0f, 0.0f, 1.0f);
-}
-
-void GlCanvas::Scale(float sx, float sy) {
-    m_.Scale(sx, sy);
-    glScalef(sx, sy, 1.0f);
-}
-
 void GlCanvas::SetLineWidth(float width) {
     if (width == lineWidth_) return;
     lineWidth_ = width;
@@ -300,53 +268,69 @@ void GlCanvas::SetPointSize(float size) {
     glPointSize(size);
 }
 
-void GlCanvas::Polyline(unsigned primitive, const CanvasPoint* p, size_t n) {
+void GlCanvas::Polyline(unsigned primitive, const Point* p, size_t n) {
     Open(primitive, ForLayer(primitive));
-    for (size_t k = 0; k < n; ++k) Put(p[k].x, p[k].y);
+    for (size_t k = 0; k < n; ++k) Put(p[k]);
     Close();
 }
 
-void GlCanvas::Stroke(const CanvasPoint* p, const size_t* ends, size_t count, bool closed, const Pen& pen) {
+void GlCanvas::StrokePlaced(const PlacedShape& s, bool closed, bool dashes, const Pen& pen) {
+    if (pen.width >= 2) {
+        StrokeWide(s, closed, dashes, pen);
+        return;
+    }
     SetLineWidth(pen.width);
     if (clipDrops_) return;
-    size_t from = 0;
-    if (pen.pattern && !pen.pattern->elements.empty()) {
-        DashSplitter splitter(*pen.pattern, pen.patternPixels, pen.width);
-        for (size_t i = 0; i < count; ++i) {
-            dashes_.clear();
-            splitter.Split(p + from, ends[i] - from, closed, dashes_);
-            if (!dashes_.empty()) Polyline(GL_LINES, dashes_.data(), dashes_.size());
-            from = ends[i];
-        }
+    if (dashes) {
+        // Every dash a segment: one primitive for them all.
+        if (s.Points() >= 2) Polyline(GL_LINES, s.image, s.Points() & ~size_t(1));
         return;
     }
     const unsigned primitive = closed ? GL_LINE_LOOP : GL_LINE_STRIP;
-    for (size_t i = 0; i < count; ++i) {
-        if (ends[i] > from) Polyline(primitive, p + from, ends[i] - from);
-        from = ends[i];
+    size_t from = 0;
+    for (size_t i = 0; i < s.count; ++i) {
+        if (s.ends[i] > from) Polyline(primitive, s.image + from, s.ends[i] - from);
+        from = s.ends[i];
     }
 }
 
-GlCanvas::Cover GlCanvas::CoverOf(const CanvasPoint* p, size_t n) const {
-    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+void GlCanvas::StrokeWide(const PlacedShape& s, bool closed, bool dashes, const Pen& pen) {
+    if (clipDrops_) return;
+    // Dashes end square at their ends, whatever the pen's caps. The pieces
+    // are laid out where the points were emitted, square to the line in
+    // pixels, then placed.
+    const WideStroke wide(Transform(), pen.width, dashes ? LineCap::Butt : pen.cap);
+    if (!wide.Usable()) return;
+    widePoints_.clear();
+    wideEnds_.clear();
+    size_t from = 0;
+    for (size_t i = 0; i < s.count; ++i) {
+        if (s.ends[i] > from) wide.Append(s.emitted + from, s.ends[i] - from, closed, widePoints_, wideEnds_);
+        from = s.ends[i];
+    }
+    if (wideEnds_.empty()) return;
+    wideImage_.resize(widePoints_.size());
+    for (size_t k = 0; k < widePoints_.size(); ++k) wideImage_[k] = Place(widePoints_[k].x, widePoints_[k].y);
+    FillPlaced({widePoints_.data(), wideImage_.data(), wideEnds_.data(), wideEnds_.size()}, FillRule::Pieces);
+}
+
+GlCanvas::Cover GlCanvas::CoverOf(const Point* p, size_t n) const {
+    Cover c;
     for (size_t k = 0; k < n; ++k) {
-        minX = std::min(minX, p[k].x);
-        minY = std::min(minY, p[k].y);
-        maxX = std::max(maxX, p[k].x);
-        maxY = std::max(maxY, p[k].y);
+        c.placed = c.placed && std::isfinite(p[k].x) && std::isfinite(p[k].y);
+        c.x0 = std::min(c.x0, p[k].x);
+        c.y0 = std::min(c.y0, p[k].y);
+        c.x1 = std::max(c.x1, p[k].x);
+        c.y1 = std::max(c.y1, p[k].y);
     }
-    const float margin = std::max(maxX - minX, maxY - minY) / 64 + 1e-6f;
-    Cover c{minX - margin, minY - margin, maxX + margin, maxY + margin};
-    // The cover's box on the image.
-    for (const Point& q : {Make(c.x0, c.y0), Make(c.x1, c.y0), Make(c.x1, c.y1), Make(c.x0, c.y1)}) {
-        c.placed = c.placed && std::isfinite(q.wx) && std::isfinite(q.wy);
-        c.wx0 = std::min(c.wx0, q.wx);
-        c.wy0 = std::min(c.wy0, q.wy);
-        c.wx1 = std::max(c.wx1, q.wx);
-        c.wy1 = std::max(c.wy1, q.wy);
-    }
-    const double w = std::min(c.wx1, 2 * halfWidth_) - std::max(c.wx0, 0.0);
-    const double h = std::min(c.wy1, 2 * halfHeight_) - std::max(c.wy0, 0.0);
+    // A little wider, so that it reaches every pixel the loops set.
+    const double margin = std::max(c.x1 - c.x0, c.y1 - c.y0) / 64 + 1.0 / 64;
+    c.x0 -= margin;
+    c.y0 -= margin;
+    c.x1 += margin;
+    c.y1 += margin;
+    const double w = std::min(c.x1, width_) - std::max(c.x0, 0.0);
+    const double h = std::min(c.y1, height_) - std::max(c.y0, 0.0);
     c.pixels = w > 0 && h > 0 ? uint64_t(std::ceil(w) * std::ceil(h)) : 0;
     return c;
 }
@@ -365,10 +349,10 @@ void GlCanvas::InterruptUnder(const Cover& c) {
     }
     // A pixel beyond what the quad's corners reach covers rounding.
     const double reach = 1.0 + 0.5 * std::max(double(lineWidth_), double(pointSize_));
-    Interrupt(c.wx0 - reach, c.wy0 - reach, c.wx1 + reach, c.wy1 + reach);
+    Interrupt(c.x0 - reach, c.y0 - reach, c.x1 + reach, c.y1 + reach);
 }
 
-void GlCanvas::InvertLoops(const CanvasPoint* p, const size_t* ends, size_t count) {
+void GlCanvas::InvertLoops(const Point* p, const size_t* ends, size_t count) {
     glEnable(GL_STENCIL_TEST);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glStencilFunc(GL_NEVER, 0, 1);
@@ -378,7 +362,7 @@ void GlCanvas::InvertLoops(const CanvasPoint* p, const size_t* ends, size_t coun
         const size_t to = ends[i];
         if (to >= from + 3) {
             glBegin(GL_TRIANGLE_FAN);
-            for (size_t k = from; k < to; ++k) glVertex2f(p[k].x, p[k].y);
+            for (size_t k = from; k < to; ++k) Vertex(p[k]);
             glEnd();
             Queued(0, to - from);  // after glEnd: a flush may not come inside a primitive
         }
@@ -389,14 +373,14 @@ void GlCanvas::InvertLoops(const CanvasPoint* p, const size_t* ends, size_t coun
 
 void GlCanvas::CoverQuad(const Cover& c) {
     glBegin(GL_QUADS);
-    glVertex2f(c.x0, c.y0);
-    glVertex2f(c.x1, c.y0);
-    glVertex2f(c.x1, c.y1);
-    glVertex2f(c.x0, c.y1);
+    Vertex({c.x0, c.y0});
+    Vertex({c.x1, c.y0});
+    Vertex({c.x1, c.y1});
+    Vertex({c.x0, c.y1});
     glEnd();
 }
 
-void GlCanvas::Outlines(const CanvasPoint* p, const size_t* ends, size_t count) {
+void GlCanvas::Outlines(const Point* p, const size_t* ends, size_t count) {
     SetLineWidth(1);
     size_t from = 0;
     for (size_t i = 0; i < count; ++i) {
@@ -405,7 +389,10 @@ void GlCanvas::Outlines(const CanvasPoint* p, const size_t* ends, size_t count) 
     }
 }
 
-void GlCanvas::Fill(const CanvasPoint* p, const size_t* ends, size_t count, FillRule rule) {
+void GlCanvas::FillPlaced(const PlacedShape& s, FillRule rule) {
+    const Point* p = s.image;
+    const size_t* ends = s.ends;
+    const size_t count = s.count;
     if (count == 0 || ends[count - 1] == 0) return;
     if (rule == FillRule::Pieces) {
         // Quads together (into the layer when it takes them), then triangles
@@ -418,7 +405,7 @@ void GlCanvas::Fill(const CanvasPoint* p, const size_t* ends, size_t count, Fill
                 if (ends[i] - from == corners) {
                     if (!open) Open(primitive, ForLayer(primitive));
                     open = true;
-                    for (size_t k = from; k < ends[i]; ++k) Put(p[k].x, p[k].y);
+                    for (size_t k = from; k < ends[i]; ++k) Put(p[k]);
                 }
                 from = ends[i];
             }
@@ -449,13 +436,16 @@ void GlCanvas::Fill(const CanvasPoint* p, const size_t* ends, size_t count, Fill
     Queued(2 * cover.pixels, 4);
 }
 
-void GlCanvas::Dots(const CanvasPoint* p, size_t count, float size) {
+void GlCanvas::DotsPlaced(const PlacedShape& s, float size) {
     SetPointSize(size);
-    if (clipDrops_ || count == 0) return;
-    Polyline(GL_POINTS, p, count);
+    if (clipDrops_ || s.Points() == 0) return;
+    Polyline(GL_POINTS, s.image, s.Points());
 }
 
-void GlCanvas::BeginClip(const CanvasPoint* p, const size_t* ends, size_t count) {
+void GlCanvas::ClipPlaced(const PlacedShape& s) {
+    const Point* p = s.image;
+    const size_t* ends = s.ends;
+    const size_t count = s.count;
     if (clip_) EndClip();
     clip_ = true;
     clipDrops_ = true;

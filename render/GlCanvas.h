@@ -12,7 +12,6 @@
 // rasterizer time.
 #pragma once
 
-#include "render/Affine2D.h"
 #include "render/Canvas.h"
 #include "render/LineLayer.h"
 
@@ -24,27 +23,16 @@
 
 class GlCanvas final : public Canvas {
 public:
-    // A canvas without a line layer.
-    GlCanvas();
-    // A canvas over a width x height viewport whose model-view matrix starts
-    // as a translation by (tx, ty), with a line layer when memory allows.
-    GlCanvas(int width, int height, float tx, float ty);
+    // A canvas over the width x height viewport of the current context whose
+    // transform starts as a translation by (tx, ty) about the image centre,
+    // with a line layer when `lineLayer` and memory allow. It sets OpenGL's
+    // projection and model-view matrices to the identity and leaves them
+    // there: the vertices it hands OpenGL are the image points, mapped to
+    // OpenGL's unit square.
+    GlCanvas(int width, int height, float tx, float ty, bool lineLayer = true);
 
-    // The shapes.
-    using Canvas::Stroke;
-    void Stroke(const CanvasPoint* points, const size_t* ends, size_t count, bool closed, const Pen& pen) override;
-    void Fill(const CanvasPoint* points, const size_t* ends, size_t count, FillRule rule) override;
-    void Dots(const CanvasPoint* points, size_t count, float size) override;
-    void BeginClip(const CanvasPoint* points, const size_t* ends, size_t count) override;
     void EndClip() override;
-
     void Color(float r, float g, float b) override;
-
-    void PushMatrix() override;
-    void PopMatrix() override;
-    void Translate(float x, float y) override;
-    void Rotate(float degrees) override;
-    void Scale(float sx, float sy) override;
 
     // Lays what the line layer holds over the OpenGL image.
     void Flush();
@@ -83,13 +71,16 @@ public:
     static constexpr size_t kMaxKept = 4096;
 
 private:
-    struct Point {
-        float x, y;     // as emitted
-        double wx, wy;  // in window pixels
-    };
+    using Point = ImagePoint;
     enum class Path { Gl, GlThinned, Layer };
 
-    Point Make(float x, float y) const;
+    void StrokePlaced(const PlacedShape& shape, bool closed, bool dashes, const Pen& pen) override;
+    void FillPlaced(const PlacedShape& shape, FillRule rule) override;
+    void DotsPlaced(const PlacedShape& shape, float size) override;
+    void ClipPlaced(const PlacedShape& shape) override;
+
+    // A vertex for OpenGL: the image point in the unit square.
+    void Vertex(const Point& p) const;
     bool Covers(const Point& from, const Point& to) const;
     bool LayerUsable() const;
     // Whether the line layer takes a primitive of this kind now.
@@ -104,38 +95,36 @@ private:
 
     // A primitive; `layer`: the line layer draws it. Close ends it.
     void Open(unsigned primitive, bool layer);
-    void Put(float x, float y);
+    void Put(const Point& p);
     void Close();
-    void Polyline(unsigned primitive, const CanvasPoint* p, size_t n);
+    void Polyline(unsigned primitive, const Point* p, size_t n);
 
     void SetLineWidth(float width);
     void SetPointSize(float size);
     // The quad over a fill's loops, a little wider so that it reaches every
     // pixel they set, and the pixels of its box on the image.
     struct Cover {
-        float x0, y0, x1, y1;  // as emitted
-        // Its box in window pixels, whether every corner has one, and the
+        // Its box in image pixels, whether every corner is finite, and the
         // pixels of the image it covers.
-        double wx0 = HUGE_VAL, wy0 = HUGE_VAL, wx1 = -HUGE_VAL, wy1 = -HUGE_VAL;
+        double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
         bool placed = true;
         uint64_t pixels = 0;
     };
-    Cover CoverOf(const CanvasPoint* p, size_t n) const;
+    Cover CoverOf(const Point* p, size_t n) const;
     // Whether the fill budget is spent: a fill or clip is refused.
     bool Refuse();
     // Lays the layer's pixels under the cover over OpenGL's.
     void InterruptUnder(const Cover& cover);
     // Inverts the loops into the stencil with the colour mask off (the
     // stencil test on), leaving the colour mask on.
-    void InvertLoops(const CanvasPoint* p, const size_t* ends, size_t count);
+    void InvertLoops(const Point* p, const size_t* ends, size_t count);
     void CoverQuad(const Cover& cover);
     // The loops as outlines, one pixel wide.
-    void Outlines(const CanvasPoint* p, const size_t* ends, size_t count);
+    void Outlines(const Point* p, const size_t* ends, size_t count);
 
     std::unique_ptr<LineLayer> layer_;
-    double halfWidth_ = 0, halfHeight_ = 0;
-    std::vector<Affine2D> stack_;
-    Affine2D m_;  // to window pixels about the centre
+    double width_ = 0, height_ = 0;
+    double toUnitX_ = 1, toUnitY_ = 1;  // image pixels to OpenGL's unit square (times, less 1)
 
     bool stencil_ = false;  // a clip's stencil test is on
     void Queued(uint64_t pixels, uint64_t vertices);  // flushes OpenGL when much is queued
@@ -143,7 +132,12 @@ private:
     // or empty clip).
     bool clip_ = false, clipDrops_ = false;
     Cover clipCover_{};
-    std::vector<CanvasPoint> dashes_;  // of the stroke under way
+    // The pieces of a stroke two pixels wide or more (WideStroke), as
+    // emitted and placed.
+    std::vector<CanvasPoint> widePoints_;
+    std::vector<ImagePoint> wideImage_;
+    std::vector<size_t> wideEnds_;
+    void StrokeWide(const PlacedShape& shape, bool closed, bool dashes, const Pen& pen);
 
     uint64_t fillPixels_ = 0;
     size_t refusedFills_ = 0;

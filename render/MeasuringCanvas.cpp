@@ -3,41 +3,39 @@
 #include <algorithm>
 #include <cmath>
 
-void MeasuringCanvas::Take(double x, double y) {
-    const double wx = m_.X(x, y), wy = m_.Y(x, y);
-    if (std::isfinite(wx) && std::isfinite(wy)) {
-        bounds_.minX = std::min(bounds_.minX, wx);
-        bounds_.minY = std::min(bounds_.minY, wy);
-        bounds_.maxX = std::max(bounds_.maxX, wx);
-        bounds_.maxY = std::max(bounds_.maxY, wy);
-        any_ = true;
+void MeasuringCanvas::Take(const PlacedShape& s) {
+    const size_t n = s.Points();
+    work_ += n;
+    for (size_t k = 0; k < n; ++k) {
+        const double wx = s.image[k].x, wy = s.image[k].y;
+        if (std::isfinite(wx) && std::isfinite(wy)) {
+            bounds_.minX = std::min(bounds_.minX, wx);
+            bounds_.minY = std::min(bounds_.minY, wy);
+            bounds_.maxX = std::max(bounds_.maxX, wx);
+            bounds_.maxY = std::max(bounds_.maxY, wy);
+            any_ = true;
+        }
     }
 }
 
-void MeasuringCanvas::Take(const CanvasPoint* p, size_t n) {
-    work_ += n;
-    for (size_t k = 0; k < n; ++k) Take(p[k].x, p[k].y);
+void MeasuringCanvas::StrokePlaced(const PlacedShape& s, bool closed, bool, const Pen& pen) {
+    Take(s);
+    if (inner_) inner_->Stroke(s.emitted, s.ends, s.count, closed, pen);
 }
 
-void MeasuringCanvas::Stroke(const CanvasPoint* p, const size_t* ends, size_t count, bool closed, const Pen& pen) {
-    // Dashes lie on the polylines: their points give the box.
-    Take(p, count ? ends[count - 1] : 0);
-    if (inner_) inner_->Stroke(p, ends, count, closed, pen);
+void MeasuringCanvas::FillPlaced(const PlacedShape& s, FillRule rule) {
+    Take(s);
+    if (inner_) inner_->Fill(s.emitted, s.ends, s.count, rule);
 }
 
-void MeasuringCanvas::Fill(const CanvasPoint* p, const size_t* ends, size_t count, FillRule rule) {
-    Take(p, count ? ends[count - 1] : 0);
-    if (inner_) inner_->Fill(p, ends, count, rule);
+void MeasuringCanvas::DotsPlaced(const PlacedShape& s, float size) {
+    Take(s);
+    if (inner_) inner_->Dots(s.emitted, s.Points(), size);
 }
 
-void MeasuringCanvas::Dots(const CanvasPoint* p, size_t count, float size) {
-    Take(p, count);
-    if (inner_) inner_->Dots(p, count, size);
-}
-
-void MeasuringCanvas::BeginClip(const CanvasPoint* p, const size_t* ends, size_t count) {
-    Take(p, count ? ends[count - 1] : 0);
-    if (inner_) inner_->BeginClip(p, ends, count);
+void MeasuringCanvas::ClipPlaced(const PlacedShape& s) {
+    Take(s);
+    if (inner_) inner_->BeginClip(s.emitted, s.ends, s.count);
 }
 
 void MeasuringCanvas::EndClip() {
@@ -49,30 +47,26 @@ void MeasuringCanvas::Color(float r, float g, float b) {
 }
 
 void MeasuringCanvas::PushMatrix() {
-    stack_.push_back(m_);
+    Canvas::PushMatrix();
     if (inner_) inner_->PushMatrix();
 }
 
 void MeasuringCanvas::PopMatrix() {
-    if (!stack_.empty()) {
-        m_ = stack_.back();
-        stack_.pop_back();
-    }
+    Canvas::PopMatrix();
     if (inner_) inner_->PopMatrix();
 }
 
 void MeasuringCanvas::Translate(float x, float y) {
-    m_.Translate(x, y);
+    Canvas::Translate(x, y);
     if (inner_) inner_->Translate(x, y);
 }
 
 void MeasuringCanvas::Rotate(float degrees) {
-    m_.Rotate(degrees);
+    Canvas::Rotate(degrees);
     if (inner_) inner_->Rotate(degrees);
 }
 
 void MeasuringCanvas::Scale(float sx, float sy) {
-    m_.Scale(sx, sy);
+    Canvas::Scale(sx, sy);
     if (inner_) inner_->Scale(sx, sy);
 }
-

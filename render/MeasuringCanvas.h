@@ -6,12 +6,10 @@
 // they draw under their transform.
 #pragma once
 
-#include "render/Affine2D.h"
 #include "render/Canvas.h"
 #include "render/Extents.h"
 
 #include <cstdint>
-#include <vector>
 
 class MeasuringCanvas final : public Canvas {
 public:
@@ -19,11 +17,6 @@ public:
     // one for each point.
     MeasuringCanvas(Canvas* inner, uint64_t& work) : inner_(inner), work_(work) {}
 
-    using Canvas::Stroke;
-    void Stroke(const CanvasPoint* points, const size_t* ends, size_t count, bool closed, const Pen& pen) override;
-    void Fill(const CanvasPoint* points, const size_t* ends, size_t count, FillRule rule) override;
-    void Dots(const CanvasPoint* points, size_t count, float size) override;
-    void BeginClip(const CanvasPoint* points, const size_t* ends, size_t count) override;
     void EndClip() override;
     // Without an inner canvas nothing is drawn.
     bool Measuring() const override { return !inner_ || inner_->Measuring(); }
@@ -40,13 +33,16 @@ public:
     bool Empty() const { return !any_; }
 
 private:
-    void Take(double x, double y);  // a point under the transform
-    void Take(const CanvasPoint* p, size_t n);
+    void StrokePlaced(const PlacedShape& shape, bool closed, bool dashes, const Pen& pen) override;
+    void FillPlaced(const PlacedShape& shape, FillRule rule) override;
+    void DotsPlaced(const PlacedShape& shape, float size) override;
+    void ClipPlaced(const PlacedShape& shape) override;
+    // Dashes lie on the polylines: their points give the box.
+    bool SplitsDashes() const override { return false; }
+    void Take(const PlacedShape& shape);
 
     Canvas* inner_;
     uint64_t& work_;
-    Affine2D m_;
-    std::vector<Affine2D> stack_;
     Extents bounds_{kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
     bool any_ = false;
 };

@@ -26,16 +26,16 @@ public:
     // line(x, y) with each point kept after it; nothing for fewer than two
     // points (a polyline of one point draws nothing, as on OpenGL).
     template <class Move, class Line>
-    void Walk(const ShapePoint* p, size_t n, double dx, double dy, Move move, Line line) {
-        auto page = [&](const ShapePoint& q) { return ShapePoint{Round(q.x + dx), Round(dy - q.y)}; };
+    void Walk(const ImagePoint* p, size_t n, double dx, double dy, Move move, Line line) {
+        auto page = [&](const ImagePoint& q) { return ImagePoint{Round(q.x + dx), Round(dy - q.y)}; };
         if (n < 2) return;
-        ShapePoint anchor = page(p[0]);
+        ImagePoint anchor = page(p[0]);
         move(anchor.x, anchor.y);
         skipped_.clear();
-        ShapePoint last = page(p[1]);
-        auto covers = [&](const ShapePoint& to) {
+        ImagePoint last = page(p[1]);
+        auto covers = [&](const ImagePoint& to) {
             const double ex0 = to.x - anchor.x, ey0 = to.y - anchor.y, len2 = ex0 * ex0 + ey0 * ey0;
-            auto near = [&](const ShapePoint& q) {
+            auto near = [&](const ImagePoint& q) {
                 const double px = q.x - anchor.x, py = q.y - anchor.y;
                 double t = len2 > 0 ? (px * ex0 + py * ey0) / len2 : 0;
                 t = t < 0 ? 0 : t > 1 ? 1 : t;
@@ -43,12 +43,12 @@ public:
                 return ex * ex + ey * ey <= kTolerance * kTolerance;
             };
             if (!near(last)) return false;
-            for (const ShapePoint& q : skipped_)
+            for (const ImagePoint& q : skipped_)
                 if (!near(q)) return false;
             return true;
         };
         for (size_t k = 2; k < n; ++k) {
-            const ShapePoint q = page(p[k]);
+            const ImagePoint q = page(p[k]);
             if (q.x == last.x && q.y == last.y) continue;
             if (skipped_.size() < kMaxSkipped && covers(q)) {
                 skipped_.push_back(last);
@@ -63,5 +63,5 @@ public:
     }
 
 private:
-    std::vector<ShapePoint> skipped_;
+    std::vector<ImagePoint> skipped_;
 };

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "render/LinePattern.h"
-#include "render/Affine2D.h"
 #include "render/Canvas.h"
 
 #include <vector>
@@ -46,47 +45,28 @@ public:
     explicit RecordingCanvas(bool measuring = false) : measuring_(measuring) {}
 
     void PushMatrix() override {
-        stack_.push_back(m_);
+        Canvas::PushMatrix();
         calls.push_back({Op::PushMatrix});
     }
     void PopMatrix() override {
-        if (!stack_.empty()) {
-            m_ = stack_.back();
-            stack_.pop_back();
-        }
+        Canvas::PopMatrix();
         calls.push_back({Op::PopMatrix});
     }
     void Translate(float x, float y) override {
-        m_.Translate(x, y);
+        Canvas::Translate(x, y);
         calls.push_back({Op::Translate, x, y});
     }
     void Rotate(float d) override {
-        m_.Rotate(d);
+        Canvas::Rotate(d);
         calls.push_back({Op::Rotate, d});
     }
     void Scale(float x, float y) override {
-        m_.Scale(x, y);
+        Canvas::Scale(x, y);
         calls.push_back({Op::Scale, x, y});
     }
     void Color(float r, float g, float b) override {
         r_ = r, g_ = g, b_ = b;
         calls.push_back({Op::Color, r, g, b});
-    }
-    using Canvas::Stroke;
-    void Stroke(const CanvasPoint* p, const size_t* ends, size_t count, bool closed, const Pen& pen) override {
-        Shape& s = Add(Op::Stroke, p, ends, count);
-        s.closed = closed;
-        s.pen = pen;
-    }
-    void Fill(const CanvasPoint* p, const size_t* ends, size_t count, FillRule rule) override {
-        Add(Op::Fill, p, ends, count).rule = rule;
-    }
-    void Dots(const CanvasPoint* p, size_t count, float size) override {
-        Add(Op::Dots, p, &count, 1).size = size;
-    }
-    void BeginClip(const CanvasPoint* p, const size_t* ends, size_t count) override {
-        Add(Op::BeginClip, p, ends, count);
-        clip_ = true;
     }
     void EndClip() override {
         clip_ = false;
@@ -118,14 +98,28 @@ public:
     std::vector<Shape> shapes;
 
 private:
-    Shape& Add(Op op, const CanvasPoint* p, const size_t* ends, size_t count) {
+    void StrokePlaced(const PlacedShape& p, bool closed, bool, const Pen& pen) override {
+        Shape& s = Add(Op::Stroke, p);
+        s.closed = closed;
+        s.pen = pen;
+    }
+    void FillPlaced(const PlacedShape& p, FillRule rule) override { Add(Op::Fill, p).rule = rule; }
+    void DotsPlaced(const PlacedShape& p, float size) override { Add(Op::Dots, p).size = size; }
+    void ClipPlaced(const PlacedShape& p) override {
+        Add(Op::BeginClip, p);
+        clip_ = true;
+    }
+    // The pen is recorded as given.
+    bool SplitsDashes() const override { return false; }
+
+    Shape& Add(Op op, const PlacedShape& p) {
         Shape s;
         s.op = op;
-        const size_t n = count ? ends[count - 1] : 0;
-        s.points.assign(p, p + n);
-        s.ends.assign(ends, ends + count);
+        const size_t n = p.Points();
+        s.points.assign(p.emitted, p.emitted + n);
+        s.ends.assign(p.ends, p.ends + p.count);
         s.placed.reserve(n);
-        for (size_t i = 0; i < n; ++i) s.placed.push_back({m_.X(p[i].x, p[i].y), m_.Y(p[i].x, p[i].y), calls.size()});
+        for (size_t i = 0; i < n; ++i) s.placed.push_back({p.image[i].x, p.image[i].y, calls.size()});
         s.r = r_, s.g = g_, s.b = b_;
         s.clipped = clip_ && op != Op::BeginClip;
         s.call = calls.size();
@@ -135,8 +129,6 @@ private:
     }
 
     bool measuring_;
-    Affine2D m_;
-    std::vector<Affine2D> stack_;
     float r_ = 1, g_ = 1, b_ = 1;
     bool clip_ = false;
 };

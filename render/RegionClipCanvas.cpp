@@ -131,6 +131,7 @@ bool RegionClipCanvas::Inside(double x, double y) const {
 bool RegionClipCanvas::Invert() {
     if (invValid_) return invertible_;
     invValid_ = true;
+    const Affine2D& m_ = Transform();
     const double det = m_.a * m_.d - m_.b * m_.c;
     invertible_ = std::isfinite(det) && std::fabs(det) > 1e-300;
     if (!invertible_) return false;
@@ -211,7 +212,10 @@ Pen RegionClipCanvas::Scaled(const Pen& pen) {
     return scaled;
 }
 
-void RegionClipCanvas::Stroke(const CanvasPoint* p, const size_t* ends, size_t count, bool closed, const Pen& pen) {
+void RegionClipCanvas::StrokePlaced(const PlacedShape& s, bool closed, bool, const Pen& pen) {
+    const CanvasPoint* p = s.emitted;
+    const size_t* ends = s.ends;
+    const size_t count = s.count;
     const size_t n = count ? ends[count - 1] : 0;
     work_ += n;
     if (empty_ || n == 0 || !Invert()) return;
@@ -277,7 +281,10 @@ void RegionClipCanvas::ClipLoop(const std::vector<Point>& loop, const Piece& q) 
     outEnds_.push_back(out_.size());
 }
 
-void RegionClipCanvas::Fill(const CanvasPoint* p, const size_t* ends, size_t count, FillRule rule) {
+void RegionClipCanvas::FillPlaced(const PlacedShape& s, FillRule rule) {
+    const CanvasPoint* p = s.emitted;
+    const size_t* ends = s.ends;
+    const size_t count = s.count;
     const size_t n = count ? ends[count - 1] : 0;
     work_ += n;
     if (empty_ || n == 0 || !Invert()) return;
@@ -313,7 +320,9 @@ void RegionClipCanvas::Fill(const CanvasPoint* p, const size_t* ends, size_t cou
     }
 }
 
-void RegionClipCanvas::Dots(const CanvasPoint* p, size_t count, float size) {
+void RegionClipCanvas::DotsPlaced(const PlacedShape& s, float size) {
+    const CanvasPoint* p = s.emitted;
+    const size_t count = s.Points();
     work_ += count;
     if (empty_ || count == 0) return;
     out_.clear();
@@ -324,9 +333,9 @@ void RegionClipCanvas::Dots(const CanvasPoint* p, size_t count, float size) {
     if (!out_.empty()) inner_.Dots(out_.data(), out_.size(), size);
 }
 
-void RegionClipCanvas::BeginClip(const CanvasPoint* p, const size_t* ends, size_t count) {
-    work_ += count ? ends[count - 1] : 0;
-    inner_.BeginClip(p, ends, count);
+void RegionClipCanvas::ClipPlaced(const PlacedShape& s) {
+    work_ += s.Points();
+    inner_.BeginClip(s.emitted, s.ends, s.count);
 }
 
 void RegionClipCanvas::EndClip() { inner_.EndClip(); }
@@ -334,33 +343,30 @@ void RegionClipCanvas::EndClip() { inner_.EndClip(); }
 void RegionClipCanvas::Color(float r, float g, float b) { inner_.Color(r, g, b); }
 
 void RegionClipCanvas::PushMatrix() {
-    stack_.push_back(m_);
+    Canvas::PushMatrix();
     inner_.PushMatrix();
 }
 
 void RegionClipCanvas::PopMatrix() {
-    if (!stack_.empty()) {
-        m_ = stack_.back();
-        stack_.pop_back();
-        invValid_ = false;
-    }
+    Canvas::PopMatrix();
+    invValid_ = false;
     inner_.PopMatrix();
 }
 
 void RegionClipCanvas::Translate(float x, float y) {
-    m_.Translate(x, y);
+    Canvas::Translate(x, y);
     invValid_ = false;
     inner_.Translate(x, y);
 }
 
 void RegionClipCanvas::Rotate(float degrees) {
-    m_.Rotate(degrees);
+    Canvas::Rotate(degrees);
     invValid_ = false;
     inner_.Rotate(degrees);
 }
 
 void RegionClipCanvas::Scale(float sx, float sy) {
-    m_.Scale(sx, sy);
+    Canvas::Scale(sx, sy);
     invValid_ = false;
     inner_.Scale(sx, sy);
 }

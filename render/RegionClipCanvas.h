@@ -26,9 +26,8 @@ public:
     static constexpr size_t kMaxRegionPoints = 4096;
     static constexpr size_t kMaxPieces = 16384;
 
-    struct Point {
-        double x, y;
-    };
+    // A point in the coordinates the transform stack starts from.
+    using Point = ImagePoint;
 
     // loop: the region's outline (closed back to its first point); work:
     // counts one for each point of each shape. patternScale multiplies the
@@ -47,11 +46,6 @@ public:
     // Whether a point (in the starting coordinates) lies inside.
     bool Inside(double x, double y) const;
 
-    using Canvas::Stroke;
-    void Stroke(const CanvasPoint* points, const size_t* ends, size_t count, bool closed, const Pen& pen) override;
-    void Fill(const CanvasPoint* points, const size_t* ends, size_t count, FillRule rule) override;
-    void Dots(const CanvasPoint* points, size_t count, float size) override;
-    void BeginClip(const CanvasPoint* points, const size_t* ends, size_t count) override;
     void EndClip() override;
     bool Measuring() const override { return inner_.Measuring(); }
     void Color(float r, float g, float b) override;
@@ -62,6 +56,13 @@ public:
     void Scale(float sx, float sy) override;
 
 private:
+    void StrokePlaced(const PlacedShape& shape, bool closed, bool dashes, const Pen& pen) override;
+    void FillPlaced(const PlacedShape& shape, FillRule rule) override;
+    void DotsPlaced(const PlacedShape& shape, float size) override;
+    void ClipPlaced(const PlacedShape& shape) override;
+    // The inner canvas dashes the strokes passed on.
+    bool SplitsDashes() const override { return false; }
+
     // A convex piece: a trapezoid between two heights, its sides given by
     // their x at both (counterclockwise corners).
     struct Piece {
@@ -70,7 +71,10 @@ private:
     void BuildPieces(const std::vector<Point>& loop);
     void SetBox(double x0, double y0, double x1, double y1);
     bool Invert();  // the inverse of the current transform; false when it has none
-    Point ToRegion(const CanvasPoint& p) const { return {m_.X(p.x, p.y), m_.Y(p.x, p.y)}; }
+    Point ToRegion(const CanvasPoint& p) const {
+        const ImagePoint q = Place(p.x, p.y);
+        return {q.x, q.y};
+    }
     CanvasPoint FromRegion(const Point& p) const {
         return {float(inv_.X(p.x, p.y)), float(inv_.Y(p.x, p.y))};
     }
@@ -95,9 +99,8 @@ private:
     std::vector<size_t> slabStart_;            // first piece of each slab between heights
     std::vector<Point> edges_;                 // the region's edges, a pair of points each
 
-    Affine2D m_, inv_;
+    Affine2D inv_;
     bool invValid_ = false, invertible_ = false;
-    std::vector<Affine2D> stack_;
 
     std::vector<Point> line_, run_;
     std::vector<CanvasPoint> out_;

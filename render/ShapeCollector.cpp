@@ -1,7 +1,5 @@
 #include "render/ShapeCollector.h"
 
-#include "render/LinePattern.h"
-#include "render/DashSplitter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +9,7 @@ namespace {
 double Clamp(double v, double limit) { return v < -limit ? -limit : v > limit ? limit : v; }
 
 // Reverses the loop points[start .. end) when it runs clockwise.
-void TurnCounterclockwise(std::vector<ShapePoint>& points, size_t start, size_t end) {
+void TurnCounterclockwise(std::vector<ImagePoint>& points, size_t start, size_t end) {
     double area = 0;
     for (size_t i = start, j = end - 1; i < end; j = i++)
         area += points[j].x * points[i].y - points[i].x * points[j].y;
@@ -22,10 +20,7 @@ void TurnCounterclockwise(std::vector<ShapePoint>& points, size_t start, size_t 
 }  // namespace
 
 ShapeCollector::ShapeCollector(ShapeSink& sink, int width, int height, float tx, float ty, uint64_t maxWork)
-    : sink_(sink), maxWork_(maxWork) {
-    m_.e = width * 0.5 + tx;
-    m_.f = height * 0.5 + ty;
-}
+    : Canvas(Affine2D::Translation(width * 0.5 + tx, height * 0.5 + ty), 0, 0), sink_(sink), maxWork_(maxWork) {}
 
 bool ShapeCollector::Spend(uint64_t units) {
     if (exceeded_) return false;
@@ -34,19 +29,19 @@ bool ShapeCollector::Spend(uint64_t units) {
     return !exceeded_;
 }
 
-bool ShapeCollector::Place(const CanvasPoint* p, const size_t* ends, size_t count, size_t least) {
+bool ShapeCollector::Keep(const PlacedShape& s, size_t least) {
     scratch_.clear();
     scratchEnds_.clear();
     size_t from = 0;
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < s.count; ++i) {
         const size_t start = scratch_.size();
-        for (size_t k = from; k < ends[i]; ++k) {
+        for (size_t k = from; k < s.ends[i]; ++k) {
             if (!Spend(1)) return false;
-            const double wx = m_.X(p[k].x, p[k].y), wy = m_.Y(p[k].x, p[k].y);
-            if (!std::isfinite(wx) || !std::isfinite(wy)) continue;
-            scratch_.push_back({Clamp(wx, kMaxCoordinate), Clamp(wy, kMaxCoordinate)});
+            const ImagePoint& q = s.image[k];
+            if (!std::isfinite(q.x) || !std::isfinite(q.y)) continue;
+            scratch_.push_back({Clamp(q.x, kMaxCoordinate), Clamp(q.y, kMaxCoordinate)});
         }
-        from = ends[i];
+        from = s.ends[i];
         if (scratch_.size() - start >= least)
             scratchEnds_.push_back(scratch_.size());
         else
@@ -55,32 +50,16 @@ bool ShapeCollector::Place(const CanvasPoint* p, const size_t* ends, size_t coun
     return true;
 }
 
-void ShapeCollector::Stroke(const CanvasPoint* p, const size_t* ends, size_t count, bool closed, const Pen& pen) {
+void ShapeCollector::StrokePlaced(const PlacedShape& s, bool closed, bool dashes, const Pen& pen) {
     if (exceeded_ || clipDrops_) return;
-    if (pen.pattern && !pen.pattern->elements.empty()) {
-        // Each dash a polyline of two points.
-        DashSplitter splitter(*pen.pattern, pen.patternPixels, pen.width);
-        dashes_.clear();
-        size_t from = 0;
-        for (size_t i = 0; i < count; ++i) {
-            splitter.Split(p + from, ends[i] - from, closed, dashes_);
-            from = ends[i];
-        }
-        dashEnds_.clear();
-        for (size_t k = 2; k <= dashes_.size(); k += 2) dashEnds_.push_back(k);
-        p = dashes_.data();
-        ends = dashEnds_.data();
-        count = dashEnds_.size();
-        closed = false;
-    }
-    if (!Place(p, ends, count, 1) || scratchEnds_.empty() || !Spend(kShapeWork)) return;
+    if (!Keep(s, 1) || scratchEnds_.empty() || !Spend(kShapeWork)) return;
     sink_.Stroke({scratch_.data(), scratchEnds_.data(), scratchEnds_.size(), closed, color_, pen.width});
 }
 
-void ShapeCollector::Fill(const CanvasPoint* p, const size_t* ends, size_t count, FillRule rule) {
+void ShapeCollector::FillPlaced(const PlacedShape& s, FillRule rule) {
     if (rule == FillRule::EvenOdd) EndClip();
     if (exceeded_ || clipDrops_) return;
-    if (!Place(p, ends, count, 3) || scratchEnds_.empty()) return;
+    if (!Keep(s, 3) || scratchEnds_.empty()) return;
     if (rule == FillRule::Pieces) {
         size_t from = 0;
         for (size_t end : scratchEnds_) {
@@ -93,17 +72,17 @@ void ShapeCollector::Fill(const CanvasPoint* p, const size_t* ends, size_t count
                 rule == FillRule::EvenOdd ? FillShape::Rule::EvenOdd : FillShape::Rule::Union, color_});
 }
 
-void ShapeCollector::Dots(const CanvasPoint* p, size_t count, float size) {
+void ShapeCollector::DotsPlaced(const PlacedShape& s, float size) {
     if (exceeded_ || clipDrops_) return;
-    if (!Place(p, &count, 1, 1) || scratch_.empty() || !Spend(kShapeWork)) return;
+    if (!Keep(s, 1) || scratch_.empty() || !Spend(kShapeWork)) return;
     sink_.Dots({scratch_.data(), scratch_.size(), color_, size});
 }
 
-void ShapeCollector::BeginClip(const CanvasPoint* p, const size_t* ends, size_t count) {
+void ShapeCollector::ClipPlaced(const PlacedShape& s) {
     EndClip();
     clip_ = true;
     clipDrops_ = true;
-    if (exceeded_ || !Place(p, ends, count, 3) || scratchEnds_.empty() || !Spend(kShapeWork)) return;
+    if (exceeded_ || !Keep(s, 3) || scratchEnds_.empty() || !Spend(kShapeWork)) return;
     clipDrops_ = false;
     sink_.BeginClip({scratch_.data(), scratchEnds_.data(), scratchEnds_.size()});
 }
@@ -117,15 +96,3 @@ void ShapeCollector::EndClip() {
 }
 
 void ShapeCollector::Color(float r, float g, float b) { color_ = {r, g, b}; }
-
-void ShapeCollector::PushMatrix() { stack_.push_back(m_); }
-
-void ShapeCollector::PopMatrix() {
-    if (stack_.empty()) return;
-    m_ = stack_.back();
-    stack_.pop_back();
-}
-
-void ShapeCollector::Translate(float x, float y) { m_.Translate(x, y); }
-void ShapeCollector::Rotate(float degrees) { m_.Rotate(degrees); }
-void ShapeCollector::Scale(float sx, float sy) { m_.Scale(sx, sy); }

@@ -15,7 +15,6 @@
 // stays linear in the drawing, however far its block references fan out.
 #pragma once
 
-#include "render/Affine2D.h"
 #include "render/Canvas.h"
 #include "render/ShapeSink.h"
 
@@ -29,18 +28,8 @@ public:
     // maxWork: the budget.
     ShapeCollector(ShapeSink& sink, int width, int height, float tx, float ty, uint64_t maxWork);
 
-    using Canvas::Stroke;
-    void Stroke(const CanvasPoint* points, const size_t* ends, size_t count, bool closed, const Pen& pen) override;
-    void Fill(const CanvasPoint* points, const size_t* ends, size_t count, FillRule rule) override;
-    void Dots(const CanvasPoint* points, size_t count, float size) override;
-    void BeginClip(const CanvasPoint* points, const size_t* ends, size_t count) override;
     void EndClip() override;
     void Color(float r, float g, float b) override;
-    void PushMatrix() override;
-    void PopMatrix() override;
-    void Translate(float x, float y) override;
-    void Rotate(float degrees) override;
-    void Scale(float sx, float sy) override;
 
     // The budget of a drawing of `entities` entities: kMinWork and
     // kWorkPerEntity for each (the 100,000-entity mixed drawing spends 2.7
@@ -57,21 +46,23 @@ public:
     uint64_t Work() const { return work_; }
 
 private:
+    void StrokePlaced(const PlacedShape& shape, bool closed, bool dashes, const Pen& pen) override;
+    void FillPlaced(const PlacedShape& shape, FillRule rule) override;
+    void DotsPlaced(const PlacedShape& shape, float size) override;
+    void ClipPlaced(const PlacedShape& shape) override;
+
     bool Spend(uint64_t units);
-    // The polylines in window coordinates into scratch_ / scratchEnds_,
-    // each point spent; a point that lands nowhere is left out, and so is a
-    // polyline left with fewer than `least` points. False past the budget.
-    bool Place(const CanvasPoint* p, const size_t* ends, size_t count, size_t least);
+    // The polylines into scratch_ / scratchEnds_, each point spent and
+    // held within kMaxCoordinate; a point that lands nowhere is left out,
+    // and so is a polyline left with fewer than `least` points. False past
+    // the budget.
+    bool Keep(const PlacedShape& shape, size_t least);
 
     ShapeSink& sink_;
-    Affine2D m_;
-    std::vector<Affine2D> stack_;
     ShapeColor color_{1, 1, 1};
 
-    std::vector<ShapePoint> scratch_;
+    std::vector<ImagePoint> scratch_;
     std::vector<size_t> scratchEnds_;
-    std::vector<CanvasPoint> dashes_;
-    std::vector<size_t> dashEnds_;
     // A clip is handed on; dropping: its area is empty, nothing inside shows.
     bool clip_ = false, clipDrops_ = false;
 

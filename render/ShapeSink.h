@@ -3,11 +3,9 @@
 // the bottom edge) with their colours and widths resolved.
 #pragma once
 
-#include <cstddef>
+#include "render/Points.h"
 
-struct ShapePoint {
-    double x, y;
-};
+#include <cstddef>
 
 struct ShapeColor {
     float r, g, b;
@@ -16,7 +14,7 @@ struct ShapeColor {
 // One or more polylines drawn with the same pen. Polyline i runs over the
 // points ends[i-1] .. ends[i]-1 (from 0 for the first).
 struct StrokeShape {
-    const ShapePoint* points;
+    const ImagePoint* points;
     const size_t* ends;
     size_t count;      // polylines
     bool closed;       // each polyline returns to its first point
@@ -30,7 +28,7 @@ struct FillShape {
         EvenOdd,  // a point is inside when an odd number of loops goes round it
         Union,    // inside any loop (the loops all run counterclockwise)
     };
-    const ShapePoint* points;
+    const ImagePoint* points;
     const size_t* ends;
     size_t count;  // loops
     Rule rule;
@@ -39,7 +37,7 @@ struct FillShape {
 
 // Square dots centred on points, `size` pixels across.
 struct DotShape {
-    const ShapePoint* points;
+    const ImagePoint* points;
     size_t count;
     ShapeColor color;
     float size;
@@ -47,7 +45,7 @@ struct DotShape {
 
 // An area bounded by loops (laid out as a stroke's polylines), even-odd.
 struct ClipShape {
-    const ShapePoint* points;
+    const ImagePoint* points;
     const size_t* ends;
     size_t count;  // loops
 };

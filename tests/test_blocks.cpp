@@ -60,9 +60,13 @@ struct Scene {
         blocks[int32_t(blocks.size())] = b;
         return b;
     }
+    // Settles the entity (its extents and visibility) as the measuring
+    // step does, then draws it at the same scale.
     std::vector<std::vector<Pt>> Draw(mmObject& o) {
         canvas.calls.clear();
         canvas.shapes.clear();
+        DrawPass measuring(blocks, glyphs);
+        o.Settle(measuring, 10);
         DrawPass pass(blocks, glyphs);
         o.Draw(canvas, pass, 10, 0, 0);
         return Primitives(canvas);
@@ -369,21 +373,20 @@ TEST(BlockRef, FanOutBombStopsAtTheWorkBudget) {
         if (i + 1 < levels)
             for (int k = 0; k < 8; ++k) b->AddEntity(std::make_shared<mmBlockRef>(Insert(L"F" + std::to_wstring(i + 1), k, 1)));
     }
-    NullCanvas none;
     DrawPass pass(s.blocks, s.glyphs);
     mmBlockRef r = Insert(L"F0", 0, 0);
-    r.Draw(none, pass, 1, 0, 0);
+    r.Settle(pass, 1);
     EXPECT_TRUE(r.visible);
     EXPECT_GE(pass.work, DrawPass::kMaxWork);
     EXPECT_LE(pass.work, DrawPass::kMaxWork + 8);  // no more than the entity that spent it
     // The budget is spent: a further reference of the same pass draws nothing.
     mmBlockRef again = Insert(L"F0", 0, 0);
-    again.Draw(none, pass, 1, 0, 0);
+    again.Settle(pass, 1);
     EXPECT_FALSE(again.visible);
     // The next pass has the whole budget again.
     DrawPass next(s.blocks, s.glyphs);
     mmBlockRef fresh = Insert(L"F15", 0, 0);
-    fresh.Draw(none, next, 1, 0, 0);
+    fresh.Settle(next, 1);
     EXPECT_TRUE(fresh.visible);
 }
 
@@ -392,9 +395,9 @@ TEST(BlockRef, EveryDrawPassDrawsTheSameReferences) {
     // the measuring pass and the final pass must both draw every polyline.
     // Counts the polylines stroked.
     struct CountingCanvas final : SinkCanvas {
+        CountingCanvas() { discards_ = false; }
         size_t begins = 0;  // polylines drawn
-        using SinkCanvas::Stroke;
-        void Stroke(const CanvasPoint*, const size_t*, size_t count, bool, const Pen&) override { begins += count; }
+        void StrokePlaced(const PlacedShape& s, bool, bool, const Pen&) override { begins += s.count; }
     };
     const size_t leafLines = 100, leafRefs = 400, topRefs = 2, points = 100;
     // A reference inside a block costs one, a polyline one more than its points.
@@ -417,9 +420,13 @@ TEST(BlockRef, EveryDrawPassDrawsTheSameReferences) {
     db.AddBlock(big);
     for (size_t i = 0; i < topRefs; ++i) db.AppendEntity(std::make_shared<mmBlockRef>(Insert(L"Big", 0, 2000.0 * i)));
 
-    for (const char* pass : {"measuring", "final"}) {
+    // The measuring step's budget, then a draw pass's.
+    const Extents frame = MeasureDrawing(db);
+    for (const EntityPtr& e : db.entities) EXPECT_TRUE(e->visible);
+    const View view = FitView(1460, 1460, frame);
+    for (const char* pass : {"first", "second"}) {
         CountingCanvas canvas;
-        DrawLoop(db, canvas, false);
+        DrawLoop(db, view, canvas);
         EXPECT_EQ(canvas.begins, topRefs * leafRefs * leafLines) << pass;
     }
     for (const EntityPtr& e : db.entities) EXPECT_TRUE(e->visible);
@@ -443,10 +450,9 @@ TEST(BlockRef, BudgetCountsTheWorkDone) {
     }
     for (const wchar_t* name : {L"Heavy", L"Rings"}) {
         SCOPED_TRACE(std::wstring(name).size());
-        NullCanvas none;
         DrawPass one(s.blocks, s.glyphs);
         mmBlockRef first = Insert(name, 0, 0);
-        first.Draw(none, one, 1, 0, 0);
+        first.Settle(one, 1);
         const uint64_t perReference = one.work;
         ASSERT_GT(perReference, 1000u);
 
@@ -454,7 +460,7 @@ TEST(BlockRef, BudgetCountsTheWorkDone) {
         uint64_t visible = 0;
         for (int i = 0; i < 2000; ++i) {
             mmBlockRef r = Insert(name, 0, 0);
-            r.Draw(none, pass, 1, 0, 0);
+            r.Settle(pass, 1);
             visible += r.visible;
         }
         // Every reference begun before the budget was spent drew; none after.

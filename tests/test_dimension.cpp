@@ -6,6 +6,7 @@
 #include "render/GlyphCache.h"
 #include "render/Cp1252.h"
 #include "render/RecordingCanvas.h"
+#include "render/Angles.h"
 
 
 #include <gtest/gtest.h>
@@ -95,6 +96,36 @@ TEST(Dimension, AlignedMeasuresTheDistanceAboveTheLine) {
     }
 }
 
+TEST(Dimension, AlignedLineRunsThroughItsPointWhereverAlongItThePointLies) {
+    // Measured points (0, 0) and (6, 8): the line runs parallel to them at
+    // the distance of the definition point, here 5 to the left and 3 along,
+    // and the extension lines run square to it from the measured points.
+    struct Case {
+        double lx, ly;
+        double sx, sy, ex, ey;  // the dimension line's start and end
+    } cases[] = {
+        {3.8, 13.4, -4, 3, 2, 11},   // off the perpendicular through (6, 8)
+        {2, 11, -4, 3, 2, 11},       // on it
+        {10.2, 3.6, 4.8, -3.6, 10.8, 4.4},  // 6 to the right, 1 back
+    };
+    for (const Case& c : cases) {
+        mmDimension m = Make({1, 0, 0, 6, 8, c.lx, c.ly});
+        SCOPED_TRACE(c.lx);
+        EXPECT_NEAR(m.dimLineStart.x, c.sx, 1e-4);
+        EXPECT_NEAR(m.dimLineStart.y, c.sy, 1e-4);
+        EXPECT_NEAR(m.dimLine.vertices[0].x, c.ex, 1e-4);
+        EXPECT_NEAR(m.dimLine.vertices[0].y, c.ey, 1e-4);
+        EXPECT_EQ(CodePointsToUtf8(m.dimText.text), "10");
+        // Each extension line is square to the measured stretch (6, 8).
+        for (const mmObject* e : {&m.extLine1, &m.extLine2}) {
+            const double dx = e->vertices[1].x - e->vertices[0].x, dy = e->vertices[1].y - e->vertices[0].y;
+            EXPECT_NEAR(dx * 6 + dy * 8, 0, 1e-3);
+        }
+        // ... and runs from its origin past the line.
+        EXPECT_NEAR(std::hypot(m.extLine1.vertices[1].x - c.sx, m.extLine1.vertices[1].y - c.sy), 1.25, 1e-4);
+    }
+}
+
 TEST(Dimension, LinearMeasuresAcrossTheExtensionDirection) {
     mmDimension linear = Make({0, 0, 0, 10, 1, 10, 5});
     EXPECT_EQ(CodePointsToUtf8(linear.dimText.text), "10");
@@ -153,14 +184,15 @@ TEST(Dimension, OrdinatesMeasureFromTheOrigin) {
 }
 
 TEST(Dimension, TextDrawsInTheDimensionsLineWidth) {
-    // The draw loop sets the width of the dimension; its text strokes its
-    // outline with it, whatever the text held.
+    // The measuring step gives the parts the width of the dimension; its
+    // text strokes its outline with it, whatever the text held.
     mmDimension m = Make({1, 0, 0, 10, 0, 10, 5});
     m.lineWidth = 3;
     m.dimText.lineWidth = 1;
     RecordingCanvas c;
     BlockTable blocks;
     DrawPass pass(blocks, Glyphs());
+    m.Settle(pass, 10);
     m.Draw(c, pass, 10, 0, 0);
     const auto strokes = c.Of(Op::Stroke);
     ASSERT_FALSE(strokes.empty());
@@ -211,6 +243,7 @@ TEST(Dimension, BlockTransformKeepsTheParts) {
     RecordingCanvas canvas;
     DrawPass pass(blocks, Glyphs());
     r.Draw(canvas, pass, 10, 0, 0);
+    r.Settle(pass, 10);
     // The dimension line ran from (10, 0) to (0, 0) relative to the base point:
     // turned, it runs from (0, 10) to (0, 0), placed at x = 100. The extension
     // lines ran from y = -4.375 to 1.25: turned, from x = 104.375 to 98.75.
@@ -264,7 +297,7 @@ TEST(BlockText, TextInAScaledInsertGrowsWithIt) {
         r.Rotate(90, false);
         RecordingCanvas canvas;
         DrawPass pass(blocks, Glyphs());
-        r.Draw(canvas, pass, 10, 0, 0);
+        r.Settle(pass, 10);
         // Turned upright: the text runs up the y axis.
         along[k++] = r.extents.maxY - r.extents.minY;
         EXPECT_LT(r.extents.maxX - r.extents.minX, 1.2 * scale + 0.2) << scale;
@@ -338,7 +371,7 @@ TEST(Dimension, AngleTexts) {
         {180, 3, 3, "3.142r"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CodePointsToUtf8(Cp1252ToCodePoints(AngleText(c.degrees * 3.141592653589793 / 180, c.decimals,
+        EXPECT_EQ(CodePointsToUtf8(Cp1252ToCodePoints(AngleText(c.degrees * kPi / 180, c.decimals,
                                                                 c.unit))),
                   c.text)
             << c.degrees << " " << c.unit;
@@ -408,9 +441,9 @@ TEST(Dimension, MirroredAngleKeepsItsArcOnItsLines) {
     m.TransformPoints(-1, 0, 0, 1, 0, 0, 0);
     EXPECT_NEAR(m.dimArc.radius, 10, 1e-9);
     const double s = m.dimArc.startAngle, e = m.dimArc.endAngle;
-    EXPECT_NEAR(std::cos(s * 3.141592653589793 / 180), 0, 1e-9);
-    EXPECT_NEAR(std::sin(s * 3.141592653589793 / 180), 1, 1e-9);
-    EXPECT_NEAR(std::cos(e * 3.141592653589793 / 180), -1, 1e-9);
+    EXPECT_NEAR(std::cos(s * kPi / 180), 0, 1e-9);
+    EXPECT_NEAR(std::sin(s * kPi / 180), 1, 1e-9);
+    EXPECT_NEAR(std::cos(e * kPi / 180), -1, 1e-9);
     EXPECT_NEAR(m.dimArc.extents.minX, -10, 1e-9);
     EXPECT_NEAR(m.dimArc.extents.maxX, 0, 1e-9);
     EXPECT_LT(m.extents.minX, -9.9);

@@ -87,8 +87,6 @@ TEST(Database, ResetForDwgIsEmptyAndClearsThePreviousDrawing) {
     db.AppendEntity(line);
     db.AddBlock(std::make_shared<mmBlock>(L"B", 0, 0, 0));
     db.entityCounter = 5;
-    db.view.scale = 3;
-    db.view.panX = 2;
     db.ResetDrawing(true, true);
     EXPECT_TRUE(db.layers.empty());
     EXPECT_TRUE(db.dimStyles.empty());
@@ -99,8 +97,6 @@ TEST(Database, ResetForDwgIsEmptyAndClearsThePreviousDrawing) {
     EXPECT_EQ(db.layerCounter, 0);
     EXPECT_EQ(db.backgroundValue, 0.0);
     EXPECT_EQ(db.backgroundBlue, 0.0f);
-    EXPECT_EQ(db.view.scale, 1.0);
-    EXPECT_EQ(db.view.panX, 0.0f);
 }
 
 TEST(Database, AppendSkipsNull) {

@@ -4,11 +4,13 @@
 #include "entities/Vector3D.h"
 #include "entities/mmArc.h"
 #include "entities/mmCircle.h"
+#include "entities/mmEllipse.h"
 #include "entities/mmLine.h"
 #include "entities/mmPointObj.h"
 #include "entities/mmPolyline.h"
 #include "entities/mmSolid.h"
 #include "render/GlyphCache.h"
+#include "render/LinePattern.h"
 #include "render/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
@@ -547,4 +549,42 @@ TEST(Solid, FillsTheTrianglesOfItsCornersAsPieces) {
     ASSERT_EQ(loop.size(), 4u);
     EXPECT_EQ(loop[2].x, 4);
     EXPECT_EQ(loop[2].y, 2);
+}
+
+TEST(LineWeights, WideCurvesKeepTheirDashes) {
+    // A circle, an arc and an ellipse four pixels wide: dashed, the curve is
+    // one stroke in the wide dashed pen; solid, a band of pieces as before.
+    LinePattern pattern;
+    pattern.elements = {2, -1};
+    pattern.period = 3;
+    mmCircle circle;
+    circle.AddVertex(0, 0);
+    circle.SetRadius(10);
+    mmArc arc;
+    arc.AddVertex(0, 0);
+    arc.radius = 10;
+    arc.startAngle = 0;
+    arc.endAngle = 90;
+    auto ellipse = MakeEllipse(0, 0, 10, 0, 0, 0, 0, 1, 0.5, 0, 0);
+    ASSERT_TRUE(ellipse);
+    for (mmObject* o : {static_cast<mmObject*>(&circle), static_cast<mmObject*>(&arc),
+                        static_cast<mmObject*>(ellipse.get())}) {
+        o->lineWidth = 4;
+        for (bool dashed : {true, false}) {
+            SCOPED_TRACE(testing::Message() << o->type << (dashed ? " dashed" : " solid"));
+            Emitted e;
+            e.pass.dashPattern = dashed ? &pattern : nullptr;
+            e.Draw(*o, 10);
+            if (dashed) {
+                ASSERT_EQ(e.Of(Op::Stroke).size(), 1u);
+                EXPECT_TRUE(e.Of(Op::Fill).empty());
+                EXPECT_EQ(e.Of(Op::Stroke)[0]->pen.width, 4.0f);
+                EXPECT_EQ(e.Of(Op::Stroke)[0]->pen.pattern, &pattern);
+            } else {
+                EXPECT_TRUE(e.Of(Op::Stroke).empty());
+                ASSERT_EQ(e.Of(Op::Fill).size(), 1u);
+                EXPECT_EQ(e.Of(Op::Fill)[0]->rule, FillRule::Pieces);
+            }
+        }
+    }
 }

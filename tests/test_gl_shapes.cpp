@@ -51,7 +51,7 @@ Image Draw(int w, int h, bool layer, const std::function<void(Canvas&)>& scene) 
     glLoadIdentity();
     glClearColor(1, 1, 1, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    std::unique_ptr<GlCanvas> canvas(layer ? new GlCanvas(w, h, -0.5f * w, -0.5f * h) : new GlCanvas);
+    std::unique_ptr<GlCanvas> canvas(layer ? new GlCanvas(w, h, -0.5f * w, -0.5f * h) : new GlCanvas(w, h, -0.5f * w, -0.5f * h, false));
     EXPECT_EQ(layer, canvas->Layer() != nullptr);
     scene(*canvas);
     glFlush();
@@ -305,5 +305,60 @@ TEST(GlShapes, FillsPastTheBudgetDrawTheirLoopsAsOutlines) {
         }
         EXPECT_EQ(img.At(200, 370), 0x00FF00u);
         EXPECT_EQ(img.At(10, 10), 0u);
+    }
+}
+
+TEST(GlShapes, WideStrokesAreTheirWidthSquareToTheLineAtAnyAngle) {
+    // A 12-pixel line through the middle at 0, 53 and 90 degrees: across it
+    // (along its normal) it is 12 pixels, not 12 along an axis (which
+    // measures 12 cos 37 = 9.6 square to a 53-degree line).
+    for (double degrees : {0.0, 53.0, 90.0}) {
+        const double a = degrees * 3.141592653589793 / 180, ux = std::cos(a), uy = std::sin(a);
+        const auto scene = [&](Canvas& c) {
+            c.Color(0, 0, 0);
+            Line(c, float(100 - 60 * ux), float(100 - 60 * uy), float(100 + 60 * ux), float(100 + 60 * uy), Width(12));
+        };
+        for (bool layer : {true, false}) {
+            SCOPED_TRACE(testing::Message() << degrees << (layer ? ", layer" : ""));
+            const Image img = Draw(200, 200, layer, scene);
+            int across = 0;
+            for (int t = -20; t <= 20; ++t) {
+                const int x = int(std::floor(100 - uy * t * 0.5)), y = int(std::floor(100 + ux * t * 0.5));
+                across += img.At(x, y) == 0;
+            }
+            // Half-pixel steps along the normal: 24 of them cover 12 pixels.
+            EXPECT_GE(across, 22);
+            EXPECT_LE(across, 26);
+            // Butt ends: nothing beyond the end along the line.
+            EXPECT_EQ(img.At(int(100 + 64 * ux), int(100 + 64 * uy)), 0xFFFFFFu);
+        }
+    }
+}
+
+TEST(GlShapes, WideDashesEndSquareToTheLine) {
+    // Dashes of 20 pixels and gaps of 20 along a 45-degree line 10 wide:
+    // each dash ends square, so a point inside a gap but off the centre line
+    // (where a dash cut along the x axis would reach) stays unpainted.
+    const LinePattern pattern = Pattern({20, -20});
+    const auto scene = [&](Canvas& c) {
+        c.Color(0, 0, 0);
+        Pen pen = Width(10);
+        pen.pattern = &pattern;
+        pen.patternPixels = 1;
+        Line(c, 20, 20, 20 + 160 / std::sqrt(2.0f), 20 + 160 / std::sqrt(2.0f), pen);
+    };
+    for (bool layer : {true, false}) {
+        SCOPED_TRACE(layer);
+        const Image img = Draw(160, 160, layer, scene);
+        const double r = 1 / std::sqrt(2.0);
+        auto at = [&](double along, double side) {
+            const double x = 20 + along * r - side * r, y = 20 + along * r + side * r;
+            return img.At(int(std::floor(x)), int(std::floor(y)));
+        };
+        EXPECT_EQ(at(10, 0), 0u) << "inside the first dash";
+        EXPECT_EQ(at(10, 4), 0u) << "its edge, square to the line";
+        EXPECT_EQ(at(22, 4), 0xFFFFFFu) << "past its end at the edge";
+        EXPECT_EQ(at(30, 0), 0xFFFFFFu) << "the gap";
+        EXPECT_EQ(at(50, 0), 0u) << "the second dash";
     }
 }

@@ -192,6 +192,7 @@ TEST(Hatch, InsideATransformedInsertIsDrawnUnderItsTransform) {
     r.Rotate(90, false);
     RecordingCanvas canvas;
     r.Draw(canvas, pass, 1, 0, 0);
+    r.Settle(pass, 1);
     // (0,0)-(2,1) scaled by 2 and turned 90 degrees: x from -2 to 0, y from 0 to 4; then moved by 10.
     const Extents fan = FillBox(canvas);
     EXPECT_NEAR(fan.minX, 8, 1e-5);

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -51,10 +50,23 @@ bool Allowed(const std::string& from, const std::string& to) {
     return b < a;
 }
 
+// The name an #include line names ("..." or <...>); false for other lines.
+bool IncludedName(const std::string& line, std::string& name) {
+    size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line[i] != '#') return false;
+    i = line.find_first_not_of(" \t", i + 1);
+    if (i == std::string::npos || line.compare(i, 7, "include") != 0) return false;
+    i = line.find_first_not_of(" \t", i + 7);
+    if (i == std::string::npos || (line[i] != '"' && line[i] != '<')) return false;
+    const size_t end = line.find(line[i] == '"' ? '"' : '>', i + 1);
+    if (end == std::string::npos || end == i + 1) return false;
+    name = line.substr(i + 1, end - i - 1);
+    return true;
+}
+
 // Every include of a library folder that the order forbids, as
 // "file:line -> target" with paths relative to the root.
 std::vector<std::string> IncludeViolations(const fs::path& root, size_t* includesSeen = nullptr) {
-    static const std::regex include(R"(^\s*#\s*include\s*["<]([^">]+)[">])");
     std::vector<std::string> out;
     size_t seen = 0;
     for (const auto& entry : FolderRanks()) {
@@ -70,9 +82,8 @@ std::vector<std::string> IncludeViolations(const fs::path& root, size_t* include
             std::ifstream in(f.path());
             std::string line;
             for (int n = 1; std::getline(in, line); ++n) {
-                std::smatch m;
-                if (!std::regex_search(line, m, include)) continue;
-                const std::string name = m[1];
+                std::string name;
+                if (!IncludedName(line, name)) continue;
                 fs::path target;
                 for (const fs::path& base : {f.path().parent_path(), root, root / "include"}) {
                     std::error_code ec;

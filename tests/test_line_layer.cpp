@@ -119,7 +119,7 @@ LayerRun DrawScene(int w, int h, bool layer, const std::function<void(Canvas&)>&
     if (!c) return run;
     PixelSpace(w, h);
     glClear(GL_STENCIL_BUFFER_BIT);
-    std::unique_ptr<GlCanvas> canvas(layer ? new GlCanvas(w, h, -0.5f * w, -0.5f * h) : new GlCanvas);
+    std::unique_ptr<GlCanvas> canvas(layer ? new GlCanvas(w, h, -0.5f * w, -0.5f * h) : new GlCanvas(w, h, -0.5f * w, -0.5f * h, false));
     EXPECT_EQ(layer, canvas->Layer() != nullptr);
     scene(*canvas);
     if (const LineLayer* l = canvas->Layer()) {
@@ -292,15 +292,18 @@ TEST(GlCanvas, ThinnedStripsKeepTheirPixels) {
         auto c = OffscreenContext::Create(W, H);
         EXPECT_TRUE(c);
         PixelSpace(W, H);
-        GlCanvas canvas;  // no layer
-        canvas.Color(0, 0, 0);
+        glColor3f(0, 0, 0);
+        // No layer; it takes OpenGL's matrices to the identity, so only the
+        // thinned drawing makes one.
+        std::unique_ptr<GlCanvas> canvas(thinned ? new GlCanvas(W, H, -0.5f * W, -0.5f * H, false) : nullptr);
+        if (canvas) canvas->Color(0, 0, 0);
         for (int k = 0; k < 12; ++k) {
             const float cx = 20.0f + 15.0f * k, cy = 20.0f + 13.0f * k, r = 0.25f + 1.5f * k;
             if (thinned) {
                 std::vector<CanvasPoint> strip;
                 for (int i = 0; i <= 60; ++i)
                     strip.push_back({cx + r * std::sin(i * 6.2831853f / 60), cy + r * std::cos(i * 6.2831853f / 60)});
-                canvas.Stroke(strip.data(), strip.size(), false, Pen{});
+                canvas->Stroke(strip.data(), strip.size(), false, Pen{});
             } else {
                 glBegin(GL_LINE_STRIP);
                 for (int i = 0; i <= 60; ++i)

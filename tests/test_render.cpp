@@ -71,7 +71,6 @@ TEST(Render, EmptyDrawingIsSquareAndWhite) {
     EXPECT_EQ(bmp->width, 1460);
     EXPECT_EQ(bmp->height, 1460);
     EXPECT_EQ(InkCount(*bmp, kWhite), 0);
-    EXPECT_FALSE(db.view.setupOnly);
 }
 
 TEST(Render, ImageSizeCases) {

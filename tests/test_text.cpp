@@ -85,6 +85,7 @@ Replay DrawOnce(T& t, float scale = 100.0f, double background = 1.0) {
     BlockTable blocks;
     DrawPass pass(blocks, Glyphs());
     pass.background = background;
+    t.Settle(pass, scale);
     t.Draw(rc, pass, scale, 0.0, 0.0);
     return Play(rc);
 }
@@ -148,6 +149,7 @@ TEST_F(Text, InsertionPointMovesTheInk) {
     RecordingCanvas rc;
     BlockTable blocks;
     DrawPass pass(blocks, Glyphs());
+    t.Settle(pass, 100.0f);
     t.Draw(rc, pass, 100.0f, 100.0, 50.0);
     EXPECT_NEAR(Play(rc).minX(Kind::Fill), 0.0, 1e-4);
 }
@@ -211,6 +213,7 @@ TEST_F(Text, OutlineIsOneStrokeAndFillOneEvenOddShapeOfTheContours) {
     RecordingCanvas rc;
     BlockTable blocks;
     DrawPass pass(blocks, Glyphs());
+    t.Settle(pass, 10.0f);
     t.Draw(rc, pass, 10.0f, 0, 0);
     using Op = RecordingCanvas::Op;
     const size_t contours = Glyphs().Record('O').contours.size();
@@ -278,6 +281,7 @@ TEST_F(Text, UnderAndOverlinesAreOneStrokeAfterTheFill) {
     RecordingCanvas rc;
     BlockTable blocks;
     DrawPass pass(blocks, Glyphs());
+    t.Settle(pass, 100.0f);
     t.Draw(rc, pass, 100.0f, 0, 0);
     using Op = RecordingCanvas::Op;
     // The outline, the fill, then both lines as the polylines of one stroke
@@ -311,10 +315,12 @@ TEST_F(Text, AMeasuringCanvasGetsNoShapesAndTheSameExtentsOutsideBlocks) {
     DrawPass pass(blocks, Glyphs());
     for (mmObject* e : std::initializer_list<mmObject*>{&t, &m}) {
         RecordingCanvas drawing, measuring(true);
+        e->Settle(pass, 100.0f);
         e->Draw(drawing, pass, 100.0f, 0, 0);
         const Extents drawn = e->extents;
         ASSERT_FALSE(drawing.shapes.empty());
         e->extents = Extents{0, 0, 0, 0};
+        e->Settle(pass, 100.0f);
         e->Draw(measuring, pass, 100.0f, 0, 0);
         EXPECT_TRUE(measuring.shapes.empty());
         EXPECT_TRUE(measuring.calls.empty());
@@ -327,6 +333,7 @@ TEST_F(Text, AMeasuringCanvasGetsNoShapesAndTheSameExtentsOutsideBlocks) {
         RecordingCanvas inBlock(true);
         mmBlock block(L"B", 0, 0, 0);
         pass.active.push_back(&block);
+        e->Settle(pass, 100.0f);
         e->Draw(inBlock, pass, 100.0f, 0, 0);
         pass.active.pop_back();
         ASSERT_EQ(inBlock.shapes.size(), drawing.shapes.size());
@@ -437,9 +444,12 @@ TEST_F(Text, MultiLineMTextIsPlacedByItsWidestLineInEveryPass) {
             // Drawn straight after the layout, measured, then drawn again.
             RecordingCanvas first, second;
             NullCanvas measuring;
+            m.Settle(pass, 100.0f);
             m.Draw(first, pass, 100.0f, 0, 0);
+            m.Settle(pass, 100.0f);
             m.Draw(measuring, pass, 100.0f, 0, 0);
             const Extents measured = m.extents;
+            m.Settle(pass, 100.0f);
             m.Draw(second, pass, 100.0f, 0, 0);
             const std::string where = std::to_string(attachment) + " " + std::to_string(rotation);
             ASSERT_EQ(first.calls.size(), second.calls.size()) << where;
@@ -528,7 +538,9 @@ TEST_F(Text, HostileValuesDrawWhatTheyCan) {
             NullCanvas nc;
             BlockTable blocks;
             DrawPass pass(blocks, Glyphs());
+            t.Settle(pass, 10.0f);
             t.Draw(nc, pass, 10.0f, 0, 0);
+            m.Settle(pass, 10.0f);
             m.Draw(nc, pass, 10.0f, 0, 0);
             EXPECT_GT(t.extents.maxX, 1000.0);
             continue;
@@ -537,7 +549,9 @@ TEST_F(Text, HostileValuesDrawWhatTheyCan) {
             RecordingCanvas rc;
             BlockTable blocks;
             DrawPass pass(blocks, Glyphs());
+            t.Settle(pass, 10.0f);
             t.Draw(rc, pass, 10.0f, 0, 0);
+            m.Settle(pass, 10.0f);
             m.Draw(rc, pass, 10.0f, 0, 0);
             for (const RecordingCanvas::Shape& sh : rc.shapes)
                 for (const CanvasPoint& v : sh.points) {
@@ -556,7 +570,9 @@ TEST_F(Text, HostileValuesDrawWhatTheyCan) {
         RecordingCanvas rc;
         BlockTable blocks;
         DrawPass pass(blocks, Glyphs());
+        far.Settle(pass, 10.0f);
         far.Draw(rc, pass, 10.0f, 0, 0);
+        mfar.Settle(pass, 10.0f);
         mfar.Draw(rc, pass, 10.0f, 0, 0);
         for (const auto& c : rc.calls)
             EXPECT_TRUE(std::isfinite(c.a) && std::isfinite(c.b) && std::isfinite(c.c));
@@ -583,6 +599,7 @@ TEST_F(Text, NoFontDrawsNothing) {
     RecordingCanvas rc;
     BlockTable blocks;
     DrawPass pass(blocks, none);
+    t.Settle(pass, 10.0f);
     t.Draw(rc, pass, 10.0f, 0, 0);
     EXPECT_TRUE(rc.shapes.empty());
     EXPECT_EQ(rc.Count(RecordingCanvas::Op::PushMatrix), rc.Count(RecordingCanvas::Op::PopMatrix));
@@ -594,6 +611,7 @@ TEST_F(Text, TinyTextsAreDrawnAsGlyphBoxesWithTheSameExtents) {
     RecordingCanvas rc;
     BlockTable blocks;
     DrawPass pass(blocks, Glyphs());
+    t.Settle(pass, 1.5f);
     t.Draw(rc, pass, 1.5f, 0, 0);
     const Extents small = t.extents;
     using Op = RecordingCanvas::Op;
@@ -631,6 +649,7 @@ TEST_F(Text, TinyTextsAreDrawnAsGlyphBoxesWithTheSameExtents) {
     // Drawn as boxes, the turned text measures by its turned glyph boxes:
     // around the full outlines, and not much larger.
     RecordingCanvas big;
+    t.Settle(pass, 1000.0f);
     t.Draw(big, pass, 1000.0f, 0, 0);
     const Extents full = t.extents;
     ASSERT_EQ(big.Of(Op::Fill).size(), 1u);  // the outlines and their fill
@@ -645,9 +664,11 @@ TEST_F(Text, TinyTextsAreDrawnAsGlyphBoxesWithTheSameExtents) {
     EXPECT_LT(small.maxY - small.minY, full.maxY - full.minY + 2 * in + 0.5);
     // Unturned, the boxes measure exactly as the outlines do.
     mmText flat = MakeText("Ab c", 1, 3, 4, 0);
+    flat.Settle(pass, 1000.0f);
     flat.Draw(rc, pass, 1000.0f, 0, 0);
     const Extents flatFull = flat.extents;
     NullCanvas none;
+    flat.Settle(pass, 1.5f);
     flat.Draw(none, pass, 1.5f, 0, 0);
     EXPECT_NEAR(flat.extents.minX + 1 / 1.5, flatFull.minX + 1 / 1000.0, 1e-9);
     EXPECT_NEAR(flat.extents.maxY - 1 / 1.5, flatFull.maxY - 1 / 1000.0, 1e-9);

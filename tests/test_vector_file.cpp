@@ -31,15 +31,15 @@ namespace {
 // A sink that keeps every shape as loops of points.
 struct Kept {
     char kind;  // 's' stroke, 'e' even-odd fill, 'u' union fill, 'd' dots, 'c' clip, 'x' its end
-    std::vector<std::vector<ShapePoint>> loops;
+    std::vector<std::vector<ImagePoint>> loops;
     ShapeColor color;
     float width;
 };
 
 struct KeepingSink : ShapeSink {
     std::vector<Kept> shapes;
-    static std::vector<std::vector<ShapePoint>> Split(const ShapePoint* p, const size_t* ends, size_t n) {
-        std::vector<std::vector<ShapePoint>> out;
+    static std::vector<std::vector<ImagePoint>> Split(const ImagePoint* p, const size_t* ends, size_t n) {
+        std::vector<std::vector<ImagePoint>> out;
         size_t from = 0;
         for (size_t i = 0; i < n; ++i) {
             out.emplace_back(p + from, p + ends[i]);
@@ -54,13 +54,13 @@ struct KeepingSink : ShapeSink {
         shapes.push_back({s.rule == FillShape::Rule::EvenOdd ? 'e' : 'u', Split(s.points, s.ends, s.count), s.color, 0});
     }
     void Dots(const DotShape& s) override {
-        shapes.push_back({'d', {std::vector<ShapePoint>(s.points, s.points + s.count)}, s.color, s.size});
+        shapes.push_back({'d', {std::vector<ImagePoint>(s.points, s.points + s.count)}, s.color, s.size});
     }
     void BeginClip(const ClipShape& s) override { shapes.push_back({'c', Split(s.points, s.ends, s.count), {}, 0}); }
     void EndClip() override { shapes.push_back({'x', {}, {}, 0}); }
 };
 
-double SignedArea(const std::vector<ShapePoint>& loop) {
+double SignedArea(const std::vector<ImagePoint>& loop) {
     double a = 0;
     for (size_t i = 0, j = loop.size() - 1; i < loop.size(); j = i++) a += loop[j].x * loop[i].y - loop[i].x * loop[j].y;
     return a / 2;
@@ -274,10 +274,10 @@ TEST_F(VectorFileTest, ClippedStrokesOfTheWriterStayInsideTheArea) {
         cairo_t* cr = cairo_create(surface);
         CairoShapeWriter writer(cr, 100, 100, 100, 100);
         writer.Background({1, 1, 1});
-        const ShapePoint area[8] = {{20, 20}, {80, 20}, {80, 80}, {20, 80}, {40, 40}, {60, 40}, {60, 60}, {40, 60}};
+        const ImagePoint area[8] = {{20, 20}, {80, 20}, {80, 80}, {20, 80}, {40, 40}, {60, 40}, {60, 60}, {40, 60}};
         const size_t areaEnds[2] = {4, 8};
         writer.BeginClip({area, areaEnds, 2});
-        std::vector<ShapePoint> lines;
+        std::vector<ImagePoint> lines;
         std::vector<size_t> ends;
         for (int y = 0; y < 100; y += 2) {
             lines.push_back({0, y + 0.5});
@@ -286,7 +286,7 @@ TEST_F(VectorFileTest, ClippedStrokesOfTheWriterStayInsideTheArea) {
         }
         writer.Stroke({lines.data(), ends.data(), ends.size(), false, {0, 0, 0}, 2});
         writer.EndClip();
-        const ShapePoint mark[2] = {{0, 10}, {100, 10}};
+        const ImagePoint mark[2] = {{0, 10}, {100, 10}};
         const size_t markEnd = 2;
         writer.Stroke({mark, &markEnd, 1, false, {0, 0, 0}, 2});  // after the clip: whole
         writer.Finish();

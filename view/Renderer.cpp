@@ -7,7 +7,7 @@
 #include "platform/OffscreenContext.h"
 #include "render/Canvas.h"
 #include "render/GlCanvas.h"
-#include "render/ViewMath.h"
+#include "render/Affine2D.h"
 
 #include <GL/gl.h>
 
@@ -17,24 +17,6 @@
 #include <new>
 
 namespace {
-
-// OpenGL's glTranslatef and glScalef on a single-precision matrix.
-void TranslateF(Matrix4& mat, float x, float y) {
-    float m[16];
-    for (int i = 0; i < 16; ++i) m[i] = float(mat.m[i]);
-    for (int r = 0; r < 4; ++r) m[12 + r] = m[r] * x + m[4 + r] * y + m[12 + r];
-    for (int i = 0; i < 16; ++i) mat.m[i] = m[i];
-}
-
-void ScaleF(Matrix4& mat, float sx, float sy) {
-    for (int r = 0; r < 4; ++r) {
-        mat.m[r] = float(float(mat.m[r]) * sx);
-        mat.m[4 + r] = float(float(mat.m[4 + r]) * sy);
-    }
-}
-
-// The model-view matrix starts half a pixel up (rows of pixel centres).
-constexpr float kViewShiftY = ViewShiftY();
 
 struct Box {
     double x0, y0, x1, y1;
@@ -47,19 +29,49 @@ int RoundToInt(double v) {
     return int(f);
 }
 
-// A drawing point to window coordinates, y growing downwards.
-void ProjectCorner(const ViewTransform& view, double x, double y, int& px, int& py) {
-    const ViewTransform& s = view;
-    double wx = 0, wy = 0, wz = 0;
-    ProjectPoint(x - view.originX, y - view.originY, 0, s.savedModelView, s.projection, s.viewport, wx, wy, wz);
+// The steps by which a drawing point's place in the image is rounded to the
+// pixel the fit takes it to be in, kept from the first releases (which had
+// OpenGL's single-precision matrices work it out), so that a fitted view,
+// and the image, stay what they were: the translation with the half pixel
+// added in single precision, and the image size to the unit square in
+// single precision.
+struct CornerSteps {
+    double tx, ty, toUnitX, toUnitY;
+};
+
+CornerSteps Steps(const View& view) {
+    return {view.tx, double(view.ty + ViewShiftY()), double(2.0f / float(view.width)),
+            double(2.0f / float(view.height))};
+}
+
+// The pixel of a drawing point (x from the left, y from the top).
+void Corner(const View& view, double x, double y, int& px, int& py) {
+    const CornerSteps k = Steps(view);
+    const double ex = double(view.scale) * (x - view.originX) + k.tx;
+    const double ey = double(view.scale) * (y - view.originY) + k.ty;
+    const double wx = (k.toUnitX * ex * 0.5 + 0.5) * view.width;
+    const double wy = (k.toUnitY * ey * 0.5 + 0.5) * view.height;
     px = RoundToInt(wx);
-    py = RoundToInt(s.viewport[3] - wy);
+    py = RoundToInt(view.height - wy);
+}
+
+// What a pass over the drawing draws with: faces, line patterns, the
+// background, and for a sheet the model space its viewports show.
+void SetUpPass(DrawPass& pass, const DrawingDatabase& db) {
+    pass.faces = &db.faces;
+    pass.background = db.backgroundValue;
+    pass.linePatterns = &db.linePatterns;
+    pass.pointStyle = db.pointStyle;
+    if (db.shownLayout >= 0) pass.modelSpace = &db.modelSpace;
+    pass.paperLineTypeScale = db.paperLineTypeScale;
+    pass.lineWeights = db.lineWeightsShown;
+    pass.lineWeightScale = float(db.lineWeightScale);
 }
 
 bool Skipped(const mmObject& e) { return e.IsUnbounded(); }
 
-// Classes whose drawing only emits geometry: drawing them without a context
-// changes nothing, so the measuring pass passes over them.
+// Classes whose extents are settled when they are read: the measuring step
+// passes over them.
 bool DrawsOnlyGeometry(const mmObject& e) {
     switch (e.type) {
     case TypeCode::Line:
@@ -86,7 +98,19 @@ bool ReadBack(OffscreenContext& context, GlCanvas& canvas, Bitmap& bitmap) {
     return true;
 }
 
-std::unique_ptr<Bitmap> RenderImage(DrawingDatabase& db, int W, int H, const Extents& box) {
+}  // namespace
+
+ImagePoint View::Place(double x, double y) const {
+    Affine2D m;
+    m.f = ViewShiftY();
+    m.Translate(tx, ty);
+    m.Scale(scale, scale);
+    const double rx = x - originX, ry = y - originY;
+    return {m.X(rx, ry) + width * 0.5, m.Y(rx, ry) + height * 0.5};
+}
+
+std::unique_ptr<Bitmap> RenderView(const DrawingDatabase& db, const View& view, std::vector<size_t>* cutShort) {
+    const int W = view.width, H = view.height;
     std::unique_ptr<Bitmap> bitmap(new (std::nothrow) Bitmap);
     if (!bitmap) return nullptr;
     bitmap->width = W;
@@ -103,20 +127,13 @@ std::unique_ptr<Bitmap> RenderImage(DrawingDatabase& db, int W, int H, const Ext
     glClearColor(1, 1, 1, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     glViewport(0, 0, W, H);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-W * 0.5, W * 0.5, -H * 0.5, H * 0.5, 0, 1);
     glDisable(GL_DEPTH_TEST);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0, kViewShiftY, 0);
 
-    FitView(db, W, H, box);
-
-    GlCanvas gl(W, H, 0.0f, kViewShiftY);
+    GlCanvas gl(W, H, 0.0f, ViewShiftY());
     glClearColor(db.backgroundRed, db.backgroundGreen, db.backgroundBlue, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    DrawLoop(db, gl, true);
+    std::vector<size_t> cut = DrawLoop(db, view, gl);
+    if (cutShort) *cutShort = std::move(cut);
 
     const bool read = ReadBack(*context, gl, *bitmap);
     context.reset();
@@ -124,56 +141,28 @@ std::unique_ptr<Bitmap> RenderImage(DrawingDatabase& db, int W, int H, const Ext
     return bitmap;
 }
 
-}  // namespace
-
-void DrawLoop(DrawingDatabase& db, Canvas& canvas, bool everyEntity) {
-    ViewTransform& view = db.view;
-    ViewTransform& s = view;
-
-    // The view is: translate by the negated pan, translate by the offsets
-    // (y counted downwards), scale. Entities are drawn relative to the view's
-    // origin, so the translation that brings the origin to its place is
-    // worked out here in double precision and applied as one.
-    const float scale = float(view.scale);
-    const float tx = float(double(scale) * view.originX - view.panX + view.offsetX);
-    const float ty = float(double(scale) * view.originY - view.panY - view.offsetY);
+std::vector<size_t> DrawLoop(const DrawingDatabase& db, const View& view, Canvas& canvas) {
     canvas.PushMatrix();
-    canvas.Translate(tx, ty);
-    canvas.Scale(scale, scale);
-    Matrix4 mv = s.baseModelView;
-    TranslateF(mv, tx, ty);
-    ScaleF(mv, scale, scale);
-    s.savedModelView = mv;
-
-    if (!view.setupOnly) {
-        DrawPass pass(db.blocks, db.glyphs);
-        pass.faces = &db.faces;
-        pass.background = db.backgroundValue;
-        pass.linePatterns = &db.linePatterns;
-        pass.pointStyle = db.pointStyle;
-        pass.viewHeight = view.height;
-        if (db.shownLayout >= 0) pass.modelSpace = &db.modelSpace;
-        pass.paperLineTypeScale = db.paperLineTypeScale;
-        pass.lineWeights = db.lineWeightsShown;
-        pass.lineWeightScale = float(db.lineWeightScale);
-        db.cutShort.clear();
-        // A colour policy other than as-is sees every colour drawn.
-        ColorPolicyCanvas plotted(canvas, db.colors);
-        Canvas& target = db.colors == ColorPolicy::AsIs ? canvas : static_cast<Canvas&>(plotted);
-        for (size_t i = 0; i < db.entities.size(); ++i) {
-            mmObject* e = db.entities[i].get();
-            if (!e || Skipped(*e)) continue;
-            if (!everyEntity && DrawsOnlyGeometry(*e)) continue;
-            const DrawColor c = EntityDrawColor(e->rgb, db.backgroundValue);
-            if (e->visible) {
-                target.Color(c.r, c.g, c.b);
-                pass.cut = false;
-                DrawInLineType(*e, target, pass, scale, view.originX, view.originY);
-                if (pass.cut) db.cutShort.push_back(i);
-            }
-        }
+    canvas.Translate(view.tx, view.ty);
+    canvas.Scale(view.scale, view.scale);
+    DrawPass pass(db.blocks, db.glyphs);
+    SetUpPass(pass, db);
+    pass.viewHeight = view.height;
+    std::vector<size_t> cutShort;
+    // A colour policy other than as-is sees every colour drawn.
+    ColorPolicyCanvas plotted(canvas, db.colors);
+    Canvas& target = db.colors == ColorPolicy::AsIs ? canvas : static_cast<Canvas&>(plotted);
+    for (size_t i = 0; i < db.entities.size(); ++i) {
+        const mmObject* e = db.entities[i].get();
+        if (!e || !e->visible || Skipped(*e)) continue;
+        const DrawColor c = EntityDrawColor(e->rgb, db.backgroundValue);
+        target.Color(c.r, c.g, c.b);
+        pass.cut = false;
+        DrawInLineType(*e, target, pass, view.scale, view.originX, view.originY);
+        if (pass.cut) cutShort.push_back(i);
     }
     canvas.PopMatrix();
+    return cutShort;
 }
 
 bool ImageSize(int w, int h, bool keepRatio, double a, int& width, int& height) {
@@ -207,12 +196,18 @@ bool ImageSize(int w, int h, bool keepRatio, double a, int& width, int& height) 
 }
 
 Extents MeasureDrawing(DrawingDatabase& db) {
-
-    // First pass: no context is current; entities that measure themselves
-    // while drawing (block references, texts) do so here.
-    db.view.setupOnly = false;
-    NullCanvas none;
-    DrawLoop(db, none, false);
+    // The entities that measure what they draw settle here, at one pixel per
+    // unit and relative to the drawing's zero, sharing one pass's budgets.
+    DrawPass pass(db.blocks, db.glyphs);
+    SetUpPass(pass, db);
+    db.cutShort.clear();
+    for (size_t i = 0; i < db.entities.size(); ++i) {
+        mmObject* e = db.entities[i].get();
+        if (!e || !e->visible || Skipped(*e) || DrawsOnlyGeometry(*e)) continue;
+        pass.cut = false;
+        e->Settle(pass, 1.0f);
+        if (pass.cut) db.cutShort.push_back(i);
+    }
 
     Extents u{kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
     for (const EntityPtr& ptr : db.entities) {
@@ -239,70 +234,66 @@ Extents MeasureDrawing(DrawingDatabase& db) {
     return {u.minX - m, u.minY - m, u.maxX + m, u.maxY + m};
 }
 
+View FitView(int W, int H, const Extents& frame, double fixedScale) {
+    const Box box{frame.minX, frame.minY, frame.maxX, frame.maxY};
+    View view;
+    view.width = W;
+    view.height = H;
+    const double dx = std::fabs(box.x1 - box.x0), dy = std::fabs(box.y1 - box.y0);
+    const double scale = dx > dy ? W / dx : H / dy;
+    view.originX = (box.x0 + box.x1) / 2;
+    view.originY = (box.y0 + box.y1) / 2;
+    // The translation that brings the origin to its place, worked out in
+    // double precision: the negated pan, the offsets (y counted downwards)
+    // and the scaled origin.
+    auto place = [&](double s, double offsetX, double offsetY, float panX, float panY) {
+        view.scale = float(s);
+        view.tx = float(double(view.scale) * view.originX - panX + offsetX);
+        view.ty = float(double(view.scale) * view.originY - panY - offsetY);
+    };
+
+    // Where do the corners of the frame land, y counted downwards?
+    place(scale, 0, 0, 0, 0);
+    int px0, py0, px1, py1;
+    Corner(view, box.x0, box.y0, px0, py0);
+    Corner(view, box.x1, box.y1, px1, py1);
+
+    // Fit: centre the frame, then zoom about the window centre (to the
+    // fixed scale when one is given).
+    const int hw = W / 2, hh = H / 2;
+    const double offsetX = hw - (px0 + px1) / 2, offsetY = hh - (py0 + py1) / 2;
+    place(scale, offsetX, offsetY, 0, 0);
+    double factor = std::numeric_limits<double>::infinity();
+    if (fixedScale > 0) {
+        factor = fixedScale / scale;
+    } else {
+        if (py1 != py0) factor = std::min(factor, (2.0 * hh) / std::abs(py1 - py0));
+        if (px1 != px0) factor = std::min(factor, (2.0 * hw) / std::abs(px1 - px0));
+    }
+    const double fitted = std::isfinite(factor) ? scale * factor : scale;
+    // The drawing point at the window centre stays there.
+    float panX = 0, panY = 0;
+    if (view.scale != 0 && std::isfinite(view.scale)) {
+        const CornerSteps k = Steps(view);
+        const double cx = ((double(hw) / W * 2 - 1) / k.toUnitX - k.tx) / view.scale;
+        const double cy = ((double(H - hh) / H * 2 - 1) / k.toUnitY - k.ty) / view.scale;
+        const double d = fitted - scale;
+        panX = float((cx + view.originX) * d);
+        panY = float((cy + view.originY) * d);
+    }
+    place(fitted, offsetX, offsetY, panX, panY);
+    return view;
+}
+
 bool FrameDrawing(DrawingDatabase& db, int w, int h, bool keepRatio, Extents& box, int& width, int& height) {
     box = MeasureDrawing(db);
     const double aspect = (box.maxY - box.minY) / (box.maxX - box.minX);
     return ImageSize(w, h, keepRatio, aspect, width, height);
 }
 
-void FitView(DrawingDatabase& db, int W, int H, const Extents& frame, double fixedScale) {
-    const Box box{frame.minX, frame.minY, frame.maxX, frame.maxY};
-    ViewTransform& view = db.view;
-    ViewTransform& s = view;
-    view.width = W;
-    view.height = H;
-    const double left = -W * 0.5, right = W * 0.5, bottom = -H * 0.5, top = H * 0.5;
-    s.projection = OrthoMatrix(left, right, bottom, top, 0, 1);
-    s.baseModelView = Matrix4::Identity();
-    TranslateF(s.baseModelView, 0, kViewShiftY);
-    s.viewport[0] = 0;
-    s.viewport[1] = 0;
-    s.viewport[2] = W;
-    s.viewport[3] = H;
-
-    const double dx = std::fabs(box.x1 - box.x0), dy = std::fabs(box.y1 - box.y0);
-    view.scale = dx > dy ? W / dx : H / dy;
-    view.originX = (box.x0 + box.x1) / 2;
-    view.originY = (box.y0 + box.y1) / 2;
-
-    NullCanvas none;
-
-    // Setup-only pass: where do the corners of the frame land?
-    view.setupOnly = true;
-    DrawLoop(db, none, true);
-    int px0, py0, px1, py1;
-    ProjectCorner(view, box.x0, box.y0, px0, py0);
-    ProjectCorner(view, box.x1, box.y1, px1, py1);
-
-    // Fit: centre the frame, then zoom about the window centre (to the
-    // fixed scale when one is given).
-    const int hw = W / 2, hh = H / 2;
-    view.offsetX += hw - (px0 + px1) / 2;
-    view.offsetY += hh - (py0 + py1) / 2;
-    DrawLoop(db, none, true);
-    const double oldScale = view.scale;
-    double factor = std::numeric_limits<double>::infinity();
-    if (fixedScale > 0) {
-        factor = fixedScale / view.scale;
-    } else {
-        if (py1 != py0) factor = std::min(factor, (2.0 * hh) / std::abs(py1 - py0));
-        if (px1 != px0) factor = std::min(factor, (2.0 * hw) / std::abs(px1 - px0));
-    }
-    if (std::isfinite(factor)) view.scale *= factor;
-    double cx = 0, cy = 0, cz = 0;
-    if (UnprojectPoint(hw, H - hh, 1.0, s.savedModelView, s.projection, s.viewport, cx, cy, cz)) {
-        const double d = view.scale - oldScale;
-        view.panX = float(view.panX + (cx + view.originX) * d);
-        view.panY = float(view.panY + (cy + view.originY) * d);
-    }
-    view.setupOnly = false;
-}
-
 std::unique_ptr<Bitmap> RenderDrawing(DrawingDatabase& db, int w, int h, bool keepRatio) {
     Extents box{};
     int W = 0, H = 0;
     if (!FrameDrawing(db, w, h, keepRatio, box, W, H)) return nullptr;
-    std::unique_ptr<Bitmap> bitmap = RenderImage(db, W, H, box);
-    db.view.setupOnly = false;
-    return bitmap;
+    return RenderView(db, FitView(W, H, box), &db.cutShort);
 }

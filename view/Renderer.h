@@ -1,11 +1,13 @@
-// The render pass: measures the drawing, sizes the image, fits the view and
-// draws every entity of the drawing into an off-screen image.
+// The render pass: settles and measures the drawing, sizes the image, fits
+// the view and draws every entity of the drawing into an off-screen image.
 #pragma once
 
-#include "entities/mmObject.h"
 #include "render/Bitmap.h"
+#include "render/Extents.h"
+#include "render/Points.h"
 
 #include <memory>
+#include <vector>
 
 class Canvas;
 class DrawingDatabase;
@@ -14,16 +16,41 @@ class DrawingDatabase;
 // before any memory is taken for it.
 constexpr long long kMaxImagePixels = 256LL * 1000 * 1000;
 
+// The canvas transform starts half a pixel up (rows of pixel centres).
+constexpr float ViewShiftY() { return 0.5f; }
+
+// Where a drawing lands on a width x height image: what fitting gives and
+// the draw loop takes. Entities are drawn relative to the origin (the centre
+// of the frame), so that single-precision vertices keep their precision far
+// from the drawing's zero; the draw loop translates by (tx, ty) and scales
+// by `scale` on a canvas whose transform starts as a translation by
+// (0, ViewShiftY()) about the image centre.
+struct View {
+    int width = 0, height = 0;
+    float scale = 1;  // pixels per drawing unit
+    double originX = 0, originY = 0;
+    float tx = 0, ty = 0;
+
+    // The image point of a drawing point (x from the left, y from the
+    // bottom, in pixels), as the canvases place it.
+    ImagePoint Place(double x, double y) const;
+};
+
 // w, h: requested width and height in pixels (0: none); keepRatio: keep the
 // drawing's aspect when both are given. Returns no bitmap when the image
 // cannot be created (including sizes above the context's limits).
+// The entities the draw loop's work budget cut short are left in
+// drawing.cutShort.
 std::unique_ptr<Bitmap> RenderDrawing(DrawingDatabase& drawing, int w, int h, bool keepRatio);
 
-// The renderer's first pass over the drawing, without a context (entities
-// that measure themselves while drawing do so), and the frame it gives: the
-// union of the extents of the entities drawn, a default box when there is
-// nothing to measure or a box around a lone point, grown by a 5% margin;
-// for a sheet shown with its paper (view/LayoutView.h), the paper.
+// The measuring step, before anything is drawn and without a context: the
+// entities whose extents are known only by drawing them (block references,
+// texts, dimensions, multileaders) settle them at one pixel per unit. It
+// returns the frame: the union of the extents of the entities drawn, a
+// default box when there is nothing to measure or a box around a lone
+// point, grown by a 5% margin; for a sheet shown with its paper
+// (view/LayoutView.h), the paper. The entities its work budget cut short
+// are left in drawing.cutShort. After it the drawing is only read.
 Extents MeasureDrawing(DrawingDatabase& drawing);
 
 // The image size the options give for a framed box of this aspect
@@ -35,18 +62,18 @@ bool ImageSize(int w, int h, bool keepRatio, double aspect, int& width, int& hei
 bool FrameDrawing(DrawingDatabase& drawing, int w, int h, bool keepRatio, Extents& frame, int& width,
                   int& height);
 
-// Sets the drawing's view for a W x H image of the frame, without a context:
-// the frame centred, zoomed to fit (or, when fixedScale > 0, to that many
-// pixels per drawing unit) about the image centre. Afterwards a draw loop
-// emits window coordinates: x from the left edge, y from the bottom edge,
-// in pixels, with the model-view matrix starting as a translation by
-// (0, ViewShiftY()) about the image centre.
-void FitView(DrawingDatabase& drawing, int W, int H, const Extents& frame, double fixedScale = 0);
-constexpr float ViewShiftY() { return 0.5f; }
+// The view of a W x H image of the frame: the frame centred, zoomed to fit
+// (or, when fixedScale > 0, to that many pixels per drawing unit) about the
+// image centre.
+View FitView(int W, int H, const Extents& frame, double fixedScale = 0);
 
-// One run of the draw loop over the drawing: sets up the view's model-view
-// matrix and, unless the view is in its setup-only state, draws the entities
-// into the canvas. everyEntity false is the measuring pass: the entities that
-// only emit geometry (and measure without drawing) are passed over. The
-// entities the pass's work budget cut short are left in drawing.cutShort.
-void DrawLoop(DrawingDatabase& drawing, Canvas& canvas, bool everyEntity);
+// The draw loop: every visible entity of the settled drawing into the
+// canvas, under the view. The drawing is not changed: it draws the same
+// any number of times, into any canvas. Returns the entities (indexes into
+// drawing.entities) the pass's work budget cut short.
+std::vector<size_t> DrawLoop(const DrawingDatabase& drawing, const View& view, Canvas& canvas);
+
+// The image of the settled drawing under the view; no bitmap when no
+// context or memory can be had. cutShort: where the draw loop's list goes.
+std::unique_ptr<Bitmap> RenderView(const DrawingDatabase& drawing, const View& view,
+                                   std::vector<size_t>* cutShort = nullptr);

@@ -118,7 +118,7 @@ VectorResult WriteVector(DrawingDatabase& db, std::FILE* out, VectorFormat forma
     double pageW = 0, pageH = 0, pointsPerUnit = 0;
     int W = 0, H = 0;
     if (!PageFor(db, o, frame, pageW, pageH, W, H, pointsPerUnit, error)) return VectorResult::NoPage;
-    FitView(db, W, H, frame, pointsPerUnit);
+    const View view = FitView(W, H, frame, pointsPerUnit);
 
     std::unique_ptr<cairo_surface_t, SurfaceCloser> surface(
         format == VectorFormat::Svg ? cairo_svg_surface_create_for_stream(WriteToFile, out, pageW, pageH)
@@ -129,7 +129,7 @@ VectorResult WriteVector(DrawingDatabase& db, std::FILE* out, VectorFormat forma
     if (!o.transparent) writer.Background({db.backgroundRed, db.backgroundGreen, db.backgroundBlue});
     const uint64_t budget = o.maxWork ? o.maxWork : ShapeCollector::WorkBudget(db.entities.size());
     ShapeCollector collector(writer, W, H, 0.0f, ViewShiftY(), budget);
-    DrawLoop(db, collector, true);
+    db.cutShort = DrawLoop(db, view, collector);
     writer.Finish();
     cr.reset();
     cairo_surface_finish(surface.get());

@@ -9,6 +9,8 @@
 #include "entities/mmBlockRef.h"
 #include "entities/mmMText.h"
 #include "entities/mmMultiLeader.h"
+#include "entities/DrawPass.h"
+#include "render/RecordingCanvas.h"
 #include "view/Renderer.h"
 #include "tests/dwg/DwgTestFiles.h"
 
@@ -114,7 +116,13 @@ TEST(DwgAnnotationCorpus, PlanE1DrawsItsMultileadersAndTables) {
                 tables.push_back(e.get());
     ASSERT_FALSE(tables.empty());
     for (mmObject* t : tables) EXPECT_NE(db.FindBlock(static_cast<mmBlockRef*>(t)->blockName), nullptr);
-    EXPECT_GT(InkOf(db, [&](bool on) { for (auto* t : tables) t->visible = on; }), 100u);
+    // Each table draws its block: the grid lines and the cell texts.
+    for (mmObject* t : tables) {
+        RecordingCanvas canvas;
+        DrawPass pass(db.blocks, db.glyphs);
+        t->Draw(canvas, pass, 1, 0, 0);
+        EXPECT_GT(canvas.Count(RecordingCanvas::Op::Stroke), 4u);
+    }
 }
 
 TEST(DwgAnnotationCorpus, PlanE2DrawsItsMultileaderLines) {

@@ -27,6 +27,7 @@
 #include "view/Renderer.h"
 #include "tests/dwg/DwgFixture.h"
 #include "tests/dxf/FidelityImage.h"
+#include "render/Angles.h"
 
 #include <gtest/gtest.h>
 
@@ -283,7 +284,7 @@ TEST(DwgConvert, LineInModelSpaceTakesItsLayersColour) {
 }
 
 TEST(DwgConvert, NegativeExtrusionMirrorsCirclesAndArcs) {
-    const double deg = 3.141592653589793 / 180.0;
+    const double deg = kPi / 180.0;
     DwgFixture fx = Base();
     fx.objects.push_back(Circle(0x30, 5, 2, 1.5, -1));
     fx.objects.push_back(Arc(0x31, 10 * deg, 80 * deg, -1));
@@ -802,7 +803,6 @@ TEST(DwgConvert, ClockwiseHatchArcEdgeMatchesTheDxfConversion) {
     // (0,0) -> (10,0), then clockwise round the centre (10,5) through (5,5)
     // to (10,10), then back along the top and the left side; the arc's angles
     // are stored mirrored, as the DXF form stores them.
-    constexpr double kPi = 3.141592653589793;
     DwgFixture fx = Base();
     fx.classes.push_back({500, "HATCH"});
     fx.objects.push_back(Entity(500, 0x30, [&](DwgBitWriter& w) {
@@ -1091,7 +1091,6 @@ TEST(DwgConvert, WipeoutsAndImagesOfTheirClasses) {
 }
 
 TEST(DwgConvert, EllipsesAndEllipticHatchEdgesAreDrawn) {
-    constexpr double kPi = 3.141592653589793;
     DwgFixture fx = Base();
     // An upper half ellipse seen from below: it lies below its major axis.
     fx.objects.push_back(Entity(35, 0x30, [&](DwgBitWriter& w) {
@@ -1798,7 +1797,6 @@ TEST(DwgLineTypes, HostileDashesLoseOnlyTheirRecord) {
 }
 
 TEST(DwgTextStyles, TextsTakeWhatTheyLeaveOutFromTheirStyle) {
-    constexpr double kPi = 3.141592653589793;
     constexpr uint32_t kWide = 0x48, kFixed = 0x49;
     // Each text: its data flags (16: no width factor, 4: no oblique angle),
     // its own width factor and height, its style; what it is drawn with.
@@ -1982,7 +1980,6 @@ TEST(DwgLineTypes, EveryReleaseNamesTheLineTypeOfItsEntities) {
 }
 
 TEST(DwgConvert, MirroringExtrusionsPlaceTextsInsertsAndHatchesOnTheMirroredSide) {
-    constexpr double kPi = 3.141592653589793;
     DwgFixture fx = Base({0x20});
     fx.objects.push_back(BlockRecord(0x20, "MARK", 0x21, 0x21));
     fx.objects.push_back(Line(0x21, 0, 0, 3, 0, 0, 0x20));
@@ -2042,7 +2039,7 @@ TEST(DwgConvert, MirroringExtrusionsPlaceTextsInsertsAndHatchesOnTheMirroredSide
 }
 
 TEST(DwgConvert, PolylinesFollowTheirExtrusionAndLinesKeepTheirWorldPoints) {
-    const double pi = 3.141592653589793;
+    const double pi = kPi;
     DwgFixture fx = Base();
     // A line's points are in world coordinates: its extrusion turns nothing.
     fx.objects.push_back(Entity(19, 0x30, [](DwgBitWriter& f) {

@@ -33,8 +33,7 @@ long Convert(const std::vector<uint8_t>& bytes) {
     drawing.ResetDrawing(true, false);
     ConvertDwgDrawing(file, drawing);
     ReleaseDwgFile(file);
-    NullCanvas canvas;
-    DrawLoop(drawing, canvas, false);
+    MeasureDrawing(drawing);
     return long(drawing.entities.size());
 }
 

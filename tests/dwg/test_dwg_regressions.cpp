@@ -72,8 +72,7 @@ TEST(DwgRegressions, FuzzFindingsFailCleanly) {
             drawing.ResetDrawing(true, false);
             ConvertDwgDrawing(whole, drawing);
             ReleaseDwgFile(whole);
-            NullCanvas canvas;
-            DrawLoop(drawing, canvas, false);
+            MeasureDrawing(drawing);
             // One block per block record and one layer per layer object,
             // however often the tables list them.
             EXPECT_LE(drawing.blocks.size(), blockRecords);

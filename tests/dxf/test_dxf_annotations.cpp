@@ -176,7 +176,11 @@ TEST_F(DxfAnnotations, RadiusAndDiameterShowTheirSignAndLength) {
         ASSERT_TRUE(dim);
         EXPECT_EQ(CodePointsToUtf8(dim->dimText.text), c.text);
         EXPECT_GT(InkIn(*image, c.lineX - 1, 49.5, c.lineX + 1, 50.5), 0);
-        // The glyphs stand above the line, inside the dimension's extents.
+        // The glyphs stand above the line, inside the dimension's extents:
+        // the text measured at a scale so fine that the pixel the measuring
+        // step grows it by is nothing.
+        DrawPass fine(db.blocks, db.glyphs);
+        dim->dimText.Settle(fine, 1000);
         const Extents& t = dim->dimText.extents;
         ASSERT_LT(t.minX, t.maxX);
         EXPECT_GT(t.minY, 50);
@@ -656,6 +660,7 @@ TEST(AnnotationShapes, MultiLeaderDrawsItsLinesAndTextInItsLineWidth) {
     RecordingCanvas rc;
     BlockTable blocks;
     DrawPass pass(blocks, glyphs);
+    ml.Settle(pass, 10);
     ml.Draw(rc, pass, 10, 0, 0);
     using Op = RecordingCanvas::Op;
     // The leader's path and arrowhead, then the text's outline and fill.

@@ -6,6 +6,7 @@
 #include "entities/mmHatch.h"
 #include "render/RecordingCanvas.h"
 #include "tests/dxf/FidelityImage.h"
+#include "render/Angles.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ std::string Ellipse(double cx, double cy, double mx, double my, double ratio, do
 }  // namespace
 
 TEST(DxfFidelity, EllipseInksItsExtremePointsAndArcsOnlyTheirSweep) {
-    const double pi = 3.141592653589793;
+    const double pi = kPi;
     // A whole ellipse turned by 90 degrees, and an upper half of one.
     Image img("ellipse.dxf", Ellipse(-8, 0, 0, 10, 0.5, 0, 2 * pi) + Ellipse(8, 0, 6, 0, 0.5, 0, pi));
     ASSERT_TRUE(img.Ok());
@@ -49,7 +50,7 @@ TEST(DxfFidelity, EllipseInksItsExtremePointsAndArcsOnlyTheirSweep) {
 TEST(DxfFidelity, EllipseUnderAMirroringExtrusionLandsOnTheMirroredSide) {
     // The major axis is in world coordinates; extrusion (0, 0, -1) reverses
     // the minor axis, so the arc from 0 to pi runs below the major axis.
-    const double pi = 3.141592653589793;
+    const double pi = kPi;
     Image img("ellipse_mirror.dxf",
               Ellipse(0, 0, 10, 0, 0.5, 0, pi, Groups({{210, "0"}, {220, "0"}, {230, "-1"}})));
     ASSERT_TRUE(img.Ok());
@@ -394,7 +395,7 @@ TEST(DxfFidelity, CirclesAndArcsAreDashedAlongTheirLength) {
     // Round the circle in steps of a quarter dash: some points inked, some not.
     int inked = 0, blank = 0;
     for (int i = 0; i < 400; ++i) {
-        const double a = i * 2 * 3.141592653589793 / 400;
+        const double a = i * 2 * kPi / 400;
         (img.Inked(10 * std::cos(a), 10 * std::sin(a), 1) ? inked : blank) += 1;
     }
     EXPECT_GT(inked, 120);
@@ -540,7 +541,7 @@ TEST(DxfFidelity, PatternAfterASplineEdgeIsKept) {
 }
 
 TEST(DxfFidelity, ExtrusionsPlaceCirclesArcsAndPolylinesThroughTheirObjectCoordinates) {
-    const double pi = 3.141592653589793;
+    const double pi = kPi;
     auto below = Groups({{210, "0"}, {220, "0"}, {230, "-1"}});
     // Seen from below: a circle at object x 10 lies at plan x -10; an arc
     // from 0 to 90 degrees runs from 180 to 90 on the plan; an LWPOLYLINE
@@ -582,7 +583,7 @@ TEST(DxfFidelity, MirroringExtrusionsPutTextsInsertsHatchesAndSolidsOnTheMirrore
         std::vector<std::pair<double, double>> inked, empty;
         int pixels;
     };
-    const double c30 = std::cos(3.141592653589793 / 6), s30 = 0.5;
+    const double c30 = std::cos(kPi / 6), s30 = 0.5;
     const Case cases[] = {
         // Left justified at object (5, 2): the ink runs left from (-5, 2).
         // Right justified at (5, -6): the mirror of ink that ends there

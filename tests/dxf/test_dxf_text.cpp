@@ -5,6 +5,7 @@
 #include "entities/mmMText.h"
 #include "entities/mmText.h"
 #include "tests/dxf/DxfTestUtil.h"
+#include "render/Angles.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ TEST_F(DxfText, TextBecomesATextWithPlacementHeightAndRotation) {
     // Centred (72 = 1) on the insertion point, as no alignment point is
     // given: the pen starts about half the width back along the 30 degree
     // line (half the ink's width, which the bearings make a little less).
-    const double c = std::cos(3.141592653589793 / 6), s = 0.5;
+    const double c = std::cos(kPi / 6), s = 0.5;
     const double bx = 12.5 - t->InsertionX(), by = -3 - t->InsertionY();
     EXPECT_NEAR(bx * s - by * c, 0, 1e-9);  // along the line
     EXPECT_GT(bx * c + by * s, 0.4 * t->width);

@@ -38,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ReadDwgBuffer(data, size, file) == 0) {
         ConvertDwgDrawing(file, db);
         ReleaseDwgFile(file);
-        NullCanvas canvas;
-        DrawLoop(db, canvas, false);
+        MeasureDrawing(db);
     }
     Glyphs() = std::move(db.glyphs);
     return 0;

@@ -194,15 +194,13 @@ TEST(LayoutBudget, ManyViewportsOverModelSpaceStopAtTheWorkBudget) {
     db.layouts = {model, sheet};
     ASSERT_TRUE(ShowLayout(db, 1));
     MeasureDrawing(db);
-    FitView(db, 400, 200, db.sheetFrame);
+    const View view = FitView(400, 200, db.sheetFrame);
     struct Counting : SinkCanvas {
-        using Canvas::Stroke;
-        void Stroke(const CanvasPoint*, const size_t* ends, size_t count, bool, const Pen&) override {
-            points += count ? ends[count - 1] : 0;
-        }
+        Counting() { discards_ = false; }
+        void StrokePlaced(const PlacedShape& s, bool, bool, const Pen&) override { points += s.Points(); }
         size_t points = 0;
     } canvas;
-    DrawLoop(db, canvas, true);
+    DrawLoop(db, view, canvas);
     const size_t points = canvas.points;
     // 10,000 views of 2,000 lines would emit 40 million points; the pass
     // stops at its budget (each entity looked at and each point costs one).

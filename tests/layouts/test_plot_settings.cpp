@@ -61,14 +61,14 @@ TEST(PlotSettings, TheDrawLoopAppliesLineweightsAndColours) {
     circle->UpdateExtents();
     db.AppendEntity(circle);
     MeasureDrawing(db);
-    FitView(db, 200, 200, {-1, -1, 11, 11});
+    const View view = FitView(200, 200, {-1, -1, 11, 11});
 
     auto run = [&](bool shown, double scale, ColorPolicy colors) {
         db.lineWeightsShown = shown;
         db.lineWeightScale = scale;
         db.colors = colors;
         RecordingCanvas r;
-        DrawLoop(db, r, true);
+        DrawLoop(db, view, r);
         return r;
     };
     const RecordingCanvas asRead = run(true, 1, ColorPolicy::AsIs);

@@ -15,6 +15,7 @@
 #include "render/GlyphCache.h"
 #include "tests/dxf/DxfTestUtil.h"
 #include "tests/text/TextInk.h"
+#include "render/Angles.h"
 
 #include <gtest/gtest.h>
 
@@ -313,7 +314,7 @@ TEST(TextPlacement, WidthFactorObliqueAndMirroringShapeTheGlyphs) {
     EXPECT_NEAR(wide.width, 2 * plain.width, 1e-9);
     EXPECT_NEAR(wide.extents.maxX - wide.extents.minX, 2 * (plain.extents.maxX - plain.extents.minX), 0.5);
     // Slanted: the top leans right by height x tan 30.
-    EXPECT_NEAR(slanted.extents.maxX - plain.extents.maxX, 10 * std::tan(3.141592653589793 / 6), 0.2);
+    EXPECT_NEAR(slanted.extents.maxX - plain.extents.maxX, 10 * std::tan(kPi / 6), 0.2);
     // Backwards: the ink runs left of the insertion point; upside down: below it.
     EXPECT_LE(back.extents.maxX, 50.01);
     EXPECT_NEAR(back.extents.minX, 50 - (plain.extents.maxX - 50), 0.2);

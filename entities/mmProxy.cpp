@@ -1,0 +1,31 @@
+#include "entities/mmProxy.h"
+
+#include "entities/DrawPass.h"
+#include "entities/LineTypeDraw.h"
+#include "render/Canvas.h"
+#include "render/DrawingColor.h"
+
+#include <algorithm>
+
+void mmProxy::Draw(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const {
+    for (const EntityPtr& part : parts) {
+        if (!part || !part->visible) continue;
+        const DrawColor c = ChildDrawColor(part->rgb, pass.background);
+        canvas.Color(c.r, c.g, c.b);
+        DrawInLineType(*part, canvas, pass, scale, originX, originY);
+    }
+}
+
+void mmProxy::UpdateExtents() {
+    Extents e{kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
+    for (const EntityPtr& part : parts) {
+        if (!part) continue;
+        const Extents x = part->GetExtents(0, 0);
+        if (!(x.maxX >= x.minX && x.maxY >= x.minY)) continue;
+        e.minX = std::min(e.minX, x.minX);
+        e.minY = std::min(e.minY, x.minY);
+        e.maxX = std::max(e.maxX, x.maxX);
+        e.maxY = std::max(e.maxY, x.maxY);
+    }
+    extents = e;
+}
