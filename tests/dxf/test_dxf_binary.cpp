@@ -151,9 +151,9 @@ TEST(DxfBinary, FileFactsOfEveryFormAgree) {
         S(0, "LAYER"), S(2, "BARE"),
         S(0, "ENDTAB"), S(0, "ENDSEC"),
         S(0, "SECTION"), S(2, "BLOCKS"), S(0, "BLOCK"), S(2, "B"), S(8, "0"), R(10, 0), R(20, 0),
-        S(0, "ACAD_PROXY_ENTITY"), S(8, "0"), S(0, "ENDBLK"), S(8, "0"), S(0, "ENDSEC"),
+        S(0, "ACME_WIDGET"), S(8, "0"), S(0, "ENDBLK"), S(8, "0"), S(0, "ENDSEC"),
         S(0, "SECTION"), S(2, "ENTITIES"),
-        S(0, "ACAD_PROXY_ENTITY"), S(8, "0"),
+        S(0, "ACME_WIDGET"), S(8, "0"),
         S(0, "LINE"), S(8, "0"), R(10, 0), R(20, 0), R(11, 1), R(21, 1),
         S(0, "SHAPE"), S(8, "0"),
         S(0, "ENDSEC"), S(0, "EOF")};
@@ -182,7 +182,7 @@ TEST(DxfBinary, FileFactsOfEveryFormAgree) {
         EXPECT_TRUE(facts.layers[1].hasTrueColor);
         EXPECT_EQ(facts.layers[1].trueColor, 0xFF00FFu);
         EXPECT_EQ(facts.layers[2].colorIndex, 7);  // no 62 in the record
-        const std::map<std::string, size_t> notDrawn = {{"ACAD_PROXY_ENTITY", 2}, {"SHAPE", 1}};
+        const std::map<std::string, size_t> notDrawn = {{"ACME_WIDGET", 2}, {"SHAPE", 1}};
         EXPECT_EQ(facts.kindsNotDrawn, notDrawn);
         EXPECT_EQ(db.entities.size(), 1u);
         std::filesystem::remove(TempDir() / name);
