@@ -43,7 +43,7 @@ void AddImageOptions(CLI::App& app, CommandOptions& o) {
                    "units and millimetres when it has none, is 1/N of its length on paper)");
     app.add_option("--layout", s.layout,
                    "draw this layout (its name, any case) in place of model space, or \"all\": every layout, model "
-                   "space first, each into OUTPUT-LAYOUT.png");
+                   "space first, each into OUTPUT-LAYOUT.png (or one page each of a .pdf)");
     app.add_option("--lineweights", s.lineWeights,
                    "on or off: lines as wide as their lineweights on paper (default: the drawing's $LWDISPLAY in model "
                    "space, on for layouts)")

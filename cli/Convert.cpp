@@ -90,19 +90,11 @@ ConvertResult Fail(int code, std::string message) {
 
 // What the file system and the first bytes say; false with the failure.
 bool CheckInput(const InputKind& kind, ConvertResult& result) {
-    switch (kind.kind) {
-    case InputKind::Missing: result = Fail(kExitMissing, "no such file"); return false;
-    case InputKind::Folder:
-        result = Fail(kExitFolder, "is a folder (give --recursive to convert the drawings in it)");
-        return false;
-    case InputKind::Unreadable: result = Fail(kExitUnreadable, "cannot be read: " + kind.reason); return false;
-    case InputKind::Other:
-        result = Fail(kExitNotDrawing, "not a DXF or DWG file: it looks like " + kind.looksLike);
-        return false;
-    case InputKind::Dxf:
-    case InputKind::Dwg: break;
-    }
-    return true;
+    int code = 0;
+    std::string message;
+    if (InputReadable(kind, code, message)) return true;
+    result = Fail(code, std::move(message));
+    return false;
 }
 
 void SetBackground(DrawingDatabase& db, const RenderSettings& s) {
@@ -194,6 +186,20 @@ bool WriteTarget(const OutputTarget& target, TemporaryFiles& files,
 
 ConvertResult DrawOne(DrawingDatabase& db, const OutputTarget& target, const RenderSettings& s, TemporaryFiles& files,
                       bool dwg, bool noFont);
+ConvertResult DrawPages(DrawingDatabase& db, const std::vector<int32_t>& chosen, const OutputTarget& target,
+                        const RenderSettings& s, TemporaryFiles& files, bool noFont);
+
+VectorOptions VectorOptionsOf(const RenderSettings& s) {
+    VectorOptions options;
+    options.width = s.width;
+    options.height = s.height;
+    options.keepRatio = s.keepRatio;
+    options.page = s.page;
+    options.landscape = s.landscape;
+    options.transparent = s.transparent;
+    if (s.scaleDenominator > 0) options.scale = s.scaleDenominator;
+    return options;
+}
 
 // Widths are ten pixels a millimetre of lineweight as read. On a sheet drawn
 // `width` pixels wide its paper's millimetres set the factor; with --dpi,
@@ -224,6 +230,45 @@ void SetColors(DrawingDatabase& db, const RenderSettings& s) {
 
 ConvertResult Failed(ConvertResult& result, bool noFont) {
     result.noFont = noFont;
+    return result;
+}
+
+// One PDF page per layout chosen, in their order: a sheet's page is its
+// paper (one point to a point of paper), model space's as the options say;
+// a layout with nothing to draw gets no page.
+ConvertResult DrawPages(DrawingDatabase& db, const std::vector<int32_t>& chosen, const OutputTarget& target,
+                        const RenderSettings& s, TemporaryFiles& files, bool noFont) {
+    ConvertResult result;
+    result.noFont = noFont;
+    bool notMade = false;
+    WriteTarget(target, files, [&](std::FILE* out, std::string& error) {
+        const VectorResult written = WritePdfPages(db, out, chosen.size(), [&](size_t i, VectorOptions& o) {
+            const int32_t index = chosen[i];
+            if (index >= 0) ShowLayout(db, index);
+            else ShowModelSpace(db);
+            const bool sheet = db.shownLayout >= 0;
+            if (!(sheet && db.hasSheetFrame) && !SomethingToDraw(db)) return false;
+            db.lineWeightsShown = s.lineWeights.empty() ? (sheet || db.lineWeightDisplay) : s.lineWeights == "on";
+            o = VectorOptionsOf(s);
+            if (sheet && s.page == PageSize::None) {
+                const Layout& layout = db.layouts[size_t(index)];
+                const Extents frame = MeasureDrawing(db);
+                const double mm = (frame.maxX - frame.minX) * layout.MillimetresPerUnit() * layout.PlotScale();
+                const double points = mm * 72.0 / 25.4;
+                if (points >= 1 && points < 1e6) {
+                    o.width = int(std::lround(points));
+                    o.height = 0;
+                    o.keepRatio = false;
+                    o.scale = 0;
+                }
+            }
+            PlotLineWeights(db, s, o.width);
+            return true;
+        }, error);
+        notMade = written == VectorResult::NoPage || written == VectorResult::TooManyShapes;
+        return written == VectorResult::Written;
+    }, result);
+    if (notMade) result.code = kExitNoImage;
     return result;
 }
 
@@ -262,6 +307,7 @@ ConvertResult ConvertOne(const std::string& input, const OutputTarget& target, c
         return Failed(result, noFont);
     }
     if (chosen.empty()) return DrawOne(db, target, s, files, dwg, noFont);
+    if (chosen.size() > 1 && target.format == OutputFormat::Pdf) return DrawPages(db, chosen, target, s, files, noFont);
     if (chosen.size() > 1 && target.toStdout) {
         result = Fail(kExitUsage, "several layouts cannot go to one output stream");
         return Failed(result, noFont);
@@ -306,14 +352,7 @@ ConvertResult DrawOne(DrawingDatabase& db, const OutputTarget& target, const Ren
 
     if (IsVectorFormat(target.format)) {
         PlotLineWeights(db, s, s.width);
-        VectorOptions options;
-        options.width = s.width;
-        options.height = s.height;
-        options.keepRatio = s.keepRatio;
-        options.page = s.page;
-        options.landscape = s.landscape;
-        options.transparent = s.transparent;
-        if (s.scaleDenominator > 0) options.scale = s.scaleDenominator;
+        const VectorOptions options = VectorOptionsOf(s);
         const VectorFormat format = target.format == OutputFormat::Svg ? VectorFormat::Svg : VectorFormat::Pdf;
         // No page, or too many shapes: the file is not made (10), not unwritten.
         bool notMade = false;

@@ -1,5 +1,7 @@
 #include "cli/InputKind.h"
 
+#include "cli/ExitCode.h"
+
 #include "platform/PathText.h"
 #include "plugin/ConversionDriver.h"
 
@@ -130,4 +132,22 @@ InputKind InspectInput(const std::string& path) {
     k.kind = InputKind::Other;
     k.looksLike = DescribeBytes(head);
     return k;
+}
+
+bool InputReadable(const InputKind& kind, int& code, std::string& message) {
+    switch (kind.kind) {
+    case InputKind::Missing: code = kExitMissing; message = "no such file"; return false;
+    case InputKind::Folder:
+        code = kExitFolder;
+        message = "is a folder (give --recursive to convert the drawings in it)";
+        return false;
+    case InputKind::Unreadable: code = kExitUnreadable; message = "cannot be read: " + kind.reason; return false;
+    case InputKind::Other:
+        code = kExitNotDrawing;
+        message = "not a DXF or DWG file: it looks like " + kind.looksLike;
+        return false;
+    case InputKind::Dxf:
+    case InputKind::Dwg: break;
+    }
+    return true;
 }

@@ -14,6 +14,11 @@ struct InputKind {
 
 InputKind InspectInput(const std::string& path);
 
+// What keeps an input from being read as a drawing, as the command reports
+// it: false with its exit status and message (missing, folder, unreadable,
+// not a drawing); true for a DXF or DWG file.
+bool InputReadable(const InputKind& kind, int& code, std::string& message);
+
 // What a file starting with these bytes looks like, for a file that is
 // neither DXF nor DWG: "a PNG image", "a text file", "an empty file", ...
 std::string DescribeBytes(const std::string& head);

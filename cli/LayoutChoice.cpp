@@ -1,59 +1,13 @@
 #include "cli/LayoutChoice.h"
 
 #include "drawing/DrawingDatabase.h"
+#include "entities/ReaderText.h"
 
 #include <algorithm>
 #include <cctype>
 
-namespace {
-
-std::wstring Widen(const std::string& text) {
-    // UTF-8 to code points; an invalid byte stands for itself.
-    std::wstring w;
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (i + size_t(extra) >= text.size() + (extra ? 0 : 1)) extra = 0;
-        uint32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
-        bool valid = true;
-        for (int k = 1; k <= extra; ++k) {
-            const unsigned char d = static_cast<unsigned char>(text[i + size_t(k)]);
-            valid = valid && (d & 0xC0) == 0x80;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if (!valid) {
-            extra = 0;
-            cp = c;
-        }
-        w.push_back(wchar_t(cp));
-        i += size_t(extra) + 1;
-    }
-    return w;
-}
-
-}  // namespace
-
 std::string LayoutNameText(const std::wstring& name) {
-    std::string out;
-    for (wchar_t wc : name) {
-        const uint32_t c = uint32_t(wc);
-        if (c < 0x80) {
-            out.push_back(char(c));
-        } else if (c < 0x800) {
-            out.push_back(char(0xC0 | (c >> 6)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(char(0xE0 | (c >> 12)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(char(0xF0 | ((c >> 18) & 0x07)));
-            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
+    return CodePointsToUtf8(std::u32string(name.begin(), name.end()));
 }
 
 bool ChooseLayouts(const DrawingDatabase& db, const std::string& wanted, std::vector<int32_t>& chosen,
@@ -69,7 +23,7 @@ bool ChooseLayouts(const DrawingDatabase& db, const std::string& wanted, std::ve
         for (size_t i = 0; i < db.layouts.size(); ++i) chosen.push_back(int32_t(i));
         return true;
     }
-    const int32_t found = FindLayout(db.layouts, Widen(wanted));
+    const int32_t found = FindLayout(db.layouts, LayoutName(Utf8ToCodePoints(wanted)));
     if (found >= 0) {
         chosen.push_back(found);
         return true;

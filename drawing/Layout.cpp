@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cwctype>
 
 namespace {
 
@@ -83,8 +82,17 @@ std::wstring LayoutName(const std::u32string& decoded) {
 }
 
 int32_t FindLayout(const std::vector<Layout>& layouts, const std::wstring& name) {
+    // Case is folded without the process's locale: ASCII, Latin-1, Greek and
+    // Cyrillic capitals.
     auto lower = [](std::wstring s) {
-        for (wchar_t& c : s) c = wchar_t(std::towlower(wint_t(c)));
+        for (wchar_t& c : s) {
+            const uint32_t u = uint32_t(c);
+            if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7) || (u >= 0x391 && u <= 0x3AB) ||
+                (u >= 0x410 && u <= 0x42F))
+                c = wchar_t(u + 0x20);
+            else if (u >= 0x400 && u <= 0x40F)
+                c = wchar_t(u + 0x50);
+        }
         return s;
     };
     const std::wstring key = lower(name);

@@ -62,6 +62,67 @@ PLOTVANE_API void PlotvaneBlockUnlock(PlotvaneHandle block);
 PLOTVANE_API size_t PlotvaneBlockSize(PlotvaneHandle block);
 PLOTVANE_API void PlotvaneBlockFree(PlotvaneHandle block);
 
+/* The conversion API (Linux): the command's conversions and information for
+ * programs and language bindings, with the command's options, exit statuses
+ * and messages. Every call works on a drawing of its own and may run on any
+ * thread, several at once.
+ *
+ * Fill the options with PlotvaneOptionsInit, which sets `size` to the size
+ * of the struct this header declares; the library reads only the fields that
+ * `size` covers, so a caller built against an older header keeps working. */
+typedef struct PlotvaneOptions {
+    size_t size;                     /* sizeof(PlotvaneOptions) */
+    int width;                       /* pixels; 0: from the height, or 1460 */
+    int height;                      /* pixels; 0: from the width and the drawing's aspect */
+    const char* const* layers;       /* draw only these layers (names, any case); NULL: every layer */
+    size_t layerCount;
+    const char* const* hiddenLayers; /* leave these layers out */
+    size_t hiddenLayerCount;
+    const char* background;          /* a colour name or #rrggbb; NULL: white */
+    const char* format;              /* NULL or "": the image's pixels; "png", "bmp", "jpeg", "tiff",
+                                        "webp", "svg", "pdf": the bytes of that file */
+    const char* layout;              /* a layout's name; NULL or "": model space */
+    const char* lineWeights;         /* "on", "off"; NULL: as the drawing says */
+    const char* colors;              /* "as-is", "mono", "gray"; NULL: as-is */
+    const char* output;              /* a file to write (UTF-8; replaced only when complete) instead of
+                                        returning the bytes; its extension names the format unless
+                                        `format` does. NULL: none */
+} PlotvaneOptions;
+
+/* The outcome of a call. `status` is 0 or the exit status the plotvane
+ * command gives the same failure (2 bad options, 3 no such file, 4 cannot be
+ * read, 5 a folder, 6 not a DXF or DWG file, 7 a DWG release not read,
+ * 8 a damaged drawing, 9 nothing to draw, 10 no image could be made, 11 not
+ * written), `message` the command's message ("" on success, never NULL).
+ * `data` holds `dataSize` bytes: the pixels (rows top down, 3 bytes a pixel,
+ * R G B, no padding; `width` x `height`), the file's bytes, or the JSON text
+ * of PlotvaneInfo (zero-terminated); NULL on failure. */
+typedef struct PlotvaneResult {
+    int status;
+    const char* message;
+    int width;
+    int height;
+    unsigned char* data;
+    size_t dataSize;
+} PlotvaneResult;
+
+/* Every option at its default, `size` set. */
+PLOTVANE_API void PlotvaneOptionsInit(PlotvaneOptions* options);
+
+/* Converts the drawing at `path` (UTF-8), or the `size` bytes at `data` (a
+ * whole DXF or DWG file), with `options` (NULL: the defaults). Returns a
+ * result to release with PlotvaneResultFree; NULL only when no memory was
+ * left for the result itself. */
+PLOTVANE_API PlotvaneResult* PlotvaneConvert(const char* path, const PlotvaneOptions* options);
+PLOTVANE_API PlotvaneResult* PlotvaneConvertData(const void* data, size_t size, const PlotvaneOptions* options);
+
+/* What `plotvane --info --json` prints for the drawing, as `data`. */
+PLOTVANE_API PlotvaneResult* PlotvaneInfo(const char* path);
+PLOTVANE_API PlotvaneResult* PlotvaneInfoData(const void* data, size_t size);
+
+/* Releases a result; accepts NULL. */
+PLOTVANE_API void PlotvaneResultFree(PlotvaneResult* result);
+
 #ifdef __cplusplus
 }
 #endif

@@ -14,8 +14,14 @@
 class MeasuringCanvas final : public Canvas {
 public:
     // inner: where the calls go on to (none: they stop here); work: counts
-    // one for each point.
+    // one for each point and one for each dash, gap and dot a dashed stroke
+    // is split into.
     MeasuringCanvas(Canvas* inner, uint64_t& work) : inner_(inner), work_(work) {}
+    // What an even-odd fill or a clip costs beyond its points: each is a
+    // pass through the stencil, whose setting up costs the GL driver as
+    // much as a few dozen points (a million tiny hatches in references
+    // took 2 s, their pattern lines and clips 10 s).
+    static constexpr uint64_t kStencilWork = 64;
 
     void EndClip() override;
     // Without an inner canvas nothing is drawn.

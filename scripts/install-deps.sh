@@ -10,6 +10,7 @@ packages=(
   fonts-liberation2 fonts-dejavu-core fonts-droid-fallback hershey-fonts-data
   libgtest-dev googletest libcli11-dev poppler-utils lintian
   clang
+  python3-dev python3-numpy python3-pil
 )
 # Windows cross build and running it under Wine.
 if [ "${PLOTVANE_NO_WINDOWS:-0}" != 1 ]; then

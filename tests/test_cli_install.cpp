@@ -134,7 +134,11 @@ TEST_F(InstallTest, DebPackageInstallsAndRemovesCleanly) {
         std::string name = depends.substr(at, end - at);
         name = name.substr(name.find_first_not_of(' '));
         name = name.substr(0, name.find_first_of(" \n("));
-        EXPECT_EQ(Shell("dpkg-query -W -f='${Status}' " + name + " | grep -q 'install ok installed'", dir_ / "q"), 0)
+        // A virtual package (python3-numpy-abi9) is one an installed package provides.
+        EXPECT_TRUE(Shell("dpkg-query -W -f='${Status}' " + name + " | grep -q 'install ok installed'", dir_ / "q") == 0 ||
+                    Shell("dpkg-query -W -f='${Status} ${Provides}\\n' | grep '^install ok installed' | grep -qE '[ ,]" +
+                              name + "([ ,(]|$)'",
+                          dir_ / "q") == 0)
             << name;
         at = end + 1;
     }
@@ -152,6 +156,16 @@ TEST_F(InstallTest, DebPackageInstallsAndRemovesCleanly) {
                     dir_ / "log"),
               0)
         << Slurp(dir_ / "log");
+    // The Python module, when the package has it, imports and renders with the package's library.
+    const fs::path modules = root / "usr/lib/python3/dist-packages";
+    if (fs::is_directory(modules)) {
+        EXPECT_EQ(Shell("LD_LIBRARY_PATH='" + (root / "usr/lib").string() + "' PYTHONPATH='" + modules.string() +
+                            "' /usr/bin/python3 -c \"import plotvane; assert plotvane.render('" PV_SOURCE_DIR
+                            "/examples/sample.dxf', width=64).shape[1:] == (64, 3)\"",
+                        dir_ / "log"),
+                  0)
+            << Slurp(dir_ / "log");
+    }
     ASSERT_EQ(Shell(dpkg + "--purge plotvane", dir_ / "log"), 0) << Slurp(dir_ / "log");
     size_t left = 0;
     if (fs::exists(root / "usr"))

@@ -41,6 +41,12 @@ TEST_F(CliOptionsTest, EveryOptionWorksBeforeBetweenAndAfterTheInputs) {
         {"--output-dir out", "out/a.png"},
         {"-o out/", "out/a.png"},
         {"-r", "a.png"},
+        {"-v", "a.png"},
+        {"--quiet", "a.png"},
+        {"--format jpeg --quality 80", "a.jpg"},
+        {"--format=tiff", "a.tif"},
+        {"--format svg --page A4 --landscape", "a.svg"},
+        {"--format pdf --scale 1:100", "a.pdf"},
     };
     for (const Case& c : cases) {
         for (const std::string& args : {c.option + " a.dxf b.dxf", "a.dxf " + c.option + " b.dxf",
@@ -53,6 +59,19 @@ TEST_F(CliOptionsTest, EveryOptionWorksBeforeBetweenAndAfterTheInputs) {
             EXPECT_TRUE(fs::exists(dir_ / c.image)) << args;
             EXPECT_NE(err.find("2 converted, 0 failed"), std::string::npos) << args << "\n" << err;
         }
+    }
+}
+
+TEST_F(CliOptionsTest, InfoOptionsWorkAnywhereAmongTheInputs) {
+    Write("a.dxf", kLayersDxf);
+    Write("b.dxf", kLayersDxf);
+    for (const char* args : {"--info --json-lines a.dxf b.dxf", "a.dxf --info b.dxf --json-lines",
+                             "a.dxf b.dxf --json-lines --info", "--json-lines a.dxf --info b.dxf"}) {
+        std::string out, err;
+        ASSERT_EQ(Run(args, out, err), 0) << args << "\n" << err;
+        EXPECT_EQ(Count(out, "\n"), 2u) << args << "\n" << out;
+        EXPECT_EQ(out.find("{\"file\": \"a.dxf\""), 0u) << args << "\n" << out;
+        EXPECT_NE(out.find("\n{\"file\": \"b.dxf\""), std::string::npos) << args << "\n" << out;
     }
 }
 

@@ -102,8 +102,9 @@ TEST(MeasuringCanvas, TakesTheBoxOfShapesUnderTheTransformAndPassesThemOn) {
     m.Dots(&dot, 1, 3);
     m.BeginClip(loop, &end, 1);
     m.EndClip();
-    // One unit a point (the dashes of the stroke are not counted).
-    EXPECT_EQ(work, 3u + 3u + 1u + 3u);
+    // One unit a point, and the stencil work of the even-odd fill and the
+    // clip; a stroke of no finite length adds no dash steps.
+    EXPECT_EQ(work, 3u + 3u + 1u + 3u + 2 * MeasuringCanvas::kStencilWork);
     const Extents b = m.Bounds();
     EXPECT_DOUBLE_EQ(b.minX, -4);
     EXPECT_DOUBLE_EQ(b.maxX, 20);
@@ -121,4 +122,32 @@ TEST(MeasuringCanvas, TakesTheBoxOfShapesUnderTheTransformAndPassesThemOn) {
     nothing.Fill(loop, &end, 1, FillRule::Pieces);
     EXPECT_EQ(alone, 3u);
     EXPECT_DOUBLE_EQ(nothing.Bounds().maxX, 2);
+}
+
+TEST(MeasuringCanvas, CountsTheStepsADashedStrokeSplitsInto) {
+    const LinePattern dashes = Pattern({1, -1});  // two steps every 2 units
+    Pen pen;
+    pen.pattern = &dashes;
+    pen.patternPixels = 10;
+    struct Case {
+        const char* what;
+        std::vector<CanvasPoint> points;
+        bool closed;
+        uint64_t steps;
+    } cases[] = {
+        {"an open line of 10 units", {{0, 0}, {10, 0}}, false, 10},
+        {"a closed square of side 3", {{0, 0}, {3, 0}, {3, 3}, {0, 3}}, true, 12},
+        {"a line past the splitter's steps", {{0, 0}, {1e9, 0}}, false, DashSplitter::kMaxDashes},
+    };
+    for (const Case& c : cases) {
+        uint64_t work = 0;
+        MeasuringCanvas m(nullptr, work);
+        m.Stroke(c.points.data(), c.points.size(), c.closed, pen);
+        EXPECT_EQ(work, c.points.size() + c.steps) << c.what;
+        // Solid, the same stroke costs its points only.
+        uint64_t solid = 0;
+        MeasuringCanvas s(nullptr, solid);
+        s.Stroke(c.points.data(), c.points.size(), c.closed, Pen());
+        EXPECT_EQ(solid, c.points.size()) << c.what;
+    }
 }

@@ -20,8 +20,9 @@ const std::map<std::string, int>& FolderRanks() {
     static const std::map<std::string, int> ranks = {
         {"include", 0},  {"resources", 0}, {"platform", 1}, {"render", 2}, {"entities", 3}, {"drawing", 4},
         {"dxf", 5},      {"dwg", 5},       {"view", 6},     {"plugin", 7}, {"cli", 8},
+        {"api", 9},
         // Not layers of the library: nothing of it may include them.
-        {"tests", 9},    {"bench", 9},     {"examples", 9},
+        {"tests", 10},   {"bench", 10},    {"examples", 10}, {"python", 10},
     };
     return ranks;
 }
@@ -70,7 +71,7 @@ std::vector<std::string> IncludeViolations(const fs::path& root, size_t* include
     std::vector<std::string> out;
     size_t seen = 0;
     for (const auto& entry : FolderRanks()) {
-        if (entry.second >= 9) continue;
+        if (entry.second >= 10) continue;
         const fs::path dir = root / entry.first;
         if (!fs::is_directory(dir)) continue;
         for (const auto& f : fs::recursive_directory_iterator(dir)) {

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -112,37 +113,76 @@ double PointsPerUnit(const DrawingDatabase& db, double scale) {
     return MillimetresPerUnit(db.insUnits) / scale * kPointsPerMillimetre;
 }
 
-VectorResult WriteVector(DrawingDatabase& db, std::FILE* out, VectorFormat format, const VectorOptions& o,
-                         std::string& error) {
-    Extents frame{};
-    double pageW = 0, pageH = 0, pointsPerUnit = 0;
-    int W = 0, H = 0;
-    if (!PageFor(db, o, frame, pageW, pageH, W, H, pointsPerUnit, error)) return VectorResult::NoPage;
-    const View view = FitView(W, H, frame, pointsPerUnit);
+namespace {
 
-    std::unique_ptr<cairo_surface_t, SurfaceCloser> surface(
-        format == VectorFormat::Svg ? cairo_svg_surface_create_for_stream(WriteToFile, out, pageW, pageH)
-                                    : cairo_pdf_surface_create_for_stream(WriteToFile, out, pageW, pageH));
-    if (format == VectorFormat::Svg) cairo_svg_surface_restrict_to_version(surface.get(), CAIRO_SVG_VERSION_1_1);
-    std::unique_ptr<cairo_t, ContextCloser> cr(cairo_create(surface.get()));
+// Draws the drawing onto the surface's current page of pageW x pageH points.
+VectorResult DrawOnPage(DrawingDatabase& db, cairo_surface_t* surface, const VectorOptions& o, const Extents& frame,
+                        double pageW, double pageH, int W, int H, double pointsPerUnit, bool showPage,
+                        std::string& error) {
+    const View view = FitView(W, H, frame, pointsPerUnit);
+    std::unique_ptr<cairo_t, ContextCloser> cr(cairo_create(surface));
     CairoShapeWriter writer(cr.get(), pageW, pageH, W, H);
     if (!o.transparent) writer.Background({db.backgroundRed, db.backgroundGreen, db.backgroundBlue});
     const uint64_t budget = o.maxWork ? o.maxWork : ShapeCollector::WorkBudget(db.entities.size());
     ShapeCollector collector(writer, W, H, 0.0f, ViewShiftY(), budget);
     db.cutShort = DrawLoop(db, view, collector);
     writer.Finish();
-    cr.reset();
-    cairo_surface_finish(surface.get());
-    const cairo_status_t status = cairo_surface_status(surface.get());
+    if (showPage) cairo_show_page(cr.get());
     if (collector.Exceeded()) {
         error = "the drawing holds more shapes than a vector file is written with";
         return VectorResult::TooManyShapes;
     }
+    return VectorResult::Written;
+}
+
+VectorResult Finished(cairo_surface_t* surface, VectorResult drawn, std::string& error) {
+    cairo_surface_finish(surface);
+    const cairo_status_t status = cairo_surface_status(surface);
+    if (drawn != VectorResult::Written) return drawn;
     if (status != CAIRO_STATUS_SUCCESS) {
         error = cairo_status_to_string(status);
         return VectorResult::WriteFailed;
     }
     return VectorResult::Written;
+}
+
+}  // namespace
+
+VectorResult WriteVector(DrawingDatabase& db, std::FILE* out, VectorFormat format, const VectorOptions& o,
+                         std::string& error) {
+    Extents frame{};
+    double pageW = 0, pageH = 0, pointsPerUnit = 0;
+    int W = 0, H = 0;
+    if (!PageFor(db, o, frame, pageW, pageH, W, H, pointsPerUnit, error)) return VectorResult::NoPage;
+    std::unique_ptr<cairo_surface_t, SurfaceCloser> surface(
+        format == VectorFormat::Svg ? cairo_svg_surface_create_for_stream(WriteToFile, out, pageW, pageH)
+                                    : cairo_pdf_surface_create_for_stream(WriteToFile, out, pageW, pageH));
+    if (format == VectorFormat::Svg) cairo_svg_surface_restrict_to_version(surface.get(), CAIRO_SVG_VERSION_1_1);
+    const VectorResult drawn = DrawOnPage(db, surface.get(), o, frame, pageW, pageH, W, H, pointsPerUnit, false, error);
+    return Finished(surface.get(), drawn, error);
+}
+
+VectorResult WritePdfPages(DrawingDatabase& db, std::FILE* out, size_t pages,
+                           const std::function<bool(size_t, VectorOptions&)>& page, std::string& error) {
+    std::unique_ptr<cairo_surface_t, SurfaceCloser> surface;
+    VectorResult drawn = VectorResult::NoPage;
+    for (size_t i = 0; i < pages; ++i) {
+        VectorOptions o;
+        if (!page(i, o)) continue;
+        Extents frame{};
+        double pageW = 0, pageH = 0, pointsPerUnit = 0;
+        int W = 0, H = 0;
+        if (!PageFor(db, o, frame, pageW, pageH, W, H, pointsPerUnit, error)) return VectorResult::NoPage;
+        if (!surface) surface.reset(cairo_pdf_surface_create_for_stream(WriteToFile, out, pageW, pageH));
+        else cairo_pdf_surface_set_size(surface.get(), pageW, pageH);
+        drawn = DrawOnPage(db, surface.get(), o, frame, pageW, pageH, W, H, pointsPerUnit, true, error);
+        if (drawn != VectorResult::Written) break;
+    }
+    if (!surface) {
+        if (error.empty()) error = "no layout has anything to draw";
+        return VectorResult::NoPage;
+    }
+    return Finished(surface.get(), drawn, error);
 }
 
 bool WriteVectorFile(DrawingDatabase& db, const std::string& path, VectorFormat format, const VectorOptions& o,

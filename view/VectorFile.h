@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 class DrawingDatabase;
@@ -56,6 +57,13 @@ enum class VectorResult {
 // the reason in `error`; the stream then holds part of a file.
 VectorResult WriteVector(DrawingDatabase& drawing, std::FILE* out, VectorFormat format,
                          const VectorOptions& options, std::string& error);
+
+// A PDF file of several pages, each sized on its own: before page i,
+// `page(i, options)` makes the drawing show what the page holds and sets its
+// options, or returns false to leave the page out. NoPage when no page is
+// left or one's options give none.
+VectorResult WritePdfPages(DrawingDatabase& drawing, std::FILE* out, size_t pages,
+                           const std::function<bool(size_t, VectorOptions&)>& page, std::string& error);
 
 bool WriteVectorFile(DrawingDatabase& drawing, const std::string& path, VectorFormat format,
                      const VectorOptions& options, std::string& error);

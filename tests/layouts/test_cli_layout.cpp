@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +46,19 @@ TEST_F(CliLayout, AllWritesOneImagePerLayoutModelFirst) {
     for (const char* name : {"sheets-Model.png", "sheets-Sheet A.png", "sheets-Sheet B.png"})
         EXPECT_TRUE(fs::exists(dir_ / name)) << name;
     EXPECT_FALSE(fs::exists(dir_ / "sheets.png"));
+}
+
+TEST_F(CliLayout, AllIntoAPdfIsOnePagePerLayoutEachSizedByItsPaper) {
+    const fs::path pdf = dir_ / "all.pdf";
+    ASSERT_EQ(Run(In() + " --layout all -o '" + pdf.string() + "'"), 0) << Slurp(dir_ / "stderr");
+    const std::string p = Slurp(pdf);
+    std::vector<std::string> boxes;
+    for (size_t at = p.find("/MediaBox"); at != std::string::npos; at = p.find("/MediaBox", at + 1))
+        boxes.push_back(p.substr(at, p.find(']', at) - at + 1));
+    ASSERT_EQ(boxes.size(), 3u);  // model space, Sheet A, Sheet B in tab order
+    EXPECT_EQ(boxes[1], "/MediaBox [ 0 0 842 595 ]");  // A4 turned, in points
+    EXPECT_EQ(boxes[2], "/MediaBox [ 0 0 595 841 ]");
+    EXPECT_FALSE(fs::exists(dir_ / "all-Sheet A.pdf"));
 }
 
 TEST_F(CliLayout, OneLayoutByNameInAnyCase) {

@@ -105,6 +105,18 @@ TEST_F(Layouts, ReadFromDxfInTabOrder) {
     EXPECT_FALSE(vb[0]->outlineShown);
 }
 
+TEST(LayoutNames, FoundWithoutCase) {
+    std::vector<Layout> layouts(3);
+    layouts[0].name = L"Model";
+    layouts[1].name = L"Sheet A";
+    layouts[2].name = L"\u041b\u0438\u0441\u04422";  // Cyrillic "List2"
+    EXPECT_EQ(FindLayout(layouts, L"sheet a"), 1);
+    EXPECT_EQ(FindLayout(layouts, L"MODEL"), 0);
+    EXPECT_EQ(FindLayout(layouts, L"\u043b\u0438\u0441\u04422"), 2);
+    EXPECT_EQ(FindLayout(layouts, L"Sheet"), -1);
+    EXPECT_EQ(LayoutName(std::u32string(U"Layout1\0\0", 9)), L"Layout1");  // terminating zeros some writers store
+}
+
 TEST_F(Layouts, ViewportsDrawModelSpaceAtTheirScaleWithoutFrozenLayers) {
     ASSERT_TRUE(ShowLayout(db, 1));
     auto bmp = RenderDrawing(db, 594, 0, false);  // 2 px a millimetre

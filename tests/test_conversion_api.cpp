@@ -1,0 +1,170 @@
+// The conversion API of the shared library, loaded as a program would.
+#ifdef PV_LIBRARY_FILE
+#include "plotvane.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Api {
+    Api() {
+        handle = dlopen(PV_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return;
+        init = reinterpret_cast<decltype(init)>(dlsym(handle, "PlotvaneOptionsInit"));
+        convert = reinterpret_cast<decltype(convert)>(dlsym(handle, "PlotvaneConvert"));
+        convertData = reinterpret_cast<decltype(convertData)>(dlsym(handle, "PlotvaneConvertData"));
+        info = reinterpret_cast<decltype(info)>(dlsym(handle, "PlotvaneInfo"));
+        release = reinterpret_cast<decltype(release)>(dlsym(handle, "PlotvaneResultFree"));
+    }
+    ~Api() {
+        if (handle) dlclose(handle);
+    }
+    bool Loaded() const { return handle && init && convert && convertData && info && release; }
+
+    void* handle = nullptr;
+    void (*init)(PlotvaneOptions*) = nullptr;
+    PlotvaneResult* (*convert)(const char*, const PlotvaneOptions*) = nullptr;
+    PlotvaneResult* (*convertData)(const void*, size_t, const PlotvaneOptions*) = nullptr;
+    PlotvaneResult* (*info)(const char*) = nullptr;
+    void (*release)(PlotvaneResult*) = nullptr;
+};
+
+// A result released on leaving scope.
+struct Held {
+    Held(const Api& api, PlotvaneResult* r) : api(api), r(r) {}
+    ~Held() { api.release(r); }
+    const Api& api;
+    PlotvaneResult* r;
+};
+
+const std::string kSample = std::string(PV_SOURCE_DIR) + "/examples/sample.dxf";
+
+std::vector<char> Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+TEST(ConversionApi, PixelsAtTheSizeAsked) {
+    Api api;
+    ASSERT_TRUE(api.Loaded()) << dlerror();
+    PlotvaneOptions o;
+    api.init(&o);
+    EXPECT_EQ(o.size, sizeof o);
+    o.width = 200;
+    o.height = 120;
+    o.background = "#204060";
+    Held h(api, api.convert(kSample.c_str(), &o));
+    ASSERT_NE(h.r, nullptr);
+    ASSERT_EQ(h.r->status, 0) << h.r->message;
+    EXPECT_STREQ(h.r->message, "");
+    EXPECT_EQ(h.r->width, 200);
+    EXPECT_EQ(h.r->height, 120);
+    ASSERT_EQ(h.r->dataSize, size_t(200 * 120 * 3));
+    // The corner is background, RGB in that order; the drawing is there too.
+    EXPECT_EQ(h.r->data[0], 0x20);
+    EXPECT_EQ(h.r->data[1], 0x40);
+    EXPECT_EQ(h.r->data[2], 0x60);
+    size_t drawn = 0;
+    for (size_t i = 0; i < h.r->dataSize; i += 3)
+        drawn += h.r->data[i] != 0x20 || h.r->data[i + 1] != 0x40 || h.r->data[i + 2] != 0x60;
+    EXPECT_GT(drawn, 100u);
+}
+
+TEST(ConversionApi, AnOlderOptionsStructKeepsTheNewerFieldsAtTheirDefaults) {
+    Api api;
+    ASSERT_TRUE(api.Loaded()) << dlerror();
+    PlotvaneOptions o;
+    api.init(&o);
+    o.width = 100;
+    o.format = "nonsense";  // outside the size below: not read
+    o.size = offsetof(PlotvaneOptions, height);
+    Held h(api, api.convert(kSample.c_str(), &o));
+    ASSERT_EQ(h.r->status, 0) << h.r->message;
+    EXPECT_EQ(h.r->width, 100);
+    EXPECT_EQ(h.r->dataSize, size_t(h.r->width) * size_t(h.r->height) * 3);
+}
+
+TEST(ConversionApi, FileBytesAndData) {
+    Api api;
+    ASSERT_TRUE(api.Loaded()) << dlerror();
+    PlotvaneOptions o;
+    api.init(&o);
+    o.width = 64;
+    o.format = "png";
+    const std::vector<char> drawing = Bytes(kSample);
+    ASSERT_FALSE(drawing.empty());
+    Held fromPath(api, api.convert(kSample.c_str(), &o));
+    Held fromData(api, api.convertData(drawing.data(), drawing.size(), &o));
+    ASSERT_EQ(fromPath.r->status, 0) << fromPath.r->message;
+    ASSERT_EQ(fromData.r->status, 0) << fromData.r->message;
+    ASSERT_GT(fromPath.r->dataSize, 8u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(fromPath.r->data), 4), "\x89PNG");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(fromPath.r->data), fromPath.r->dataSize),
+              std::string(reinterpret_cast<char*>(fromData.r->data), fromData.r->dataSize));
+}
+
+TEST(ConversionApi, FailuresCarryTheCommandsStatusAndMessage) {
+    Api api;
+    ASSERT_TRUE(api.Loaded()) << dlerror();
+    struct Case {
+        const char* path;
+        const char* format;
+        const char* colors;
+        int width;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"/nonexistent/drawing.dxf", nullptr, nullptr, 0, 3, "no such file"},
+        {PV_SOURCE_DIR "/examples", nullptr, nullptr, 0, 5, "is a folder"},
+        {PV_SOURCE_DIR "/README.md", nullptr, nullptr, 0, 6, "not a DXF or DWG file"},
+        {kSample.c_str(), "gif", nullptr, 0, 2, "format gif"},
+        {kSample.c_str(), nullptr, "sepia", 0, 2, "colors sepia"},
+        {kSample.c_str(), nullptr, nullptr, -5, 2, "width and height"},
+        {nullptr, nullptr, nullptr, 0, 2, "no path"},
+    };
+    for (const Case& c : cases) {
+        PlotvaneOptions o;
+        api.init(&o);
+        o.format = c.format;
+        o.colors = c.colors;
+        o.width = c.width;
+        Held h(api, api.convert(c.path, &o));
+        ASSERT_NE(h.r, nullptr);
+        EXPECT_EQ(h.r->status, c.status) << (c.path ? c.path : "null");
+        EXPECT_NE(std::string(h.r->message).find(c.message), std::string::npos) << h.r->message;
+        EXPECT_EQ(h.r->data, nullptr);
+        EXPECT_EQ(h.r->dataSize, 0u);
+    }
+    const char cut[] = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n";
+    Held damaged(api, api.convertData(cut, sizeof cut - 1, nullptr));
+    EXPECT_EQ(damaged.r->status, 8);
+    EXPECT_STREQ(damaged.r->message, "Error reading DXF file!");
+}
+
+TEST(ConversionApi, InfoIsJsonText) {
+    Api api;
+    ASSERT_TRUE(api.Loaded()) << dlerror();
+    Held h(api, api.info(kSample.c_str()));
+    ASSERT_EQ(h.r->status, 0) << h.r->message;
+    const std::string text(reinterpret_cast<char*>(h.r->data), h.r->dataSize);
+    EXPECT_EQ(text.front(), '{');
+    EXPECT_EQ(text.back(), '}');
+    EXPECT_EQ(h.r->data[h.r->dataSize], 0);
+    EXPECT_NE(text.find("\"layers\""), std::string::npos);
+    EXPECT_NE(text.find("\"OUTLINE\""), std::string::npos);
+    Held missing(api, api.info("/nonexistent/drawing.dxf"));
+    EXPECT_EQ(missing.r->status, 3);
+    EXPECT_EQ(missing.r->data, nullptr);
+}
+#endif
