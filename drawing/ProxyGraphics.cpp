@@ -297,24 +297,11 @@ bool Decoder::Chunk(uint32_t type, Reader& r) {
         for (uint32_t i = 0; i < n; ++i) pts.push_back(Plan(r.Point()));
         const uint32_t entries = r.RL();
         if (!r.Count(entries, 4)) break;
-        std::vector<MeshFace> edges;
-        for (uint32_t i = 0; i < entries && r.Ok();) {
-            const int64_t count = std::llabs(int64_t(r.SL()));
-            ++i;
-            if (count == 0 || count > int64_t(entries - i)) break;
-            std::vector<int32_t> face(static_cast<size_t>(count));
-            for (int32_t& v : face) v = r.SL();
-            i += uint32_t(count);
-            for (size_t k = 0; k < face.size(); ++k) {
-                MeshFace e;  // one edge, numbered from 1
-                e.index[0] = face[k] + 1;
-                e.index[1] = face[(k + 1) % face.size()] + 1;
-                if (face[k] < 0 || face[(k + 1) % face.size()] < 0) continue;
-                edges.push_back(e);
-            }
-        }
+        std::vector<int32_t> faces(entries);
+        for (int32_t& v : faces) v = r.SL();
         size_t refused = 0;
-        if (auto m = MakePolyfaceMesh(pts, edges, refused)) Add(m);
+        if (r.Ok())
+            if (auto m = MakeFaceListMesh(pts, faces, refused)) Add(m);
         break;  // traits follow
     }
     case 10: case 36: {  // text: point, normal, direction, height, width factor, oblique, string

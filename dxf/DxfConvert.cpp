@@ -31,6 +31,8 @@ DxfConversion DxfConversionOf(uint16_t kind) {
     case DxfKind::Table: return ConvertDxfInsert;
     case DxfKind::MLine: return ConvertDxfMLine;
     case DxfKind::Proxy: return ConvertDxfProxy;
+    case DxfKind::ArcDimension: return ConvertDxfArcDimension;
+    case DxfKind::SubDMesh: return ConvertDxfSubDMesh;
     default: return nullptr;
     }
 }

@@ -46,6 +46,8 @@ EntityPtr ConvertDxfArc(const DxfEntityRecord&, const mmObject&, const DxfDestin
 EntityPtr ConvertDxfPolyline(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 EntityPtr ConvertDxfFace(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 EntityPtr ConvertDxfProxy(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+EntityPtr ConvertDxfSubDMesh(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+EntityPtr ConvertDxfArcDimension(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 // DxfConvertEllipse.cpp
 EntityPtr ConvertDxfEllipse(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 // DxfConvertSolid.cpp (SOLID and TRACE)

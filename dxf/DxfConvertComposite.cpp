@@ -166,6 +166,17 @@ EntityPtr ConvertDxfDimension(const DxfEntityRecord& record, const mmObject& pro
     return dim;
 }
 
+EntityPtr ConvertDxfArcDimension(const DxfEntityRecord& record, const mmObject& properties,
+                                 const DxfDestination& destination) {
+    // An arc length dimension is drawn from the block its writer made, as
+    // other dimensions are; without one it is not generated.
+    if (record.dimension.blockName.empty()) {
+        destination.drawing.notes.NotDrawn("ARC_DIMENSION");
+        return nullptr;
+    }
+    return ConvertDxfDimension(record, properties, destination);
+}
+
 EntityPtr ConvertDxfViewport(const DxfEntityRecord& record, const mmObject& properties,
                              const DxfDestination& destination) {
     const DxfViewportRecord& r = record.viewport;

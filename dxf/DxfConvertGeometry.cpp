@@ -174,6 +174,22 @@ EntityPtr ConvertDxfProxy(const DxfEntityRecord& rec, const mmObject& properties
     return e;
 }
 
+EntityPtr ConvertDxfSubDMesh(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination& to) {
+    // The faces at subdivision level 0, in plan.
+    std::vector<Vertex2> points;
+    points.reserve(rec.subdMesh.points.size());
+    for (const DxfPoint& p : rec.subdMesh.points) points.push_back(Vertex2{p.x, p.y});
+    size_t refused = 0;
+    auto mesh = MakeFaceListMesh(points, rec.subdMesh.faces, refused);
+    if (refused) to.drawing.notes.Note(kMeshFacesRefusedNote);
+    if (!mesh) {
+        to.drawing.notes.NotDrawn("MESH");
+        return nullptr;
+    }
+    mesh->CopyCommonProperties(properties);
+    return mesh;
+}
+
 EntityPtr ConvertDxfFace(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination&) {
     const DxfPoint* c = rec.face.corner;
     if (rec.face.invisible & 15) {

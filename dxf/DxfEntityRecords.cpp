@@ -314,6 +314,44 @@ void ReadProxy(DxfReader& r, DxfEntityRecord& rec) {
     });
 }
 
+void ReadSubDMesh(DxfReader& r, DxfEntityRecord& rec) {
+    DxfSubDMeshRecord& m = rec.subdMesh;
+    m.points.clear();
+    m.faces.clear();
+    // Which list the groups 90 fill: 0 none, 1 the faces (after 93), 2 the
+    // edges and later lists (not kept).
+    int list = 0;
+    int64_t pointsLeft = 0, facesLeft = 0;
+    ReadGroups(r, rec.header, [&](const DxfGroup& g) {
+        switch (g.code) {
+        case 92:
+            pointsLeft = std::max<int64_t>(0, Int(g));
+            ReserveBounded(m.points, pointsLeft, r, 30);
+            break;
+        case 10:
+            if (pointsLeft <= 0) break;
+            --pointsLeft;
+            m.points.push_back(DxfPoint{Real(g), 0, 0});
+            break;
+        case 20: if (!m.points.empty()) m.points.back().y = Real(g); break;
+        case 30: if (!m.points.empty()) m.points.back().z = Real(g); break;
+        case 93:
+            list = 1;
+            facesLeft = std::max<int64_t>(0, Int(g));
+            ReserveBounded(m.faces, facesLeft, r, 6);
+            break;
+        case 94: case 95: list = 2; break;
+        case 90:
+            if (list == 1 && facesLeft > 0) {
+                --facesLeft;
+                m.faces.push_back(Int(g));
+            }
+            break;
+        default: break;
+        }
+    });
+}
+
 void ReadInsert(DxfReader& r, DxfEntityRecord& rec) {
     DxfInsertRecord& i = rec.insert;
     i.blockName.clear();
@@ -874,7 +912,7 @@ RecordReader ReaderOf(uint16_t kind, const DxfGroup& g) {
     case DxfKind::Insert: return ReadInsert;
     case DxfKind::Polyline: return g.length == 8 ? ReadPolyline : ReadLwPolyline;
     case DxfKind::Face3D: return ReadFace;
-    case DxfKind::Dimension: return ReadDimension;
+    case DxfKind::Dimension: case DxfKind::ArcDimension: return ReadDimension;
     case DxfKind::Viewport: return ReadViewport;
     case DxfKind::MText: return ReadMText;
     case DxfKind::Hatch: return ReadHatch;
@@ -885,6 +923,7 @@ RecordReader ReaderOf(uint16_t kind, const DxfGroup& g) {
     case DxfKind::MLine: return ReadMLine;
     case DxfKind::Attrib: return ReadAttrib;
     case DxfKind::Proxy: return ReadProxy;
+    case DxfKind::SubDMesh: return ReadSubDMesh;
     default: return nullptr;
     }
 }
@@ -901,6 +940,7 @@ uint16_t DxfKindOfName(const char* s, int32_t n) {
     case 4:
         if (is("LINE", 4)) return DxfKind::Line;
         if (is("TEXT", 4)) return DxfKind::Text;
+        if (is("MESH", 4)) return DxfKind::SubDMesh;
         return DxfKind::None;
     case 5:
         if (is("POINT", 5)) return DxfKind::Point;
@@ -935,6 +975,7 @@ uint16_t DxfKindOfName(const char* s, int32_t n) {
         if (is("ACAD_TABLE", 10)) return DxfKind::Table;
         return DxfKind::None;
     case 11: return is("MULTILEADER", 11) ? DxfKind::MultiLeader : DxfKind::None;
+    case 13: return is("ARC_DIMENSION", 13) ? DxfKind::ArcDimension : DxfKind::None;
     case 17: return is("ACAD_PROXY_ENTITY", 17) ? DxfKind::Proxy : DxfKind::None;
     default: return DxfKind::None;
     }

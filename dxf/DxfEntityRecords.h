@@ -42,6 +42,8 @@ constexpr uint16_t Attrib = 43;  // read into the text record
 constexpr uint16_t Ray = 44;     // the line record: base 10/20/30, direction 11/21/31
 constexpr uint16_t XLine = 45;   // the same
 constexpr uint16_t Proxy = 46;   // ACAD_PROXY_ENTITY: its graphics
+constexpr uint16_t ArcDimension = 47;  // ARC_DIMENSION: the dimension record, drawn from its block
+constexpr uint16_t SubDMesh = 48;      // MESH: its vertices and faces at level 0
 }  // namespace DxfKind
 
 // The kind of a record name (exact, case-sensitive), DxfKind::None if unknown.
@@ -341,9 +343,17 @@ struct DxfProxyRecord {
     bool badHex = false;  // a 310 group held something else than hexadecimal pairs
 };
 
+// A MESH: its points (92, then 10/20/30 each) and its face list (93, then
+// group 90 entries: a count and that many 0-based point numbers).
+struct DxfSubDMeshRecord {
+    std::vector<DxfPoint> points;
+    std::vector<int32_t> faces;
+};
+
 struct DxfEntityRecord {
     DxfEntityHeader header;
     DxfProxyRecord proxy;
+    DxfSubDMeshRecord subdMesh;
     DxfLineRecord line;
     DxfPointRecord point;
     DxfCircleRecord circle;

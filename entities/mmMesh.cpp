@@ -62,6 +62,32 @@ std::shared_ptr<mmMesh> MakePolyfaceMesh(const std::vector<Vertex2>& points, con
     return Finished(mesh);
 }
 
+std::shared_ptr<mmMesh> MakeFaceListMesh(const std::vector<Vertex2>& points, const std::vector<int32_t>& faceList,
+                                         size_t& refused) {
+    // Each edge as a face of two numbers, numbered from 1.
+    std::vector<MeshFace> edges;
+    for (size_t i = 0; i < faceList.size();) {
+        const int64_t count = std::llabs(int64_t(faceList[i]));
+        ++i;
+        if (count == 0 || uint64_t(count) > faceList.size() - i) break;
+        bool fits = true;
+        for (int64_t k = 0; k < count; ++k)
+            fits = fits && faceList[i + size_t(k)] >= 0 && size_t(faceList[i + size_t(k)]) < points.size();
+        if (!fits) {
+            ++refused;
+        } else {
+            for (int64_t k = 0; k < count; ++k) {
+                MeshFace e;
+                e.index[0] = faceList[i + size_t(k)] + 1;
+                e.index[1] = faceList[i + size_t((k + 1) % count)] + 1;
+                edges.push_back(e);
+            }
+        }
+        i += size_t(count);
+    }
+    return MakePolyfaceMesh(points, edges, refused);
+}
+
 std::shared_ptr<mmMesh> MakePolygonMesh(const std::vector<Vertex2>& points, int32_t m, int32_t n, bool closedM,
                                         bool closedN) {
     if (m < 1 || n < 1 || (m < 2 && n < 2) || uint64_t(m) * uint64_t(n) > points.size()) return nullptr;

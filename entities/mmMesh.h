@@ -40,6 +40,13 @@ std::shared_ptr<mmMesh> MakePolyfaceMesh(const std::vector<Vertex2>& points, con
 std::shared_ptr<mmMesh> MakePolygonMesh(const std::vector<Vertex2>& points, int32_t m, int32_t n, bool closedM,
                                         bool closedN);
 
+// The edges of faces given as a list of counts, each followed by that many
+// 0-based point numbers (a negative count is taken as its size: the holes
+// of shells). A face numbering a point the mesh lacks is left out and
+// counted in `refused`; the list ends at a count that overruns it.
+std::shared_ptr<mmMesh> MakeFaceListMesh(const std::vector<Vertex2>& points, const std::vector<int32_t>& faceList,
+                                         size_t& refused);
+
 // A polygon mesh's points as stored: the frame (M x N), and the surface a
 // smoothed mesh (flag 4) fits to it, densityM x densityN points flagged 8.
 struct PolygonMeshPoints {

@@ -245,3 +245,23 @@ TEST(DwgMesh, PolylineAndFaceRecordFields) {
     EXPECT_EQ(face.index[2], -3);
     EXPECT_EQ(s.ReadRC(), 0x5A);
 }
+
+TEST(DxfMesh, SubdivisionMeshDrawsItsFacesAtLevelZero) {
+    // A pyramid over the square (-10,-10)..(10,10), its apex at the centre;
+    // a fifth face numbers a point it lacks. The edge list after 94 is not
+    // taken as faces.
+    std::string body = Groups({{0, "MESH"}, {8, "0"}, {100, "AcDbSubDMesh"}, {71, "2"}, {72, "0"}, {91, "0"},
+                               {92, "5"}});
+    for (auto [x, y] : {std::pair{-10, -10}, {10, -10}, {10, 10}, {-10, 10}, {0, 0}})
+        body += Groups({{10, std::to_string(x)}, {20, std::to_string(y)}, {30, x == 0 ? "8" : "0"}});
+    body += Groups({{93, "20"}});
+    for (int v : {3, 0, 1, 4, 3, 1, 2, 4, 3, 2, 3, 4, 3, 3, 0, 4, 3, 0, 1, 9}) body += Groups({{90, std::to_string(v)}});
+    body += Groups({{94, "1"}, {90, "7"}, {90, "7"}});
+    Image img("subd_mesh.dxf", body);
+    ASSERT_TRUE(img.Ok());
+    EXPECT_TRUE(img.Inked(0, -10));
+    EXPECT_TRUE(img.Inked(-10, 0));
+    EXPECT_TRUE(img.Inked(5, 5)) << "an edge to the apex";
+    EXPECT_FALSE(img.Inked(0, 5)) << "inside a face";
+    EXPECT_EQ(img.Drawing().notes.NoteCounts().count(kMeshFacesRefusedNote), 1u);
+}

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -175,6 +178,55 @@ TEST_F(Layouts, BadViewsDrawTheirOutlineOnly) {
         EXPECT_EQ(Count(*bmp, Green), 0) << height;
         // The outlines are drawn.
         EXPECT_GT(Count(*bmp, [](Rgb c) { return c.r > 150 && c.b > 150 && c.g < 100; }), 0) << height;
+    }
+}
+
+TEST(LayoutBadInput, AMissingClipOrBlockLosesNothingElseOfTheSheet) {
+    // Sheet B with its viewport's clipping entity (handle 45) renamed away,
+    // and (in a second file) its block record (handle 40) too.
+    std::ifstream in(kSheets, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto replaced = [&](std::string t, const std::string& from, const std::string& to) {
+        const size_t at = t.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) t.replace(at, from.size(), to);
+        return t;
+    };
+    const std::string noClip = replaced(text, "\n 90\n65536\n340\n45\n", "\n 90\n65536\n340\nFFFF\n");
+    const std::string noBlock = replaced(noClip, "\n 76\n1\n330\n40\n331\n44\n", "\n 76\n1\n330\nFFFE\n331\n44\n");
+    const auto dir = std::filesystem::temp_directory_path();
+    for (int k = 0; k < 2; ++k) {
+        const std::filesystem::path path = dir / ("plotvane_layout_bad_" + std::to_string(k) + ".dxf");
+        std::ofstream(path, std::ios::binary) << (k == 0 ? noClip : noBlock);
+        DrawingDatabase db;
+        db.ResetDrawing(false, false);
+        const std::string p = path.string();
+        ASSERT_TRUE(ReadDxfFile(db, std::wstring(p.begin(), p.end())));
+        std::filesystem::remove(path);
+        const int32_t b = FindLayout(db.layouts, L"Sheet B");
+        ASSERT_GE(b, 0);
+        const Layout& sheet = db.layouts[size_t(b)];
+        if (k == 1) {
+            // No block: an empty sheet of its paper, the other sheets whole.
+            EXPECT_TRUE(sheet.blockMissing);
+            EXPECT_TRUE(sheet.entities.empty());
+            EXPECT_EQ(db.layouts[size_t(FindLayout(db.layouts, L"Sheet A"))].viewports, 2);
+            ASSERT_TRUE(ShowLayout(db, b));
+            EXPECT_TRUE(RenderDrawing(db, 210, 0, false));
+            continue;
+        }
+        // No clipping entity: the viewport is cut to its rectangle and draws its outline.
+        const mmViewport* vp = nullptr;
+        for (const EntityPtr& e : sheet.entities)
+            if (e->type == TypeCode::Viewport) vp = static_cast<const mmViewport*>(e.get());
+        ASSERT_TRUE(vp);
+        EXPECT_FALSE(vp->view.clip);
+        EXPECT_TRUE(vp->outlineShown);
+        ASSERT_TRUE(ShowLayout(db, b));
+        auto bmp = RenderDrawing(db, 420, 0, false);
+        ASSERT_TRUE(bmp);
+        // The square's top edge now shows outside the triangle too.
+        EXPECT_GT(Near(*bmp, 65, 245, 2, 297, Red), 0);
     }
 }
 
