@@ -16,6 +16,7 @@
 #include "dwg/DwgTableObjects.h"
 #include "dxf/DxfConvert.h"
 #include "dxf/DxfEntityRecords.h"
+#include "dxf/DxfFileFacts.h"
 #include "dxf/DxfReader.h"
 #include "entities/mmBlock.h"
 #include "entities/mmSpline.h"
@@ -24,9 +25,7 @@
 #include "view/Renderer.h"
 
 #include <cstdint>
-#include <fstream>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -228,114 +227,39 @@ void GatherLayouts(const DrawingDatabase& db, InfoFacts& f) {
     }
 }
 
-// The entity records of a text DXF file's ENTITIES and BLOCKS sections
-// that no reader draws, by name.
-void DxfKindsNotDrawn(const std::string& path, std::map<std::string, size_t>& notDrawn) {
-    std::wstring wide;
-    if (!PathToWide(path, wide)) return;
-    std::ifstream in(NativePath(wide), std::ios::binary);
-    std::string code, value, section;
-    bool sectionName = false;
-    auto trim = [](std::string& t) {
-        while (!t.empty() && (t.back() == '\r' || t.back() == ' ' || t.back() == '\t')) t.pop_back();
-        size_t i = 0;
-        while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
-        t.erase(0, i);
-    };
-    static const std::set<std::string> kStructure = {"SECTION", "ENDSEC", "BLOCK", "ENDBLK", "SEQEND", "VERTEX",
-                                                     "ATTRIB", "EOF"};
-    while (std::getline(in, code) && std::getline(in, value)) {
-        trim(code);
-        trim(value);
-        if (sectionName) {
-            sectionName = false;
-            if (code == "2") section = value;
-        }
-        if (code != "0") continue;
-        if (value == "SECTION") {
-            sectionName = true;
-            continue;
-        }
-        if (value == "ENDSEC") section.clear();
-        if ((section != "ENTITIES" && section != "BLOCKS") || kStructure.count(value)) continue;
-        // Kinds no reader knows, and kinds it reads into nothing.
-        const uint16_t kind = DxfKindOfName(value.c_str(), int32_t(value.size()));
-        if ((kind == DxfKind::None || !DxfConversionOf(kind)) && notDrawn.size() < 1000) ++notDrawn[value];
+// The LAYER records as the file holds them.
+void StoredLayers(const DxfFileFacts& facts, std::vector<InfoFacts::Layer>& layers) {
+    for (const DxfStoredLayer& stored : facts.layers) {
+        InfoFacts::Layer layer;
+        layer.name = Clean(stored.name);
+        layer.off = stored.colorIndex < 0;
+        layer.colour = stored.colorIndex < 0 ? -stored.colorIndex : stored.colorIndex;
+        layer.frozen = (stored.flags & 1) != 0;
+        layer.locked = (stored.flags & 4) != 0;
+        layer.hasRgb = stored.hasTrueColor;
+        layer.rgb = stored.trueColor & 0xFFFFFF;
+        layers.push_back(layer);
     }
 }
 
-// The LAYER records of the file's TABLES section as the file holds them:
-// a negative colour index is an off layer, flag 1 frozen, flag 4 locked,
-// group 420 a true colour.
-bool DxfLayerTable(const std::wstring& wide, std::vector<InfoFacts::Layer>& layers) {
-    std::unique_ptr<DxfReader> reader = DxfReader::Open(wide);
-    if (!reader) return false;
-    DxfGroup g;
-    bool inTables = false, inLayers = false, inRecord = false, found = false;
-    InfoFacts::Layer layer;
-    auto finish = [&] {
-        if (inRecord) layers.push_back(layer);
-        inRecord = false;
-    };
-    while (!reader->AtEnd()) {
-        reader->ReadGroup(g);
-        if (g.code == 0) {
-            finish();
-            if (g.ValueIs("SECTION")) continue;
-            if (g.ValueIs("ENDSEC")) {
-                if (inTables) break;
-                continue;
-            }
-            if (g.ValueIs("EOF")) break;
-            if (inLayers && g.ValueIs("ENDTAB")) inLayers = false;
-            if (inLayers && g.ValueIs("LAYER")) {
-                inRecord = true;
-                found = true;
-                layer = InfoFacts::Layer{};
-            }
-            continue;
-        }
-        if (g.code == 2 && !inTables && g.ValueIs("TABLES")) inTables = true;
-        else if (g.code == 2 && inTables && !inRecord && g.ValueIs("LAYER")) inLayers = true;
-        if (!inRecord) continue;
-        const long value = std::strtol(g.value, nullptr, 10);
-        switch (g.code) {
-        case 2: layer.name = Clean(g.value); break;
-        case 62:
-            layer.off = value < 0;
-            layer.colour = int(value < 0 ? -value : value);
-            break;
-        case 70:
-            layer.frozen = (value & 1) != 0;
-            layer.locked = (value & 4) != 0;
-            break;
-        case 420:
-            layer.hasRgb = true;
-            layer.rgb = uint32_t(value) & 0xFFFFFF;
-            break;
-        default: break;
-        }
-    }
-    finish();
-    return found;
-}
-
-void InfoDxf(const std::string& path, const std::wstring& wide, InfoFacts& f) {
+void InfoDxf(const std::wstring& wide, InfoFacts& f) {
     f.format = "DXF";
     DrawingDatabase db;
     if (f.fonts) db.fonts = *f.fonts;
     db.ResetDrawing(false, false);
-    if (!ReadDxfFile(db, wide)) {
+    // One pass through the file gives the drawing and what the file stores beyond it.
+    DxfFileFacts stored;
+    if (!ReadDxfFile(db, wide, &stored)) {
         f.failure = "the file could not be read as DXF";
         return;
     }
     f.read = true;
-    const DxfHeaderFacts header = ReadDxfHeaderFacts(path);
-    f.release = header.release.empty() ? "unknown (no $ACADVER)" : header.release;
-    f.units = header.insUnits < 0 ? "unitless" : UnitsName(header.insUnits);
+    f.release = stored.release.empty() ? "unknown (no $ACADVER)" : stored.release;
+    f.units = stored.insUnits < 0 ? "unitless" : UnitsName(stored.insUnits);
     for (const EntityPtr& e : db.entities) ++f.counts[EntityTypeName(e->type)];
     f.total = db.entities.size();
-    if (!DxfLayerTable(wide, f.layers)) {
+    StoredLayers(stored, f.layers);
+    if (f.layers.empty()) {
         // The records the reader kept (a binary file, or one without a table).
         for (const auto& [number, layer] : db.layers) {
             InfoFacts::Layer l;
@@ -354,7 +278,7 @@ void InfoDxf(const std::string& path, const std::wstring& wide, InfoFacts& f) {
     MeasureExtents(db, f);
     ListTextStyles(db, f);
     GatherLayouts(db, f);
-    DxfKindsNotDrawn(path, f.notDrawn);
+    for (const auto& [kind, count] : stored.kindsNotDrawn) f.notDrawn[kind] += count;
     TakeConversionNotes(db, f);
 }
 
@@ -709,7 +633,7 @@ InfoFacts GatherInfo(const std::string& path, const FontChoices* fonts) {
     } else if (kind.kind == InputKind::Dwg || kind.kind == InputKind::Other) {  // Other: a release not known
         InfoDwg(path, wide, f);
     } else {
-        InfoDxf(path, wide, f);
+        InfoDxf(wide, f);
     }
     return f;
 }

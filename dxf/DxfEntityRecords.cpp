@@ -1,5 +1,7 @@
 #include "dxf/DxfEntityRecords.h"
 
+#include "dxf/DxfFileFacts.h"
+
 #include "entities/BulgeToArc.h"
 #include "render/Angles.h"
 
@@ -1013,6 +1015,7 @@ bool ReadEntityRecord(DxfReader& r, DxfEntityRecord& rec) {
             break;
         }
         // A record of a type this reader does not know: pass it over.
+        if (r.facts) r.facts->CountNotDrawn(g.value, size_t(g.length));
         do Next(r);
         while (g.code != 0);
         if (g.ValueIs("ENDBLK") || g.ValueIs("ENDSEC")) break;

@@ -51,6 +51,7 @@ constexpr uint32_t None = 0, DimStyle = 4, Layer = 8, LType = 16, Style = 32, Ot
 }
 
 class mmMLine;
+struct DxfFileFacts;
 
 // The element colours of one MLINESTYLE object: per element its colour
 // index (62) and true colour (420).
@@ -142,6 +143,9 @@ public:
     std::unordered_map<std::string, DxfMLineStyle> mlineStyles;
     // Paper space and the layouts, joined into the drawing after the read.
     DxfPaperSpace paper;
+    // When set, the sections' readers note there what the file stores
+    // beyond the drawing.
+    DxfFileFacts* facts = nullptr;
 
     // The group most recently read by the entity dispatch and the entity
     // record readers. Reset when the reader opens, so nothing of one read

@@ -2,6 +2,7 @@
 
 #include "drawing/DrawingDatabase.h"
 #include "entities/ReaderText.h"
+#include "dxf/DxfFileFacts.h"
 #include "dxf/DxfGroupReader.h"
 
 #include <cmath>
@@ -26,7 +27,7 @@ unsigned DxfTextCodePage(const char* version, const char* codePageName) {
 
 void ReadHeader(DxfReader& r, DrawingDatabase& drawing) {
     std::string variable, version, page;
-    int32_t pointMode = 0;
+    int32_t pointMode = 0, insUnits = -1;
     double pointSize = 0;
     DxfGroup g;
     while (!r.AtEnd() && !r.sawNul && !r.readError) {
@@ -48,7 +49,7 @@ void ReadHeader(DxfReader& r, DrawingDatabase& drawing) {
         else if (g.code == 40 && variable == "$PDSIZE")
             pointSize = ParseReal(g.value);
         else if (g.code == 70 && variable == "$INSUNITS")
-            drawing.insUnits = ParseInteger(g.value);
+            drawing.insUnits = insUnits = ParseInteger(g.value);
         else if (g.code == 70 && variable == "$PSLTSCALE")
             r.paper.psLtScale = ParseInteger(g.value) != 0 ? 1 : 0;
         else if (g.code == 290 && variable == "$LWDISPLAY")
@@ -57,6 +58,10 @@ void ReadHeader(DxfReader& r, DrawingDatabase& drawing) {
             version.assign(g.value, size_t(g.length));
         else if (g.code == 3 && variable == "$DWGCODEPAGE")
             page.assign(g.value, size_t(g.length));
+    }
+    if (r.facts) {
+        r.facts->release = version;
+        r.facts->insUnits = insUnits >= 0 && insUnits < 1000 ? insUnits : -1;
     }
     drawing.texts.SetCodePage(DxfTextCodePage(version.c_str(), page.c_str()));
     drawing.pointStyle = PointStyle::FromHeader(pointMode, pointSize);

@@ -8,11 +8,12 @@
 #include "dxf/DxfPaperSpace.h"
 #include "dxf/DxfTables.h"
 
-bool ReadDxfFile(DrawingDatabase& drawing, const std::wstring& path) {
+bool ReadDxfFile(DrawingDatabase& drawing, const std::wstring& path, DxfFileFacts* facts) {
     if (path.empty()) return false;
     std::unique_ptr<DxfReader> reader = DxfReader::Open(path);
     if (!reader) return false;
     DxfReader& r = *reader;
+    r.facts = facts;
     bool anySection = false;
     for (uint32_t kind = NextSection(r); kind != 0 && !r.sawNul; kind = NextSection(r)) {
         anySection = true;

@@ -4,7 +4,9 @@
 #include <string>
 
 class DrawingDatabase;
+struct DxfFileFacts;
 
 // Fills `drawing` (already reset by the caller) from the file; false when the
-// file cannot be read as DXF.
-bool ReadDxfFile(DrawingDatabase& drawing, const std::wstring& path);
+// file cannot be read as DXF. With `facts`, what the file stores beyond the
+// drawing is gathered on the same pass.
+bool ReadDxfFile(DrawingDatabase& drawing, const std::wstring& path, DxfFileFacts* facts = nullptr);

@@ -1,5 +1,7 @@
 #include "dxf/DxfTables.h"
 
+#include "dxf/DxfFileFacts.h"
+
 #include "render/AciPalette.h"
 #include "render/DrawingColor.h"
 #include "drawing/DrawingDatabase.h"
@@ -37,7 +39,10 @@ uint32_t TableKindOf(const DxfGroup& g) {
 void StoreLayerGroup(DxfLayerRecord& rec, const DxfGroup& g) {
     switch (g.code) {
     case 2: rec.name.assign(g.value, size_t(g.length)); break;
-    case 62: rec.colorIndex = ParseInteger(g.value); break;
+    case 62:
+        rec.colorIndex = ParseInteger(g.value);
+        rec.colorGiven = true;
+        break;
     case 70: rec.flags = ParseInteger(g.value); break;
     case 420: rec.trueColor = int32_t(uint32_t(ParseInteger(g.value)) & 0xFFFFFF); break;
     case 6: rec.lineType.assign(g.value, size_t(g.length)); break;
@@ -166,6 +171,18 @@ uint32_t NextTableRecord(DxfReader& r, DxfStyleRecord& rec) {
     });
 }
 
+namespace {
+void NoteStoredLayer(DxfFileFacts& facts, const DxfLayerRecord& rec) {
+    DxfStoredLayer layer;
+    layer.name = rec.name;
+    if (rec.colorGiven) layer.colorIndex = rec.colorIndex;
+    layer.hasTrueColor = rec.trueColor >= 0;
+    layer.trueColor = layer.hasTrueColor ? uint32_t(rec.trueColor) : 0;
+    layer.flags = rec.flags;
+    facts.layers.push_back(std::move(layer));
+}
+}  // namespace
+
 void ReadTables(DxfReader& r, DrawingDatabase& db) {
     // Dimension styles whose text style's handle was not known yet (a STYLE
     // table after the DIMSTYLE table), by number.
@@ -182,6 +199,7 @@ void ReadTables(DxfReader& r, DrawingDatabase& db) {
         if (kind == DxfTable::Layer) {
             DxfLayerRecord rec;
             while (NextTableRecord(r, rec) == DxfTable::Layer) {
+                if (r.facts) NoteStoredLayer(*r.facts, rec);
                 InsertDxfLayer(db, rec, &r);
                 if (r.sectionKind != DxfSection::Tables || r.tableKind != DxfTable::Layer) break;
             }

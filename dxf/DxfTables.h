@@ -15,6 +15,7 @@ class DrawingDatabase;
 struct DxfLayerRecord {
     std::string name;        // 2
     int32_t colorIndex = 0;  // 62; negative: the layer is off
+    bool colorGiven = false;  // the record holds a 62
     int32_t lineWeight = 0;  // 370, hundredths of a millimetre
     int32_t flags = 0;       // 70; bit 0 frozen
     int32_t trueColor = -1;  // 420, 0xRRGGBB; -1 when absent

@@ -396,8 +396,15 @@ void mmDimension::PlaceCurveText(const std::string& measured, Vertex2 at, double
     textMidpoint = V(c);
 }
 
-bool mmDimension::GenerateAngle(const GlyphCache& glyphs) {
-    // The vertex, the two rays from it and the point the arc passes.
+// The angle a dimension measures: its vertex, the two rays from it, the
+// point the arc passes, the arc's radius and the sector it sweeps.
+struct mmDimension::AngleSector {
+    P2 center, ray1, ray2, through;
+    double radius = 0, start = 0, sweep = -1;
+    P2 e1, e2;  // the arc's ends
+};
+
+bool mmDimension::MeasureAngle(AngleSector& g) const {
     P2 center, ray1, ray2, through;
     double sweepLimit = kTwoPi;  // three points measure any angle, two lines one below 180 degrees
     if (dimType == 5) {
@@ -444,18 +451,22 @@ bool mmDimension::GenerateAngle(const GlyphCache& glyphs) {
             }
         }
     if (sweep <= 0) return false;
-    const double end = start + sweep;
+    g.center = center;
+    g.ray1 = ray1;
+    g.ray2 = ray2;
+    g.through = through;
+    g.radius = radius;
+    g.start = start;
+    g.sweep = sweep;
+    return true;
+}
 
-    SetPoints(dimArc, {V(center)});
-    dimArc.radius = radius;
-    dimArc.startAngle = start / kDeg;
-    dimArc.endAngle = end / kDeg;
-    dimArc.UpdateExtents();
-    const P2 e1 = center + Polar(start) * radius, e2 = center + Polar(end) * radius;
-
-    // Extension lines from the nearer end of each line's definition to the
-    // arc's end, leaving the offset and passing by the extension; none where
-    // the arc ends on the definition itself.
+// Extension lines from the nearer end of each line's definition to the
+// arc's ends, leaving the offset and passing by the extension; none where
+// the arc ends on the definition itself.
+void mmDimension::SetAngleExtensions(const AngleSector& g) {
+    const P2 center = g.center, ray1 = g.ray1, ray2 = g.ray2, e1 = g.e1, e2 = g.e2;
+    const double radius = g.radius, start = g.start, end = g.start + g.sweep;
     auto extension = [&](mmPolyline& line, P2 p, P2 q, P2 arcEnd, double angle) {
         const P2 dir = Polar(angle);
         const double tp = (p.x - center.x) * dir.x + (p.y - center.y) * dir.y;
@@ -493,6 +504,24 @@ bool mmDimension::GenerateAngle(const GlyphCache& glyphs) {
             extension(extLine2, a, b, e2, end);
         }
     }
+}
+
+bool mmDimension::GenerateAngle(const GlyphCache& glyphs) {
+    AngleSector g;
+    if (!MeasureAngle(g)) return false;
+    const P2 center = g.center, through = g.through;
+    const double radius = g.radius, start = g.start, sweep = g.sweep;
+    const double end = start + sweep;
+
+    SetPoints(dimArc, {V(center)});
+    dimArc.radius = radius;
+    dimArc.startAngle = start / kDeg;
+    dimArc.endAngle = end / kDeg;
+    dimArc.UpdateExtents();
+    const P2 e1 = center + Polar(start) * radius, e2 = center + Polar(end) * radius;
+    g.e1 = e1;
+    g.e2 = e2;
+    SetAngleExtensions(g);
 
     // Arrowheads at the ends inside the arc, along its tangents; when the
     // arc is too short for both, outside.

@@ -143,6 +143,10 @@ private:
     void PlaceLinearText(const LinearLine& line, const GlyphCache& glyphs);
     void SetLinearArrows(const LinearLine& line);
     void SetLinearLines(const LinearLine& line);
+    // The stages of an angle.
+    struct AngleSector;
+    bool MeasureAngle(AngleSector& sector) const;
+    void SetAngleExtensions(const AngleSector& sector);
     // Arrowhead (or tick) at `tip` whose body lies along the unit `back`.
     void SetArrow(int which, Vertex2 tip, Vertex2 back);
     // Lays out the shown text for `measured` and centres it on `at`, along

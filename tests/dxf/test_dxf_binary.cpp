@@ -1,4 +1,5 @@
 #include "drawing/DrawingDatabase.h"
+#include "dxf/DxfFileFacts.h"
 #include "dxf/DxfGroupReader.h"
 #include "dxf/DxfReader.h"
 #include "entities/mmCircle.h"
@@ -134,6 +135,57 @@ TEST(DxfBinary, ConvertsToTheEntitiesOfItsTextTwin) {
         ASSERT_EQ(bin.entities[1]->type, TypeCode::Circle);
         EXPECT_EQ(static_cast<const mmCircle&>(*bin.entities[1]).radius, 0.1 + 0.2);
         EXPECT_EQ(bin.entities[1]->colorIndex, 3);
+    }
+}
+
+// What the file stores beyond the drawing comes out of the one read the
+// same from the binary form, the text form with LF, with CR LF and with lone
+// CR line ends.
+TEST(DxfBinary, FileFactsOfEveryFormAgree) {
+    const std::vector<G> groups = {
+        S(0, "SECTION"), S(2, "HEADER"), S(9, "$ACADVER"), S(1, "AC1015"), S(9, "$INSUNITS"), I(70, 6),
+        S(0, "ENDSEC"),
+        S(0, "SECTION"), S(2, "TABLES"), S(0, "TABLE"), S(2, "LAYER"),
+        S(0, "LAYER"), S(2, "OFF"), I(70, 0), I(62, -3),
+        S(0, "LAYER"), S(2, "FRZ"), I(70, 5), I(62, 5), L(420, 0xFF00FF),
+        S(0, "LAYER"), S(2, "BARE"),
+        S(0, "ENDTAB"), S(0, "ENDSEC"),
+        S(0, "SECTION"), S(2, "BLOCKS"), S(0, "BLOCK"), S(2, "B"), S(8, "0"), R(10, 0), R(20, 0),
+        S(0, "ACME_WIDGET"), S(8, "0"), S(0, "ENDBLK"), S(8, "0"), S(0, "ENDSEC"),
+        S(0, "SECTION"), S(2, "ENTITIES"),
+        S(0, "ACME_WIDGET"), S(8, "0"),
+        S(0, "LINE"), S(8, "0"), R(10, 0), R(20, 0), R(11, 1), R(21, 1),
+        S(0, "SHAPE"), S(8, "0"),
+        S(0, "ENDSEC"), S(0, "EOF")};
+    auto replaceAll = [](std::string text, const std::string& with) {
+        std::string out;
+        for (char c : text) out += c == '\n' ? with : std::string(1, c);
+        return out;
+    };
+    const std::string text = Text(groups);
+    const std::vector<std::pair<std::string, std::string>> forms = {
+        {"facts_bin.dxf", Binary(groups)}, {"facts_lf.dxf", text},
+        {"facts_crlf.dxf", replaceAll(text, "\r\n")}, {"facts_cr.dxf", replaceAll(text, "\r")}};
+    for (const auto& [name, bytes] : forms) {
+        SCOPED_TRACE(name);
+        DrawingDatabase db;
+        db.ResetDrawing(false, false);
+        DxfFileFacts facts;
+        ASSERT_TRUE(ReadDxfFile(db, WriteFile(name, bytes).wstring(), &facts));
+        EXPECT_EQ(facts.release, "AC1015");
+        EXPECT_EQ(facts.insUnits, 6);
+        ASSERT_EQ(facts.layers.size(), 3u);
+        EXPECT_EQ(facts.layers[0].name, "OFF");
+        EXPECT_EQ(facts.layers[0].colorIndex, -3);
+        EXPECT_FALSE(facts.layers[0].hasTrueColor);
+        EXPECT_EQ(facts.layers[1].flags, 5);
+        EXPECT_TRUE(facts.layers[1].hasTrueColor);
+        EXPECT_EQ(facts.layers[1].trueColor, 0xFF00FFu);
+        EXPECT_EQ(facts.layers[2].colorIndex, 7);  // no 62 in the record
+        const std::map<std::string, size_t> notDrawn = {{"ACME_WIDGET", 2}, {"SHAPE", 1}};
+        EXPECT_EQ(facts.kindsNotDrawn, notDrawn);
+        EXPECT_EQ(db.entities.size(), 1u);
+        std::filesystem::remove(TempDir() / name);
     }
 }
 

@@ -22,13 +22,6 @@ void StrokeLine(Canvas& c, float x0, float y0, float x1, float y1) {
     c.Stroke(p, 2, false, Pen{});
 }
 
-// The placed points of every stroke, flattened.
-std::vector<RecordingCanvas::Placed> Placed(const RecordingCanvas& r) {
-    std::vector<RecordingCanvas::Placed> out;
-    for (const auto& s : r.shapes) out.insert(out.end(), s.placed.begin(), s.placed.end());
-    return out;
-}
-
 }  // namespace
 
 TEST(RegionClip, RegionShapes) {
@@ -56,7 +49,9 @@ TEST(RegionClip, RegionShapes) {
     for (const Case& c : cases) {
         RegionClipCanvas clip(r, c.loop, work);
         EXPECT_EQ(clip.Empty(), c.empty) << c.x << "," << c.y;
-        if (!c.empty) EXPECT_EQ(clip.Rectangular(), c.rectangular) << c.x << "," << c.y;
+        if (!c.empty) {
+            EXPECT_EQ(clip.Rectangular(), c.rectangular) << c.x << "," << c.y;
+        }
         EXPECT_EQ(clip.Inside(c.x, c.y), c.inside) << c.x << "," << c.y;
     }
 }
