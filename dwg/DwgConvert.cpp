@@ -953,11 +953,14 @@ std::vector<const Record*> TableRecords(const DwgHandleRef* controlRef) {
     return records;
 }
 
-// The line types into the conversion's table, with the drawing's scale.
+// The line types into the conversion's table, with the drawing's scale;
+// the header's point style and plot switches with them.
 void ConvertLineTypes(DwgConversion& cv, const DwgFile& file) {
     if (file.header.decoded) {
         cv.db.lineTypes.SetDrawingScale(file.header.lineTypeScale);
         cv.db.pointStyle = PointStyle::FromHeader(file.header.pointMode, file.header.pointSize);
+        cv.db.paperLineTypeScale = file.header.paperLineTypeScale;
+        if (file.header.lineWeightDisplay >= 0) cv.db.lineWeightDisplay = file.header.lineWeightDisplay != 0;
     }
     for (const DwgLineType* l : TableRecords<DwgLineType>(file.header.LineTypeControl()))
         if (l->dashesRead) cv.db.lineTypes.Add(l->name, l->dashes);

@@ -121,8 +121,8 @@ struct DwgObject {
 };
 
 // The header variables. Only the table control references, the line type
-// scale and the point style are consulted after decoding; every reference read from the
-// header is kept in order.
+// scale, the point style and the two plot switches are consulted after
+// decoding; every reference read from the header is kept in order.
 struct DwgHeaderVariables {
     bool decoded = false;
     std::vector<DwgHandleRef*> references;  // every H of the header, in stream order
@@ -130,6 +130,8 @@ struct DwgHeaderVariables {
     double lineTypeScale = 1;               // LTSCALE, as stored
     int32_t pointMode = 0;                  // PDMODE
     double pointSize = 0;                   // PDSIZE
+    bool paperLineTypeScale = true;         // PSLTSCALE
+    int32_t lineWeightDisplay = -1;         // LWDISPLAY, R2000 and R2004 (-1: not read)
     DwgHandleRef* BlockControl() const { return tableControls[0]; }
     DwgHandleRef* LayerControl() const { return tableControls[1]; }
     DwgHandleRef* StyleControl() const { return tableControls[2]; }

@@ -54,7 +54,9 @@ void DecodeDwgHeaderVariables(DwgBitStream& s, DwgFile& file) {
     if (before2004) r.H(1);                                     // 3
     r.B(2);                                                     // 4
     if (r13r14) r.B(1);
-    r.B(7);
+    r.B(5);
+    file.header.paperLineTypeScale = s.ReadB();                 // PSLTSCALE
+    r.B(1);
     if (r13r14) r.B(1);
     if (r2004on) r.B(1);
     r.B(4);
@@ -117,7 +119,13 @@ void DecodeDwgHeaderVariables(DwgBitStream& s, DwgFile& file) {
     if (r2000on) { r.BS(2); r.T(2); r.H(3); }                   // 28
     if (r2004on) r.H(2);                                        // 29
     if (r2000on) {                                              // 30
-        r.BL(1); r.BS(1);
+        // The flags: LWDISPLAY is on unless bit 0x200 is set. Kept for
+        // R2000 and R2004 only: from R2007 on the data stream is not in step
+        // with these rows by here (the flags come out as values no writer
+        // stores), so LWDISPLAY stays unread there.
+        const uint32_t flags = s.ReadBL();
+        if (!r2007on) file.header.lineWeightDisplay = (flags & 0x200) == 0 ? 1 : 0;
+        r.BS(1);
         if (s.ReadBS() == 3) r.H(1);
         r.T(2);
     }

@@ -23,9 +23,11 @@ constexpr double kFixturePointSize = -10;
 
 // Writes the header variables row by row for the writer's release. Every H
 // gets the value `firstHandle` + its position among the header's handles;
-// the nine table controls get `controls` instead; LTSCALE is `lineTypeScale`.
+// the nine table controls get `controls` instead; LTSCALE is `lineTypeScale`,
+// PSLTSCALE `paperLineTypeScale` and LWDISPLAY (R2000 on) `lineWeightDisplay`.
 inline void WriteHeaderVariables(DwgBitWriter& w, const uint32_t controls[9], uint32_t firstHandle = 0x1000,
-                                 double lineTypeScale = 0.5) {
+                                 double lineTypeScale = 0.5, bool paperLineTypeScale = true,
+                                 bool lineWeightDisplay = true) {
     const int32_t rel = w.release;
     const bool r13r14 = rel <= kDwgR14, r2000on = rel >= kDwgR2000, r2004on = rel >= kDwgR2004;
     uint32_t next = firstHandle;
@@ -43,7 +45,7 @@ inline void WriteHeaderVariables(DwgBitWriter& w, const uint32_t controls[9], ui
     if (!r2004on) H(1);
     B(2);
     if (r13r14) B(1);
-    B(7);
+    B(5); w.B(paperLineTypeScale); w.B(0);
     if (r13r14) B(1);
     if (r2004on) B(1);
     B(4);
@@ -92,7 +94,8 @@ inline void WriteHeaderVariables(DwgBitWriter& w, const uint32_t controls[9], ui
     H(3);
     if (r2000on) { BS(2); T(2); H(3); }
     if (r2004on) H(2);
-    if (r2000on) { BL(1); BS(1); w.BS(3); H(1); T(2); }
+    // The flags' bit 0x200 set turns LWDISPLAY off.
+    if (r2000on) { w.BL(lineWeightDisplay ? 70000 : 70000 | 0x200); BS(1); w.BS(3); H(1); T(2); }
     if (r2004on) { RC(6); BS(2); RC(2); T(1); }
     H(5);
     if (rel >= kDwgR14) BS(4);
@@ -117,6 +120,8 @@ struct DwgFixture {
     uint16_t codePage = 30;  // the header's code page number (30: ANSI_1252)
     uint32_t controls[9] = {};
     double lineTypeScale = 0.5;  // the header's LTSCALE
+    bool paperLineTypeScale = true;  // the header's PSLTSCALE
+    bool lineWeightDisplay = true;   // the header's LWDISPLAY (R2000 on)
     std::vector<FixtureClass> classes;
     std::vector<FixtureObject> objects;
     size_t mapEntriesPerSection = 100;
@@ -148,7 +153,7 @@ struct DwgFixture {
         }
 
         DwgBitWriter header(release);
-        WriteHeaderVariables(header, controls, 0x1000, lineTypeScale);
+        WriteHeaderVariables(header, controls, 0x1000, lineTypeScale, paperLineTypeScale, lineWeightDisplay);
         headerSeeker = static_cast<uint32_t>(f.size());
         const uint32_t headerSize = PutSection(f, kDwgSentinelHeader, header.bytes);
 
@@ -222,7 +227,7 @@ struct DwgFixture {
     // offsets relative to it; no preview and no auxiliary header.
     std::vector<uint8_t> BuildR2004() {
         DwgBitWriter header(release);
-        WriteHeaderVariables(header, controls, 0x1000, lineTypeScale);
+        WriteHeaderVariables(header, controls, 0x1000, lineTypeScale, paperLineTypeScale, lineWeightDisplay);
         std::vector<uint8_t> headerSection(kDwgSentinelHeader, kDwgSentinelHeader + 16);
         PutRL(headerSection, static_cast<uint32_t>(header.bytes.size()));
         headerSection.insert(headerSection.end(), header.bytes.begin(), header.bytes.end());

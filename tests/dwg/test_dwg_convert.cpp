@@ -1949,6 +1949,30 @@ FixtureObject ReleaseLine(int32_t release, uint32_t handle, double y, uint32_t l
 
 }  // namespace
 
+TEST(DwgLineTypes, HeaderPlotSwitchesReachTheDrawing) {
+    // PSLTSCALE and LWDISPLAY off in the header turn the drawing's switches
+    // off; R14 stores no LWDISPLAY, which leaves lineweights shown.
+    struct Case { int32_t release; bool psLtScale, lwDisplay; };
+    const Case cases[] = {{kDwgR2000, false, true}, {kDwgR2004, true, false}, {kDwgR14, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.release << " " << c.psLtScale << " " << c.lwDisplay);
+        DwgFixture fx;
+        fx.release = c.release;
+        fx.paperLineTypeScale = c.psLtScale;
+        fx.lineWeightDisplay = c.lwDisplay;
+        fx.objects.push_back(ReleaseControl(c.release, 48, kBlockControl, {}));
+        fx.objects.push_back(ReleaseControl(c.release, 50, kLayerControl, {kLayer}));
+        fx.objects.push_back(ReleaseControl(c.release, 56, kLineTypeControl, {}));
+        fx.objects.push_back(ReleaseControl(c.release, 68, kDimControl, {}));
+        fx.objects.push_back(ReleaseLayer(c.release, kLayer, "0", 0));
+        fx.objects.push_back(ReleaseLine(c.release, 0x30, 0, kLayer, 0));
+        DrawingDatabase db;
+        ASSERT_TRUE(Convert(fx, db));
+        EXPECT_EQ(db.paperLineTypeScale, c.psLtScale);
+        EXPECT_EQ(db.lineWeightDisplay, c.release >= kDwgR2000 ? c.lwDisplay : true);
+    }
+}
+
 TEST(DwgLineTypes, EveryReleaseNamesTheLineTypeOfItsEntities) {
     // R13 and R14 say by layer in one bit, R2000 and R2004 in two; LTSCALE
     // sits in the header rows of each.

@@ -78,6 +78,30 @@ TEST(DwgStructure, HeaderVariablesFollowTheRowsOfEachRelease) {
     }
 }
 
+TEST(DwgStructure, HeaderPlotSwitchesOfEachRelease) {
+    // PSLTSCALE sits among the bits of every release; LWDISPLAY is a bit of
+    // the flags R2000 brought, so the older releases do not store it.
+    struct Case { int32_t release; bool psLtScale, lwDisplay; };
+    const Case cases[] = {
+        {kDwgR13, false, true},   {kDwgR14, true, false},   {kDwgR2000, false, true},
+        {kDwgR2000, true, false}, {kDwgR2004, false, false}, {kDwgR2004, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.release << " " << c.psLtScale << " " << c.lwDisplay);
+        DwgBitWriter w(c.release);
+        dwgtest::WriteHeaderVariables(w, kControls, 0x1000, 0.5, c.psLtScale, c.lwDisplay);
+        w.RC(0xEE);
+        DwgFile file;
+        DwgBitStream s(w.bytes.data(), static_cast<uint32_t>(w.bytes.size()), c.release);
+        DecodeDwgHeaderVariables(s, file);
+        EXPECT_EQ(s.ReadRC(), 0xEE) << "the decoder stopped exactly at the end";
+        EXPECT_EQ(file.header.paperLineTypeScale, c.psLtScale);
+        EXPECT_EQ(file.header.lineWeightDisplay, c.release >= kDwgR2000 ? int32_t(c.lwDisplay) : -1);
+        EXPECT_EQ(file.header.pointMode, dwgtest::kFixturePointMode);
+        EXPECT_EQ(file.header.DimStyleControl()->absolute, 0xAu);
+    }
+}
+
 TEST(DwgStructure, ReleaseRecognition) {
     struct Case { const char* start; int32_t release; };
     const Case cases[] = {
