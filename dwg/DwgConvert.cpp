@@ -296,13 +296,7 @@ EntityPtr MakeDwgMesh(DwgConversion& cv, const DwgObject& object, const DwgPolyl
         ForEachVertexObject(cv, object, d, {12}, [&](const DwgObject& o) {
             if (const auto* v = o.As<DwgVertexData>()) grid.Add(v->flags, v->point.x, v->point.y);
         });
-        grid.m = d.countM;
-        grid.n = d.countN;
-        grid.densityM = d.densityM;
-        grid.densityN = d.densityN;
-        grid.smoothed = (d.flags & 4) != 0;
-        grid.closedM = (d.flags & 1) != 0;
-        grid.closedN = (d.flags & 32) != 0;
+        grid.SetHeader(d.flags, d.countM, d.countN, d.densityM, d.densityN);
         mesh = MakePolygonMesh(grid);
     }
     if (!mesh) {

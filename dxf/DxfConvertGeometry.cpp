@@ -117,13 +117,7 @@ EntityPtr DxfMesh(const DxfPolylineRecord& p, const mmObject& properties, Conver
     } else {
         PolygonMeshPoints grid;
         for (const DxfPolylineVertex& v : p.vertices) grid.Add(v.flags, v.x, v.y);
-        grid.m = p.meshM;
-        grid.n = p.meshN;
-        grid.densityM = p.densityM;
-        grid.densityN = p.densityN;
-        grid.smoothed = (p.flags & 4) != 0;
-        grid.closedM = (p.flags & 1) != 0;
-        grid.closedN = (p.flags & 32) != 0;
+        grid.SetHeader(p.flags, p.meshM, p.meshN, p.densityM, p.densityN);
         mesh = MakePolygonMesh(grid);
     }
     if (!mesh) {

@@ -57,6 +57,17 @@ struct PolygonMeshPoints {
     void Add(uint32_t vertexFlags, double x, double y) {
         (vertexFlags & 8 ? surface : frame).push_back(Vertex2{x, y});
     }
+    // The counts and the POLYLINE flags (4 smoothed, 1 closed in M, 32
+    // closed in N) as the polyline record stores them.
+    void SetHeader(uint32_t polylineFlags, int32_t countM, int32_t countN, int32_t surfaceM, int32_t surfaceN) {
+        m = countM;
+        n = countN;
+        densityM = surfaceM;
+        densityN = surfaceN;
+        smoothed = (polylineFlags & 4) != 0;
+        closedM = (polylineFlags & 1) != 0;
+        closedN = (polylineFlags & 32) != 0;
+    }
 };
 // The smoothed surface when the mesh is smoothed and holds it whole, else
 // the frame (MakePolygonMesh's rules and nulls).
