@@ -1,5 +1,7 @@
 #include "dwg/DwgEntities.h"
 
+#include "dwg/DwgExtendedData.h"
+
 namespace {
 
 // Smallest encodings, in bits: a count of items each at least this wide must
@@ -472,6 +474,28 @@ bool DecodeViewportRefs(const DwgBitStream& s, const DwgRefReader& ref, DwgViewp
     return true;
 }
 
+void ReadViewportViewFromExtendedData(DwgObject& object, DwgViewportData& d) {
+    if (!object.entity || !object.file) return;
+    DwgMViewData view;
+    if (!DwgMViewFromExtendedData(object.entity->extendedData, object.file->release >= kDwgR2007, view)) return;
+    d.hasView = true;
+    d.target = {view.target[0], view.target[1], view.target[2]};
+    d.direction = {view.direction[0], view.direction[1], view.direction[2]};
+    d.twist = view.twist;
+    d.viewHeight = view.viewHeight;
+    d.viewCenter = {view.centerX, view.centerY};
+    DwgFile& file = *object.file;
+    for (uint32_t handle : view.frozenLayers) {
+        if (file.references.size() >= file.maxReferences) break;
+        auto ref = std::make_unique<DwgHandleRef>();
+        ref->absolute = handle;
+        ref->handle.value = handle;
+        file.references.push_back(std::move(ref));
+        d.frozenLayers.push_back(file.references.back().get());
+    }
+    d.frozenLayerCount = uint32_t(d.frozenLayers.size());
+}
+
 bool DecodeRayFields(DwgBitStream& s, DwgRayData& d) {
     Read3(s, d.point);
     Read3(s, d.vector);
@@ -896,6 +920,8 @@ void DecodeViewport(DwgBitStream& s, DwgObject& object) {
     if (!d || !DecodeViewportFields(s, *d)) return;
     ReadDwgEntityHandleData(s, object);
     DecodeViewportRefs(s, RefReader(s, object), *d);
+    // Before R2000 the view lies in the entity's extended data.
+    if (!R2000Plus(s)) ReadViewportViewFromExtendedData(object, *d);
 }
 
 void DecodeMLine(DwgBitStream& s, DwgObject& object) {

@@ -169,7 +169,8 @@ struct DwgSolidData : DwgTypeData {  // types 31 (SOLID) and 32 (TRACE)
 struct DwgViewportData : DwgTypeData {  // type 34
     DwgPoint3 center;
     double width = 0, height = 0;
-    // From R2000 on: the view. Before, the view lies in extended data, not read.
+    // The view: from R2000 on the entity's own fields; before, its extended
+    // data (ReadViewportViewFromExtendedData).
     bool hasView = false;
     DwgPoint3 target, direction{0, 0, 1};
     double twist = 0, viewHeight = 0;

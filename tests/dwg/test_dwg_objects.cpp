@@ -1,3 +1,4 @@
+#include "dwg/DwgEntities.h"
 #include "dwg/DwgEntityDecoders.h"
 #include "dwg/DwgObjectDecoder.h"
 #include "dwg/DwgTableObjects.h"
@@ -5,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -508,5 +511,123 @@ TEST(DwgObjects, UndecodedObjectsKeepTheirOwnHandle) {
         ResolveDwgReferences(file);
         EXPECT_EQ(a->object, &o);
         EXPECT_EQ(b->object, nullptr);
+    }
+}
+
+namespace {
+
+// Extended data items of a viewport's view, as an R14 writer stores them.
+struct ExtendedItems {
+    std::vector<uint8_t> bytes;
+    void Code(uint8_t c) { bytes.push_back(c); }
+    void String(const std::string& s) {
+        Code(0);
+        bytes.push_back(uint8_t(s.size()));
+        bytes.push_back(30); bytes.push_back(0);  // code page
+        bytes.insert(bytes.end(), s.begin(), s.end());
+    }
+    void Brace(bool open) { Code(2); bytes.push_back(open ? 0 : 1); }
+    void Double(double v) {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int i = 0; i < 8; ++i) bytes.push_back(uint8_t(bits >> (8 * i)));
+    }
+    void Real(uint8_t code, double v) { Code(code); Double(v); }
+    void Point(double x, double y, double z) { Code(10); Double(x); Double(y); Double(z); }
+    void Short(int v) { Code(70); bytes.push_back(uint8_t(v)); bytes.push_back(uint8_t(v >> 8)); }
+    void Layer(uint32_t handle) {
+        Code(3);
+        for (int i = 7; i >= 0; --i) bytes.push_back(i < 4 ? uint8_t(handle >> (8 * i)) : 0);
+    }
+};
+
+// The MVIEW group: target (1, 2, 3), direction (0, 0, 1), twist 0.5, view
+// height 40, centre (7, 8), then the rest of the reals and shorts, and the
+// frozen layers 0x2A and 0x1234. `reals`: how many of its reals are kept.
+ExtendedItems MViewGroup(int reals = 14) {
+    ExtendedItems x;
+    x.String("MVIEW");
+    x.Brace(true);
+    x.Short(16);
+    x.Point(1, 2, 3);
+    x.Point(0, 0, 1);
+    const double values[] = {0.5, 40, 7, 8, 50, 0, 0};
+    for (int i = 0; i < 7 && i < reals; ++i) x.Real(40, values[i]);
+    for (int i = 0; i < 7; ++i) x.Short(i);
+    for (int i = 7; i < reals; ++i) x.Real(40, 0.1);
+    x.Short(0);
+    x.Brace(true);
+    x.Layer(0x2A);
+    x.Layer(0x1234);
+    x.Brace(false);
+    x.Brace(false);
+    return x;
+}
+
+// An R14 VIEWPORT at (100, 50), 30 by 20, with `eed` as its extended data.
+DwgBitWriter R14Viewport(const std::vector<uint8_t>& eed) {
+    DwgBitWriter w(kDwgR14);
+    w.BS(34);
+    w.H(0, 0x50);
+    if (!eed.empty()) {
+        w.BS(eed.size());
+        w.H(5, 0x12);  // the application ACAD
+        for (uint8_t b : eed) w.RC(b);
+    }
+    w.BS(0);
+    w.B(0);   // no graphic
+    w.RL(0);
+    w.BB(0);  // owned by a block record
+    w.BL(0);
+    w.B(1); w.B(1); w.BS(256); w.BD(1.0); w.BS(0);
+    w.ThreeBD(100, 50, 0);
+    w.BD(30);
+    w.BD(20);
+    w.H(4, 0x1F);  // owner
+    w.H(3, 0);     // extension dictionary
+    w.H(5, 0x2);   // layer
+    return w;
+}
+
+}  // namespace
+
+TEST(DwgObjects, R14ViewportTakesItsViewFromExtendedData) {
+    struct Case { const char* name; std::vector<uint8_t> eed; bool view; };
+    ExtendedItems before;  // another application's string ahead of the group
+    before.String("other");
+    before.Real(40, 3);
+    const std::vector<uint8_t> full = MViewGroup().bytes;
+    std::vector<uint8_t> after = before.bytes;
+    after.insert(after.end(), full.begin(), full.end());
+    std::vector<uint8_t> cut(full.begin(), full.begin() + 60);  // ends inside the target
+    const Case cases[] = {
+        {"the group", full, true},
+        {"after other items", after, true},
+        {"no extended data", {}, false},
+        {"three reals only", MViewGroup(3).bytes, false},
+        {"cut short", cut, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DwgFile file;
+        DwgObject& o = Decoded(file, R14Viewport(c.eed));
+        const DwgViewportData* d = o.As<DwgViewportData>();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->center.x, 100);
+        EXPECT_EQ(d->width, 30);
+        EXPECT_EQ(d->hasView, c.view);
+        if (!c.view) {
+            EXPECT_TRUE(d->frozenLayers.empty());
+            continue;
+        }
+        EXPECT_EQ(d->target.x, 1); EXPECT_EQ(d->target.y, 2); EXPECT_EQ(d->target.z, 3);
+        EXPECT_EQ(d->direction.z, 1);
+        EXPECT_EQ(d->twist, 0.5);
+        EXPECT_EQ(d->viewHeight, 40);
+        EXPECT_EQ(d->viewCenter.x, 7);
+        EXPECT_EQ(d->viewCenter.y, 8);
+        ASSERT_EQ(d->frozenLayers.size(), 2u);
+        EXPECT_EQ(d->frozenLayers[0]->absolute, 0x2Au);
+        EXPECT_EQ(d->frozenLayers[1]->absolute, 0x1234u);
     }
 }
