@@ -131,7 +131,7 @@ struct DwgHeaderVariables {
     int32_t pointMode = 0;                  // PDMODE
     double pointSize = 0;                   // PDSIZE
     bool paperLineTypeScale = true;         // PSLTSCALE
-    int32_t lineWeightDisplay = -1;         // LWDISPLAY, R2000 and R2004 (-1: not read)
+    int32_t lineWeightDisplay = -1;         // LWDISPLAY from R2000 on (-1: not stored)
     DwgHandleRef* BlockControl() const { return tableControls[0]; }
     DwgHandleRef* LayerControl() const { return tableControls[1]; }
     DwgHandleRef* StyleControl() const { return tableControls[2]; }

@@ -101,14 +101,15 @@ void DecodeDwgHeaderVariables(DwgBitStream& s, DwgFile& file) {
         r.B(11); r.RC(2); r.B(2); r.RC(3); r.B(1); r.RC(4); r.BS(6); r.H(1);
     }
     r.BD(9);                                                    // 17
+    if (r2007on) { r.BD(2); r.BS(1); r.CMC(1); }
     if (r2000on) { r.B(6); r.BS(3); }                           // 18
+    if (r2007on) r.BS(1);
     r.BD(8);                                                    // 19
     if (r13r14) r.T(5);                                         // 20
     if (r2000on) { r.BD(1); r.B(1); r.BS(1); r.B(4); }          // 21
-    if (r2007on) { r.BD(2); r.BS(1); r.CMC(1); }
     r.CMC(3);                                                   // 22
     if (r2000on) { r.BS(11); r.B(2); r.BS(4); r.B(1); r.BS(1); } // 23
-    if (r2007on) { r.BS(1); r.B(1); }
+    if (r2007on) r.B(1);
     if (r2010on) { r.B(1); r.BD(1); r.T(1); r.BD(1); r.T(1); }
     if (r2000on) r.H(5);                                        // 24
     if (r2007on) r.H(3);
@@ -119,12 +120,8 @@ void DecodeDwgHeaderVariables(DwgBitStream& s, DwgFile& file) {
     if (r2000on) { r.BS(2); r.T(2); r.H(3); }                   // 28
     if (r2004on) r.H(2);                                        // 29
     if (r2000on) {                                              // 30
-        // The flags: LWDISPLAY is on unless bit 0x200 is set. Kept for
-        // R2000 and R2004 only: from R2007 on the data stream is not in step
-        // with these rows by here (the flags come out as values no writer
-        // stores), so LWDISPLAY stays unread there.
-        const uint32_t flags = s.ReadBL();
-        if (!r2007on) file.header.lineWeightDisplay = (flags & 0x200) == 0 ? 1 : 0;
+        // The flags: LWDISPLAY is on unless bit 0x200 is set.
+        file.header.lineWeightDisplay = (s.ReadBL() & 0x200) == 0 ? 1 : 0;
         r.BS(1);
         if (s.ReadBS() == 3) r.H(1);
         r.T(2);

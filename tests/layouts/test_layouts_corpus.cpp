@@ -26,6 +26,14 @@ bool Read(DrawingDatabase& db, const std::filesystem::path& path) {
     return dwg ? ReadDwgFile(db, w, message, sizeof message) : ReadDxfFile(db, w);
 }
 
+// The DWG and DXF forms of one drawing.
+const std::filesystem::path kTwinDwg = kCorpus / "dwg" / "ucdp_test_r2018.dwg";
+const std::filesystem::path kTwinDxf = kCorpus / "dxf" / "ucdp_test_r2018.dxf";
+
+bool TwinsPresent() { return std::filesystem::exists(kTwinDwg) && std::filesystem::exists(kTwinDxf); }
+
+bool ReadTwins(DrawingDatabase& dwg, DrawingDatabase& dxf) { return Read(dwg, kTwinDwg) && Read(dxf, kTwinDxf); }
+
 // The first sheet (not the model tab) with a viewport.
 int32_t FirstSheet(const DrawingDatabase& db) {
     for (size_t i = 0; i < db.layouts.size(); ++i)
@@ -56,11 +64,9 @@ double Covered(const Bitmap& a, const Bitmap& b) {
 }  // namespace
 
 TEST(LayoutCorpus, DwgAndDxfTwinsDrawTheSameSheet) {
-    const auto dwgPath = kCorpus / "dwg" / "ucdp_test_r2018.dwg", dxfPath = kCorpus / "dxf" / "ucdp_test_r2018.dxf";
-    if (!std::filesystem::exists(dwgPath) || !std::filesystem::exists(dxfPath)) GTEST_SKIP() << "corpus not present";
+    if (!TwinsPresent()) GTEST_SKIP() << "corpus not present";
     DrawingDatabase dwg, dxf;
-    ASSERT_TRUE(Read(dwg, dwgPath));
-    ASSERT_TRUE(Read(dxf, dxfPath));
+    ASSERT_TRUE(ReadTwins(dwg, dxf));
     const int32_t a = FirstSheet(dwg), b = FirstSheet(dxf);
     ASSERT_GE(a, 0);
     ASSERT_GE(b, 0);
@@ -80,6 +86,18 @@ TEST(LayoutCorpus, DwgAndDxfTwinsDrawTheSameSheet) {
     ASSERT_EQ(imageDwg->height, imageDxf->height);
     EXPECT_GT(Covered(*imageDwg, *imageDxf), 0.97);
     EXPECT_GT(Covered(*imageDxf, *imageDwg), 0.97);
+}
+
+TEST(LayoutCorpus, DwgAndDxfTwinsGiveTheSamePlotSwitches) {
+    // The DXF form says $PSLTSCALE 1 and $LWDISPLAY 0; the R2018 DWG keeps
+    // both among its header variables, LWDISPLAY after the R2007 rows.
+    if (!TwinsPresent()) GTEST_SKIP() << "corpus not present";
+    DrawingDatabase dwg, dxf;
+    ASSERT_TRUE(ReadTwins(dwg, dxf));
+    EXPECT_FALSE(dxf.lineWeightDisplay);
+    EXPECT_EQ(dwg.lineWeightDisplay, dxf.lineWeightDisplay);
+    EXPECT_TRUE(dxf.paperLineTypeScale);
+    EXPECT_EQ(dwg.paperLineTypeScale, dxf.paperLineTypeScale);
 }
 
 TEST(LayoutCorpus, DwgSheetDrawsModelSpaceThroughItsViewports) {
