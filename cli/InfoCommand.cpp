@@ -189,11 +189,8 @@ void MeasureExtents(DrawingDatabase& db, InfoFacts& f) {
     for (const EntityPtr& e : db.entities) {
         if (!e || !e->visible || e->type == TypeCode::Viewport) continue;
         const Extents x = e->GetExtents(0, 0);
-        if (!(x.maxX >= x.minX && x.maxY >= x.minY)) continue;
-        u.minX = std::min(u.minX, x.minX);
-        u.minY = std::min(u.minY, x.minY);
-        u.maxX = std::max(u.maxX, x.maxX);
-        u.maxY = std::max(u.maxY, x.maxY);
+        if (!HoldsSomething(x)) continue;
+        Grow(u, x);
         any = true;
     }
     f.hasExtents = any;

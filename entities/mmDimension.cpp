@@ -659,11 +659,7 @@ void mmDimension::UpdateExtents() {
         for (mmObject* part : DrawnParts()) {
             if (part == &dimText) continue;
             const Extents& x = part->extents;
-            if (!(x.minX <= x.maxX && x.minY <= x.maxY)) continue;
-            e.minX = std::min(e.minX, x.minX);
-            e.minY = std::min(e.minY, x.minY);
-            e.maxX = std::max(e.maxX, x.maxX);
-            e.maxY = std::max(e.maxY, x.maxY);
+            if (HoldsSomething(x)) Grow(e, x);
         }
     }
     for (const Vertex2* p : {&extOrigin1, &extOrigin2, &extLineEnd2, &extLineEnd1}) {
@@ -673,13 +669,7 @@ void mmDimension::UpdateExtents() {
         e.maxX = std::max(e.maxX, p->x);
         e.maxY = std::max(e.maxY, p->y);
     }
-    if (!dimText.text.empty() && dimText.extents.minX <= dimText.extents.maxX &&
-        dimText.extents.minY <= dimText.extents.maxY) {
-        e.minX = std::min(e.minX, dimText.extents.minX);
-        e.minY = std::min(e.minY, dimText.extents.minY);
-        e.maxX = std::max(e.maxX, dimText.extents.maxX);
-        e.maxY = std::max(e.maxY, dimText.extents.maxY);
-    }
+    if (!dimText.text.empty() && HoldsSomething(dimText.extents)) Grow(e, dimText.extents);
     extents = e;
 }
 

@@ -31,11 +31,7 @@ void mmHatch::UpdateExtents() {
     for (const Loop& loop : loops)
         for (const EntityPtr& edge : loop) {
             const Extents x = edge->GetExtents();
-            if (!FiniteExtents(x)) continue;
-            e.minX = std::min(e.minX, x.minX);
-            e.minY = std::min(e.minY, x.minY);
-            e.maxX = std::max(e.maxX, x.maxX);
-            e.maxY = std::max(e.maxY, x.maxY);
+            if (FiniteExtents(x)) Grow(e, x);
         }
     const double ax = AnchorX(), ay = AnchorY();
     extents = {e.minX + ax, e.minY + ay, e.maxX + ax, e.maxY + ay};

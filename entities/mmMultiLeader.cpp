@@ -23,11 +23,7 @@ void mmMultiLeader::Settle(DrawPass& pass, float scale) {
 void mmMultiLeader::UpdateExtents() {
     Extents e{kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
     auto add = [&](const Extents& x) {
-        if (!(x.minX <= x.maxX && x.minY <= x.maxY)) return;
-        e.minX = std::min(e.minX, x.minX);
-        e.minY = std::min(e.minY, x.minY);
-        e.maxX = std::max(e.maxX, x.maxX);
-        e.maxY = std::max(e.maxY, x.maxY);
+        if (HoldsSomething(x)) Grow(e, x);
     };
     for (const auto& line : lines) add(line->extents);
     if (content && content->visible) add(content->extents);

@@ -21,11 +21,7 @@ void mmProxy::UpdateExtents() {
     for (const EntityPtr& part : parts) {
         if (!part) continue;
         const Extents x = part->GetExtents(0, 0);
-        if (!(x.maxX >= x.minX && x.maxY >= x.minY)) continue;
-        e.minX = std::min(e.minX, x.minX);
-        e.minY = std::min(e.minY, x.minY);
-        e.maxX = std::max(e.maxX, x.maxX);
-        e.maxY = std::max(e.maxY, x.maxY);
+        if (HoldsSomething(x)) Grow(e, x);
     }
     extents = e;
 }

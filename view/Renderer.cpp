@@ -214,11 +214,7 @@ Extents MeasureDrawing(DrawingDatabase& db) {
         const mmObject* e = ptr.get();
         // Entities the draw loop skips take no part in the frame either.
         if (!e || !e->visible || Skipped(*e)) continue;
-        const Extents x = e->GetExtents(0, 0);
-        u.minX = std::min(u.minX, x.minX);
-        u.minY = std::min(u.minY, x.minY);
-        u.maxX = std::max(u.maxX, x.maxX);
-        u.maxY = std::max(u.maxY, x.maxY);
+        Grow(u, e->GetExtents(0, 0));
     }
     // A sheet is framed by its paper.
     if (db.hasSheetFrame) return db.sheetFrame;
