@@ -10,7 +10,7 @@ const char* ExternalReferenceStateText(ExternalReference::State state) {
     case S::Damaged: return "file not readable as a drawing";
     case S::Cycle: return "refers back to a drawing that refers to it";
     case S::TooDeep: return "nested too deep";
-    case S::OverBudget: return "over the bytes allowed for references";
+    case S::OverBudget: return "over what references may read (files or bytes)";
     case S::Overlay: return "overlay inside a reference: not loaded";
     }
     return "not loaded";

@@ -16,7 +16,7 @@ struct ExternalReference {
         Damaged,     // the file could not be read as a drawing
         Cycle,       // the file is one of the drawings referring to it
         TooDeep,     // nested deeper than the references are followed
-        OverBudget,  // the drawings read before took the bytes allowed
+        OverBudget,  // the drawings read before took the files or bytes allowed
         Overlay,     // an overlay inside a referenced drawing: never loaded
     };
 

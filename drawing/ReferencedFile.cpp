@@ -58,7 +58,7 @@ Text AsciiLower(Text s) {
 }
 
 // A folder entry's name as the readers take paths, from the system's form.
-std::wstring WideOf(const std::string& native) {
+[[maybe_unused]] std::wstring WideOf(const std::string& native) {
     std::wstring wide;
     PathToWide(native, wide);
     return wide;

@@ -329,3 +329,19 @@ TEST_F(ExternalReferences, DwgDrawingReferencedFromADxfHost) {
     EXPECT_GE(all.maxX, std::max(own.maxX, 100.0) - slack);
     EXPECT_GT(all.maxX, 300) << "the referenced texts lie far right of the host's frame";
 }
+
+TEST_F(ExternalReferences, AtMostAFixedNumberOfFilesAreRead) {
+    Write("part.dxf", Part());
+    std::string blocks, inserts;
+    for (size_t i = 0; i <= kMaxReferencesRead; ++i) {
+        blocks += XrefBlock("P" + std::to_string(i), "part.dxf");
+        inserts += Insert("P" + std::to_string(i), "HOSTL", double(i % 10) * 10, double(i / 10) * 10);
+    }
+    Write("host.dxf", Host(blocks, inserts));
+    DrawingDatabase db;
+    ASSERT_TRUE(Read(db));
+    ASSERT_EQ(db.externalReferences.size(), kMaxReferencesRead + 1);
+    for (size_t i = 0; i < kMaxReferencesRead; ++i) EXPECT_EQ(db.externalReferences[i].state, State::Loaded) << i;
+    EXPECT_EQ(db.externalReferences.back().state, State::OverBudget);
+    EXPECT_EQ(BlockSize(db, L"P" + std::to_wstring(kMaxReferencesRead)), 0u);
+}
