@@ -782,7 +782,7 @@ EntityPtr ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std
     if (object.As<DwgProxyEntityData>()) {
         // A custom entity draws the graphics its application stored.
         const std::vector<uint8_t>& g = object.entity->graphic;
-        e = DecodeProxyGraphics(g.data(), g.size(), proto, cv.db);
+        e = DecodeProxyGraphics(g.data(), g.size(), cv.raw, block != nullptr, proto, cv.db);
         if (!e) {
             const DwgClass* cls = DwgClassForType(*object.file, object.type);
             cv.db.notes.NotDrawn(cls ? cls->dxfName : "ACAD_PROXY_ENTITY");
@@ -957,7 +957,7 @@ void ConvertLineTypes(DwgConversion& cv, const DwgFile& file) {
         if (file.header.lineWeightDisplay >= 0) cv.db.lineWeightDisplay = file.header.lineWeightDisplay != 0;
     }
     for (const DwgLineType* l : TableRecords<DwgLineType>(file.header.LineTypeControl()))
-        if (l->dashesRead) cv.db.lineTypes.Add(l->name, l->dashes);
+        cv.db.lineTypes.Add(l->name, l->dashesRead ? l->dashes : std::vector<double>());
 }
 
 // The text styles into the drawing (the oblique angle in degrees, as DXF
