@@ -45,6 +45,7 @@ void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
     TablesChanged();
     notes.Clear();
     pointStyle = PointStyle{};
+    penEnds = PenEnds{};
     layouts.clear();
     modelSpace.clear();
     shownLayout = -1;

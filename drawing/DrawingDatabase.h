@@ -118,6 +118,8 @@ public:
     LineTypeTable lineTypes;
     // $PDMODE and $PDSIZE.
     PointStyle pointStyle;
+    // $ENDCAPS and $JOINSTYLE.
+    PenEnds penEnds;
     // What the conversion refused or adjusted (--info lists them).
     ConversionNotes notes;
 

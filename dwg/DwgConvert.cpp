@@ -964,13 +964,14 @@ std::vector<const Record*> TableRecords(const DwgHandleRef* controlRef) {
 }
 
 // The line types into the conversion's table, with the drawing's scale;
-// the header's point style and plot switches with them.
+// the header's point style, pen ends and plot switches with them.
 void ConvertLineTypes(DwgConversion& cv, const DwgFile& file) {
     if (file.header.decoded) {
         cv.db.lineTypes.SetDrawingScale(file.header.lineTypeScale);
         cv.db.pointStyle = PointStyle::FromHeader(file.header.pointMode, file.header.pointSize);
         cv.db.paperLineTypeScale = file.header.paperLineTypeScale;
         if (file.header.lineWeightDisplay >= 0) cv.db.lineWeightDisplay = file.header.lineWeightDisplay != 0;
+        cv.db.penEnds = PenEnds::FromHeader(file.header.endCaps, file.header.joinStyle);
     }
     for (const DwgLineType* l : TableRecords<DwgLineType>(file.header.LineTypeControl()))
         cv.db.lineTypes.Add(l->name, l->dashesRead ? l->dashes : std::vector<double>());
