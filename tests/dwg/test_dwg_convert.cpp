@@ -2046,15 +2046,18 @@ FixtureObject ReleaseLine(int32_t release, uint32_t handle, double y, uint32_t l
 
 TEST(DwgLineTypes, HeaderPlotSwitchesReachTheDrawing) {
     // PSLTSCALE and LWDISPLAY off in the header turn the drawing's switches
-    // off; R14 stores no LWDISPLAY, which leaves lineweights shown.
-    struct Case { int32_t release; bool psLtScale, lwDisplay; };
-    const Case cases[] = {{kDwgR2000, false, true}, {kDwgR2004, true, false}, {kDwgR14, false, false}};
+    // off; R14 stores no LWDISPLAY, which leaves lineweights shown. ENDCAPS
+    // and JOINSTYLE (R2000 on) give the pens' ends and joins.
+    struct Case { int32_t release; bool psLtScale, lwDisplay; uint32_t endCaps, joinStyle; };
+    const Case cases[] = {{kDwgR2000, false, true, 1, 3}, {kDwgR2004, true, false, 3, 2}, {kDwgR14, false, false, 1, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.release << " " << c.psLtScale << " " << c.lwDisplay);
         DwgFixture fx;
         fx.release = c.release;
         fx.paperLineTypeScale = c.psLtScale;
         fx.lineWeightDisplay = c.lwDisplay;
+        fx.endCaps = c.endCaps;
+        fx.joinStyle = c.joinStyle;
         fx.objects.push_back(ReleaseControl(c.release, 48, kBlockControl, {}));
         fx.objects.push_back(ReleaseControl(c.release, 50, kLayerControl, {kLayer}));
         fx.objects.push_back(ReleaseControl(c.release, 56, kLineTypeControl, {}));
@@ -2065,6 +2068,10 @@ TEST(DwgLineTypes, HeaderPlotSwitchesReachTheDrawing) {
         ASSERT_TRUE(Convert(fx, db));
         EXPECT_EQ(db.paperLineTypeScale, c.psLtScale);
         EXPECT_EQ(db.lineWeightDisplay, c.release >= kDwgR2000 ? c.lwDisplay : true);
+        const PenEnds ends = c.release >= kDwgR2000 ? PenEnds::FromHeader(int32_t(c.endCaps), int32_t(c.joinStyle))
+                                                    : PenEnds{};
+        EXPECT_EQ(db.penEnds.cap, ends.cap);
+        EXPECT_EQ(db.penEnds.join, ends.join);
     }
 }
 
