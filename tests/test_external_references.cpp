@@ -345,3 +345,19 @@ TEST_F(ExternalReferences, AtMostAFixedNumberOfFilesAreRead) {
     EXPECT_EQ(db.externalReferences.back().state, State::OverBudget);
     EXPECT_EQ(BlockSize(db, L"P" + std::to_wstring(kMaxReferencesRead)), 0u);
 }
+
+TEST_F(ExternalReferences, LookupsAndTheirNotesAreBounded) {
+    std::string blocks;
+    for (size_t i = 0; i <= kMaxReferencesLookedFor; ++i) blocks += XrefBlock("M" + std::to_string(i), "gone.dxf");
+    Write("host.dxf", Host(blocks, ""));
+    DrawingDatabase db;
+    ASSERT_TRUE(Read(db));
+    ASSERT_EQ(db.externalReferences.size(), kMaxReferencesLookedFor + 1);
+    EXPECT_EQ(db.externalReferences[kMaxReferencesLookedFor - 1].state, State::Missing);
+    EXPECT_EQ(db.externalReferences.back().state, State::OverBudget) << "not looked for";
+    const std::vector<std::string> notes = ExternalReferenceNotes(db);
+    ASSERT_EQ(notes.size(), kMaxReferenceNotes + 1);
+    EXPECT_EQ(notes[0], "external reference M0 (gone.dxf): file not found");
+    EXPECT_EQ(notes.back(), std::to_string(kMaxReferencesLookedFor + 1 - kMaxReferenceNotes) +
+                                " more external references not read (--info lists them)");
+}

@@ -28,6 +28,7 @@ using State = ExternalReference::State;
 struct ReadBudget {
     uint64_t bytes = 0;
     size_t files = 0;
+    size_t lookups = 0;
 };
 
 // The drawing's glyph caches, faces and dash patterns, lent to the drawing
@@ -258,6 +259,11 @@ void Load(DrawingDatabase& db, ExternalReference& ref, const std::wstring& hostP
         ref.state = State::TooDeep;
         return;
     }
+    if (budget.lookups == 0) {
+        ref.state = State::OverBudget;
+        return;
+    }
+    --budget.lookups;
     const ReferencedFile file = FindReferencedFile(ref.storedPath, hostPath);
     if (file.path.empty()) {
         ref.state = file.notAFile ? State::NotAFile : State::Missing;
@@ -343,16 +349,23 @@ void ResolveExternalReferences(DrawingDatabase& drawing, const std::wstring& pat
     ReadBudget budget;
     budget.bytes = kReferenceBytesFixed + (ec ? 0 : uint64_t(size) * kReferenceBytesPerDrawingByte);
     budget.files = kMaxReferencesRead;
+    budget.lookups = kMaxReferencesLookedFor;
     std::vector<fs::path> chain{Canonical(native)};
     Resolve(drawing, path, 0, chain, budget);
 }
 
 std::vector<std::string> ExternalReferenceNotes(const DrawingDatabase& drawing) {
     std::vector<std::string> notes;
+    size_t more = 0;
     for (const ExternalReference& ref : drawing.externalReferences) {
         if (ref.state == State::Loaded || ref.state == State::Overlay) continue;
+        if (notes.size() == kMaxReferenceNotes) {
+            ++more;
+            continue;
+        }
         notes.push_back("external reference " + Utf8(ref.blockName) + " (" + Utf8(ref.storedPath) +
                         "): " + ExternalReferenceStateText(ref.state));
     }
+    if (more) notes.push_back(std::to_string(more) + " more external references not read (--info lists them)");
     return notes;
 }

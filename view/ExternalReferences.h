@@ -18,8 +18,12 @@ constexpr int32_t kMaxReferenceDepth = 4;
 // this many times the drawing's own file, plus kReferenceBytesFixed.
 constexpr uint64_t kReferenceBytesPerDrawingByte = 4;
 constexpr uint64_t kReferenceBytesFixed = uint64_t(64) << 20;
-// Files read at most for one drawing, however small.
+// Files read at most for one drawing, however small, and references looked
+// for at most (each may look through a folder for its name in another case).
 constexpr size_t kMaxReferencesRead = 64;
+constexpr size_t kMaxReferencesLookedFor = 4 * kMaxReferencesRead;
+// Lines ExternalReferenceNotes gives at most before one that counts the rest.
+constexpr size_t kMaxReferenceNotes = 16;
 
 // Reads the drawing of every reference in `drawing.externalReferences` (as
 // its reader recorded them; `path` is the file the drawing was read from) and
@@ -40,5 +44,6 @@ void ResolveExternalReferences(DrawingDatabase& drawing, const std::wstring& pat
 
 // The lines a conversion tells its user for the references that were not
 // read (an overlay inside a reference aside): "external reference NAME
-// (STORED PATH): STATE".
+// (STORED PATH): STATE", at most kMaxReferenceNotes of them, then one line
+// with the count of the others.
 std::vector<std::string> ExternalReferenceNotes(const DrawingDatabase& drawing);
