@@ -29,7 +29,8 @@ void CommandBuffer::Polylines(const ImagePoint* points, const size_t* ends, size
 
 void CommandBuffer::Stroke(const StrokeShape& s) {
     SetColor(s.color);
-    commands_.insert(commands_.end(), {float(kStroke), s.closed ? 1.0f : 0.0f, s.width});
+    commands_.insert(commands_.end(), {float(kStroke), s.closed ? 1.0f : 0.0f, s.width, float(int(s.cap)),
+                                       float(int(s.join))});
     Polylines(s.points, s.ends, s.count);
 }
 

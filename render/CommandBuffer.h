@@ -6,7 +6,10 @@
 // points are x, y pairs in window coordinates (pixels, x from the left edge,
 // y from the bottom edge), counts are whole numbers held exactly:
 //   kColor r g b                          (0..1) the colour of what follows
-//   kStroke closed width n  s1..sn  points   n polylines of s1..sn points
+//   kStroke closed width cap join n  s1..sn  points
+//                                            n polylines of s1..sn points;
+//                                            cap and join as LineCap and
+//                                            LineJoin number them
 //   kFill rule n  s1..sn  points             rule 0 even-odd, 1 union of
 //                                            counterclockwise loops
 //   kDots size n  points                     square dots, size pixels across

@@ -25,12 +25,12 @@ TEST(CommandBuffer, EachShapeIsItsCodeFieldsAndPoints) {
          [](CommandBuffer& b, const ImagePoint* q, const size_t* e, ShapeColor c) {
              b.Stroke({q, e, 2, false, c, 2.5f});
          },
-         {1, 1, 0, 0, 2, 0, 2.5f, 2, 2, 3, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-        {"one closed polyline",
+         {1, 1, 0, 0, 2, 0, 2.5f, 0, 0, 2, 2, 3, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"one closed polyline, square caps, mitred",
          [](CommandBuffer& b, const ImagePoint* q, const size_t* e, ShapeColor c) {
-             b.Stroke({q, e, 1, true, c, 1});
+             b.Stroke({q, e, 1, true, c, 1, LineCap::Square, LineJoin::Miter});
          },
-         {1, 1, 0, 0, 2, 1, 1, 1, 2, 1, 2, 3, 4}},
+         {1, 1, 0, 0, 2, 1, 1, 2, 1, 1, 2, 1, 2, 3, 4}},
         {"an even-odd fill",
          [](CommandBuffer& b, const ImagePoint* q, const size_t* e, ShapeColor c) {
              b.Fill({q, e + 1, 1, FillShape::Rule::EvenOdd, c});
@@ -65,7 +65,7 @@ TEST(CommandBuffer, AColourIsRecordedOnlyWhenItChanges) {
     b.Stroke({p, &end, 1, false, {0, 0, 1}, 1});
     b.Stroke({p, &end, 1, false, {0, 0, 1}, 1});
     b.Dots({p, 1, {0, 1, 0}, 1});
-    const V want = {1, 0, 0, 1, 2, 0, 1, 1, 2, 0, 0, 1, 1, 2, 0, 1, 1, 2, 0, 0, 1, 1,
+    const V want = {1, 0, 0, 1, 2, 0, 1, 0, 0, 1, 2, 0, 0, 1, 1, 2, 0, 1, 0, 0, 1, 2, 0, 0, 1, 1,
                     1, 0, 1, 0, 4, 1, 1, 0, 0};
     EXPECT_EQ(b.Commands(), want);
     // After a clear the colour is told again.
@@ -89,7 +89,7 @@ TEST(CommandBuffer, TheShapeCollectorHandsOnPlacedShapes) {
     const size_t four = 4;
     c.Fill(square, &four, 1, FillRule::Pieces);
     const V want = {1, 0.5f, 0.25f, 1,
-                    2, 0, 2, 1, 2, 40, 40, 60, 40,
+                    2, 0, 2, 0, 0, 1, 2, 40, 40, 60, 40,
                     3, 1, 1, 4, 55, 40, 55, 45, 50, 45, 50, 40};
     EXPECT_EQ(b.Commands(), want);
 }

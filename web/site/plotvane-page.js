@@ -76,15 +76,17 @@
     context.setTransform(1, 0, 0, 1, 0, 0);
     context.fillStyle = background;
     context.fillRect(0, 0, canvas.width, canvas.height);
-    context.lineJoin = 'round';
-    context.lineCap = 'butt';
+    const caps = ['butt', 'round', 'square'], joins = ['round', 'miter', 'bevel'];
+    context.miterLimit = 10;  // kMiterLimit
     let color = '#000';
     let stroking = false;
-    let strokeWidth = 1;
+    let strokeWidth = 1, strokeCap = 0, strokeJoin = 0;
     let clipped = false;
     const flush = () => {
       if (!stroking) return;
       context.lineWidth = strokeWidth;
+      context.lineCap = caps[strokeCap] || 'butt';
+      context.lineJoin = joins[strokeJoin] || 'round';
       context.strokeStyle = color;
       context.stroke();
       stroking = false;
@@ -114,12 +116,14 @@
         i += 3;
       } else if (op === 2) {
         const closed = c[i] !== 0;
-        const width = Math.max(1, c[i + 1]);
-        if (stroking && width !== strokeWidth) flush();
+        const width = Math.max(1, c[i + 1]), cap = c[i + 2], join = c[i + 3];
+        if (stroking && (width !== strokeWidth || cap !== strokeCap || join !== strokeJoin)) flush();
         if (!stroking) context.beginPath();
         stroking = true;
         strokeWidth = width;
-        i = path(i + 2, closed);
+        strokeCap = cap;
+        strokeJoin = join;
+        i = path(i + 4, closed);
       } else if (op === 3) {
         flush();
         const rule = c[i] === 0 ? 'evenodd' : 'nonzero';
