@@ -187,7 +187,7 @@ PLOTVANE_API PlotvaneResult* PlotvaneInfo(const char* path) {
 PLOTVANE_API PlotvaneResult* PlotvaneInfoData(const void* data, size_t size) {
     return Guarded([&] {
         if (!data && size > 0) return Usage("no data given for the size");
-        return WithTemporaryCopy(data, size, [](const std::string& copy) { return InfoToMemory(copy); });
+        return WithTemporaryCopy(data, size, [](const std::string& copy) { return InfoToMemory(copy, false); });
     });
 }
 

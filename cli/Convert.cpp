@@ -2,7 +2,6 @@
 
 #include "cli/ExitCode.h"
 #include "cli/ImageFile.h"
-#include "cli/InputKind.h"
 #include "cli/LayoutChoice.h"
 #include "drawing/DrawingDatabase.h"
 #include "drawing/DrawingUnits.h"
@@ -12,6 +11,8 @@
 #include "entities/mmViewport.h"
 #include "platform/PathText.h"
 #include "plugin/ConversionDriver.h"
+#include "plugin/InputKind.h"
+#include "plugin/ReadFailure.h"
 #include "view/LayoutView.h"
 #include "view/Renderer.h"
 #include "view/VectorFile.h"
@@ -90,10 +91,9 @@ ConvertResult Fail(int code, std::string message) {
 
 // What the file system and the first bytes say; false with the failure.
 bool CheckInput(const InputKind& kind, ConvertResult& result) {
-    int code = 0;
-    std::string message;
-    if (InputReadable(kind, code, message)) return true;
-    result = Fail(code, std::move(message));
+    const ReadFailure f = InputFailure(kind, false);
+    if (!f) return true;
+    result = Fail(ExitCodeOf(f), f.Text());
     return false;
 }
 
@@ -113,17 +113,10 @@ bool ReadInput(DrawingDatabase& db, const std::string& input, const InputKind& k
     std::wstring wide;
     PathToWide(input, wide);
     char message[kMessageCapacity] = {0};
-    if (dwg ? ReadDwgFile(db, wide, message, sizeof message) : ReadDxfFile(db, wide)) return true;
-    if (dwg && !kind.releaseRead) {
-        std::string text = message[0] ? message : "DWG release not read";
-        if (!kind.release.empty() && text.find(kind.release) == std::string::npos) text += " (release " + kind.release + ")";
-        result = Fail(kExitRelease, text);
-    } else if (dwg) {
-        result = Fail(kExitBadDrawing, "the DWG file" + (kind.release.empty() ? std::string() : " (" + kind.release + ")") +
-                                           " is damaged or cut short: Error reading DWG file!");
-    } else {
-        result = Fail(kExitBadDrawing, message[0] ? message : "Error reading DXF file!");
-    }
+    std::string damage;
+    if (dwg ? ReadDwgFile(db, wide, message, sizeof message, &damage) : ReadDxfFile(db, wide)) return true;
+    const ReadFailure f = ReaderFailure(kind, damage);
+    result = Fail(ExitCodeOf(f), f.Text());
     return false;
 }
 

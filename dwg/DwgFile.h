@@ -158,6 +158,9 @@ struct DwgFile {
     std::vector<std::unique_ptr<DwgObject>> objects;
     std::vector<std::unique_ptr<DwgHandleRef>> references;
     std::vector<DwgChecksum> checksums;
+    // What a read that failed found damaged ("the object map"), "" when it
+    // did not fail on the file's structure.
+    std::string damage;
 
     // Bytes of the object buffer claimed by decoded objects: objects of a
     // sound file do not overlap, so this never exceeds that buffer.

@@ -150,6 +150,26 @@ TEST(ConversionApi, FailuresCarryTheCommandsStatusAndMessage) {
     Held damaged(api, api.convertData(cut, sizeof cut - 1, nullptr));
     EXPECT_EQ(damaged.r->status, 8);
     EXPECT_STREQ(damaged.r->message, "Error reading DXF file!");
+
+    // DWG bytes: a release not known, one before R13, and damaged files of
+    // releases that are read, with what was found damaged.
+    const struct {
+        std::string bytes;
+        int status;
+        const char* message;
+    } dwgCases[] = {
+        {"AC1040 and more", 7, "DWG file version AC1040 is not supported at this moment!"},
+        {"AC1009 and more", 7, "DWG file versions <R13 are not supported at this moment! (release R11/R12)"},
+        {"AC1021" + std::string(200, '\0'), 8, "the DWG file (R2007) is damaged or cut short: the file header cannot be read"},
+        {"AC1018" + std::string(200, '\0'), 8,
+         "the DWG file (R2004) is damaged or cut short: the file header or the page map cannot be read"},
+        {std::string("\x89PNG\r\n\x1a\n", 8), 6, "not a DXF or DWG file: it looks like a PNG image"},
+    };
+    for (const auto& c : dwgCases) {
+        Held h(api, api.convertData(c.bytes.data(), c.bytes.size(), nullptr));
+        EXPECT_EQ(h.r->status, c.status) << c.bytes.substr(0, 6);
+        EXPECT_STREQ(h.r->message, c.message);
+    }
 }
 
 TEST(ConversionApi, InfoIsJsonText) {

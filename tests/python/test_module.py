@@ -132,6 +132,8 @@ class InfoDict(unittest.TestCase):
     def test_info_of_data(self):
         facts = plotvane.info(data=SAMPLE.read_bytes())
         self.assertEqual(facts["layers"], plotvane.info(SAMPLE)["layers"])
+        # Bytes have no file name; the private copy they were read from is not shown.
+        self.assertIsNone(facts["file"])
 
 
 class Errors(Scratch):
@@ -160,11 +162,15 @@ class Errors(Scratch):
                 self.assertTrue(str(e))
                 self.assertIn(str(e), done.stderr)
 
-    def test_info_raises_the_same_classes(self):
+    def test_info_raises_the_same_classes_with_the_info_commands_message(self):
         for path, cls, builtin, status in self.cases()[:5]:
             with self.subTest(cls=cls.__name__):
-                with self.assertRaises(cls):
+                done = run_cli("--info", "--json", path)
+                self.assertEqual(done.returncode, 1)
+                with self.assertRaises(cls) as caught:
                     plotvane.info(path)
+                self.assertEqual(caught.exception.status, status)
+                self.assertEqual(str(caught.exception), json.loads(done.stdout)["error"])
 
     def test_an_unwritable_output_is_a_write_error(self):
         with self.assertRaises(plotvane.WriteError) as caught:
