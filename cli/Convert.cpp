@@ -115,6 +115,10 @@ bool ReadInput(DrawingDatabase& db, const std::string& input, const InputKind& k
     char message[kMessageCapacity] = {0};
     std::string damage;
     if (dwg ? ReadDwgFile(db, wide, message, sizeof message, &damage) : ReadDxfFile(db, wide)) return true;
+    if (db.Cancelled()) {
+        result = Fail(kExitCancelled, "cancelled");
+        return false;
+    }
     const ReadFailure f = ReaderFailure(kind, damage);
     result = Fail(ExitCodeOf(f), f.Text());
     return false;
@@ -262,6 +266,7 @@ ConvertResult DrawPages(DrawingDatabase& db, const std::vector<int32_t>& chosen,
         return written == VectorResult::Written;
     }, result);
     if (notMade) result.code = kExitNoImage;
+    if (db.Cancelled()) result = Fail(kExitCancelled, "cancelled");
     return result;
 }
 
@@ -286,6 +291,7 @@ ConvertResult ConvertOne(const std::string& input, const OutputTarget& target, c
     DrawingDatabase db;
     db.fonts = s.fonts;
     db.ResetDrawing(dwg, s.black);
+    db.cancel = s.cancel;
     const bool noFont = !db.glyphs.FontFound();
     result.noFont = noFont;
     SetBackground(db, s);
@@ -355,6 +361,7 @@ ConvertResult DrawOne(DrawingDatabase& db, const OutputTarget& target, const Ren
             return written == VectorResult::Written;
         }, result);
         if (notMade) result.code = kExitNoImage;
+        if (db.Cancelled()) result = Fail(kExitCancelled, "cancelled");
         return result;
     }
 
@@ -371,6 +378,10 @@ ConvertResult DrawOne(DrawingDatabase& db, const OutputTarget& target, const Ren
     }
     std::unique_ptr<Bitmap> image = RenderDrawing(db, width, height, keepRatio);
     result.drawnInPart = !db.cutShort.empty();
+    if (db.Cancelled()) {
+        result = Fail(kExitCancelled, "cancelled");
+        return Failed(result, noFont);
+    }
     if (!image) {
         result = Fail(kExitNoImage, dwg ? "Error generating image from DWG file!" : "Error generating image from DXF file!");
         return Failed(result, noFont);

@@ -16,6 +16,7 @@ enum ExitCode : int {
     kExitNothingToDraw = 9, // a drawing with nothing visible in it
     kExitNoImage = 10,      // the image could not be made (too large, ...)
     kExitWrite = 11,        // the image could not be written
+    kExitCancelled = 130,   // the conversion was cancelled (as by an interrupt)
 };
 
 // The list of exit statuses as --help shows it.

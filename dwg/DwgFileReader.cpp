@@ -127,6 +127,7 @@ int ReadObjectMap(const DwgBitStream& whole, DwgFile& file) {
         if (static_cast<uint64_t>(sectionStart) + size + 2 > mapEnd) return -1;
         uint32_t offset = 0;
         while (s.byteIndex < sectionStart + size) {
+            if (file.Cancelled()) return -1;
             const uint32_t before = s.byteIndex;
             s.ReadMC();  // handle delta
             offset += static_cast<uint32_t>(s.ReadMC());

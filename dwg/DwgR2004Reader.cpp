@@ -92,7 +92,7 @@ void ReadObjects(const std::vector<uint8_t>& objects, const std::vector<uint8_t>
         uint32_t offset = 0;
         while (s.byteIndex < end) {
             // The file's budget of objects ends the object data.
-            if (file.objects.size() >= file.maxObjects) return;
+            if (file.objects.size() >= file.maxObjects || file.Cancelled()) return;
             const uint32_t before = s.byteIndex;
             s.ReadMC();  // handle delta
             offset += uint32_t(s.ReadMC());

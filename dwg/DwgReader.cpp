@@ -1,5 +1,6 @@
 #include "dwg/DwgReader.h"
 
+#include "drawing/DrawingDatabase.h"
 #include "dwg/DwgConvert.h"
 #include "dwg/DwgFile.h"
 #include "dwg/DwgFileReader.h"
@@ -16,7 +17,12 @@ const char* DwgReadMessage(int32_t release, int result) {
 bool ReadDwgFile(DrawingDatabase& drawing, const std::wstring& path, char* message, size_t capacity,
                  std::string* damage) {
     DwgFile file;
+    file.cancel = drawing.cancel;
     const int result = ReadDwgFileData(NativePath(path), file);
+    if (drawing.Cancelled()) {
+        ReleaseDwgFile(file);
+        return false;
+    }
     if (const char* text = DwgReadMessage(file.release, result)) {
         if (message && capacity) std::snprintf(message, capacity, "%s", text);
         if (damage) *damage = file.damage;
