@@ -163,8 +163,9 @@ EntityPtr ConvertDxfPolyline(const DxfEntityRecord& rec, const mmObject& propert
 EntityPtr ConvertDxfProxy(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination& to) {
     const DxfProxyRecord& p = rec.proxy;
     if (p.badHex) to.drawing.notes.Note("proxy graphics with groups 310 that are not hexadecimal cut short");
-    auto e = DecodeProxyGraphics(p.graphics.data(), p.graphics.size(), properties, to.drawing);
-    if (!e) to.drawing.notes.NotDrawn("ACAD_PROXY_ENTITY");
+    auto e = DecodeProxyGraphics(p.graphics.data(), p.graphics.size(), rec.header, to.IsBlock(), properties,
+                                 to.drawing);
+    if (!e) to.drawing.notes.NotDrawn(p.name.empty() ? "ACAD_PROXY_ENTITY" : p.name);
     return e;
 }
 

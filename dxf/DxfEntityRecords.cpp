@@ -291,6 +291,7 @@ void ReadProxy(DxfReader& r, DxfEntityRecord& rec) {
     DxfProxyRecord& p = rec.proxy;
     p.graphics.clear();
     p.badHex = false;
+    p.name = "ACAD_PROXY_ENTITY";
     int64_t declared = -1;  // bytes group 92 announces
     ReadGroups(r, rec.header, [&](const DxfGroup& g) {
         if (g.code == 92 && declared < 0) {
@@ -314,6 +315,9 @@ void ReadProxy(DxfReader& r, DxfEntityRecord& rec) {
             p.graphics.push_back(uint8_t(hi << 4 | lo));
         }
     });
+    uint32_t count = 0;
+    if (p.graphics.size() >= 4) std::memcpy(&count, p.graphics.data(), 4);
+    p.whole = !p.badHex && declared >= 8 && int64_t(p.graphics.size()) == declared && int64_t(count) == declared;
 }
 
 void ReadSubDMesh(DxfReader& r, DxfEntityRecord& rec) {
@@ -900,6 +904,16 @@ void ReadImage(DxfReader& r, DxfEntityRecord& rec) {
 
 using RecordReader = void (*)(DxfReader&, DxfEntityRecord&);
 
+// The names of the sections' structure and of the records that belong to
+// another (vertices, attributes, sequence ends): never custom entities.
+bool IsStructureName(const DxfGroup& g) {
+    static const char* const kStructure[] = {"SECTION", "ENDSEC", "BLOCK", "ENDBLK", "SEQEND",
+                                             "VERTEX",  "ATTDEF", "EOF"};
+    for (const char* name : kStructure)
+        if (g.ValueIs(name)) return true;
+    return false;
+}
+
 RecordReader ReaderOf(uint16_t kind, const DxfGroup& g) {
     switch (kind) {
     case DxfKind::Line: return ReadLine;
@@ -992,16 +1006,19 @@ bool ReadEntityRecord(DxfReader& r, DxfEntityRecord& rec) {
         return false;
     }
     DxfEntityHeader& h = rec.header;
-    h.kind = DxfKind::None;
-    h.layer.clear();
-    h.colorIndex = 256;
-    h.trueColor = -1;
-    h.lineType.clear();
-    h.lineTypeScale = 1;
-    h.lineWeight = -1;
-    h.invisible = false;
-    h.paperSpace = false;
-    h.handle = 0;
+    auto clearHeader = [&h] {
+        h.kind = DxfKind::None;
+        h.layer.clear();
+        h.colorIndex = 256;
+        h.trueColor = -1;
+        h.lineType.clear();
+        h.lineTypeScale = 1;
+        h.lineWeight = -1;
+        h.invisible = false;
+        h.paperSpace = false;
+        h.handle = 0;
+    };
+    clearHeader();
     bool result = false;
     while (r.position < r.fileLength) {
         const uint16_t kind = DxfKindOfName(g.value, g.length);
@@ -1014,10 +1031,24 @@ bool ReadEntityRecord(DxfReader& r, DxfEntityRecord& rec) {
             result = true;
             break;
         }
-        // A record of a type this reader does not know: pass it over.
-        if (r.facts) r.facts->CountNotDrawn(g.value, size_t(g.length));
-        do Next(r);
-        while (g.code != 0);
+        // A record of a type this reader does not know: a custom entity
+        // drawn from the proxy graphics it carries, else passed over.
+        if (!IsStructureName(g)) {
+            std::string name(g.value, size_t(g.length));
+            ReadProxy(r, rec);
+            if (rec.proxy.whole) {
+                rec.proxy.name = std::move(name);
+                h.kind = DxfKind::Proxy;
+                result = true;
+                break;
+            }
+            clearHeader();
+            if (r.facts) r.facts->CountNotDrawn(name.data(), name.size());
+        } else {
+            if (r.facts) r.facts->CountNotDrawn(g.value, size_t(g.length));
+            do Next(r);
+            while (g.code != 0);
+        }
         if (g.ValueIs("ENDBLK") || g.ValueIs("ENDSEC")) break;
     }
     if (inBlock) {

@@ -344,6 +344,10 @@ struct DxfMLineRecord {
 struct DxfProxyRecord {
     std::vector<uint8_t> graphics;
     bool badHex = false;  // a 310 group held something else than hexadecimal pairs
+    // The graphics are whole: as many bytes as group 92 gives, starting with
+    // that count (what proxy graphics begin with).
+    bool whole = false;
+    std::string name;  // the record's name (ACAD_PROXY_ENTITY or a custom entity's)
 };
 
 // A MESH: its points (92, then 10/20/30 each) and its face list (93, then
@@ -385,6 +389,7 @@ void ReadDxfMultiLeader(DxfReader& reader, DxfEntityRecord& record);
 // Reads the next entity record of the current ENTITIES section, or of the
 // current block (BLOCKS section with insideBlock 1). True when a record of a
 // known kind was read; false when the section or block has no further entity.
-// Records of unknown types (ATTDEF, SEQEND, ...) are passed over. Clears
+// Records of unknown types (ATTDEF, SEQEND, ...) are passed over, except
+// custom entities that carry whole proxy graphics: they are read as proxies. Clears
 // sectionKind at ENDSEC and insideBlock at ENDBLK.
 bool ReadEntityRecord(DxfReader& reader, DxfEntityRecord& record);

@@ -385,6 +385,53 @@ TEST(DwgConvert, BlockWithLineAndPolylineVertices) {
     EXPECT_EQ(ref->vertices[0].x, 10);
 }
 
+TEST(DwgConvert, Polyline3DDrawsItsVerticesInPlan) {
+    // POLYLINE (3D): spline flags, closed flags; first and last vertex,
+    // SEQEND. Each VERTEX_3D: flags and its point; the heights drop out.
+    struct Case {
+        unsigned closedFlags;
+        size_t points;  // the first point again when closed
+    };
+    for (const Case& c : {Case{1, 4}, Case{0, 3}}) {
+        DwgFixture fx = Base();
+        fx.objects.push_back(Entity(
+            16, 0x31,
+            [&](DwgBitWriter& w) {
+                w.RC(0);
+                w.RC(c.closedFlags);
+            },
+            2, 0, 256, [](DwgBitWriter& w) {
+                w.H(4, 0x32);
+                w.H(4, 0x34);
+                w.H(3, 0x35);
+            }));
+        for (uint32_t i = 0; i < 3; ++i)
+            fx.objects.push_back(Entity(
+                11, 0x32 + i,
+                [i](DwgBitWriter& w) {
+                    w.RC(32);
+                    w.ThreeBD(double(i) * 2, double(i * i), 5.0 + i);
+                },
+                0, 0x31));
+        fx.objects.push_back(Entity(6, 0x35, [](DwgBitWriter&) {}, 0, 0x31));
+        DrawingDatabase db;
+        ASSERT_TRUE(Convert(fx, db));
+        ASSERT_EQ(db.entities.size(), 1u) << c.closedFlags;
+        RecordingCanvas canvas;
+        DrawPass pass(db.blocks, db.glyphs);
+        db.entities[0]->Draw(canvas, pass, 1.0f, 0, 0);
+        ASSERT_EQ(canvas.shapes.size(), 1u);
+        ASSERT_EQ(canvas.shapes[0].op, RecordingCanvas::Op::Stroke);
+        const auto& line = canvas.shapes[0].placed;
+        ASSERT_EQ(line.size(), c.points) << c.closedFlags;
+        EXPECT_EQ(line[1].x, 2);
+        EXPECT_EQ(line[1].y, 1);
+        EXPECT_EQ(line[2].x, 4);
+        EXPECT_EQ(line[2].y, 4);
+        EXPECT_EQ(line.back().x, c.closedFlags ? 0 : 4);
+    }
+}
+
 TEST(DwgConvert, BlockHoldingOnlyAnInsertOfItselfIsDropped) {
     DwgFixture fx = Base({0x20, 0x21});
     fx.objects.push_back(BlockRecord(0x20, "SELF", 0x30, 0x30));
@@ -1951,15 +1998,18 @@ FixtureObject ReleaseLine(int32_t release, uint32_t handle, double y, uint32_t l
 
 TEST(DwgLineTypes, HeaderPlotSwitchesReachTheDrawing) {
     // PSLTSCALE and LWDISPLAY off in the header turn the drawing's switches
-    // off; R14 stores no LWDISPLAY, which leaves lineweights shown.
-    struct Case { int32_t release; bool psLtScale, lwDisplay; };
-    const Case cases[] = {{kDwgR2000, false, true}, {kDwgR2004, true, false}, {kDwgR14, false, false}};
+    // off; R14 stores no LWDISPLAY, which leaves lineweights shown. ENDCAPS
+    // and JOINSTYLE (R2000 on) give the pens' ends and joins.
+    struct Case { int32_t release; bool psLtScale, lwDisplay; uint32_t endCaps, joinStyle; };
+    const Case cases[] = {{kDwgR2000, false, true, 1, 3}, {kDwgR2004, true, false, 3, 2}, {kDwgR14, false, false, 1, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.release << " " << c.psLtScale << " " << c.lwDisplay);
         DwgFixture fx;
         fx.release = c.release;
         fx.paperLineTypeScale = c.psLtScale;
         fx.lineWeightDisplay = c.lwDisplay;
+        fx.endCaps = c.endCaps;
+        fx.joinStyle = c.joinStyle;
         fx.objects.push_back(ReleaseControl(c.release, 48, kBlockControl, {}));
         fx.objects.push_back(ReleaseControl(c.release, 50, kLayerControl, {kLayer}));
         fx.objects.push_back(ReleaseControl(c.release, 56, kLineTypeControl, {}));
@@ -1970,6 +2020,10 @@ TEST(DwgLineTypes, HeaderPlotSwitchesReachTheDrawing) {
         ASSERT_TRUE(Convert(fx, db));
         EXPECT_EQ(db.paperLineTypeScale, c.psLtScale);
         EXPECT_EQ(db.lineWeightDisplay, c.release >= kDwgR2000 ? c.lwDisplay : true);
+        const PenEnds ends = c.release >= kDwgR2000 ? PenEnds::FromHeader(int32_t(c.endCaps), int32_t(c.joinStyle))
+                                                    : PenEnds{};
+        EXPECT_EQ(db.penEnds.cap, ends.cap);
+        EXPECT_EQ(db.penEnds.join, ends.join);
     }
 }
 
