@@ -27,6 +27,7 @@
 #include "entities/mmDimension.h"
 #include "entities/mmEllipse.h"
 #include "entities/mmMesh.h"
+#include "drawing/EntityFrames.h"
 #include "drawing/ProxyGraphics.h"
 #include "entities/mmHatch.h"
 #include "entities/ImageBoundary.h"
@@ -798,7 +799,8 @@ EntityPtr ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std
         e = DecodeProxyGraphics(g.data(), g.size(), cv.raw, block != nullptr, proto, cv.db);
         if (!e) {
             const DwgClass* cls = DwgClassForType(*object.file, object.type);
-            cv.db.notes.NotDrawn(cls ? cls->dxfName : "ACAD_PROXY_ENTITY");
+            const char* fixed = object.type == 37 ? "REGION" : object.type == 38 ? "3DSOLID" : object.type == 39 ? "BODY" : nullptr;
+            cv.db.notes.NotDrawn(fixed ? fixed : cls ? cls->dxfName : "ACAD_PROXY_ENTITY");
             return nullptr;
         }
     }
@@ -842,6 +844,13 @@ EntityPtr ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std
         break;
     case 35:
         if (auto* d = object.As<DwgEllipseData>()) e = MakeDwgEllipse(*d, proto, cv.db.notes);
+        break;
+    case 74:
+        if (auto* d = object.As<DwgOle2FrameData>()) {
+            e = MakeFrame(OleDataFrameOutline(d->data.data(), d->data.size()), proto);
+            if (e) cv.db.notes.Note("OLE2FRAME drawn as its frame");
+            else cv.db.notes.NotDrawn("OLE2FRAME");
+        }
         break;
     case 40: case 41:  // not drawn inside blocks
         if (auto* d = object.As<DwgRayData>(); d && !block)
@@ -1227,7 +1236,7 @@ bool DwgEntityTypeDrawn(const DwgFile& file, uint32_t type) {
     switch (type) {
     case 1: case 2: case 7: case 8: case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23:
     case 24: case 25: case 26: case 27: case 28: case 29: case 30: case 31: case 32: case 35: case 36: case 40: case 41:
-    case 44: case 45: case 77: case 78:
+    case 44: case 45: case 77: case 78: case 37: case 38: case 39: case 74:
     case 47: case kDwgTypeImage: case kDwgTypeWipeout: case kDwgTypeMultiLeader: case kDwgTypeTable:
         return true;
     default:

@@ -320,6 +320,30 @@ void ReadProxy(DxfReader& r, DxfEntityRecord& rec) {
     p.whole = !p.badHex && declared >= 8 && int64_t(p.graphics.size()) == declared && int64_t(count) == declared;
 }
 
+void ReadFrame(DxfReader& r, DxfEntityRecord& rec) {
+    DxfFrameRecord& f = rec.frame;
+    f = DxfFrameRecord{};
+    f.name.assign(r.current.value, size_t(r.current.length));
+    const bool ole = rec.header.kind == DxfKind::OleFrame;
+    ReadGroups(r, rec.header, [&](const DxfGroup& g) {
+        switch (g.code) {
+        case 10: case 20: case 30:
+            if (ole) Coord(f.corner[0], g.code / 10 - 1, g);
+            else Coord(f.insertion, g.code / 10 - 1, g);
+            break;
+        case 11: case 21: case 31:
+            if (ole) Coord(f.corner[1], g.code / 10 - 1, g);
+            else if (g.code == 11) f.boundary.push_back(DxfPoint{Real(g), 0, 0});
+            else if (g.code == 21 && !f.boundary.empty()) f.boundary.back().y = Real(g);
+            break;
+        case 41: if (!ole) f.scaleX = Real(g); break;
+        case 42: if (!ole) f.scaleY = Real(g); break;
+        case 50: if (!ole) f.rotation = Real(g); break;
+        default: break;
+        }
+    });
+}
+
 void ReadSubDMesh(DxfReader& r, DxfEntityRecord& rec) {
     DxfSubDMeshRecord& m = rec.subdMesh;
     m.points.clear();
@@ -940,6 +964,8 @@ RecordReader ReaderOf(uint16_t kind, const DxfGroup& g) {
     case DxfKind::Attrib: return ReadAttrib;
     case DxfKind::Proxy: return ReadProxy;
     case DxfKind::SubDMesh: return ReadSubDMesh;
+    case DxfKind::OleFrame: case DxfKind::Underlay: return ReadFrame;
+    case DxfKind::Shape: return ReadFrame;  // nothing of it is drawn: only its groups are passed
     default: return nullptr;
     }
 }
@@ -962,6 +988,7 @@ uint16_t DxfKindOfName(const char* s, int32_t n) {
         if (is("POINT", 5)) return DxfKind::Point;
         if (is("MLINE", 5)) return DxfKind::MLine;
         if (is("SOLID", 5)) return DxfKind::Solid;
+        if (is("SHAPE", 5)) return DxfKind::Shape;
         if (is("MTEXT", 5)) return DxfKind::MText;
         if (is("HATCH", 5)) return DxfKind::Hatch;
         if (is("IMAGE", 5)) return DxfKind::Image;
@@ -985,12 +1012,18 @@ uint16_t DxfKindOfName(const char* s, int32_t n) {
         if (is("POLYLINE", 8)) return DxfKind::Polyline;
         if (is("VIEWPORT", 8)) return DxfKind::Viewport;
         return DxfKind::None;
-    case 9: return is("DIMENSION", 9) ? DxfKind::Dimension : DxfKind::None;
+    case 9:
+        if (is("DIMENSION", 9)) return DxfKind::Dimension;
+        if (is("OLE2FRAME", 9)) return DxfKind::OleFrame;
+        return DxfKind::None;
     case 10:
         if (is("LWPOLYLINE", 10)) return DxfKind::Polyline;
         if (is("ACAD_TABLE", 10)) return DxfKind::Table;
         return DxfKind::None;
-    case 11: return is("MULTILEADER", 11) ? DxfKind::MultiLeader : DxfKind::None;
+    case 11:
+        if (is("MULTILEADER", 11)) return DxfKind::MultiLeader;
+        if (is("PDFUNDERLAY", 11) || is("DWFUNDERLAY", 11) || is("DGNUNDERLAY", 11)) return DxfKind::Underlay;
+        return DxfKind::None;
     case 13: return is("ARC_DIMENSION", 13) ? DxfKind::ArcDimension : DxfKind::None;
     case 17: return is("ACAD_PROXY_ENTITY", 17) ? DxfKind::Proxy : DxfKind::None;
     default: return DxfKind::None;
