@@ -44,6 +44,7 @@ void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
     lineTypes = LineTypeTable();
     TablesChanged();
     notes.Clear();
+    externalReferences.clear();
     pointStyle = PointStyle{};
     penEnds = PenEnds{};
     layouts.clear();

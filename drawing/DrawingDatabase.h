@@ -3,6 +3,7 @@
 #pragma once
 
 #include "drawing/ConversionNotes.h"
+#include "drawing/ExternalReference.h"
 #include "drawing/Layout.h"
 #include "render/ColorPolicy.h"
 #include "render/LinePattern.h"
@@ -123,6 +124,9 @@ public:
     PenEnds penEnds;
     // What the conversion refused or adjusted (--info lists them).
     ConversionNotes notes;
+    // The blocks that are external references, in the order the file gives
+    // them, then those of the drawings they load (ResolveExternalReferences).
+    std::vector<ExternalReference> externalReferences;
 
     // The layouts in tab order, the model tab first (none when the file
     // names none and has no paper space).

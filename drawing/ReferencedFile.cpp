@@ -35,7 +35,8 @@ std::wstring Joined(const std::wstring& folder, const std::wstring& name) {
 
 // Takes the candidate when it is a regular file; notes one that exists as
 // something else.
-bool Take(const std::filesystem::path& candidate, ReferencedFile& found) {
+bool Take(const std::wstring& wide, ReferencedFile& found) {
+    const std::filesystem::path candidate = NativePath(wide);
     if (candidate.empty()) return false;
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(candidate, ec);
@@ -45,6 +46,7 @@ bool Take(const std::filesystem::path& candidate, ReferencedFile& found) {
         return false;
     }
     found.path = candidate;
+    found.wide = wide;
     return true;
 }
 
@@ -55,6 +57,14 @@ Text AsciiLower(Text s) {
     return s;
 }
 
+// A folder entry's name as the readers take paths, from the system's form.
+[[maybe_unused]] std::wstring WideOf(const std::string& native) {
+    std::wstring wide;
+    PathToWide(native, wide);
+    return wide;
+}
+[[maybe_unused]] std::wstring WideOf(const std::wstring& native) { return native; }
+
 // The entry of `folder` whose name is `name` in some case of its ASCII letters.
 bool TakeInAnyCase(const std::wstring& folder, const std::wstring& name, ReferencedFile& found) {
     const std::filesystem::path wanted = NativePath(name);
@@ -63,8 +73,10 @@ bool TakeInAnyCase(const std::wstring& folder, const std::wstring& name, Referen
     std::error_code ec;
     std::filesystem::directory_iterator it(NativePath(folder.empty() ? std::wstring(L".") : folder), ec);
     size_t seen = 0;
-    for (; !ec && it != std::filesystem::directory_iterator() && seen < kMaxFolderEntries; it.increment(ec), ++seen)
-        if (AsciiLower(it->path().filename().native()) == key && Take(it->path(), found)) return true;
+    for (; !ec && it != std::filesystem::directory_iterator() && seen < kMaxFolderEntries; it.increment(ec), ++seen) {
+        const auto entry = it->path().filename().native();
+        if (AsciiLower(entry) == key && Take(Joined(folder, WideOf(entry)), found)) return true;
+    }
     return false;
 }
 
@@ -76,16 +88,15 @@ ReferencedFile FindReferencedFile(const std::wstring& stored, const std::wstring
     std::wstring path = stored;
     for (wchar_t& c : path)
         if (c == L'\\') c = L'/';
-    const std::filesystem::path asStored = NativePath(path);
     const std::wstring folder = FolderOf(hostPath);
-    if (asStored.is_absolute()) {
-        if (Take(asStored, found)) return found;
+    if (NativePath(path).is_absolute()) {
+        if (Take(path, found)) return found;
     } else if (!WindowsRooted(path)) {
-        if (Take(NativePath(Joined(folder, path)), found)) return found;
+        if (Take(Joined(folder, path), found)) return found;
     }
     const std::wstring name = NameOf(path);
     if (name.empty() || name == L"." || name == L"..") return found;
-    if (Take(NativePath(Joined(folder, name)), found)) return found;
+    if (Take(Joined(folder, name), found)) return found;
     TakeInAnyCase(folder, name, found);
     return found;
 }

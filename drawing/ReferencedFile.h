@@ -6,8 +6,10 @@
 #include <string>
 
 struct ReferencedFile {
-    // The file to open; empty when none was found.
+    // The file to open, as the system names it; empty when none was found.
     std::filesystem::path path;
+    // The same as the readers take it (NativePath gives `path` back).
+    std::wstring wide;
     // Something was found under a candidate name that is no regular file
     // (a folder, a device, a pipe): it is never opened.
     bool notAFile = false;

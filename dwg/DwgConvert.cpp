@@ -1115,6 +1115,18 @@ void ConvertBlocks(DwgConversion& cv, const DwgFile& file) {
         if (!o || o->kind != kDwgNonGraphical || !seen.insert(o).second) continue;
         const DwgBlockRecord* rec = o->As<DwgBlockRecord>();
         if (!rec || (rec->anonymous && !inserted.count(o))) continue;
+        if (rec->isXref || rec->overlaid) {
+            // Its contents are another drawing's model space, read later.
+            ExternalReference x;
+            x.blockName = BlockName(*o, rec->name, rec->anonymous);
+            const std::u32string path = db.texts.Decode(rec->xrefPath);
+            x.storedPath.assign(path.begin(), path.end());
+            x.overlay = rec->overlaid != 0;
+            x.baseX = rec->baseX;
+            x.baseY = rec->baseY;
+            db.externalReferences.push_back(std::move(x));
+            continue;
+        }
         auto block = std::make_shared<mmBlock>(BlockName(*o, rec->name, rec->anonymous),
                                                uint32_t(db.blockCounter++),
                                                rec->baseX, rec->baseY);

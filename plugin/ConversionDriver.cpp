@@ -9,6 +9,7 @@
 #include "plugin/ReadFailure.h"
 #include "plugin/DailyNotice.h"
 #include "render/PackDib.h"
+#include "view/ExternalReferences.h"
 #include "view/Renderer.h"
 
 #include <cstring>
@@ -27,14 +28,6 @@ namespace {
 void WriteMessage(char* buffer, size_t capacity, const char* text) { WriteConversionMessage(buffer, capacity, text); }
 
 }  // namespace
-
-bool DwgByContent(const std::wstring& path, bool dwgByName) {
-    char head[32] = {0};
-    std::ifstream file(NativePath(path), std::ios::binary);
-    if (!file) return dwgByName;
-    file.read(head, sizeof head);
-    return DwgByHead(std::string(head, size_t(file.gcount())), dwgByName);
-}
 
 GlobalHandle ConvertDrawing(const char* path, char* buffer, size_t capacity, bool dwg, bool showNotice,
                             bool* noFont) {
@@ -104,5 +97,6 @@ bool ReadDrawingFile(DrawingDatabase& drawing, const char* path, bool dwg, bool 
         if (failure) *failure = std::move(f);
         return false;
     }
+    ResolveExternalReferences(drawing, widePath);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "plugin/InputKind.h"
 
 #include "platform/PathText.h"
+#include "view/DrawingFileKind.h"
 
 #include <algorithm>
 #include <cctype>
@@ -42,23 +43,6 @@ std::string DwgReleaseName(const std::string& head, bool& read) {
             return r.name;
         }
     return "";
-}
-
-bool DwgByHead(const std::string& head, bool dwgByName) {
-    const size_t n = head.size();
-    if (n >= 6 && (StartsWith(head, "AC1", 3) || StartsWith(head, "AC2", 3))) return true;
-    if (StartsWith(head, "AutoCAD Binary DXF", 18)) return false;
-    // A text DXF starts with a group code: optional blanks (and a UTF-8
-    // byte order mark), digits, then the end of the line.
-    size_t i = StartsWith(head, "\xEF\xBB\xBF", 3) ? 3 : 0;
-    while (i < n && (head[i] == ' ' || head[i] == '\t')) ++i;
-    const size_t digits = i;
-    while (i < n && head[i] >= '0' && head[i] <= '9') ++i;
-    if (i > digits && i - digits <= 4) {
-        while (i < n && (head[i] == ' ' || head[i] == '\t')) ++i;
-        if (i < n && (head[i] == '\r' || head[i] == '\n')) return false;
-    }
-    return dwgByName;
 }
 
 std::string DescribeBytes(const std::string& h) {

@@ -14,11 +14,6 @@ struct InputKind {
 
 InputKind InspectInput(const std::string& path);
 
-// Whether a file starting with `head` is read as DWG: true when it starts
-// with a DWG release string, false when it starts a text or binary DXF file,
-// and dwgByName (the caller's choice) otherwise.
-bool DwgByHead(const std::string& head, bool dwgByName);
-
 // What a file starting with these bytes looks like, for a file that is
 // neither DXF nor DWG: "a PNG image", "a text file", "an empty file", ...
 std::string DescribeBytes(const std::string& head);
