@@ -361,3 +361,25 @@ TEST_F(ExternalReferences, LookupsAndTheirNotesAreBounded) {
     EXPECT_EQ(notes.back(), std::to_string(kMaxReferencesLookedFor + 1 - kMaxReferenceNotes) +
                                 " more external references not read (--info lists them)");
 }
+
+TEST_F(ExternalReferences, LayersTheHostKeepsOfAReferenceKeepTheHostsSettings) {
+    // A host saved with its reference loaded holds PART|WALLS: turned green
+    // here, and in the second case off.
+    Write("part.dxf", Part());
+    for (int colour : {3, -3}) {
+        Write("host.dxf", Drawing(Layers({{"0", 7}, {"FRAME", 7}, {"HOSTL", 5}, {"PART|WALLS", colour}}) +
+                                      Blocks(XrefBlock("PART", "part.dxf")),
+                                  Frame() + Insert("PART", "HOSTL", 50, 20)));
+        const Png png = Render("");
+        EXPECT_EQ(ColourBox(png, 255, 0, 0).pixels, 0u) << colour;
+        const Box green = ColourBox(png, 0, 255, 0);
+        if (colour > 0) {
+            ASSERT_GT(green.pixels, 100u);
+            EXPECT_NEAR(green.minX, 50, 0.3);
+            EXPECT_NEAR(green.maxY, 30, 0.3);
+        } else {
+            EXPECT_EQ(green.pixels, 0u);
+        }
+        EXPECT_GT(ColourBox(png, 0, 0, 255).pixels, 50u) << "layer 0 of the reference still draws";
+    }
+}
