@@ -3,10 +3,12 @@
 #include "dwg/DwgConvert.h"
 #include "dwg/DwgFile.h"
 #include "dwg/DwgFileReader.h"
+#include "drawing/DrawingDatabase.h"
 #include "platform/PathText.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
 
 const char* DwgReadMessage(int32_t release, int result) {
     switch (release) {
@@ -22,6 +24,9 @@ const char* DwgReadMessage(int32_t release, int result) {
 
 bool ReadDwgFile(DrawingDatabase& drawing, const std::wstring& path, char* message, size_t capacity) {
     DwgFile file;
+    std::error_code sizeError;
+    const uintmax_t bytes = std::filesystem::file_size(NativePath(path), sizeError);
+    drawing.fileBytes = sizeError ? 0 : uint64_t(bytes);
     const int result = ReadDwgFileData(NativePath(path), file);
     if (const char* text = DwgReadMessage(file.release, result)) {
         if (message && capacity) std::snprintf(message, capacity, "%s", text);
