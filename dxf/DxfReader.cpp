@@ -1,5 +1,6 @@
 #include "dxf/DxfReader.h"
 
+#include "drawing/DrawingDatabase.h"
 #include "dxf/DxfBlocks.h"
 #include "dxf/DxfConvert.h"
 #include "dxf/DxfGroupReader.h"
@@ -22,6 +23,7 @@ bool ReadDxfFile(DrawingDatabase& drawing, const std::wstring& path, DxfFileFact
     drawing.fileBytes = sizeError ? 0 : uint64_t(bytes);
     DxfReader& r = *reader;
     r.facts = facts;
+    r.cancel = drawing.cancel;
     bool anySection = false;
     for (uint32_t kind = NextSection(r); kind != 0 && !r.sawNul; kind = NextSection(r)) {
         anySection = true;

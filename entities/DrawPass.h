@@ -10,6 +10,7 @@
 #include "entities/mmObject.h"
 #include "render/Canvas.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -44,7 +45,11 @@ public:
     // that fans out, from its share of it (WorkShares).
     static constexpr uint64_t kMaxWork = 16000000;
     uint64_t workLimit = kMaxWork;
-    bool WorkLeft() const { return work < workLimit; }
+    bool WorkLeft() const { return work < workLimit && !Cancelled(); }
+    // The conversion's cancel flag (DrawingDatabase::cancel): once it is
+    // set no work is left.
+    const std::atomic<bool>* cancel = nullptr;
+    bool Cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
 
     const BlockTable& blocks;
     const GlyphCache& glyphs;

@@ -68,6 +68,7 @@ void SetUpPass(DrawPass& pass, const DrawingDatabase& db) {
     pass.paperLineTypeScale = db.paperLineTypeScale;
     pass.lineWeights = db.lineWeightsShown;
     pass.lineWeightScale = float(db.lineWeightScale);
+    pass.cancel = db.cancel;
 }
 
 bool Skipped(const mmObject& e) { return e.IsUnbounded(); }
@@ -159,6 +160,7 @@ std::unique_ptr<Bitmap> RenderView(const DrawingDatabase& db, const View& view, 
         return nullptr;
     }
 
+    if (db.Cancelled()) return nullptr;
     std::unique_ptr<OffscreenContext> context = OffscreenContext::Create(W, H);
     if (!context) return nullptr;
 
@@ -172,6 +174,7 @@ std::unique_ptr<Bitmap> RenderView(const DrawingDatabase& db, const View& view, 
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     std::vector<size_t> cut = DrawLoop(db, view, gl);
     if (cutShort) *cutShort = std::move(cut);
+    if (db.Cancelled()) return nullptr;  // the drawing was stopped: no image
 
     const bool read = ReadBack(*context, gl, *bitmap);
     context.reset();
@@ -193,7 +196,7 @@ std::vector<size_t> DrawLoop(const DrawingDatabase& db, const View& view, Canvas
     auto drawn = [](const mmObject& e) { return e.visible && !Skipped(e); };
     const WorkPlan plan(pass, db.entities, WorkBudget(uint64_t(view.width) * uint64_t(view.height), db.fileBytes),
                         drawn);
-    for (size_t i = 0; i < db.entities.size(); ++i) {
+    for (size_t i = 0; i < db.entities.size() && !pass.Cancelled(); ++i) {
         const mmObject* e = db.entities[i].get();
         if (!e || !drawn(*e)) continue;
         const DrawColor c = EntityDrawColor(e->rgb, db.backgroundValue);
@@ -245,7 +248,7 @@ Extents MeasureDrawing(DrawingDatabase& db, uint64_t imagePixels) {
     db.cutShort.clear();
     auto settled = [](const mmObject& e) { return e.visible && !Skipped(e) && !DrawsOnlyGeometry(e); };
     const WorkPlan plan(pass, db.entities, WorkBudget(imagePixels, db.fileBytes), settled);
-    for (size_t i = 0; i < db.entities.size(); ++i) {
+    for (size_t i = 0; i < db.entities.size() && !pass.Cancelled(); ++i) {
         mmObject* e = db.entities[i].get();
         if (!e || !settled(*e)) continue;
         pass.cut = false;
