@@ -54,7 +54,7 @@ std::unique_ptr<DxfReader> DxfReader::Share(int64_t at) const {
     r->tableKind = tableKind;
     r->insideBlock = insideBlock;
     r->sectionOpen = sectionOpen;
-    r->threads = 1;
+    r->options.threads = 1;
     r->position = r->mark = std::min(std::max<int64_t>(at, 0), fileLength);
     return r;
 }

@@ -77,6 +77,19 @@ struct DxfGroup {
     char own[kDxfLineCapacity] = {};
 };
 
+// How a file's ENTITIES section is read (dxf/DxfEntitySplit.h): on up to
+// `threads` threads made for the read (0: as many as the machine has cores;
+// 1: the calling thread alone), in parts of at least minPartBytes, after the
+// first leadBytes read on the calling thread.
+struct DxfReadOptions {
+    unsigned threads = 0;
+    int64_t minPartBytes = int64_t(4) << 20;
+    int64_t leadBytes = int64_t(1) << 20;
+    // When set, counts the parts read on threads of their own whose
+    // entities were taken.
+    int32_t* partsTaken = nullptr;
+};
+
 // Section kinds (sectionKind).
 namespace DxfSection {
 constexpr uint32_t None = 0, Header = 1, Tables = 4, Blocks = 8, Entities = 16, Objects = 32, Other = 64;
@@ -168,9 +181,8 @@ public:
     uint32_t tableKind = 0;
     uint32_t insideBlock = 0;
     int64_t position = 0;
-    // Threads the ENTITIES section may be read on (0: as many as the
-    // machine has cores); 1 reads it on the calling thread alone.
-    unsigned threads = 0;
+    // How the ENTITIES section is read (DxfEntitySplit.h).
+    DxfReadOptions options;
 
     // Multilines and the styles of the OBJECTS section (by "H" and the
     // upper-case handle, and by "N" and the upper-case name), joined when
