@@ -14,6 +14,7 @@
 namespace {
 
 constexpr unsigned kMaxParts = 32;
+constexpr int64_t kReleaseBytes = int64_t(4) << 20;
 
 // An entity converted on a part's thread, or (entity null) the start of a
 // record the calling thread reads and converts itself.
@@ -58,8 +59,15 @@ void ReadPart(const DxfReader& reader, DrawingDatabase& drawing, Part& part) {
     DxfEntityRecord record;
     mmObject properties;
     const DxfDestination to{drawing, nullptr};
+    // The bytes read are let go every few megabytes, a record's length
+    // short of where the part stands.
+    int64_t released = part.start;
     while (true) {
         const int64_t at = r->position;
+        if (at - released > kReleaseBytes) {
+            r->Release(released, at - kReleaseBytes / 2);
+            released = at - kReleaseBytes / 2;
+        }
         if (at >= part.limit) {
             part.end = at;
             return;

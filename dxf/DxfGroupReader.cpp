@@ -61,6 +61,10 @@ std::unique_ptr<DxfReader> DxfReader::Share(int64_t at) const {
 
 DxfReader::~DxfReader() = default;
 
+void DxfReader::Release(int64_t from, int64_t to) const {
+    if (file_) file_->Release(from, to);
+}
+
 bool DxfReader::Close() {
     if (!open_) return false;
     open_ = false;

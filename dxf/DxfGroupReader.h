@@ -156,6 +156,9 @@ public:
     int64_t Remaining() const { return fileLength - position; }
     // The file's bytes (fileLength of them).
     const char* Bytes() const { return bytes_; }
+    // Lets the system take back the memory of bytes [from, to) (MappedFile::
+    // Release); reading them again reads them from the file.
+    void Release(int64_t from, int64_t to) const;
 
     // Set when a byte 0 was met in a text line: the file is binary, not text DXF.
     bool sawNul = false;

@@ -20,6 +20,11 @@ public:
     const char* Data() const { return data_; }
     int64_t Size() const { return size_; }
 
+    // Lets the system take back the memory of bytes [from, to) read for now
+    // (the whole pages inside); they stay readable and are read again from
+    // the file when touched. Safe beside readers of other bytes.
+    void Release(int64_t from, int64_t to) const;
+
 private:
     MappedFile() = default;
     const char* data_ = "";

@@ -1,5 +1,7 @@
 #include "platform/MappedFile.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -30,4 +32,13 @@ std::unique_ptr<MappedFile> MappedFile::Open(const std::filesystem::path& path) 
 
 MappedFile::~MappedFile() {
     if (mapping_) ::munmap(mapping_, size_t(size_));
+}
+
+void MappedFile::Release(int64_t from, int64_t to) const {
+    if (!mapping_) return;
+    const int64_t page = int64_t(::sysconf(_SC_PAGESIZE));
+    from = std::max<int64_t>(from, 0);
+    to = std::min(to, size_);
+    const int64_t first = (from + page - 1) / page * page, last = to / page * page;
+    if (last > first) ::madvise(static_cast<char*>(mapping_) + first, size_t(last - first), MADV_DONTNEED);
 }

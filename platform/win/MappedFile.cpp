@@ -31,3 +31,7 @@ std::unique_ptr<MappedFile> MappedFile::Open(const std::filesystem::path& path) 
 MappedFile::~MappedFile() {
     if (mapping_) UnmapViewOfFile(mapping_);
 }
+
+// A view's pages leave the working set when the system needs them: nothing
+// to ask for.
+void MappedFile::Release(int64_t, int64_t) const {}
