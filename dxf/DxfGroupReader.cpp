@@ -54,6 +54,7 @@ std::unique_ptr<DxfReader> DxfReader::Share(int64_t at) const {
     r->tableKind = tableKind;
     r->insideBlock = insideBlock;
     r->sectionOpen = sectionOpen;
+    r->cancel = cancel;
     r->options.threads = 1;
     r->position = r->mark = std::min(std::max<int64_t>(at, 0), fileLength);
     return r;
@@ -161,7 +162,16 @@ inline int32_t ParseIntegerAt(const unsigned char* p, More more) {
 }
 }  // namespace
 
+void DxfReader::LookAtCancel() {
+    cancelAt_ = position + kCancelStep;
+    if (cancel && cancel->load(std::memory_order_relaxed)) {
+        readError = true;
+        fileLength = position;  // cancelled: the file ends here
+    }
+}
+
 int32_t DxfReader::ReadGroup(DxfGroup& g) {
+    if (position >= cancelAt_) LookAtCancel();
     if (binarySentinel) return ReadBinaryGroup(g);
     const int64_t codeEnd = LineEnd(position);
     if (codeEnd - position > kDxfLineCapacity - 1) {

@@ -14,6 +14,7 @@
 #include "drawing/MLineStyleColors.h"
 #include "dxf/DxfPaperSpace.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -162,8 +163,11 @@ public:
 
     // Set when a byte 0 was met in a text line: the file is binary, not text DXF.
     bool sawNul = false;
-    // Set when a group ran past the end of a binary file.
+    // Set when a group ran past the end of a binary file, or the
+    // conversion was cancelled (`cancel`, looked at every 32 KB read).
     bool readError = false;
+    const std::atomic<bool>* cancel = nullptr;
+    static constexpr int64_t kCancelStep = 32768;
     // Set by a (0, SECTION) group and cleared by (0, ENDSEC) or (0, EOF): a
     // file that ends while it is set was cut short.
     bool sectionOpen = false;
@@ -212,6 +216,7 @@ public:
 private:
     DxfReader() = default;
     int64_t LineEnd(int64_t from);
+    void LookAtCancel();
     int64_t StepLineEnd(int64_t at) const;
     void NoteGroupZero(const DxfGroup& g);
     int32_t ReadBinaryGroup(DxfGroup& g);
@@ -223,6 +228,7 @@ private:
     std::shared_ptr<const MappedFile> file_;
     const char* bytes_ = "";
     bool open_ = false;
+    int64_t cancelAt_ = 0;       // where `cancel` is looked at next
     const char* fullText_ = "";  // the whole of the last cut value
     size_t fullLength_ = 0;
     std::string chunkText_;      // a binary chunk's value as hexadecimal text

@@ -1,5 +1,6 @@
 #include "dxf/DxfReader.h"
 
+#include "drawing/DrawingDatabase.h"
 #include "dxf/DxfBlocks.h"
 #include "dxf/DxfConvert.h"
 #include "dxf/DxfEntitySplit.h"
@@ -16,6 +17,7 @@ bool ReadDxfFile(DrawingDatabase& drawing, const std::wstring& path, DxfFileFact
     DxfReader& r = *reader;
     r.facts = facts;
     r.options = options;
+    r.cancel = drawing.cancel;
     bool anySection = false;
     for (uint32_t kind = NextSection(r); kind != 0 && !r.sawNul; kind = NextSection(r)) {
         anySection = true;
