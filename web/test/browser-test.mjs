@@ -344,6 +344,16 @@ const fanned = await openServed('fan.dxf', fan);
 check(!fanned.ok && fanned.shown === 'Error generating image from DXF file!',
       `a drawing fanning out to 10 million lines gets the message "${fanned.shown}"`);
 
+// Nine million points: 72 MB of file that the native command reads in
+// about 1.4 GB; past the module's 1 GiB the read fails with the library's
+// message, and the page goes on.
+const points = path.join(tmp, 'points.dxf');
+fs.writeFileSync(points, '0\nSECTION\n2\nENTITIES\n' + '0\nPOINT\n'.repeat(9000000) + '0\nENDSEC\n0\nEOF\n');
+const heavy = await openServed('points.dxf', points);
+fs.unlinkSync(points);
+check(!heavy.ok && heavy.shown === 'Error reading DXF file!',
+      `a drawing that needs more memory than the module has gets the message "${heavy.shown}"`);
+
 const after = await openServed('good.dxf', good);
 const goodInk = after.ok ? count((await canvasInk(page)).ink) : 0;
 check(after.ok && goodInk > 100 && (await page.evaluate(() => window.plotvane.message())) === '',
