@@ -293,6 +293,7 @@ ConvertResult ConvertOne(const std::string& input, const OutputTarget& target, c
     DrawingDatabase db;
     db.fonts = s.fonts;
     db.ResetDrawing(dwg, s.black);
+    db.fromMemory = s.fromMemory;
     const bool noFont = !db.glyphs.FontFound();
     result.noFont = noFont;
     SetBackground(db, s);

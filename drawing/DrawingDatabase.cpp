@@ -44,6 +44,7 @@ void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
     lineTypes = LineTypeTable();
     TablesChanged();
     notes.Clear();
+    fromMemory = false;
     pointStyle = PointStyle{};
     layouts.clear();
     modelSpace.clear();

@@ -116,6 +116,10 @@ public:
     PointStyle pointStyle;
     // What the conversion refused or adjusted (--info lists them).
     ConversionNotes notes;
+    // The drawing is read from memory (a copy of it in a temporary file):
+    // the files it refers to are looked for at their absolute stored paths
+    // only. Set by the caller after the reset, before the read.
+    bool fromMemory = false;
 
     // The layouts in tab order, the model tab first (none when the file
     // names none and has no paper space).

@@ -7,6 +7,8 @@
 #include "dxf/DxfObjects.h"
 #include "dxf/DxfPaperSpace.h"
 #include "dxf/DxfTables.h"
+#include "drawing/DrawingDatabase.h"
+#include "drawing/RasterImage.h"
 
 bool ReadDxfFile(DrawingDatabase& drawing, const std::wstring& path, DxfFileFacts* facts) {
     if (path.empty()) return false;
@@ -27,6 +29,9 @@ bool ReadDxfFile(DrawingDatabase& drawing, const std::wstring& path, DxfFileFact
         }
     }
     ApplyDxfMLineStyles(r, drawing);
+    // The stored paths in the drawing's code page, as UTF-8.
+    for (auto& def : r.imageDefs) def.second.path = CodePointsToUtf8(drawing.texts.Decode(def.second.path));
+    LoadRasterImages(drawing, r.images, r.imageDefs, r.imageFrame, drawing.fromMemory ? std::wstring() : path);
     AssembleDxfLayouts(r.paper, r.blockNamesByRecord, drawing);
     const bool truncated = r.sectionOpen;
     const bool closed = r.Close();
