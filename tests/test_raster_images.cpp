@@ -15,6 +15,7 @@
 #include "render/ColorPolicy.h"
 #include "render/RecordingCanvas.h"
 #include "view/Renderer.h"
+#include "view/VectorFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -564,3 +565,61 @@ TEST_F(RasterImages, ADrawingFromMemoryUsesOnlyAnAbsolutePath) {
     EXPECT_FALSE(images[0]->picture);
     EXPECT_TRUE(images[1]->picture);
 }
+
+TEST_F(RasterImages, VectorFilesEmbedThePicture) {
+    WritePng(In("q.png"), Quadrants(32, 16));
+    Render(ImageEntity(ImageSpec{}), ImageDef("q.png"), false);
+    VectorOptions o;
+    o.width = 1100;
+    std::string error;
+    const std::string svg = In("out.svg");
+    ASSERT_TRUE(WriteVectorFile(db, svg, VectorFormat::Svg, o, error)) << error;
+    const std::string text = ReadBytes(svg);
+    // One picture of 32 x 16 pixels, painted from its own pixels.
+    const size_t image = text.find("<image");
+    ASSERT_NE(image, std::string::npos);
+    EXPECT_EQ(text.find("<image", image + 1), std::string::npos);
+    EXPECT_NE(text.find("width=\"32\"", image), std::string::npos);
+    EXPECT_NE(text.find("height=\"16\"", image), std::string::npos);
+    EXPECT_NE(text.find("data:image/png;base64", image), std::string::npos);
+    // Frame -5..105 on 1100 points (about 10 a unit): the picture's top left
+    // corner (20, 70) lands near (250, 350), each of its pixels about 18.75
+    // by 25 points, upright.
+    const size_t m = text.find("matrix(", image);
+    ASSERT_NE(m, std::string::npos);
+    double a = 0, b = 1, c = 1, d = 0, e = 0, f = 0;
+    ASSERT_EQ(std::sscanf(text.c_str() + m, "matrix(%lf,%lf,%lf,%lf,%lf,%lf)", &a, &b, &c, &d, &e, &f), 6);
+    EXPECT_NEAR(a, 18.75, 0.1);
+    EXPECT_EQ(b, 0);
+    EXPECT_EQ(c, 0);
+    EXPECT_NEAR(d, 25, 0.1);
+    EXPECT_NEAR(a / d, 0.75, 1e-4);
+    EXPECT_NEAR(e, 250, 2);
+    EXPECT_NEAR(f, 350, 2);
+}
+
+#ifdef PV_CLI_FILE
+TEST_F(RasterImages, TheCommandReadingStandardInputLooksNowhereBesideIt) {
+    // The drawing refers to its picture by a bare name: found beside the
+    // file, not for the same bytes on standard input (its copy lies elsewhere).
+    WritePng(In("q.png"), Quadrants(32, 16));
+    const std::string dxf = In("drawing.dxf");
+    WriteBytes(dxf, Dxf(Section("ENTITIES", Frame() + ImageEntity(ImageSpec{})) + Section("OBJECTS", ImageDef("q.png"))));
+    auto redAtTopLeft = [&](const std::string& png) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&image, png.c_str())) return -1;
+        image.format = PNG_FORMAT_RGB;
+        std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return -1;
+        // Drawing point (30, 60) of the frame -5..105 at 220 pixels.
+        const size_t at = (size_t(90) * image.width + 70) * 3;
+        return rgb[at] == 255 && rgb[at + 1] == 0 && rgb[at + 2] == 0 ? 1 : 0;
+    };
+    const std::string cli = PV_CLI_FILE;
+    ASSERT_EQ(std::system(("'" + cli + "' --width 220 -o '" + In("file.png") + "' '" + dxf + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("'" + cli + "' --width 220 -o '" + In("stdin.png") + "' - < '" + dxf + "'").c_str()), 0);
+    EXPECT_EQ(redAtTopLeft(In("file.png")), 1);
+    EXPECT_EQ(redAtTopLeft(In("stdin.png")), 0);
+}
+#endif
