@@ -3,6 +3,7 @@
 #include "drawing/DrawingDatabase.h"
 #include "drawing/ReferencedFile.h"
 #include "entities/ImageBoundary.h"
+#include "entities/ReaderText.h"
 #include "render/DrawingColor.h"
 
 #include <algorithm>
@@ -11,6 +12,23 @@
 #include <tuple>
 
 namespace {
+
+// A stored path's text (UTF-8) as a wide string (UTF-16 where wchar_t has 16 bits).
+std::wstring WideFromUtf8(const std::string& text) {
+    const std::u32string points = Utf8ToCodePoints(text);
+    std::wstring w;
+    w.reserve(points.size());
+    for (char32_t c : points) {
+        if (sizeof(wchar_t) == 2 && c > 0xFFFF) {
+            c -= 0x10000;
+            w.push_back(wchar_t(0xD800 + (c >> 10)));
+            w.push_back(wchar_t(0xDC00 + (c & 0x3FF)));
+        } else {
+            w.push_back(wchar_t(c));
+        }
+    }
+    return w;
+}
 
 bool Finite(const Vertex2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
@@ -112,10 +130,11 @@ void LoadRasterImages(DrawingDatabase& db, const std::vector<PendingRasterImage>
             db.notes.Note("IMAGE without its picture's definition: frame only");
             continue;
         }
-        const std::wstring stored = WideFromUtf8(def->second.path);
-        const std::wstring file = FindReferencedFile(stored, drawingPath);
+        const ReferencedFile found = FindReferencedFile(WideFromUtf8(def->second.path), drawingPath);
+        const std::wstring& file = found.wide;
         if (file.empty()) {
-            db.notes.Note("IMAGE picture file not found: frame only");
+            db.notes.Note(found.notAFile ? "IMAGE picture path is not a regular file: frame only"
+                                         : "IMAGE picture file not found: frame only");
             continue;
         }
         auto known = read.find(file);

@@ -1,74 +1,104 @@
 #include "drawing/ReferencedFile.h"
 
-#include "entities/ReaderText.h"
 #include "platform/PathText.h"
 
-#include <algorithm>
-#include <filesystem>
 #include <system_error>
 
 namespace {
 
-bool Separator(wchar_t c) { return c == L'\\' || c == L'/'; }
+bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
 
-// A path that names its place from a root: a separator first (a root or a
-// share), or a drive letter and a colon.
-bool Rooted(const std::wstring& p) {
-    if (!p.empty() && Separator(p[0])) return true;
-    return p.size() >= 2 && p[1] == L':' && ((p[0] >= L'A' && p[0] <= L'Z') || (p[0] >= L'a' && p[0] <= L'z'));
-}
-
-// The folder of a path, with its last separator; empty when it has none.
+// The folder part of a path, without its last separator; empty for a bare name.
 std::wstring FolderOf(const std::wstring& path) {
-    size_t k = path.size();
-    while (k > 0 && !Separator(path[k - 1])) --k;
-    return path.substr(0, k);
+    size_t end = path.size();
+    while (end > 0 && !IsSeparator(path[end - 1])) --end;
+    while (end > 1 && IsSeparator(path[end - 1])) --end;
+    return path.substr(0, end);
 }
 
-// The stored path with this system's separator.
-std::wstring Separated(std::wstring p) {
-    const wchar_t own = wchar_t(std::filesystem::path::preferred_separator);
-    std::replace_if(p.begin(), p.end(), Separator, own);
-    return p;
+std::wstring NameOf(const std::wstring& path) {
+    size_t start = path.size();
+    while (start > 0 && !IsSeparator(path[start - 1])) --start;
+    return path.substr(start);
+}
+
+// "C:..." or "\\\\server...": names a place only Windows knows as absolute.
+bool WindowsRooted(const std::wstring& p) {
+    const bool drive = p.size() >= 2 && p[1] == L':' &&
+                       ((p[0] >= L'A' && p[0] <= L'Z') || (p[0] >= L'a' && p[0] <= L'z'));
+    return drive || (p.size() >= 2 && IsSeparator(p[0]) && IsSeparator(p[1]));
+}
+
+std::wstring Joined(const std::wstring& folder, const std::wstring& name) {
+    return folder.empty() ? name : folder + L"/" + name;
+}
+
+// Takes the candidate when it is a regular file; notes one that exists as
+// something else.
+bool Take(const std::wstring& wide, ReferencedFile& found) {
+    const std::filesystem::path candidate = NativePath(wide);
+    if (candidate.empty()) return false;
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(candidate, ec);
+    if (ec || !std::filesystem::exists(status)) return false;
+    if (!std::filesystem::is_regular_file(status)) {
+        found.notAFile = true;
+        return false;
+    }
+    found.path = candidate;
+    found.wide = wide;
+    return true;
+}
+
+template <class Text>
+Text AsciiLower(Text s) {
+    for (auto& c : s)
+        if (c >= 'A' && c <= 'Z') c = typename Text::value_type(c - 'A' + 'a');
+    return s;
+}
+
+// A folder entry's name as the readers take paths, from the system's form.
+[[maybe_unused]] std::wstring WideOf(const std::string& native) {
+    std::wstring wide;
+    PathToWide(native, wide);
+    return wide;
+}
+[[maybe_unused]] std::wstring WideOf(const std::wstring& native) { return native; }
+
+// The entry of `folder` whose name is `name` in some case of its ASCII letters.
+bool TakeInAnyCase(const std::wstring& folder, const std::wstring& name, ReferencedFile& found) {
+    const std::filesystem::path wanted = NativePath(name);
+    if (wanted.empty()) return false;
+    const auto key = AsciiLower(wanted.native());
+    std::error_code ec;
+    std::filesystem::directory_iterator it(NativePath(folder.empty() ? std::wstring(L".") : folder), ec);
+    size_t seen = 0;
+    for (; !ec && it != std::filesystem::directory_iterator() && seen < kMaxFolderEntries; it.increment(ec), ++seen) {
+        const auto entry = it->path().filename().native();
+        if (AsciiLower(entry) == key && Take(Joined(folder, WideOf(entry)), found)) return true;
+    }
+    return false;
 }
 
 }  // namespace
 
-std::wstring WideFromUtf8(const std::string& text) {
-    const std::u32string points = Utf8ToCodePoints(text);
-    std::wstring w;
-    w.reserve(points.size());
-    for (char32_t c : points) {
-        if (sizeof(wchar_t) == 2 && c > 0xFFFF) {
-            c -= 0x10000;
-            w.push_back(wchar_t(0xD800 + (c >> 10)));
-            w.push_back(wchar_t(0xDC00 + (c & 0x3FF)));
-        } else {
-            w.push_back(wchar_t(c));
-        }
+ReferencedFile FindReferencedFile(const std::wstring& stored, const std::wstring& hostPath) {
+    ReferencedFile found;
+    if (stored.empty() || stored.size() > kMaxReferencedPath) return found;
+    std::wstring path = stored;
+    for (wchar_t& c : path)
+        if (c == L'\\') c = L'/';
+    const std::wstring folder = FolderOf(hostPath);
+    if (NativePath(path).is_absolute()) {
+        if (Take(path, found)) return found;
     }
-    return w;
-}
-
-std::vector<std::wstring> ReferencedFileCandidates(const std::wstring& stored, const std::wstring& drawingPath) {
-    std::vector<std::wstring> out;
-    auto add = [&](const std::wstring& p) {
-        if (!p.empty() && std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
-    };
-    if (stored.empty() || stored.find(L'\0') != std::wstring::npos) return out;
-    if (NativePath(stored).is_absolute()) add(stored);
-    if (drawingPath.empty()) return out;
-    const std::wstring folder = FolderOf(drawingPath);
-    if (!Rooted(stored)) add(folder + Separated(stored));
-    const std::wstring name = stored.substr(FolderOf(stored).size());
-    if (!name.empty() && name != L"." && name != L"..") add(folder + name);
-    return out;
-}
-
-std::wstring FindReferencedFile(const std::wstring& stored, const std::wstring& drawingPath) {
-    for (const std::wstring& candidate : ReferencedFileCandidates(stored, drawingPath)) {
-        std::error_code error;
-        if (std::filesystem::is_regular_file(NativePath(candidate), error)) return candidate;
+    if (hostPath.empty()) return found;
+    if (!NativePath(path).is_absolute() && !WindowsRooted(path)) {
+        if (Take(Joined(folder, path), found)) return found;
     }
-    return {};
+    const std::wstring name = NameOf(path);
+    if (name.empty() || name == L"." || name == L"..") return found;
+    if (Take(Joined(folder, name), found)) return found;
+    TakeInAnyCase(folder, name, found);
+    return found;
 }

@@ -5,7 +5,6 @@
 #include "dxf/DxfTestUtil.h"
 
 #include "drawing/DrawingDatabase.h"
-#include "drawing/ReferencedFile.h"
 #include "dxf/DxfReader.h"
 #include "entities/DrawPass.h"
 #include "entities/mmImage.h"
@@ -283,39 +282,6 @@ TEST(PictureFile, BadFilesAreEachRefused) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(ReferencedFile, StoredPathThenRelativeThenBesideTheDrawing) {
-    const std::wstring drawing = L"/data/plans/a.dxf";
-    struct Case {
-        const wchar_t* stored;
-        std::vector<std::wstring> expected;
-    };
-    const Case cases[] = {
-        {L"/pics/x.png", {L"/pics/x.png", L"/data/plans/x.png"}},
-        {L"img\\x.png", {L"/data/plans/img/x.png", L"/data/plans/x.png"}},
-        {L"..\\img/x.png", {L"/data/plans/../img/x.png", L"/data/plans/x.png"}},
-        {L"C:\\work\\x.png", {L"/data/plans/x.png"}},
-        {L"\\\\server\\share\\x.png", {L"/data/plans/x.png"}},
-        {L"x.png", {L"/data/plans/x.png"}},
-        {L"", {}},
-        {L"C:\\work\\", {}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(ReferencedFileCandidates(c.stored, drawing), c.expected) << std::string(c.stored, c.stored + wcslen(c.stored));
-    // A drawing from memory looks at the absolute stored path alone.
-    EXPECT_EQ(ReferencedFileCandidates(L"/pics/x.png", L""), std::vector<std::wstring>{L"/pics/x.png"});
-    EXPECT_TRUE(ReferencedFileCandidates(L"x.png", L"").empty());
-}
-
-TEST(ReferencedFile, OnlyARegularFileIsFound) {
-    const std::filesystem::path dir = TempDir() / "refs";
-    std::filesystem::create_directories(dir / "x.png");  // a folder of the picture's name
-    const std::wstring drawing = (dir / "a.dxf").wstring();
-    EXPECT_TRUE(FindReferencedFile(L"C:\\somewhere\\x.png", drawing).empty());
-    EXPECT_TRUE(FindReferencedFile(L"/dev/null", drawing).empty());
-    WriteBytes((dir / "y.png").string(), "y");
-    EXPECT_EQ(FindReferencedFile(L"C:\\somewhere\\y.png", drawing), (dir / "y.png").wstring());
-    std::filesystem::remove_all(dir);
-}
-
 TEST_F(RasterImages, ThePictureFillsItsFrameTheRightWayUp) {
     // 60 x 40 units at (20, 30): red top left, green top right, blue bottom
     // left, black bottom right; the stored path is another machine's, the
@@ -533,8 +499,8 @@ TEST_F(RasterImages, BadPicturesLeaveTheFrameAndANote) {
     };
     const Case cases[] = {{"cut.png", "cut short"},
                           {"words.png", "not a PNG"},
-                          {"folder.png", "not found"},
-                          {"/dev/zero", "not found"},
+                          {"folder.png", "not a regular file"},
+                          {"/dev/zero", "not a regular file"},
                           {"absent.png", "not found"}};
     for (const Case& c : cases) {
         // The good picture beside the bad one draws as ever.
