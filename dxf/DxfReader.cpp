@@ -1,5 +1,6 @@
 #include "dxf/DxfReader.h"
 
+#include "drawing/DrawingDatabase.h"
 #include "dxf/DxfBlocks.h"
 #include "dxf/DxfConvert.h"
 #include "dxf/DxfGroupReader.h"
@@ -16,6 +17,7 @@ bool ReadDxfFile(DrawingDatabase& drawing, const std::wstring& path, DxfFileFact
     if (!reader) return false;
     DxfReader& r = *reader;
     r.facts = facts;
+    r.cancel = drawing.cancel;
     bool anySection = false;
     for (uint32_t kind = NextSection(r); kind != 0 && !r.sawNul; kind = NextSection(r)) {
         anySection = true;

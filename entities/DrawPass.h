@@ -10,6 +10,7 @@
 #include "entities/mmObject.h"
 #include "render/Canvas.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -40,7 +41,11 @@ public:
     // many nested references cannot hold a conversion up, whatever its
     // entities hold. Every pass has the whole budget.
     static constexpr uint64_t kMaxWork = 16000000;
-    bool WorkLeft() const { return work < kMaxWork; }
+    bool WorkLeft() const { return work < kMaxWork && !Cancelled(); }
+    // The conversion's cancel flag (DrawingDatabase::cancel): once it is
+    // set no work is left.
+    const std::atomic<bool>* cancel = nullptr;
+    bool Cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
 
     const BlockTable& blocks;
     const GlyphCache& glyphs;

@@ -67,6 +67,7 @@ void SetUpPass(DrawPass& pass, const DrawingDatabase& db) {
     pass.paperLineTypeScale = db.paperLineTypeScale;
     pass.lineWeights = db.lineWeightsShown;
     pass.lineWeightScale = float(db.lineWeightScale);
+    pass.cancel = db.cancel;
 }
 
 bool Skipped(const mmObject& e) { return e.IsUnbounded(); }
@@ -122,6 +123,7 @@ std::unique_ptr<Bitmap> RenderView(const DrawingDatabase& db, const View& view, 
         return nullptr;
     }
 
+    if (db.Cancelled()) return nullptr;
     std::unique_ptr<OffscreenContext> context = OffscreenContext::Create(W, H);
     if (!context) return nullptr;
 
@@ -135,6 +137,7 @@ std::unique_ptr<Bitmap> RenderView(const DrawingDatabase& db, const View& view, 
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     std::vector<size_t> cut = DrawLoop(db, view, gl);
     if (cutShort) *cutShort = std::move(cut);
+    if (db.Cancelled()) return nullptr;  // the drawing was stopped: no image
 
     const bool read = ReadBack(*context, gl, *bitmap);
     context.reset();
@@ -153,7 +156,7 @@ std::vector<size_t> DrawLoop(const DrawingDatabase& db, const View& view, Canvas
     // A colour policy other than as-is sees every colour drawn.
     ColorPolicyCanvas plotted(canvas, db.colors);
     Canvas& target = db.colors == ColorPolicy::AsIs ? canvas : static_cast<Canvas&>(plotted);
-    for (size_t i = 0; i < db.entities.size(); ++i) {
+    for (size_t i = 0; i < db.entities.size() && !pass.Cancelled(); ++i) {
         const mmObject* e = db.entities[i].get();
         if (!e || !e->visible || Skipped(*e)) continue;
         const DrawColor c = EntityDrawColor(e->rgb, db.backgroundValue);
@@ -202,7 +205,7 @@ Extents MeasureDrawing(DrawingDatabase& db) {
     DrawPass pass(db.blocks, db.glyphs);
     SetUpPass(pass, db);
     db.cutShort.clear();
-    for (size_t i = 0; i < db.entities.size(); ++i) {
+    for (size_t i = 0; i < db.entities.size() && !pass.Cancelled(); ++i) {
         mmObject* e = db.entities[i].get();
         if (!e || !e->visible || Skipped(*e) || DrawsOnlyGeometry(*e)) continue;
         pass.cut = false;
