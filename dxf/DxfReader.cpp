@@ -8,13 +8,19 @@
 #include "dxf/DxfObjects.h"
 #include "dxf/DxfPaperSpace.h"
 #include "dxf/DxfTables.h"
-#include "drawing/DrawingDatabase.h"
 #include "drawing/RasterImage.h"
+#include "platform/PathText.h"
+
+#include <filesystem>
+#include <system_error>
 
 bool ReadDxfFile(DrawingDatabase& drawing, const std::wstring& path, DxfFileFacts* facts) {
     if (path.empty()) return false;
     std::unique_ptr<DxfReader> reader = DxfReader::Open(path);
     if (!reader) return false;
+    std::error_code sizeError;
+    const uintmax_t bytes = std::filesystem::file_size(NativePath(path), sizeError);
+    drawing.fileBytes = sizeError ? 0 : uint64_t(bytes);
     DxfReader& r = *reader;
     r.facts = facts;
     r.cancel = drawing.cancel;
@@ -31,13 +37,16 @@ bool ReadDxfFile(DrawingDatabase& drawing, const std::wstring& path, DxfFileFact
         }
     }
     ApplyDxfMLineStyles(r, drawing);
-    // The stored paths in the drawing's code page, as UTF-8.
-    for (auto& def : r.imageDefs) def.second.path = CodePointsToUtf8(drawing.texts.Decode(def.second.path));
-    LoadRasterImages(drawing, r.images, r.imageDefs, r.imageFrame, drawing.fromMemory ? std::wstring() : path);
     AssembleDxfLayouts(r.paper, r.blockNamesByRecord, drawing);
     const bool truncated = r.sectionOpen;
     const bool closed = r.Close();
     // A DXF has sections, ends outside a section and, as text, holds no
     // byte 0.
-    return closed && anySection && !r.sawNul && !r.readError && !truncated;
+    const bool read = closed && anySection && !r.sawNul && !r.readError && !truncated;
+    if (read) {
+        // The stored paths in the drawing's code page, as UTF-8.
+        for (auto& def : r.imageDefs) def.second.path = CodePointsToUtf8(drawing.texts.Decode(def.second.path));
+        LoadRasterImages(drawing, r.images, r.imageDefs, r.imageFrame, drawing.fromMemory ? std::wstring() : path);
+    }
+    return read;
 }
