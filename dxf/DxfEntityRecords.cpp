@@ -928,7 +928,7 @@ void ReadImage(DxfReader& r, DxfEntityRecord& rec) {
         case 281: m.brightness = Int(g); break;
         case 282: m.contrast = Int(g); break;
         case 283: m.fade = Int(g); break;
-        case 340: m.def = ParseDxfHandle(g.value, g.length); break;
+        case 340: m.def = ParseDxfHandle(g.text, g.length); break;
         case 10: case 20: case 30: Coord(m.insertion, g.code / 10 - 1, g); break;
         case 11: case 21: case 31: Coord(m.u, g.code / 10 - 1, g); break;
         case 12: case 22: case 32: Coord(m.v, g.code / 10 - 1, g); break;

@@ -142,12 +142,12 @@ void ReadDxfObjects(DxfReader& r) {
         }
         layout.Take(r, g);
         if (inImageDef) {
-            if (g.code == 5) defHandle = ParseDxfHandle(g.value, g.length);
+            if (g.code == 5) defHandle = ParseDxfHandle(g.text, g.length);
             if (g.code == 1) defPath.assign(r.FullValue(g), r.FullLength(g));
             continue;
         }
         if (inRaster) {
-            if (g.code == 70) r.imageFrame = ParseInteger(g.value);
+            if (g.code == 70) r.imageFrame = g.Int();
             continue;
         }
         if (!inStyle) continue;

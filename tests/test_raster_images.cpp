@@ -12,6 +12,8 @@
 #include "platform/PictureSizing.h"
 #include "render/Bitmap.h"
 #include "render/ColorPolicy.h"
+#include "render/MeasuringCanvas.h"
+#include "render/RegionClipCanvas.h"
 #include "render/RecordingCanvas.h"
 #include "view/Renderer.h"
 #include "view/VectorFile.h"
@@ -562,6 +564,68 @@ TEST_F(RasterImages, VectorFilesEmbedThePicture) {
     EXPECT_NEAR(a / d, 0.75, 1e-4);
     EXPECT_NEAR(e, 250, 2);
     EXPECT_NEAR(f, 350, 2);
+}
+
+TEST(PictureCanvases, WrappersPassThePictureOn) {
+    const uint8_t pixels[4 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 0, 0, 0, 255};
+    CanvasImage image;
+    image.picture = {pixels, 2, 2};
+    image.topLeft = {0, 10};
+    image.topRight = {10, 10};
+    image.bottomLeft = {0, 0};
+    using Op = RecordingCanvas::Op;
+    {
+        // A colour policy other than as-is asks for greys; as-is leaves the picture be.
+        for (ColorPolicy policy : {ColorPolicy::AsIs, ColorPolicy::Mono, ColorPolicy::Gray}) {
+            RecordingCanvas rc;
+            ColorPolicyCanvas plotted(rc, policy);
+            plotted.Translate(5, 0);
+            plotted.DrawImage(image);
+            ASSERT_EQ(rc.Of(Op::Image).size(), 1u);
+            const RecordingCanvas::Shape& s = *rc.Of(Op::Image)[0];
+            EXPECT_EQ(s.gray, policy != ColorPolicy::AsIs);
+            EXPECT_EQ(s.picture.rgba, pixels);
+            EXPECT_EQ(s.placed[0].x, 5);   // placed under the transform
+            EXPECT_EQ(s.placed[1].x, 15);
+        }
+    }
+    {
+        // A region adds its outline as one more clip, where the picture's
+        // corners were emitted (here the inner canvas is scaled by 2).
+        RecordingCanvas rc;
+        uint64_t work = 0;
+        RegionClipCanvas clipped(rc, {{0, 0}, {8, 0}, {8, 8}, {0, 8}}, work);
+        clipped.Scale(2, 2);
+        clipped.DrawImage(image);
+        ASSERT_EQ(rc.Of(Op::Image).size(), 1u);
+        const RecordingCanvas::Shape& s = *rc.Of(Op::Image)[0];
+        ASSERT_EQ(s.clipPoints.size(), 1u);
+        EXPECT_FALSE(s.clipOutside[0]);
+        ASSERT_EQ(s.clipPoints[0].size(), 4u);
+        double maxX = 0;
+        for (const auto& p : s.clipPoints[0]) maxX = std::max(maxX, p.x);
+        EXPECT_EQ(maxX, 8);  // where it lands: the region as given
+        EXPECT_EQ(s.placed[1].x, 20);
+        EXPECT_GT(work, 0u);
+    }
+    {
+        // Measuring takes the picture's corners, or its first clip that keeps an inside.
+        uint64_t work = 0;
+        MeasuringCanvas m(nullptr, work);
+        m.DrawImage(image);
+        EXPECT_EQ(m.Bounds().minX, 0);
+        EXPECT_EQ(m.Bounds().maxX, 10);
+        EXPECT_EQ(m.Bounds().maxY, 10);
+        const CanvasPoint loop[3] = {{2, 2}, {4, 2}, {2, 4}};
+        const size_t ends = 3;
+        const PictureClip clip{loop, &ends, 1, false};
+        image.clips = &clip;
+        image.clipCount = 1;
+        MeasuringCanvas cut(nullptr, work);
+        cut.DrawImage(image);
+        EXPECT_EQ(cut.Bounds().maxX, 4);
+        EXPECT_EQ(cut.Bounds().minY, 2);
+    }
 }
 
 #ifdef PV_CLI_FILE
