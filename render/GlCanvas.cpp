@@ -22,6 +22,9 @@ GlCanvas::GlCanvas(int width, int height, float tx, float ty, bool lineLayer)
         toUnitX_ = 2.0 / width;
         toUnitY_ = 2.0 / height;
     }
+    GLint stencilBits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    hasStencil_ = stencilBits > 0;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
@@ -418,6 +421,10 @@ void GlCanvas::FillPlaced(const PlacedShape& s, FillRule rule) {
         }
         return;
     }
+    if (!hasStencil_) {
+        stopped_ = true;
+        return;
+    }
     // The stencil holds one area at a time.
     if (clip_) EndClip();
     if (Refuse()) {
@@ -450,6 +457,10 @@ void GlCanvas::ClipPlaced(const PlacedShape& s) {
     clip_ = true;
     clipDrops_ = true;
     if (count == 0 || ends[count - 1] == 0) return;  // nothing shows
+    if (!hasStencil_) {
+        stopped_ = true;
+        return;
+    }
     if (Refuse()) {
         Outlines(p, ends, count);
         return;
