@@ -421,10 +421,6 @@ void GlCanvas::FillPlaced(const PlacedShape& s, FillRule rule) {
         }
         return;
     }
-    if (!hasStencil_) {
-        stopped_ = true;
-        return;
-    }
     // The stencil holds one area at a time.
     if (clip_) EndClip();
     if (Refuse()) {
@@ -432,6 +428,17 @@ void GlCanvas::FillPlaced(const PlacedShape& s, FillRule rule) {
         return;
     }
     const Cover cover = CoverOf(p, ends[count - 1]);
+    // A small fill (the glyphs of most texts) goes into the line layer, with
+    // no stencil passes and no upload of the layer under it.
+    if (LayerUsable() && cover.placed && cover.pixels <= LineLayer::kMaxFillPixels &&
+        layer_->FillEvenOdd(p, ends, count)) {
+        fillPixels_ += cover.pixels;
+        return;
+    }
+    if (!hasStencil_) {
+        stopped_ = true;
+        return;
+    }
     fillPixels_ += cover.pixels;
     // The cover is the only part that writes colour.
     InterruptUnder(cover);

@@ -101,18 +101,23 @@ TEST_F(OffscreenBuffers, TheCommandSaysWhyNoContextCanBeMade) {
     EXPECT_FALSE(fs::exists(dir_ / "d.png"));
 }
 
-TEST(GlCanvas, WithoutAStencilAFillStopsTheCanvas) {
-    auto context = OffscreenContext::Create(16, 16, false);
+TEST(GlCanvas, WithoutAStencilALargeFillStopsTheCanvas) {
+    const int w = 200, h = 200;
+    auto context = OffscreenContext::Create(w, h, false);
     ASSERT_TRUE(context);
-    GlCanvas canvas(16, 16, -8, -8);
-    const CanvasPoint line[2] = {{1, 1}, {10, 10}};
+    GlCanvas canvas(w, h, -0.5f * w, -0.5f * h);
+    const CanvasPoint line[2] = {{1, 1}, {100, 100}};
     canvas.Stroke(line, 2, false, Pen{});
+    auto square = [&](float side, FillRule rule) {
+        const CanvasPoint p[4] = {{2, 2}, {2 + side, 2}, {2 + side, 2 + side}, {2, 2 + side}};
+        const size_t ends[1] = {4};
+        canvas.Fill(p, ends, 1, rule);
+    };
+    square(150, FillRule::Pieces);  // convex pieces need no stencil
     EXPECT_FALSE(canvas.Stopped());
-    const CanvasPoint square[4] = {{2, 2}, {12, 2}, {12, 12}, {2, 12}};
-    const size_t ends[1] = {4};
-    canvas.Fill(square, ends, 1, FillRule::Pieces);  // convex pieces need no stencil
+    square(20, FillRule::EvenOdd);  // small: filled in the line layer
     EXPECT_FALSE(canvas.Stopped());
-    canvas.Fill(square, ends, 1, FillRule::EvenOdd);
+    square(150, FillRule::EvenOdd);
     EXPECT_TRUE(canvas.Stopped());
 }
 
