@@ -13,6 +13,7 @@
 #include "platform/OffscreenContext.h"
 #include "platform/PathText.h"
 #include "plugin/ConversionDriver.h"
+#include "view/ExternalReferences.h"
 #include "view/LayoutView.h"
 #include "view/Renderer.h"
 #include "view/VectorFile.h"
@@ -114,7 +115,10 @@ bool ReadInput(DrawingDatabase& db, const std::string& input, const InputKind& k
     std::wstring wide;
     PathToWide(input, wide);
     char message[kMessageCapacity] = {0};
-    if (dwg ? ReadDwgFile(db, wide, message, sizeof message) : ReadDxfFile(db, wide)) return true;
+    if (dwg ? ReadDwgFile(db, wide, message, sizeof message) : ReadDxfFile(db, wide)) {
+        ResolveExternalReferences(db, wide);
+        return true;
+    }
     if (dwg && !kind.releaseRead) {
         std::string text = message[0] ? message : "DWG release not read";
         if (!kind.release.empty() && text.find(kind.release) == std::string::npos) text += " (release " + kind.release + ")";
@@ -299,6 +303,7 @@ ConvertResult ConvertOne(const std::string& input, const OutputTarget& target, c
     SetBackground(db, s);
     if (!ReadInput(db, input, kind, result)) return Failed(result, noFont);
     result.fontNotes = db.faces.Notes();
+    for (std::string& note : ExternalReferenceNotes(db)) result.fontNotes.push_back(input + ": " + note);
     ChooseLayers(db, s);
     SetColors(db, s);
     std::vector<int32_t> chosen;
@@ -307,8 +312,14 @@ ConvertResult ConvertOne(const std::string& input, const OutputTarget& target, c
         result = Fail(kExitUsage, layoutMessage);
         return Failed(result, noFont);
     }
-    if (chosen.empty()) return DrawOne(db, target, s, files, dwg, noFont);
-    if (chosen.size() > 1 && target.format == OutputFormat::Pdf) return DrawPages(db, chosen, target, s, files, noFont);
+    // The notes of the read go with the outcome of the drawing.
+    auto withNotes = [&](ConvertResult drawn) {
+        drawn.fontNotes = result.fontNotes;
+        return drawn;
+    };
+    if (chosen.empty()) return withNotes(DrawOne(db, target, s, files, dwg, noFont));
+    if (chosen.size() > 1 && target.format == OutputFormat::Pdf)
+        return withNotes(DrawPages(db, chosen, target, s, files, noFont));
     if (chosen.size() > 1 && target.toStdout) {
         result = Fail(kExitUsage, "several layouts cannot go to one output stream");
         return Failed(result, noFont);

@@ -48,7 +48,7 @@ struct ConvertResult {
     int code = 0;         // an ExitCode
     std::string message;  // for the user, when code is not 0
     bool noFont = false;
-    std::vector<std::string> fontNotes;  // fonts that did not load
+    std::vector<std::string> fontNotes;  // fonts that did not load, references not read
     // The image was made, but the work budget stopped some entities short.
     bool drawnInPart = false;
     uint64_t bytes = 0;   // the size of what was written

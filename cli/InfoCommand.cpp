@@ -22,10 +22,12 @@
 #include "entities/mmSpline.h"
 #include "platform/PathText.h"
 #include "plugin/ConversionDriver.h"
+#include "view/ExternalReferences.h"
 #include "view/Renderer.h"
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,14 @@ struct InfoFacts {
         bool anonymous = false, xref = false;
     };
     std::vector<Block> blocks;
+    // The external references and what became of each: the stored path, the
+    // file read or found, how deep it is nested.
+    struct Reference {
+        std::string name, path, file, state;
+        bool overlay = false, loaded = false;
+        int32_t depth = 0;
+    };
+    std::vector<Reference> references;
     // The text styles, with the face each one gets.
     struct Style {
         std::string name, file, bigFont, family, face;
@@ -204,6 +214,57 @@ void TakeConversionNotes(const DrawingDatabase& db, InfoFacts& f) {
     for (const auto& [text, count] : db.notes.NoteCounts()) f.adjusted[text] += count;
 }
 
+std::string Utf8Of(const std::wstring& w) {
+    return CodePointsToUtf8(std::u32string(w.begin(), w.end()));
+}
+
+// The external references, and the layers and blocks their drawings brought
+// that the lists of the file's own tables lack ("XREF|name"); a reference's
+// block counts the entities its drawing gave it.
+void TakeExternalReferences(const DrawingDatabase& db, InfoFacts& f) {
+    std::set<std::string> references;
+    for (const ExternalReference& x : db.externalReferences) {
+        InfoFacts::Reference r;
+        r.name = Narrow(x.blockName);
+        r.path = Utf8Of(x.storedPath);
+        r.file = Utf8Of(x.foundPath);
+        r.state = ExternalReferenceStateText(x.state);
+        r.overlay = x.overlay;
+        r.loaded = x.state == ExternalReference::State::Loaded;
+        r.depth = x.depth;
+        references.insert(r.name);
+        f.references.push_back(std::move(r));
+    }
+    if (references.empty()) return;
+    std::set<std::string> layers;
+    for (const InfoFacts::Layer& l : f.layers) layers.insert(l.name);
+    for (const auto& [number, layer] : db.layers) {
+        const std::string name = Narrow(layer.name);
+        if (!layers.insert(name).second) continue;
+        InfoFacts::Layer l;
+        l.name = name;
+        l.colour = layer.colorIndex < 0 ? -layer.colorIndex : layer.colorIndex;
+        l.off = layer.colorIndex < 0;
+        l.frozen = !layer.shown && !l.off;
+        l.locked = !layer.unlocked;
+        f.layers.push_back(l);
+    }
+    std::map<std::string, size_t> blocks;
+    for (const auto& [number, block] : db.blocks)
+        if (block) blocks.emplace(Narrow(block->name), block->entities.size());
+    std::set<std::string> listed;
+    for (InfoFacts::Block& b : f.blocks) {
+        listed.insert(b.name);
+        if (!references.count(b.name)) continue;
+        b.xref = true;
+        const auto found = blocks.find(b.name);
+        if (found != blocks.end()) b.entities = found->second;
+    }
+    for (const auto& [name, count] : blocks)
+        if (!listed.count(name)) f.blocks.push_back({name, count, name.find("|*") != std::string::npos,
+                                                     references.count(name) != 0});
+}
+
 // The layouts of a drawing read: name, tab order, paper, entities and
 // viewports (those that look along anything but the z axis are drawn as
 // their plan).
@@ -250,6 +311,7 @@ void InfoDxf(const std::wstring& wide, InfoFacts& f) {
         f.failure = "the file could not be read as DXF";
         return;
     }
+    ResolveExternalReferences(db, wide);
     f.read = true;
     f.release = stored.release.empty() ? "unknown (no $ACADVER)" : stored.release;
     f.units = stored.insUnits < 0 ? "unitless" : UnitsName(stored.insUnits);
@@ -277,6 +339,7 @@ void InfoDxf(const std::wstring& wide, InfoFacts& f) {
     GatherLayouts(db, f);
     for (const auto& [kind, count] : stored.kindsNotDrawn) f.notDrawn[kind] += count;
     TakeConversionNotes(db, f);
+    TakeExternalReferences(db, f);
 }
 
 // Entities are the fixed entity types and the class-based types whose
@@ -421,6 +484,7 @@ void InfoDwg(const std::string& path, const std::wstring& wide, InfoFacts& f) {
     if (f.fonts) db.fonts = *f.fonts;
     db.ResetDrawing(true, false);
     ConvertDwgDrawing(file, db);
+    ResolveExternalReferences(db, wide);
     MeasureExtents(db, f);
     ListTextStyles(db, f);
     TakeConversionNotes(db, f);
@@ -428,6 +492,7 @@ void InfoDwg(const std::string& path, const std::wstring& wide, InfoFacts& f) {
     f.hasDrawn = true;
     f.drawnTotal = db.entities.size();
     for (const EntityPtr& e : db.entities) ++f.drawn[EntityTypeName(e->type)];
+    TakeExternalReferences(db, f);
 }
 
 void PrintText(const InfoFacts& f, std::FILE* out) {
@@ -503,6 +568,15 @@ void PrintText(const InfoFacts& f, std::FILE* out) {
     for (const InfoFacts::Block& b : f.blocks)
         std::fprintf(out, "  %-24s %zu entities%s%s\n", b.name.c_str(), b.entities, b.anonymous ? ", anonymous" : "",
                      b.xref ? ", external reference" : "");
+    if (!f.references.empty()) {
+        std::fprintf(out, "external references: %zu\n", f.references.size());
+        for (const InfoFacts::Reference& r : f.references) {
+            std::string place = "\"" + r.path + "\"";
+            if (!r.file.empty()) place += r.loaded ? " read from " + r.file : " found as " + r.file;
+            std::fprintf(out, "  %-24s %s%s: %s\n", r.name.c_str(), r.overlay ? "overlay " : "", place.c_str(),
+                         r.state.c_str());
+        }
+    }
 }
 
 std::string JsonCounts(const std::map<std::string, size_t>& counts, const char* indent) {
@@ -567,6 +641,16 @@ std::string InfoJson(const InfoFacts& f) {
         sep = ",";
     }
     j += f.blocks.empty() ? "]" : "\n  ]";
+    j += ",\n  \"external_references\": [";
+    sep = "";
+    for (const InfoFacts::Reference& r : f.references) {
+        j += sep + std::string("\n    {\"name\": ") + JsonString(r.name) + ", \"path\": " + JsonString(r.path) +
+             ", \"file\": " + JsonOr(!r.file.empty(), JsonString(r.file)) + ", \"overlay\": " + JsonBool(r.overlay) +
+             ", \"depth\": " + std::to_string(r.depth) + ", \"loaded\": " + JsonBool(r.loaded) +
+             ", \"state\": " + JsonString(r.state) + "}";
+        sep = ",";
+    }
+    j += f.references.empty() ? "]" : "\n  ]";
     j += ",\n  \"text_styles\": [";
     sep = "";
     for (const InfoFacts::Style& st : f.styles) {

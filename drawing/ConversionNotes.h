@@ -24,6 +24,9 @@ public:
     // An adjustment, as a short sentence ("ELLIPSE axis ratio above 1 normalised").
     void Note(const std::string& text) { Count(notes_, text); }
 
+    // Counts the other's notes in with these (a referenced drawing's).
+    void Add(const ConversionNotes& other);
+
     const std::map<std::string, size_t>& NotDrawnCounts() const { return notDrawn_; }
     const std::map<std::string, size_t>& NoteCounts() const { return notes_; }
     void Clear() {
@@ -32,7 +35,7 @@ public:
     }
 
 private:
-    static void Count(std::map<std::string, size_t>& counts, const std::string& key);
+    static void Count(std::map<std::string, size_t>& counts, const std::string& key, size_t n = 1);
     std::map<std::string, size_t> notDrawn_;
     std::map<std::string, size_t> notes_;
 };

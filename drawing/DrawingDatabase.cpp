@@ -44,7 +44,9 @@ void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
     lineTypes = LineTypeTable();
     TablesChanged();
     notes.Clear();
+    externalReferences.clear();
     pointStyle = PointStyle{};
+    penEnds = PenEnds{};
     layouts.clear();
     modelSpace.clear();
     shownLayout = -1;
@@ -150,14 +152,23 @@ int32_t DrawingDatabase::AddDimStyle(DimStyleRecord record) {
 const LayerRecord* DrawingDatabase::LayerNamed(const std::string& name) const {
     if (!layerIndexValid_) {
         layerIndex_.clear();
+        layerOrder_.clear();
         std::string key;
-        for (const auto& entry : layers)  // the first in key order stays
-            if (entry.second.number != -1 && NarrowName(entry.second.name, key))
-                layerIndex_.emplace(key, &entry.second);
+        for (const auto& entry : layers) {  // the first in key order stays
+            if (entry.second.number == -1) continue;
+            if (!NarrowName(entry.second.name, key)) key.clear();
+            else layerIndex_.emplace(key, &entry.second);
+            layerOrder_.push_back(key);
+        }
         layerIndexValid_ = true;
     }
     const auto it = layerIndex_.find(name);
     return it == layerIndex_.end() ? nullptr : it->second;
+}
+
+const std::string* DrawingDatabase::LayerNameAt(size_t position) const {
+    LayerNamed(std::string());
+    return position < layerOrder_.size() ? &layerOrder_[position] : nullptr;
 }
 
 int32_t DrawingDatabase::DimStyleNumber(const std::string& name) const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "drawing/ConversionNotes.h"
+#include "drawing/ExternalReference.h"
 #include "drawing/Layout.h"
 #include "render/ColorPolicy.h"
 #include "render/LinePattern.h"
@@ -66,6 +67,10 @@ public:
     // entity finds its layer or style without a walk through the table.
     // A record numbered -1 is never found.
     const LayerRecord* LayerNamed(const std::string& name) const;
+    // The name (as the file spells it) of the layer at that place of the
+    // table, counted from 0 in the order the records were added; null past
+    // the end.
+    const std::string* LayerNameAt(size_t position) const;
     // The number of the style of that name, 0 (the standard style) for none.
     int32_t DimStyleNumber(const std::string& name) const;
 
@@ -114,8 +119,13 @@ public:
     LineTypeTable lineTypes;
     // $PDMODE and $PDSIZE.
     PointStyle pointStyle;
+    // $ENDCAPS and $JOINSTYLE.
+    PenEnds penEnds;
     // What the conversion refused or adjusted (--info lists them).
     ConversionNotes notes;
+    // The blocks that are external references, in the order the file gives
+    // them, then those of the drawings they load (ResolveExternalReferences).
+    std::vector<ExternalReference> externalReferences;
 
     // The layouts in tab order, the model tab first (none when the file
     // names none and has no paper space).
@@ -146,6 +156,7 @@ private:
     void TablesChanged() { layerIndexValid_ = dimStyleIndexValid_ = blockIndexValid_ = false; }
 
     mutable std::unordered_map<std::string, const LayerRecord*> layerIndex_;
+    mutable std::vector<std::string> layerOrder_;
     mutable std::unordered_map<std::string, int32_t> dimStyleIndex_;
     mutable std::unordered_map<std::wstring, std::shared_ptr<mmBlock>> blockIndex_;
     mutable bool layerIndexValid_ = false, dimStyleIndexValid_ = false, blockIndexValid_ = false;

@@ -13,6 +13,7 @@ void LineTypeTable::Add(const std::string& name, const std::vector<double>& elem
     bool gaps = false;
     for (double e : elements) gaps = gaps || e <= 0;
     const std::string key = LineTypeKey(name);
+    if (key != "BYLAYER" && key != "BYBLOCK") order_.push_back(key);
     if (gaps && elements.size() <= LinePatternTable::kMaxElements) dashed_[key] = elements;
 }
 

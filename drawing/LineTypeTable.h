@@ -15,16 +15,23 @@ std::string LineTypeKey(const std::string& name);
 
 class LineTypeTable {
 public:
-    // Keeps the dash elements of the line type of that name when they draw
-    // dashed: a gap or a dot among at most LinePatternTable::kMaxElements
-    // elements. A later dashed record of the same name replaces an earlier
-    // one; a solid one leaves it.
+    // Adds the line type's name to the table's order and keeps its dash
+    // elements when they draw dashed: a gap or a dot among at most
+    // LinePatternTable::kMaxElements elements. A later dashed record of the
+    // same name replaces an earlier one; a solid one leaves it.
     void Add(const std::string& name, const std::vector<double>& elements);
 
     // The elements kept for a key, or null (solid).
     const std::vector<double>* Find(const std::string& key) const;
 
     bool Empty() const { return dashed_.empty(); }
+
+    // The key of the line type at that place of the table, counted from 0
+    // in the order of Add, BYLAYER and BYBLOCK left out (the place a custom
+    // entity's graphics name a line type by); null past the end.
+    const std::string* KeyAt(size_t position) const {
+        return position < order_.size() ? &order_[position] : nullptr;
+    }
 
     // The drawing's scale of every pattern ($LTSCALE): a finite value above
     // 0, otherwise 1.
@@ -33,6 +40,7 @@ public:
 
 private:
     std::unordered_map<std::string, std::vector<double>> dashed_;
+    std::vector<std::string> order_;
     double drawingScale_ = 1.0;
 };
 

@@ -1,6 +1,11 @@
 #include "drawing/ProxyGraphics.h"
 
 #include "drawing/DrawingDatabase.h"
+#include "drawing/EntityProperties.h"
+#include "drawing/ProxyLwPolyline.h"
+#include "entities/ObjectCoordinates.h"
+#include "entities/mmHatch.h"
+#include "entities/mmRay.h"
 #include "entities/ReaderText.h"
 #include "entities/TextPlacement.h"
 #include "entities/mmArc.h"
@@ -11,6 +16,7 @@
 #include "render/AciPalette.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,6 +46,8 @@ struct Xform {
             }
         return r;
     }
+    // Whether the plan is seen mirrored.
+    bool Mirrors() const { return m[0] * m[5] - m[1] * m[4] < 0; }
     // How lengths in the plan scale (the root of the plan's area factor).
     double PlanScale() const { return std::sqrt(std::fabs(m[0] * m[5] - m[1] * m[4])); }
 };
@@ -62,6 +70,8 @@ public:
         return std::isfinite(v) ? v : (ok_ = false, 0.0);
     }
     uint8_t RC() { return Take(1) ? p_[at_ - 1] : 0; }
+    // Where the next field starts (Count has checked what follows).
+    const uint8_t* Here() const { return p_ + at_; }
     P3 Point() {
         P3 q;
         q.x = RD();
@@ -117,14 +127,23 @@ private:
 };
 
 struct Decoder {
-    const mmObject& properties;
+    const RawEntityProperties& entity;
+    const bool inBlock;
     DrawingDatabase& db;
     std::shared_ptr<mmProxy> proxy = std::make_shared<mmProxy>();
-    mmObject current;  // the properties the next parts take
+    // The properties the next parts take, as stored and resolved.
+    RawEntityProperties raw;
+    mmObject current;
+    bool resolved = false;
+    bool fill = false;
     std::vector<Xform> xforms = {Xform{}};
+    size_t refusedPushes = 0;  // transforms past the stack's depth: their pops are refused too
+    // The clip areas pushed, innermost last (the parts take the innermost).
+    std::vector<int32_t> clips;
+    size_t refusedClips = 0;
     size_t points = 0;
 
-    Decoder(const mmObject& p, DrawingDatabase& d) : properties(p), db(d) { current.CopyCommonProperties(p); }
+    Decoder(const RawEntityProperties& e, bool block, DrawingDatabase& d) : entity(e), inBlock(block), db(d), raw(e) {}
 
     Vertex2 Plan(const P3& p) const {
         const P3 q = xforms.back().Apply(p);
@@ -135,14 +154,44 @@ struct Decoder {
         points += n;
         return true;
     }
+    void Changed() { resolved = false; }
+    const mmObject& Current() {
+        if (!resolved) {
+            current = mmObject();
+            ResolveEntityProperties(db, raw, inBlock, current);
+            resolved = true;
+        }
+        return current;
+    }
     void Add(const EntityPtr& e) {
         if (!e) return;
-        e->CopyCommonProperties(current);
+        e->CopyCommonProperties(Current());
         e->UpdateExtents();
         proxy->parts.push_back(e);
+        proxy->partClips.push_back(clips.empty() ? -1 : clips.back());
+    }
+    // A loop filled solid: a hatch of one polyline edge.
+    void Filled(const std::vector<Vertex2>& loop) {
+        if (loop.size() < 3) return;
+        auto edge = std::make_shared<mmPolyline>();
+        for (const Vertex2& v : loop) edge->AddVertex(v.x, v.y);
+        edge->AddVertex(loop[0].x, loop[0].y);
+        edge->UpdateExtents();
+        auto h = std::make_shared<mmHatch>();
+        h->AddLoop();
+        h->AddEdge(edge, 0);
+        h->FinishBoundary();
+        Add(h);
     }
     void Polyline(const std::vector<P3>& pts, bool closed) {
         if (pts.size() < 2 || !Room(pts.size() + 1)) return;
+        if (closed && fill && pts.size() >= 3) {
+            std::vector<Vertex2> loop;
+            loop.reserve(pts.size());
+            for (const P3& p : pts) loop.push_back(Plan(p));
+            Filled(loop);
+            return;
+        }
         auto e = std::make_shared<mmPolyline>();
         for (const P3& p : pts) {
             const Vertex2 v = Plan(p);
@@ -162,6 +211,15 @@ struct Decoder {
             auto e = std::make_shared<mmCircle>();
             e->AddVertex(c.x, c.y);
             e->SetRadius(r);
+            if (fill) {
+                e->UpdateExtents();
+                auto h = std::make_shared<mmHatch>();
+                h->AddLoop();
+                h->AddEdge(e, 0);
+                h->FinishBoundary();
+                Add(h);
+                return;
+            }
             Add(e);
             return;
         }
@@ -182,6 +240,13 @@ struct Decoder {
         e->endAngle = start + std::min(degrees, 360.0);
         Add(e);
     }
+    // A ray from `a` through `b`, or the whole line through both.
+    void Ray(const P3& a, const P3& b, bool bothWays) {
+        const Vertex2 p = Plan(a), q = Plan(b);
+        const double dx = q.x - p.x, dy = q.y - p.y, len = std::hypot(dx, dy);
+        if (!(len > 0) || !std::isfinite(len) || !Room(2)) return;
+        Add(MakeRay(p.x, p.y, dx / len, dy / len, bothWays));
+    }
     // The circle through three points; false when they lie on a line.
     static bool Circumcircle(const P3& a, const P3& b, const P3& c, P3& center, double& radius) {
         const double d = 2 * (a.x * (b.y - c.y) + b.x * (c.y - a.y) + c.x * (a.y - b.y));
@@ -198,7 +263,7 @@ struct Decoder {
         if (text.empty() || !(height > 0) || !Room(text.size())) return;
         const GlyphCache& glyphs = db.FaceGlyphs(0);
         auto e = std::make_shared<mmText>(DrawnText(text, TextKind::Line), glyphs);
-        e->CopyCommonProperties(current);
+        e->CopyCommonProperties(Current());
         const Vertex2 p = Plan(at);
         const P3 tip{at.x + direction.x, at.y + direction.y, at.z + direction.z};
         const Vertex2 q = Plan(tip);
@@ -211,17 +276,97 @@ struct Decoder {
         t.obliqueDegrees = oblique * 180 / kPi;
         PlaceText(*e, t, glyphs);
         proxy->parts.push_back(e);
+        proxy->partClips.push_back(clips.empty() ? -1 : clips.back());
     }
-    void Color(int32_t index) {
-        if (index == 256 || index == 0) {  // by layer, by block: the entity's own
-            current.SetColor(properties.rgb, properties.colorIndex);
+    // A colour index: by layer the current layer's, by block the entity's.
+    void ColorIndex(int32_t index) {
+        if (index == 0) {
+            raw.colorIndex = entity.colorIndex;
+            raw.trueColor = entity.trueColor;
+        } else if (index >= 1 && index <= 256) {
+            raw.colorIndex = index;
+            raw.trueColor = -1;
+        } else {
             return;
         }
-        if (index >= 1 && index <= 255) current.SetColor(PaletteRgb(index), index);
+        Changed();
     }
+    // A colour word: a method in the high byte (by layer, by block, true
+    // colour, index) and its value below.
+    void ColorWord(uint32_t word) {
+        switch (word >> 24) {
+        case 0xC0: ColorIndex(256); break;
+        case 0xC1: ColorIndex(0); break;
+        case 0xC2:
+            raw.trueColor = int32_t(word & 0xFFFFFF);
+            Changed();
+            break;
+        case 0xC3: ColorIndex(int32_t(word & 0xFF)); break;
+        default: break;  // none, or a colour of a book this drawing cannot name
+        }
+    }
+    void Layer(uint32_t index) {
+        const std::string* name = db.LayerNameAt(index);
+        if (!name) return;
+        raw.layer = *name;
+        Changed();
+    }
+    void LineType(uint32_t index) {
+        if (index == 0xFFFFFFFFu || index == 0x7FFF) {
+            raw.lineType = "BYLAYER";
+        } else if (index == 0xFFFFFFFEu || index == 0x7FFE) {
+            raw.lineType = "BYBLOCK";
+        } else if (const std::string* key = db.lineTypes.KeyAt(index)) {
+            raw.lineType = *key;
+        } else {
+            return;
+        }
+        Changed();
+    }
+    // The clip area of a PUSH_CLIP: the boundary's points from its origin
+    // through the boundary's transform and the current one.
+    void PushClip(Reader& r);
     // One chunk; false when its fields do not fit.
     bool Chunk(uint32_t type, Reader& r);
+    bool unknown = false;  // a chunk of a type this decoder does not know
 };
+
+void Decoder::PushClip(Reader& r) {
+    r.Point();  // extrusion
+    const P3 origin = r.Point();
+    const uint32_t n = r.RL();
+    if (!r.Count(n, 16)) return;
+    std::vector<P3> local(n);
+    for (P3& p : local) {
+        p.x = r.RD();
+        p.y = r.RD();
+    }
+    Xform boundary;
+    for (double& v : boundary.m) v = r.RD();
+    if (!r.Ok()) return;
+    // The rest (the block's inverse transform, front and back clips, whether
+    // the boundary is drawn) does not change the plan.
+    const Xform to = xforms.back().Then(boundary);
+    std::vector<Vertex2> loop;
+    auto at = [&](double x, double y) {
+        const P3 q = to.Apply({x + origin.x, y + origin.y, origin.z});
+        loop.push_back({q.x, q.y});
+    };
+    if (n == 2) {  // two corners of a rectangle
+        at(local[0].x, local[0].y);
+        at(local[1].x, local[0].y);
+        at(local[1].x, local[1].y);
+        at(local[0].x, local[1].y);
+    } else {
+        for (const P3& p : local) at(p.x, p.y);
+    }
+    if (loop.size() < 3 || proxy->clips.size() >= kMaxProxyPrimitives || !Room(loop.size())) {
+        ++refusedClips;
+        return;
+    }
+    proxy->clips.push_back(std::move(loop));
+    clips.push_back(int32_t(proxy->clips.size() - 1));
+}
 
 bool Decoder::Chunk(uint32_t type, Reader& r) {
     switch (type) {
@@ -299,9 +444,25 @@ bool Decoder::Chunk(uint32_t type, Reader& r) {
         if (!r.Count(entries, 4)) break;
         std::vector<int32_t> faces(entries);
         for (int32_t& v : faces) v = r.SL();
+        if (!r.Ok()) break;
+        if (fill) {
+            // Each face filled on its own (faces seen in plan overlap).
+            std::vector<Vertex2> loop;
+            for (size_t k = 0; k < faces.size();) {
+                const int64_t count = std::llabs(int64_t(faces[k++]));
+                if (count == 0 || uint64_t(count) > faces.size() - k) break;
+                loop.clear();
+                for (int64_t j = 0; j < count; ++j) {
+                    const int32_t v = faces[k + size_t(j)];
+                    if (v >= 0 && uint32_t(v) < n) loop.push_back(pts[size_t(v)]);
+                }
+                k += size_t(count);
+                if (loop.size() == size_t(count) && Room(0)) Filled(loop);
+            }
+            break;
+        }
         size_t refused = 0;
-        if (r.Ok())
-            if (auto m = MakeFaceListMesh(pts, faces, refused)) Add(m);
+        if (auto m = MakeFaceListMesh(pts, faces, refused)) Add(m);
         break;  // traits follow
     }
     case 10: case 36: {  // text: point, normal, direction, height, width factor, oblique, string
@@ -332,29 +493,98 @@ bool Decoder::Chunk(uint32_t type, Reader& r) {
         if (r.Ok()) Text(at, dir, height, width, oblique, text);
         break;  // tracking, flags and fonts follow
     }
-    case 14: Color(r.SL()); break;
-    case 22: {  // true colour
-        const uint8_t red = r.RC(), green = r.RC(), blue = r.RC();
-        if (r.Ok()) current.SetColor(PackRgb(red, green, blue), current.colorIndex);
+    case 12: case 13: {  // construction line, ray: two points
+        const P3 a = r.Point(), b = r.Point();
+        if (r.Ok()) Ray(a, b, type == 12);
         break;
     }
-    case 23: {
+    case 14: {
+        const int32_t index = r.SL();
+        if (r.Ok()) ColorIndex(index);
+        break;
+    }
+    case 16: {
+        const uint32_t index = r.RL();
+        if (r.Ok()) Layer(index);
+        break;
+    }
+    case 18: {
+        const uint32_t index = r.RL();
+        if (r.Ok()) LineType(index);
+        break;
+    }
+    case 20: {  // fill: 1 on; 0 and 2 off
+        const uint32_t on = r.RL();
+        if (r.Ok()) fill = on == 1;
+        break;
+    }
+    case 22: {  // colour word
+        const uint32_t word = r.RL();
+        if (r.Ok()) ColorWord(word);
+        break;
+    }
+    case 23: {  // lineweight: hundredths of a millimetre, -1 by layer, -2 by block, -3 default
         const int32_t weight = r.SL();
-        if (r.Ok() && weight >= 0 && weight <= 211) current.lineWidth = LineWeightToPixels(weight);
+        if (r.Ok() && weight >= -3 && weight <= 211) {
+            raw.lineWeight = weight;
+            Changed();
+        }
         break;
     }
+    case 24: {  // line type scale
+        const double scale = r.RD();
+        if (r.Ok() && scale > 0) {
+            raw.lineTypeScale = scale;
+            Changed();
+        }
+        break;
+    }
+    case 27: PushClip(r); break;
+    case 28:
+        if (refusedClips) --refusedClips;
+        else if (!clips.empty()) clips.pop_back();
+        break;
     case 29: case 30: {  // push a model transform
         Xform x;
         for (double& v : x.m) v = r.RD();
         if (!r.Ok()) break;
-        if (xforms.size() >= 64) return false;
+        if (xforms.size() >= 64) {
+            ++refusedPushes;
+            return false;
+        }
         xforms.push_back(xforms.back().Then(x));
         break;
     }
     case 31:
-        if (xforms.size() > 1) xforms.pop_back();
+        if (refusedPushes) --refusedPushes;
+        else if (xforms.size() > 1) xforms.pop_back();
         break;
-    default:  // extents, rays, lines of construction, layers, line types, markers, fills, clips, ...
+    case 33: {  // LWPOLYLINE: its bit-coded fields
+        const uint32_t bytes = r.RL();
+        if (!r.Count(bytes, 1)) break;
+        ProxyLwPolyline lw;
+        if (!DecodeProxyLwPolyline(r.Here(), bytes, lw)) return false;
+        if (lw.points.size() < 2 || !Room(lw.points.size() * 2 + 1)) break;
+        ObjectCoordinates ocs;
+        ocs.Set(lw.normal[0], lw.normal[1], lw.normal[2]);
+        const double turn = ocs.Mirrored() ? -1 : 1;
+        const double widthScale = xforms.back().PlanScale();
+        for (PolylinePoint& p : lw.points) {
+            const Vertex2 w = ocs.ToPlan(p.x, p.y, lw.elevation);
+            const Vertex2 v = Plan({w.x, w.y, 0});
+            p.x = v.x;
+            p.y = v.y;
+            p.bulge *= turn * (xforms.back().Mirrors() ? -1 : 1);
+            p.startWidth *= widthScale;
+            p.endWidth *= widthScale;
+        }
+        Add(MakePolylineOfPoints(lw.points, lw.closed));
+        break;
+    }
+    case 1: case 19: case 25: case 26: case 34: case 35: case 37:
+        break;  // extents, markers, thickness, plot styles, materials, mappers: nothing in plan
+    default:
+        unknown = true;
         break;
     }
     return r.Ok();
@@ -362,15 +592,15 @@ bool Decoder::Chunk(uint32_t type, Reader& r) {
 
 }  // namespace
 
-std::shared_ptr<mmProxy> DecodeProxyGraphics(const uint8_t* data, size_t size, const mmObject& properties,
-                                             DrawingDatabase& db) {
+std::shared_ptr<mmProxy> DecodeProxyGraphics(const uint8_t* data, size_t size, const RawEntityProperties& raw,
+                                             bool inBlock, const mmObject& properties, DrawingDatabase& db) {
     if (!data || size < 8) return nullptr;
-    Decoder d(properties, db);
+    Decoder d(raw, inBlock, db);
     Reader head(data, size);
     head.RL();  // the byte count
     const uint32_t chunks = head.RL();
     size_t at = 8;
-    bool cut = false;
+    bool cut = false, refused = false;
     for (uint32_t i = 0; i < chunks; ++i) {
         if (size - at < 8) {
             cut = at < size || i < chunks;
@@ -383,15 +613,16 @@ std::shared_ptr<mmProxy> DecodeProxyGraphics(const uint8_t* data, size_t size, c
             cut = true;
             break;
         }
+        // A chunk whose fields overrun its size is refused alone: its size
+        // still says where the next one starts.
         Reader r(data + at + 8, chunkSize - 8);
-        if (!d.Chunk(type, r)) {
-            cut = true;
-            break;
-        }
+        if (!d.Chunk(type, r)) refused = true;
         at += chunkSize;
         if (d.proxy->parts.size() >= kMaxProxyPrimitives) break;
     }
     if (cut) db.notes.Note("proxy graphics cut short where their sizes overrun");
+    if (refused) db.notes.Note("proxy graphics records whose fields overrun their size refused");
+    if (d.unknown) db.notes.Note("proxy graphics records of unknown types passed over");
     if (d.proxy->parts.empty()) return nullptr;
     d.proxy->CopyCommonProperties(properties);
     d.proxy->UpdateExtents();

@@ -27,6 +27,7 @@
 #include "entities/mmDimension.h"
 #include "entities/mmEllipse.h"
 #include "entities/mmMesh.h"
+#include "drawing/EntityFrames.h"
 #include "drawing/ProxyGraphics.h"
 #include "entities/mmHatch.h"
 #include "entities/ImageBoundary.h"
@@ -272,6 +273,19 @@ void ForEachVertexObject(DwgConversion& cv, const DwgObject& object, const DwgPo
         for (const DwgHandleRef* r : d.owned)
             if (const DwgObject* o = Target(r); o && isVertex(*o)) visit(*o);
     }
+}
+
+// A 3D polyline (16): its VERTEX_3D points in plan, closed when its flags
+// say, as the DXF reader draws a 3D polyline.
+EntityPtr MakePolyline3D(DwgConversion& cv, const DwgObject& object, const DwgPolylineData& d,
+                         const mmObject& proto) {
+    std::vector<PolylinePoint> points;
+    ForEachVertexObject(cv, object, d, {11}, [&](const DwgObject& o) {
+        if (const auto* v = o.As<DwgVertexData>()) points.push_back(PolylinePoint{v->point.x, v->point.y, 0, 0, 0});
+    });
+    EntityPtr e = MakePolylineOfPoints(points, (d.closedFlags & 1) != 0);
+    e->CopyCommonProperties(proto);
+    return e;
 }
 
 // A polyface (29) or polygon mesh (30): its visible edges in plan.
@@ -782,10 +796,11 @@ EntityPtr ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std
     if (object.As<DwgProxyEntityData>()) {
         // A custom entity draws the graphics its application stored.
         const std::vector<uint8_t>& g = object.entity->graphic;
-        e = DecodeProxyGraphics(g.data(), g.size(), proto, cv.db);
+        e = DecodeProxyGraphics(g.data(), g.size(), cv.raw, block != nullptr, proto, cv.db);
         if (!e) {
             const DwgClass* cls = DwgClassForType(*object.file, object.type);
-            cv.db.notes.NotDrawn(cls ? cls->dxfName : "ACAD_PROXY_ENTITY");
+            const char* fixed = object.type == 37 ? "REGION" : object.type == 38 ? "3DSOLID" : object.type == 39 ? "BODY" : nullptr;
+            cv.db.notes.NotDrawn(fixed ? fixed : cls ? cls->dxfName : "ACAD_PROXY_ENTITY");
             return nullptr;
         }
     }
@@ -808,6 +823,9 @@ EntityPtr ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std
     case 15:
         if (auto* d = object.As<DwgPolylineData>()) e = MakePolyline2D(cv, object, *d, proto);
         break;
+    case 16:
+        if (auto* d = object.As<DwgPolylineData>()) e = MakePolyline3D(cv, object, *d, proto);
+        break;
     case 77:
         if (auto* d = object.As<DwgLwPolylineData>()) e = MakeLwPolyline(*d, proto);
         break;
@@ -826,6 +844,13 @@ EntityPtr ConvertDwgEntity(DwgConversion& cv, const DwgObject& object, const std
         break;
     case 35:
         if (auto* d = object.As<DwgEllipseData>()) e = MakeDwgEllipse(*d, proto, cv.db.notes);
+        break;
+    case 74:
+        if (auto* d = object.As<DwgOle2FrameData>()) {
+            e = MakeFrame(OleDataFrameOutline(d->data.data(), d->data.size()), proto);
+            if (e) cv.db.notes.Note("OLE2FRAME drawn as its frame");
+            else cv.db.notes.NotDrawn("OLE2FRAME");
+        }
         break;
     case 40: case 41:  // not drawn inside blocks
         if (auto* d = object.As<DwgRayData>(); d && !block)
@@ -948,16 +973,17 @@ std::vector<const Record*> TableRecords(const DwgHandleRef* controlRef) {
 }
 
 // The line types into the conversion's table, with the drawing's scale;
-// the header's point style and plot switches with them.
+// the header's point style, pen ends and plot switches with them.
 void ConvertLineTypes(DwgConversion& cv, const DwgFile& file) {
     if (file.header.decoded) {
         cv.db.lineTypes.SetDrawingScale(file.header.lineTypeScale);
         cv.db.pointStyle = PointStyle::FromHeader(file.header.pointMode, file.header.pointSize);
         cv.db.paperLineTypeScale = file.header.paperLineTypeScale;
         if (file.header.lineWeightDisplay >= 0) cv.db.lineWeightDisplay = file.header.lineWeightDisplay != 0;
+        cv.db.penEnds = PenEnds::FromHeader(file.header.endCaps, file.header.joinStyle);
     }
     for (const DwgLineType* l : TableRecords<DwgLineType>(file.header.LineTypeControl()))
-        if (l->dashesRead) cv.db.lineTypes.Add(l->name, l->dashes);
+        cv.db.lineTypes.Add(l->name, l->dashesRead ? l->dashes : std::vector<double>());
 }
 
 // The text styles into the drawing (the oblique angle in degrees, as DXF
@@ -1089,6 +1115,18 @@ void ConvertBlocks(DwgConversion& cv, const DwgFile& file) {
         if (!o || o->kind != kDwgNonGraphical || !seen.insert(o).second) continue;
         const DwgBlockRecord* rec = o->As<DwgBlockRecord>();
         if (!rec || (rec->anonymous && !inserted.count(o))) continue;
+        if (rec->isXref || rec->overlaid) {
+            // Its contents are another drawing's model space, read later.
+            ExternalReference x;
+            x.blockName = BlockName(*o, rec->name, rec->anonymous);
+            const std::u32string path = db.texts.Decode(rec->xrefPath);
+            x.storedPath.assign(path.begin(), path.end());
+            x.overlay = rec->overlaid != 0;
+            x.baseX = rec->baseX;
+            x.baseY = rec->baseY;
+            db.externalReferences.push_back(std::move(x));
+            continue;
+        }
         auto block = std::make_shared<mmBlock>(BlockName(*o, rec->name, rec->anonymous),
                                                uint32_t(db.blockCounter++),
                                                rec->baseX, rec->baseY);
@@ -1208,9 +1246,9 @@ bool DwgEntityTypeDrawn(const DwgFile& file, uint32_t type) {
     if (const DwgClass* cls = type >= 500 ? DwgClassForType(file, type) : nullptr)
         if (cls->itemClassId == 0x1F2 && !DwgTypeForClassName(cls->dxfName)) return true;
     switch (type) {
-    case 1: case 2: case 7: case 8: case 15: case 17: case 18: case 19: case 20: case 21: case 22: case 23:
+    case 1: case 2: case 7: case 8: case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23:
     case 24: case 25: case 26: case 27: case 28: case 29: case 30: case 31: case 32: case 35: case 36: case 40: case 41:
-    case 44: case 45: case 77: case 78:
+    case 44: case 45: case 77: case 78: case 37: case 38: case 39: case 74:
     case 47: case kDwgTypeImage: case kDwgTypeWipeout: case kDwgTypeMultiLeader: case kDwgTypeTable:
         return true;
     default:

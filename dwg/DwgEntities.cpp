@@ -933,6 +933,16 @@ void DecodeMLine(DwgBitStream& s, DwgObject& object) {
 
 }  // namespace
 
+bool DecodeOle2FrameFields(DwgBitStream& s, DwgOle2FrameData& d) {
+    d.flags = s.ReadBS();
+    if (R2000Plus(s)) d.mode = s.ReadBS();
+    const uint32_t length = s.ReadBL();
+    if (!Fits(s, length, 8)) return false;
+    d.data.resize(length);
+    for (uint8_t& b : d.data) b = s.ReadRC();
+    return !s.Overrun();
+}
+
 void DecodeDwgProxyEntity(DwgBitStream& s, DwgObject& object) {
     if (!BeginDwgEntity<DwgProxyEntityData>(s, object)) return;
     DwgBitStream handles = DwgHandleStreamOf(s, object, object.entity->bitSize);
@@ -970,6 +980,10 @@ DwgTypeDecoder FindDwgEntityTypeDecoder(uint32_t type) {
     case kDwgTypeWipeout: return DecodeSimple<DwgImageData, DecodeImageFields>;
     case 47: return DecodeMLine;
     case 77: return DecodeSimple<DwgLwPolylineData, DecodeLwPolylineFields>;
+    case 74: return DecodeSimple<DwgOle2FrameData, DecodeOle2FrameFields>;
+    // REGION, 3DSOLID and BODY hold ACIS data: their common data only, for
+    // the graphics they may carry.
+    case 37: case 38: case 39: return DecodeDwgProxyEntity;
     case 78: return DecodeHatch;
     default: return nullptr;
     }

@@ -160,6 +160,11 @@ struct DwgFace3DData : DwgTypeData {  // type 28 (3DFACE)
 // 498): its common data only, the graphics its application stored included.
 struct DwgProxyEntityData : DwgTypeData {};
 
+struct DwgOle2FrameData : DwgTypeData {  // type 74
+    uint16_t flags = 0, mode = 0;
+    std::vector<uint8_t> data;  // the OLE object as stored
+};
+
 struct DwgSolidData : DwgTypeData {  // types 31 (SOLID) and 32 (TRACE)
     double thickness = 0, elevation = 0;
     DwgPoint2 corners[4];

@@ -132,6 +132,7 @@ struct DwgHeaderVariables {
     double pointSize = 0;                   // PDSIZE
     bool paperLineTypeScale = true;         // PSLTSCALE
     int32_t lineWeightDisplay = -1;         // LWDISPLAY from R2000 on (-1: not stored)
+    int32_t endCaps = 0, joinStyle = 0;     // ENDCAPS, JOINSTYLE from R2000 on (0: not stored)
     DwgHandleRef* BlockControl() const { return tableControls[0]; }
     DwgHandleRef* LayerControl() const { return tableControls[1]; }
     DwgHandleRef* StyleControl() const { return tableControls[2]; }

@@ -120,8 +120,12 @@ void DecodeDwgHeaderVariables(DwgBitStream& s, DwgFile& file) {
     if (r2000on) { r.BS(2); r.T(2); r.H(3); }                   // 28
     if (r2004on) r.H(2);                                        // 29
     if (r2000on) {                                              // 30
-        // The flags: LWDISPLAY is on unless bit 0x200 is set.
-        file.header.lineWeightDisplay = (s.ReadBL() & 0x200) == 0 ? 1 : 0;
+        // The flags: ENDCAPS in bits 5 and 6, JOINSTYLE in 7 and 8;
+        // LWDISPLAY is on unless bit 0x200 is set.
+        const uint32_t flags = s.ReadBL();
+        file.header.endCaps = int32_t((flags >> 5) & 3);
+        file.header.joinStyle = int32_t((flags >> 7) & 3);
+        file.header.lineWeightDisplay = (flags & 0x200) == 0 ? 1 : 0;
         r.BS(1);
         if (s.ReadBS() == 3) r.H(1);
         r.T(2);

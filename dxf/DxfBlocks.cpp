@@ -17,6 +17,8 @@ struct DxfBlockHeader {
     std::string owner; // 330, the block record's handle
     double baseX = 0;  // 10
     double baseY = 0;  // 20
+    int32_t flags = 0; // 70: 4 an external reference, 8 an overlay
+    std::string path;  // 1: the external reference's file
 };
 
 // "*Model_Space", "*Paper_Space", "*Paper_Space0"..., "$MODEL_SPACE",
@@ -48,6 +50,10 @@ void ReadBlocks(DxfReader& r, DrawingDatabase& db) {
                 header.baseX = ParseReal(g.value);
             else if (g.code == 20)
                 header.baseY = ParseReal(g.value);
+            else if (g.code == 70)
+                header.flags = ParseInteger(g.value);
+            else if (g.code == 1)
+                header.path.assign(r.FullValue(g), r.FullLength(g));
             else if (g.code == 330 && header.owner.empty())
                 for (int32_t i = 0; i < g.length; ++i)
                     header.owner.push_back(char(std::toupper(static_cast<unsigned char>(g.value[i]))));
@@ -85,5 +91,15 @@ void ReadBlocks(DxfReader& r, DrawingDatabase& db) {
         ++db.blockCounter;
         ReadEntities(r, DxfDestination{db, block});
         db.AddBlock(block);
+        if (header.flags & 4) {
+            ExternalReference x;
+            x.blockName = block->name;
+            const std::u32string path = db.texts.Decode(header.path);
+            x.storedPath.assign(path.begin(), path.end());
+            x.overlay = (header.flags & 8) != 0;
+            x.baseX = header.baseX;
+            x.baseY = header.baseY;
+            db.externalReferences.push_back(std::move(x));
+        }
     }
 }

@@ -33,6 +33,8 @@ DxfConversion DxfConversionOf(uint16_t kind) {
     case DxfKind::Proxy: return ConvertDxfProxy;
     case DxfKind::ArcDimension: return ConvertDxfArcDimension;
     case DxfKind::SubDMesh: return ConvertDxfSubDMesh;
+    case DxfKind::OleFrame: case DxfKind::Underlay: return ConvertDxfFrame;
+    case DxfKind::Shape: return ConvertDxfShape;
     default: return nullptr;
     }
 }

@@ -46,6 +46,9 @@ EntityPtr ConvertDxfArc(const DxfEntityRecord&, const mmObject&, const DxfDestin
 EntityPtr ConvertDxfPolyline(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 EntityPtr ConvertDxfFace(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 EntityPtr ConvertDxfProxy(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+// OLE2FRAME and the underlays: their frames; SHAPE: noted, not drawn.
+EntityPtr ConvertDxfFrame(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+EntityPtr ConvertDxfShape(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 EntityPtr ConvertDxfSubDMesh(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 EntityPtr ConvertDxfArcDimension(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 // DxfConvertEllipse.cpp

@@ -3,6 +3,7 @@
 #include "dxf/DxfConvert.h"
 
 #include "drawing/DrawingDatabase.h"
+#include "drawing/EntityFrames.h"
 #include "drawing/ProxyGraphics.h"
 #include "entities/mmArc.h"
 #include "entities/mmCircle.h"
@@ -163,9 +164,33 @@ EntityPtr ConvertDxfPolyline(const DxfEntityRecord& rec, const mmObject& propert
 EntityPtr ConvertDxfProxy(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination& to) {
     const DxfProxyRecord& p = rec.proxy;
     if (p.badHex) to.drawing.notes.Note("proxy graphics with groups 310 that are not hexadecimal cut short");
-    auto e = DecodeProxyGraphics(p.graphics.data(), p.graphics.size(), properties, to.drawing);
-    if (!e) to.drawing.notes.NotDrawn("ACAD_PROXY_ENTITY");
+    auto e = DecodeProxyGraphics(p.graphics.data(), p.graphics.size(), rec.header, to.IsBlock(), properties,
+                                 to.drawing);
+    if (!e) to.drawing.notes.NotDrawn(p.name.empty() ? "ACAD_PROXY_ENTITY" : p.name);
     return e;
+}
+
+EntityPtr ConvertDxfFrame(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination& to) {
+    const DxfFrameRecord& f = rec.frame;
+    std::vector<Vertex2> outline;
+    if (rec.header.kind == DxfKind::OleFrame) {
+        outline = OleFrameOutline({f.corner[0].x, f.corner[0].y}, {f.corner[1].x, f.corner[1].y});
+    } else {
+        std::vector<Vertex2> boundary;
+        for (const DxfPoint& p : f.boundary) boundary.push_back({p.x, p.y});
+        outline = UnderlayOutline({f.insertion.x, f.insertion.y}, f.scaleX, f.scaleY, f.rotation, boundary);
+        if (boundary.empty()) to.drawing.notes.Note(kUnderlayWithoutBoundaryNote);
+    }
+    EntityPtr e = MakeFrame(outline, properties);
+    if (!e) to.drawing.notes.NotDrawn(f.name);
+    else to.drawing.notes.Note(f.name + " drawn as its frame");
+    return e;
+}
+
+EntityPtr ConvertDxfShape(const DxfEntityRecord&, const mmObject&, const DxfDestination& to) {
+    to.drawing.notes.NotDrawn("SHAPE");
+    to.drawing.notes.Note(kShapeNotDrawnNote);
+    return nullptr;
 }
 
 EntityPtr ConvertDxfSubDMesh(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination& to) {

@@ -291,6 +291,7 @@ void ReadProxy(DxfReader& r, DxfEntityRecord& rec) {
     DxfProxyRecord& p = rec.proxy;
     p.graphics.clear();
     p.badHex = false;
+    p.name = "ACAD_PROXY_ENTITY";
     int64_t declared = -1;  // bytes group 92 announces
     ReadGroups(r, rec.header, [&](const DxfGroup& g) {
         if (g.code == 92 && declared < 0) {
@@ -312,6 +313,33 @@ void ReadProxy(DxfReader& r, DxfEntityRecord& rec) {
                 return;
             }
             p.graphics.push_back(uint8_t(hi << 4 | lo));
+        }
+    });
+    uint32_t count = 0;
+    if (p.graphics.size() >= 4) std::memcpy(&count, p.graphics.data(), 4);
+    p.whole = !p.badHex && declared >= 8 && int64_t(p.graphics.size()) == declared && int64_t(count) == declared;
+}
+
+void ReadFrame(DxfReader& r, DxfEntityRecord& rec) {
+    DxfFrameRecord& f = rec.frame;
+    f = DxfFrameRecord{};
+    f.name.assign(r.current.value, size_t(r.current.length));
+    const bool ole = rec.header.kind == DxfKind::OleFrame;
+    ReadGroups(r, rec.header, [&](const DxfGroup& g) {
+        switch (g.code) {
+        case 10: case 20: case 30:
+            if (ole) Coord(f.corner[0], g.code / 10 - 1, g);
+            else Coord(f.insertion, g.code / 10 - 1, g);
+            break;
+        case 11: case 21: case 31:
+            if (ole) Coord(f.corner[1], g.code / 10 - 1, g);
+            else if (g.code == 11) f.boundary.push_back(DxfPoint{Real(g), 0, 0});
+            else if (g.code == 21 && !f.boundary.empty()) f.boundary.back().y = Real(g);
+            break;
+        case 41: if (!ole) f.scaleX = Real(g); break;
+        case 42: if (!ole) f.scaleY = Real(g); break;
+        case 50: if (!ole) f.rotation = Real(g); break;
+        default: break;
         }
     });
 }
@@ -900,6 +928,16 @@ void ReadImage(DxfReader& r, DxfEntityRecord& rec) {
 
 using RecordReader = void (*)(DxfReader&, DxfEntityRecord&);
 
+// The names of the sections' structure and of the records that belong to
+// another (vertices, attributes, sequence ends): never custom entities.
+bool IsStructureName(const DxfGroup& g) {
+    static const char* const kStructure[] = {"SECTION", "ENDSEC", "BLOCK", "ENDBLK", "SEQEND",
+                                             "VERTEX",  "ATTDEF", "EOF"};
+    for (const char* name : kStructure)
+        if (g.ValueIs(name)) return true;
+    return false;
+}
+
 RecordReader ReaderOf(uint16_t kind, const DxfGroup& g) {
     switch (kind) {
     case DxfKind::Line: return ReadLine;
@@ -926,6 +964,8 @@ RecordReader ReaderOf(uint16_t kind, const DxfGroup& g) {
     case DxfKind::Attrib: return ReadAttrib;
     case DxfKind::Proxy: return ReadProxy;
     case DxfKind::SubDMesh: return ReadSubDMesh;
+    case DxfKind::OleFrame: case DxfKind::Underlay: return ReadFrame;
+    case DxfKind::Shape: return ReadFrame;  // nothing of it is drawn: only its groups are passed
     default: return nullptr;
     }
 }
@@ -948,6 +988,7 @@ uint16_t DxfKindOfName(const char* s, int32_t n) {
         if (is("POINT", 5)) return DxfKind::Point;
         if (is("MLINE", 5)) return DxfKind::MLine;
         if (is("SOLID", 5)) return DxfKind::Solid;
+        if (is("SHAPE", 5)) return DxfKind::Shape;
         if (is("MTEXT", 5)) return DxfKind::MText;
         if (is("HATCH", 5)) return DxfKind::Hatch;
         if (is("IMAGE", 5)) return DxfKind::Image;
@@ -971,12 +1012,18 @@ uint16_t DxfKindOfName(const char* s, int32_t n) {
         if (is("POLYLINE", 8)) return DxfKind::Polyline;
         if (is("VIEWPORT", 8)) return DxfKind::Viewport;
         return DxfKind::None;
-    case 9: return is("DIMENSION", 9) ? DxfKind::Dimension : DxfKind::None;
+    case 9:
+        if (is("DIMENSION", 9)) return DxfKind::Dimension;
+        if (is("OLE2FRAME", 9)) return DxfKind::OleFrame;
+        return DxfKind::None;
     case 10:
         if (is("LWPOLYLINE", 10)) return DxfKind::Polyline;
         if (is("ACAD_TABLE", 10)) return DxfKind::Table;
         return DxfKind::None;
-    case 11: return is("MULTILEADER", 11) ? DxfKind::MultiLeader : DxfKind::None;
+    case 11:
+        if (is("MULTILEADER", 11)) return DxfKind::MultiLeader;
+        if (is("PDFUNDERLAY", 11) || is("DWFUNDERLAY", 11) || is("DGNUNDERLAY", 11)) return DxfKind::Underlay;
+        return DxfKind::None;
     case 13: return is("ARC_DIMENSION", 13) ? DxfKind::ArcDimension : DxfKind::None;
     case 17: return is("ACAD_PROXY_ENTITY", 17) ? DxfKind::Proxy : DxfKind::None;
     default: return DxfKind::None;
@@ -992,16 +1039,19 @@ bool ReadEntityRecord(DxfReader& r, DxfEntityRecord& rec) {
         return false;
     }
     DxfEntityHeader& h = rec.header;
-    h.kind = DxfKind::None;
-    h.layer.clear();
-    h.colorIndex = 256;
-    h.trueColor = -1;
-    h.lineType.clear();
-    h.lineTypeScale = 1;
-    h.lineWeight = -1;
-    h.invisible = false;
-    h.paperSpace = false;
-    h.handle = 0;
+    auto clearHeader = [&h] {
+        h.kind = DxfKind::None;
+        h.layer.clear();
+        h.colorIndex = 256;
+        h.trueColor = -1;
+        h.lineType.clear();
+        h.lineTypeScale = 1;
+        h.lineWeight = -1;
+        h.invisible = false;
+        h.paperSpace = false;
+        h.handle = 0;
+    };
+    clearHeader();
     bool result = false;
     while (r.position < r.fileLength) {
         const uint16_t kind = DxfKindOfName(g.value, g.length);
@@ -1014,10 +1064,24 @@ bool ReadEntityRecord(DxfReader& r, DxfEntityRecord& rec) {
             result = true;
             break;
         }
-        // A record of a type this reader does not know: pass it over.
-        if (r.facts) r.facts->CountNotDrawn(g.value, size_t(g.length));
-        do Next(r);
-        while (g.code != 0);
+        // A record of a type this reader does not know: a custom entity
+        // drawn from the proxy graphics it carries, else passed over.
+        if (!IsStructureName(g)) {
+            std::string name(g.value, size_t(g.length));
+            ReadProxy(r, rec);
+            if (rec.proxy.whole) {
+                rec.proxy.name = std::move(name);
+                h.kind = DxfKind::Proxy;
+                result = true;
+                break;
+            }
+            clearHeader();
+            if (r.facts) r.facts->CountNotDrawn(name.data(), name.size());
+        } else {
+            if (r.facts) r.facts->CountNotDrawn(g.value, size_t(g.length));
+            do Next(r);
+            while (g.code != 0);
+        }
         if (g.ValueIs("ENDBLK") || g.ValueIs("ENDSEC")) break;
     }
     if (inBlock) {

@@ -44,6 +44,9 @@ constexpr uint16_t XLine = 45;   // the same
 constexpr uint16_t Proxy = 46;   // ACAD_PROXY_ENTITY: its graphics
 constexpr uint16_t ArcDimension = 47;  // ARC_DIMENSION: the dimension record, drawn from its block
 constexpr uint16_t SubDMesh = 48;      // MESH: its vertices and faces at level 0
+constexpr uint16_t OleFrame = 49;      // OLE2FRAME: the frame of its corners
+constexpr uint16_t Underlay = 50;      // PDFUNDERLAY, DWFUNDERLAY, DGNUNDERLAY: the frame of their boundary
+constexpr uint16_t Shape = 51;         // SHAPE: a shape of a shape file
 }  // namespace DxfKind
 
 // The kind of a record name (exact, case-sensitive), DxfKind::None if unknown.
@@ -344,6 +347,10 @@ struct DxfMLineRecord {
 struct DxfProxyRecord {
     std::vector<uint8_t> graphics;
     bool badHex = false;  // a 310 group held something else than hexadecimal pairs
+    // The graphics are whole: as many bytes as group 92 gives, starting with
+    // that count (what proxy graphics begin with).
+    bool whole = false;
+    std::string name;  // the record's name (ACAD_PROXY_ENTITY or a custom entity's)
 };
 
 // A MESH: its points (92, then 10/20/30 each) and its face list (93, then
@@ -353,8 +360,21 @@ struct DxfSubDMeshRecord {
     std::vector<int32_t> faces;
 };
 
+// The frame an OLE2FRAME or an underlay draws. OLE2FRAME: its corners (10
+// upper left, 11 lower right). Underlays: the insertion point (10), scales
+// (41, 42), rotation (50, degrees) and the clip boundary (11/21 each, in the
+// underlay's own units; two points are the corners of a rectangle).
+struct DxfFrameRecord {
+    std::string name;  // the record's name
+    DxfPoint corner[2];
+    DxfPoint insertion;
+    double scaleX = 1, scaleY = 1, rotation = 0;
+    std::vector<DxfPoint> boundary;
+};
+
 struct DxfEntityRecord {
     DxfEntityHeader header;
+    DxfFrameRecord frame;
     DxfProxyRecord proxy;
     DxfSubDMeshRecord subdMesh;
     DxfLineRecord line;
@@ -385,6 +405,7 @@ void ReadDxfMultiLeader(DxfReader& reader, DxfEntityRecord& record);
 // Reads the next entity record of the current ENTITIES section, or of the
 // current block (BLOCKS section with insideBlock 1). True when a record of a
 // known kind was read; false when the section or block has no further entity.
-// Records of unknown types (ATTDEF, SEQEND, ...) are passed over. Clears
+// Records of unknown types (ATTDEF, SEQEND, ...) are passed over, except
+// custom entities that carry whole proxy graphics: they are read as proxies. Clears
 // sectionKind at ENDSEC and insideBlock at ENDBLK.
 bool ReadEntityRecord(DxfReader& reader, DxfEntityRecord& record);

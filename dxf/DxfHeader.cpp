@@ -27,7 +27,7 @@ unsigned DxfTextCodePage(const char* version, const char* codePageName) {
 
 void ReadHeader(DxfReader& r, DrawingDatabase& drawing) {
     std::string variable, version, page;
-    int32_t pointMode = 0, insUnits = -1;
+    int32_t pointMode = 0, insUnits = -1, endCaps = 0, joinStyle = 0;
     double pointSize = 0;
     DxfGroup g;
     while (!r.AtEnd() && !r.sawNul && !r.readError) {
@@ -46,6 +46,10 @@ void ReadHeader(DxfReader& r, DrawingDatabase& drawing) {
             drawing.lineTypes.SetDrawingScale(ParseReal(g.value));
         } else if (g.code == 70 && variable == "$PDMODE")
             pointMode = ParseInteger(g.value);
+        else if (g.code == 280 && variable == "$ENDCAPS")
+            endCaps = ParseInteger(g.value);
+        else if (g.code == 280 && variable == "$JOINSTYLE")
+            joinStyle = ParseInteger(g.value);
         else if (g.code == 40 && variable == "$PDSIZE")
             pointSize = ParseReal(g.value);
         else if (g.code == 70 && variable == "$INSUNITS")
@@ -65,4 +69,5 @@ void ReadHeader(DxfReader& r, DrawingDatabase& drawing) {
     }
     drawing.texts.SetCodePage(DxfTextCodePage(version.c_str(), page.c_str()));
     drawing.pointStyle = PointStyle::FromHeader(pointMode, pointSize);
+    drawing.penEnds = PenEnds::FromHeader(endCaps, joinStyle);
 }

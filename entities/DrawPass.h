@@ -71,6 +71,8 @@ public:
     // (0 when the pass has no view yet) that relative sizes take.
     PointStyle pointStyle;
     double viewHeight = 0;
+    // The ends and joins of the drawing's wide strokes ($ENDCAPS, $JOINSTYLE).
+    PenEnds penEnds;
     // The drawing's dash patterns, when it has any.
     const LinePatternTable* linePatterns = nullptr;
     // The dash pattern the entity being drawn strokes its lines in, resolved

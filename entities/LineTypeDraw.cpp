@@ -41,6 +41,8 @@ void DrawInLineType(const mmObject& e, Canvas& canvas, DrawPass& pass, float sca
 Pen LinePen(const DrawPass& pass, float width, float scale) {
     Pen pen;
     pen.width = width;
+    pen.cap = pass.penEnds.cap;
+    pen.join = pass.penEnds.join;
     pen.pattern = pass.dashPattern;
     pen.patternPixels = pass.dashPattern ? scale : 0;
     return pen;

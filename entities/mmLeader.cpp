@@ -60,7 +60,7 @@ void mmLeader::Draw(Canvas& canvas, DrawPass& pass, float, double originX, doubl
     DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();
     for (size_t i = 0; i < n; ++i) b.points.push_back({float(vertices[i].x - originX), float(vertices[i].y - originY)});
-    if (n > 0) canvas.Stroke(b.points.data(), n, false, Pen{pass.DrawnWidth(lineWidth)});
+    if (n > 0) canvas.Stroke(b.points.data(), n, false, Pen{pass.DrawnWidth(lineWidth), pass.penEnds.cap, pass.penEnds.join});
     b.Clear();
     if (!HasArrowhead()) return;
     for (size_t i = n; i < n + 3; ++i) b.points.push_back({float(vertices[i].x - originX), float(vertices[i].y - originY)});

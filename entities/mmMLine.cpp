@@ -23,7 +23,7 @@ void mmMLine::Draw(Canvas& canvas, DrawPass& pass, float, double originX, double
     DrawPass::ShapeBuffer& b = pass.shape;
     b.Clear();
     const bool styled = !elementRgb.empty();
-    const Pen pen{pass.DrawnWidth(lineWidth)};
+    const Pen pen{pass.DrawnWidth(lineWidth), pass.penEnds.cap, pass.penEnds.join};
     size_t start = 0;
     for (size_t k = 0; k < elementEnds.size(); ++k) {
         const size_t end = elementEnds[k];

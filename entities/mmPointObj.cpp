@@ -50,7 +50,7 @@ void mmPointObj::Draw(Canvas& canvas, DrawPass& pass, float scale, double origin
         if ((style.mode & 7) == 0) canvas.Dots(&at, 1, 1.0f);
         const double size = style.SizeIn(scale, pass.viewHeight);
         if (!(size > 0)) return;
-        const Pen pen{pass.DrawnWidth(lineWidth), LineCap::Butt, nullptr, 0};
+        const Pen pen{pass.DrawnWidth(lineWidth), LineCap::Butt, LineJoin::Round, nullptr, 0};
         DrawPass::ShapeBuffer& b = pass.shape;
         b.Clear();
         AppendFigure(b, style.mode, at, float(size / 2));

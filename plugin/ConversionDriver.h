@@ -3,14 +3,10 @@
 #pragma once
 
 #include "platform/GlobalMemory.h"
+#include "view/DrawingFileKind.h"
 
 #include <cstddef>
 #include <string>
-
-// Whether the file is read as DWG: true when its first bytes are a DWG
-// release string, false when they start a text or binary DXF file, and
-// dwgByName (the caller's choice) otherwise or when it cannot be opened.
-bool DwgByContent(const std::wstring& path, bool dwgByName);
 
 class DrawingDatabase;
 

@@ -49,20 +49,31 @@ void CairoShapeWriter::Flush() {
     pending_ = Pending::None;
 }
 
-void CairoShapeWriter::Begin(Pending kind, const ShapeColor& color, float width) {
-    if (pending_ == kind && Same(color_, color) && width_ == width) return;
+void CairoShapeWriter::Begin(Pending kind, const ShapeColor& color, float width, LineCap cap, LineJoin join) {
+    if (pending_ == kind && Same(color_, color) && width_ == width && cap_ == cap && join_ == join) return;
     Flush();
     pending_ = kind;
     color_ = color;
     width_ = width;
+    cap_ = cap;
+    join_ = join;
     cairo_set_source_rgb(cr_, color.r, color.g, color.b);
-    if (kind == Pending::Stroke) cairo_set_line_width(cr_, width);
+    if (kind == Pending::Stroke) {
+        cairo_set_line_width(cr_, width);
+        cairo_set_line_cap(cr_, cap == LineCap::Round    ? CAIRO_LINE_CAP_ROUND
+                                : cap == LineCap::Square ? CAIRO_LINE_CAP_SQUARE
+                                                         : CAIRO_LINE_CAP_BUTT);
+        cairo_set_line_join(cr_, join == LineJoin::Miter   ? CAIRO_LINE_JOIN_MITER
+                                 : join == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                           : CAIRO_LINE_JOIN_ROUND);
+        cairo_set_miter_limit(cr_, kMiterLimit);
+    }
     if (kind == Pending::Union) cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
 }
 
 void CairoShapeWriter::Stroke(const StrokeShape& s) {
     const float width = s.width > 1.0f ? s.width : 1.0f;
-    Begin(Pending::Stroke, s.color, width);
+    Begin(Pending::Stroke, s.color, width, s.cap, s.join);
     AddPolylines(s.points, s.ends, s.count, s.closed);
 }
 

@@ -36,7 +36,8 @@ public:
 private:
     enum class Pending { None, Stroke, Union };
     void Flush();
-    void Begin(Pending kind, const ShapeColor& color, float width);
+    void Begin(Pending kind, const ShapeColor& color, float width, LineCap cap = LineCap::Butt,
+               LineJoin join = LineJoin::Round);
     void AddPolylines(const ImagePoint* points, const size_t* ends, size_t count, bool closed);
     void AddPolyline(const ImagePoint* points, size_t n, bool closed);
 
@@ -45,6 +46,8 @@ private:
     Pending pending_ = Pending::None;
     ShapeColor color_{0, 0, 0};
     float width_ = 0;
+    LineCap cap_ = LineCap::Butt;
+    LineJoin join_ = LineJoin::Round;
     PolylineThinner thinner_;
     bool clipped_ = false;
 };

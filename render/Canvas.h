@@ -30,10 +30,38 @@ enum class LineCap : uint8_t {
     Square,  // half the width beyond each end
 };
 
+enum class LineJoin : uint8_t {
+    Round,  // a disc of the width where the stroke turns
+    Miter,  // the outer edges run on to where they meet (bevelled past kMiterLimit)
+    Bevel,  // the outer corners joined by a straight edge
+};
+
+// How far a mitred join reaches, in widths, before it is bevelled instead
+// (cairo's default, so that the image and the vector files agree).
+constexpr double kMiterLimit = 10;
+
+// The ends and joins a drawing's wide strokes take: the header's $ENDCAPS
+// (0 none: butt, 1 round, 2 angle: square, 3 square) and $JOINSTYLE (0
+// none and 1: round, 2 angle: mitred, 3 flat: bevelled). Other values give
+// the defaults.
+struct PenEnds {
+    LineCap cap = LineCap::Butt;
+    LineJoin join = LineJoin::Round;
+    static PenEnds FromHeader(int32_t endCaps, int32_t joinStyle) {
+        PenEnds e;
+        if (endCaps == 1) e.cap = LineCap::Round;
+        if (endCaps == 2 || endCaps == 3) e.cap = LineCap::Square;
+        if (joinStyle == 2) e.join = LineJoin::Miter;
+        if (joinStyle == 3) e.join = LineJoin::Bevel;
+        return e;
+    }
+};
+
 // How a stroke is drawn.
 struct Pen {
     float width = 1;  // pixels
     LineCap cap = LineCap::Butt;
+    LineJoin join = LineJoin::Round;
     // The dash pattern, lengths in the units of the stroke's points; null:
     // solid. It runs on over the points of one polyline and starts afresh
     // with the next; a dot is as long as the line is wide.

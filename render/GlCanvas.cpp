@@ -299,10 +299,11 @@ void GlCanvas::StrokePlaced(const PlacedShape& s, bool closed, bool dashes, cons
 
 void GlCanvas::StrokeWide(const PlacedShape& s, bool closed, bool dashes, const Pen& pen) {
     if (clipDrops_) return;
-    // Dashes end square at their ends, whatever the pen's caps. The pieces
+    // Dashes end square at their ends, whatever the pen's caps; joins are
+    // the pen's. The pieces
     // are laid out where the points were emitted, square to the line in
     // pixels, then placed.
-    const WideStroke wide(Transform(), pen.width, dashes ? LineCap::Butt : pen.cap);
+    const WideStroke wide(Transform(), pen.width, dashes ? LineCap::Butt : pen.cap, pen.join);
     if (!wide.Usable()) return;
     widePoints_.clear();
     wideEnds_.clear();

@@ -4,7 +4,8 @@
 
 int32_t LinePatternTable::Index(const std::string& key, const std::vector<double>& elements, double scale) {
     if (elements.empty() || elements.size() > kMaxElements || !std::isfinite(scale) || !(scale > 0)) return -1;
-    const auto found = byKey_.find({key, scale});
+    std::pair<std::string, double> k{keyPrefix_.empty() ? key : keyPrefix_ + key, scale};
+    const auto found = byKey_.find(k);
     if (found != byKey_.end()) return found->second;
     LinePattern p;
     p.elements.reserve(elements.size());
@@ -24,6 +25,6 @@ int32_t LinePatternTable::Index(const std::string& key, const std::vector<double
         index = int32_t(patterns_.size());
         patterns_.push_back(std::move(p));
     }
-    byKey_.emplace(std::make_pair(key, scale), index);
+    byKey_.emplace(std::move(k), index);
     return index;
 }

@@ -41,8 +41,14 @@ public:
         byKey_.clear();
     }
     size_t Size() const { return patterns_.size(); }
+    // Keys are taken with this text in front from now on: a drawing read
+    // into another drawing's table keeps its own line types apart from
+    // those of the same name there. Clear keeps it.
+    void SetKeyPrefix(std::string prefix) { keyPrefix_ = std::move(prefix); }
+    const std::string& KeyPrefix() const { return keyPrefix_; }
 
 private:
+    std::string keyPrefix_;
     std::vector<LinePattern> patterns_;
     std::map<std::pair<std::string, double>, int32_t> byKey_;
 };

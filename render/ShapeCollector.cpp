@@ -53,7 +53,9 @@ bool ShapeCollector::Keep(const PlacedShape& s, size_t least) {
 void ShapeCollector::StrokePlaced(const PlacedShape& s, bool closed, bool dashes, const Pen& pen) {
     if (exceeded_ || clipDrops_) return;
     if (!Keep(s, 1) || scratchEnds_.empty() || !Spend(kShapeWork)) return;
-    sink_.Stroke({scratch_.data(), scratchEnds_.data(), scratchEnds_.size(), closed, color_, pen.width});
+    // Dashes end square, as the image draws them.
+    sink_.Stroke({scratch_.data(), scratchEnds_.data(), scratchEnds_.size(), closed, color_, pen.width,
+                  dashes ? LineCap::Butt : pen.cap, pen.join});
 }
 
 void ShapeCollector::FillPlaced(const PlacedShape& s, FillRule rule) {

@@ -3,6 +3,7 @@
 // the bottom edge) with their colours and widths resolved.
 #pragma once
 
+#include "render/Canvas.h"
 #include "render/Points.h"
 
 #include <cstddef>
@@ -20,6 +21,8 @@ struct StrokeShape {
     bool closed;       // each polyline returns to its first point
     ShapeColor color;
     float width;       // pixels
+    LineCap cap = LineCap::Butt;
+    LineJoin join = LineJoin::Round;
 };
 
 // A filled area bounded by loops (laid out as a stroke's polylines).

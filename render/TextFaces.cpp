@@ -76,3 +76,8 @@ void TextFaces::Clear() {
     faces_.clear();
     notes_.clear();
 }
+
+void TextFaces::Relink(const GlyphCache& main) {
+    for (const auto& face : faces_)
+        if (face) face->LinkFaces(this, &main);
+}

@@ -38,6 +38,9 @@ public:
     // About how many bytes the faces' records hold.
     size_t MemoryBytes() const;
     void Clear();
+    // Links every face to this table and to `main` again, after the table
+    // or the main face moved (a referenced drawing read with them).
+    void Relink(const GlyphCache& main);
 
 private:
     std::unordered_map<std::string, uint16_t> byKey_;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-WideStroke::WideStroke(const Affine2D& toWindow, float width, LineCap cap)
-    : m_(toWindow), half_(0.5 * double(width)), cap_(cap) {
+WideStroke::WideStroke(const Affine2D& toWindow, float width, LineCap cap, LineJoin join)
+    : m_(toWindow), half_(0.5 * double(width)), cap_(cap), join_(join) {
     const double det = m_.a * m_.d - m_.b * m_.c;
     usable_ = std::isfinite(det) && std::fabs(det) > 1e-300 && half_ > 0;
     if (usable_) {
@@ -28,6 +28,33 @@ void WideStroke::Disc(CanvasPoint at, std::vector<CanvasPoint>& points, std::vec
         const CanvasPoint o = Back(half_ * std::cos(t), half_ * std::sin(t));
         points.push_back({at.x + o.x, at.y + o.y});
     }
+    ends.push_back(points.size());
+}
+
+void WideStroke::Join(CanvasPoint at, double px, double py, double ux, double uy, std::vector<CanvasPoint>& points,
+                      std::vector<size_t>& ends) const {
+    // A join where the stroke turns by more than a third of a pixel at its edge.
+    const double cross = px * uy - py * ux;
+    if (!(half_ * std::fabs(cross) > 0.33)) return;
+    if (join_ == LineJoin::Round) {
+        Disc(at, points, ends);
+        return;
+    }
+    // The outer side: the right of a left turn, the left of a right turn.
+    const double side = cross > 0 ? -1 : 1;
+    const double n0x = -py * side, n0y = px * side, n1x = -uy * side, n1y = ux * side;
+    auto put = [&](double wx, double wy) {
+        const CanvasPoint o = Back(wx, wy);
+        points.push_back({at.x + o.x, at.y + o.y});
+    };
+    put(0, 0);
+    put(n0x * half_, n0y * half_);
+    // The mitre's tip lies along the normals' mean, 1 / cos(half the turn)
+    // half widths out.
+    const double mx = n0x + n1x, my = n0y + n1y, m2 = mx * mx + my * my;
+    if (join_ == LineJoin::Miter && m2 > 0 && 2 / std::sqrt(m2) <= kMiterLimit)
+        put(mx * 2 * half_ / m2, my * 2 * half_ / m2);
+    put(n1x * half_, n1y * half_);
     ends.push_back(points.size());
 }
 
@@ -57,9 +84,7 @@ void WideStroke::Append(const CanvasPoint* p, size_t n, bool closed, std::vector
         double ux, uy;
         if (!direction(a, b, ux, uy)) continue;
         const bool first = s == 0 && !closed, last = s + 1 == segments && !closed;
-        // A join where the stroke turns by more than a third of a pixel at
-        // its edge.
-        if (havePrev && half_ * std::fabs(prevX * uy - prevY * ux) > 0.33) Disc(a, points, ends);
+        if (havePrev) Join(a, prevX, prevY, ux, uy, points, ends);
         const CanvasPoint nrm = Back(-uy * half_, ux * half_);
         const CanvasPoint ext = Back(ux * half_, uy * half_);
         CanvasPoint a0 = a, b0 = b;
@@ -85,7 +110,7 @@ void WideStroke::Append(const CanvasPoint* p, size_t n, bool closed, std::vector
         double ux, uy;
         for (size_t s = 0; s < segments; ++s)
             if (direction(p[s], p[(s + 1) % n], ux, uy)) {
-                if (half_ * std::fabs(prevX * uy - prevY * ux) > 0.33) Disc(p[s], points, ends);
+                Join(p[s], prevX, prevY, ux, uy, points, ends);
                 break;
             }
     }

@@ -63,6 +63,7 @@ void SetUpPass(DrawPass& pass, const DrawingDatabase& db) {
     pass.background = db.backgroundValue;
     pass.linePatterns = &db.linePatterns;
     pass.pointStyle = db.pointStyle;
+    pass.penEnds = db.penEnds;
     if (db.shownLayout >= 0) pass.modelSpace = &db.modelSpace;
     pass.paperLineTypeScale = db.paperLineTypeScale;
     pass.lineWeights = db.lineWeightsShown;

@@ -24,10 +24,11 @@ constexpr double kFixturePointSize = -10;
 // Writes the header variables row by row for the writer's release. Every H
 // gets the value `firstHandle` + its position among the header's handles;
 // the nine table controls get `controls` instead; LTSCALE is `lineTypeScale`,
-// PSLTSCALE `paperLineTypeScale` and LWDISPLAY (R2000 on) `lineWeightDisplay`.
+// PSLTSCALE `paperLineTypeScale`, LWDISPLAY, ENDCAPS and JOINSTYLE (R2000
+// on) `lineWeightDisplay`, `endCaps` and `joinStyle`.
 inline void WriteHeaderVariables(DwgBitWriter& w, const uint32_t controls[9], uint32_t firstHandle = 0x1000,
                                  double lineTypeScale = 0.5, bool paperLineTypeScale = true,
-                                 bool lineWeightDisplay = true) {
+                                 bool lineWeightDisplay = true, uint32_t endCaps = 0, uint32_t joinStyle = 0) {
     const int32_t rel = w.release;
     const bool r13r14 = rel <= kDwgR14, r2000on = rel >= kDwgR2000, r2004on = rel >= kDwgR2004;
     uint32_t next = firstHandle;
@@ -94,8 +95,12 @@ inline void WriteHeaderVariables(DwgBitWriter& w, const uint32_t controls[9], ui
     H(3);
     if (r2000on) { BS(2); T(2); H(3); }
     if (r2004on) H(2);
-    // The flags' bit 0x200 set turns LWDISPLAY off.
-    if (r2000on) { w.BL(lineWeightDisplay ? 70000 : 70000 | 0x200); BS(1); w.BS(3); H(1); T(2); }
+    // The flags' bit 0x200 set turns LWDISPLAY off; bits 5 and 6 hold
+    // ENDCAPS, 7 and 8 JOINSTYLE.
+    if (r2000on) {
+        const uint32_t flags = 69648 | (endCaps & 3) << 5 | (joinStyle & 3) << 7 | (lineWeightDisplay ? 0 : 0x200);
+        w.BL(flags); BS(1); w.BS(3); H(1); T(2);
+    }
     if (r2004on) { RC(6); BS(2); RC(2); T(1); }
     H(5);
     if (rel >= kDwgR14) BS(4);
@@ -122,6 +127,7 @@ struct DwgFixture {
     double lineTypeScale = 0.5;  // the header's LTSCALE
     bool paperLineTypeScale = true;  // the header's PSLTSCALE
     bool lineWeightDisplay = true;   // the header's LWDISPLAY (R2000 on)
+    uint32_t endCaps = 0, joinStyle = 0;  // the header's ENDCAPS and JOINSTYLE (R2000 on)
     std::vector<FixtureClass> classes;
     std::vector<FixtureObject> objects;
     size_t mapEntriesPerSection = 100;
@@ -153,7 +159,8 @@ struct DwgFixture {
         }
 
         DwgBitWriter header(release);
-        WriteHeaderVariables(header, controls, 0x1000, lineTypeScale, paperLineTypeScale, lineWeightDisplay);
+        WriteHeaderVariables(header, controls, 0x1000, lineTypeScale, paperLineTypeScale, lineWeightDisplay, endCaps,
+                             joinStyle);
         headerSeeker = static_cast<uint32_t>(f.size());
         const uint32_t headerSize = PutSection(f, kDwgSentinelHeader, header.bytes);
 
@@ -227,7 +234,8 @@ struct DwgFixture {
     // offsets relative to it; no preview and no auxiliary header.
     std::vector<uint8_t> BuildR2004() {
         DwgBitWriter header(release);
-        WriteHeaderVariables(header, controls, 0x1000, lineTypeScale, paperLineTypeScale, lineWeightDisplay);
+        WriteHeaderVariables(header, controls, 0x1000, lineTypeScale, paperLineTypeScale, lineWeightDisplay, endCaps,
+                             joinStyle);
         std::vector<uint8_t> headerSection(kDwgSentinelHeader, kDwgSentinelHeader + 16);
         PutRL(headerSection, static_cast<uint32_t>(header.bytes.size()));
         headerSection.insert(headerSection.end(), header.bytes.begin(), header.bytes.end());

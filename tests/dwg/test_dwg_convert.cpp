@@ -24,6 +24,7 @@
 #include "platform/GlyphSource.h"
 #include "render/Bitmap.h"
 #include "render/GlyphCache.h"
+#include "view/ExternalReferences.h"
 #include "view/Renderer.h"
 #include "tests/dwg/DwgFixture.h"
 #include "tests/dxf/FidelityImage.h"
@@ -41,6 +42,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using dwgtest::DwgFixture;
 using dwgtest::FixtureObject;
@@ -129,7 +132,9 @@ FixtureObject Layer(uint32_t handle, const std::string& name, unsigned color, un
 }
 
 FixtureObject BlockRecord(uint32_t handle, const std::string& name, uint32_t first, uint32_t last,
-                          double baseX = 0, bool anonymous = false) {
+                          double baseX = 0, bool anonymous = false, const std::string& xrefPath = "",
+                          bool overlay = false) {
+    const bool xref = !xrefPath.empty();
     DwgBitWriter w(kDwgR2000);
     w.BS(49);
     dwgtest::WriteObjectCommon(w, handle);
@@ -139,11 +144,11 @@ FixtureObject BlockRecord(uint32_t handle, const std::string& name, uint32_t fir
     w.B(0);  // dependent
     w.B(anonymous);
     w.B(0);
-    w.B(0);  // external reference
-    w.B(0);  // overlaid
-    w.B(0);  // loaded
+    w.B(xref);     // external reference
+    w.B(overlay);  // overlaid
+    w.B(0);        // loaded
     w.ThreeBD(baseX, 0, 0);
-    w.T("");
+    w.T(xrefPath);
     w.RC(0);  // no inserts
     w.T("");
     w.BL(0);
@@ -151,8 +156,10 @@ FixtureObject BlockRecord(uint32_t handle, const std::string& name, uint32_t fir
     w.H(3, 0);
     w.H(5, 0);
     w.H(3, 0);  // BLOCK entity
-    w.H(4, first);
-    w.H(4, last);
+    if (!xref && !overlay) {
+        w.H(4, first);
+        w.H(4, last);
+    }
     w.H(3, 0);  // ENDBLK
     w.H(5, 0);  // layout
     return {w.bytes, handle};
@@ -383,6 +390,94 @@ TEST(DwgConvert, BlockWithLineAndPolylineVertices) {
     ASSERT_NE(ref, nullptr);
     EXPECT_EQ(ref->blockName, L"PART");
     EXPECT_EQ(ref->vertices[0].x, 10);
+}
+
+TEST(DwgConvert, Polyline3DDrawsItsVerticesInPlan) {
+    // POLYLINE (3D): spline flags, closed flags; first and last vertex,
+    // SEQEND. Each VERTEX_3D: flags and its point; the heights drop out.
+    struct Case {
+        unsigned closedFlags;
+        size_t points;  // the first point again when closed
+    };
+    for (const Case& c : {Case{1, 4}, Case{0, 3}}) {
+        DwgFixture fx = Base();
+        fx.objects.push_back(Entity(
+            16, 0x31,
+            [&](DwgBitWriter& w) {
+                w.RC(0);
+                w.RC(c.closedFlags);
+            },
+            2, 0, 256, [](DwgBitWriter& w) {
+                w.H(4, 0x32);
+                w.H(4, 0x34);
+                w.H(3, 0x35);
+            }));
+        for (uint32_t i = 0; i < 3; ++i)
+            fx.objects.push_back(Entity(
+                11, 0x32 + i,
+                [i](DwgBitWriter& w) {
+                    w.RC(32);
+                    w.ThreeBD(double(i) * 2, double(i * i), 5.0 + i);
+                },
+                0, 0x31));
+        fx.objects.push_back(Entity(6, 0x35, [](DwgBitWriter&) {}, 0, 0x31));
+        DrawingDatabase db;
+        ASSERT_TRUE(Convert(fx, db));
+        ASSERT_EQ(db.entities.size(), 1u) << c.closedFlags;
+        RecordingCanvas canvas;
+        DrawPass pass(db.blocks, db.glyphs);
+        db.entities[0]->Draw(canvas, pass, 1.0f, 0, 0);
+        ASSERT_EQ(canvas.shapes.size(), 1u);
+        ASSERT_EQ(canvas.shapes[0].op, RecordingCanvas::Op::Stroke);
+        const auto& line = canvas.shapes[0].placed;
+        ASSERT_EQ(line.size(), c.points) << c.closedFlags;
+        EXPECT_EQ(line[1].x, 2);
+        EXPECT_EQ(line[1].y, 1);
+        EXPECT_EQ(line[2].x, 4);
+        EXPECT_EQ(line[2].y, 4);
+        EXPECT_EQ(line.back().x, c.closedFlags ? 0 : 4);
+    }
+}
+
+TEST(DwgConvert, ExternalReferenceBlocksReadTheirDrawings) {
+    DwgFixture fx = Base({0x20, 0x21});
+    fx.objects.push_back(BlockRecord(0x20, "PLAN", 0, 0, 1.0, false, "sub\\plan.dxf"));
+    fx.objects.push_back(BlockRecord(0x21, "OVER", 0, 0, 0, false, "over.dxf", true));
+    fx.objects.push_back(Insert(0x40, 0x20, 10, 10));
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    ASSERT_EQ(db.externalReferences.size(), 2u);
+    const ExternalReference& plan = db.externalReferences[0];
+    EXPECT_EQ(plan.blockName, L"PLAN");
+    EXPECT_EQ(plan.storedPath, L"sub\\plan.dxf");
+    EXPECT_FALSE(plan.overlay);
+    EXPECT_EQ(plan.baseX, 1.0);
+    EXPECT_TRUE(db.externalReferences[1].overlay);
+
+    // The drawing beside the host becomes the block; its base point (1, 0)
+    // moves it, the insert places it at (10, 10).
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("pv_dwg_xref_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "sub");
+    std::ofstream(dir / "sub" / "plan.dxf") << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n1\n20\n0\n11\n5\n21\n3\n"
+                                               "0\nENDSEC\n0\nEOF\n";
+    ResolveExternalReferences(db, (dir / "host.dwg").wstring());
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(db.externalReferences[0].state, ExternalReference::State::Loaded);
+    EXPECT_EQ(db.externalReferences[1].state, ExternalReference::State::Missing);
+    const std::shared_ptr<mmBlock> block = db.FindBlock(L"PLAN");
+    ASSERT_TRUE(block);
+    ASSERT_EQ(block->entities.size(), 1u);
+    RecordingCanvas canvas;
+    DrawPass pass(db.blocks, db.glyphs);
+    ASSERT_EQ(db.entities.size(), 1u);
+    db.entities[0]->Draw(canvas, pass, 1.0f, 0, 0);
+    ASSERT_EQ(canvas.shapes.size(), 1u);
+    ASSERT_EQ(canvas.shapes[0].placed.size(), 2u);
+    EXPECT_NEAR(canvas.shapes[0].placed[0].x, 10, 1e-9);
+    EXPECT_NEAR(canvas.shapes[0].placed[0].y, 10, 1e-9);
+    EXPECT_NEAR(canvas.shapes[0].placed[1].x, 14, 1e-9);
+    EXPECT_NEAR(canvas.shapes[0].placed[1].y, 13, 1e-9);
 }
 
 TEST(DwgConvert, BlockHoldingOnlyAnInsertOfItselfIsDropped) {
@@ -1951,15 +2046,18 @@ FixtureObject ReleaseLine(int32_t release, uint32_t handle, double y, uint32_t l
 
 TEST(DwgLineTypes, HeaderPlotSwitchesReachTheDrawing) {
     // PSLTSCALE and LWDISPLAY off in the header turn the drawing's switches
-    // off; R14 stores no LWDISPLAY, which leaves lineweights shown.
-    struct Case { int32_t release; bool psLtScale, lwDisplay; };
-    const Case cases[] = {{kDwgR2000, false, true}, {kDwgR2004, true, false}, {kDwgR14, false, false}};
+    // off; R14 stores no LWDISPLAY, which leaves lineweights shown. ENDCAPS
+    // and JOINSTYLE (R2000 on) give the pens' ends and joins.
+    struct Case { int32_t release; bool psLtScale, lwDisplay; uint32_t endCaps, joinStyle; };
+    const Case cases[] = {{kDwgR2000, false, true, 1, 3}, {kDwgR2004, true, false, 3, 2}, {kDwgR14, false, false, 1, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.release << " " << c.psLtScale << " " << c.lwDisplay);
         DwgFixture fx;
         fx.release = c.release;
         fx.paperLineTypeScale = c.psLtScale;
         fx.lineWeightDisplay = c.lwDisplay;
+        fx.endCaps = c.endCaps;
+        fx.joinStyle = c.joinStyle;
         fx.objects.push_back(ReleaseControl(c.release, 48, kBlockControl, {}));
         fx.objects.push_back(ReleaseControl(c.release, 50, kLayerControl, {kLayer}));
         fx.objects.push_back(ReleaseControl(c.release, 56, kLineTypeControl, {}));
@@ -1970,6 +2068,10 @@ TEST(DwgLineTypes, HeaderPlotSwitchesReachTheDrawing) {
         ASSERT_TRUE(Convert(fx, db));
         EXPECT_EQ(db.paperLineTypeScale, c.psLtScale);
         EXPECT_EQ(db.lineWeightDisplay, c.release >= kDwgR2000 ? c.lwDisplay : true);
+        const PenEnds ends = c.release >= kDwgR2000 ? PenEnds::FromHeader(int32_t(c.endCaps), int32_t(c.joinStyle))
+                                                    : PenEnds{};
+        EXPECT_EQ(db.penEnds.cap, ends.cap);
+        EXPECT_EQ(db.penEnds.join, ends.join);
     }
 }
 

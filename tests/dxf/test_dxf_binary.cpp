@@ -155,7 +155,7 @@ TEST(DxfBinary, FileFactsOfEveryFormAgree) {
         S(0, "SECTION"), S(2, "ENTITIES"),
         S(0, "ACME_WIDGET"), S(8, "0"),
         S(0, "LINE"), S(8, "0"), R(10, 0), R(20, 0), R(11, 1), R(21, 1),
-        S(0, "SHAPE"), S(8, "0"),
+        S(0, "ACME_GADGET"), S(8, "0"),
         S(0, "ENDSEC"), S(0, "EOF")};
     auto replaceAll = [](std::string text, const std::string& with) {
         std::string out;
@@ -182,7 +182,7 @@ TEST(DxfBinary, FileFactsOfEveryFormAgree) {
         EXPECT_TRUE(facts.layers[1].hasTrueColor);
         EXPECT_EQ(facts.layers[1].trueColor, 0xFF00FFu);
         EXPECT_EQ(facts.layers[2].colorIndex, 7);  // no 62 in the record
-        const std::map<std::string, size_t> notDrawn = {{"ACME_WIDGET", 2}, {"SHAPE", 1}};
+        const std::map<std::string, size_t> notDrawn = {{"ACME_GADGET", 1}, {"ACME_WIDGET", 2}};
         EXPECT_EQ(facts.kindsNotDrawn, notDrawn);
         EXPECT_EQ(db.entities.size(), 1u);
         std::filesystem::remove(TempDir() / name);

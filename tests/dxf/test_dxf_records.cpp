@@ -386,7 +386,7 @@ TEST(DxfRecords, MTextJoinsItsChunksWithoutCuttingThem) {
 }
 
 TEST(DxfRecords, UnknownRecordsAndEllipseSolidAreReadOrPassedOver) {
-    std::string body = Groups({{0, "OLE2FRAME"}, {10, "1"}, {0, "ELLIPSE"}, {10, "1"}, {11, "2"}, {40, "0.5"},
+    std::string body = Groups({{0, "AEC_DOOR"}, {10, "1"}, {0, "ELLIPSE"}, {10, "1"}, {11, "2"}, {40, "0.5"},
                                {0, "SOLID"}, {10, "1"}, {13, "4"}, {0, "AEC_WALL"}, {10, "5"}});
     auto r = Entities("others.dxf", body);
     ASSERT_TRUE(r);
