@@ -2,7 +2,6 @@
 
 #include "cli/ExitCode.h"
 #include "cli/ImageFile.h"
-#include "cli/InputKind.h"
 #include "cli/LayoutChoice.h"
 #include "drawing/DrawingDatabase.h"
 #include "drawing/DrawingUnits.h"
@@ -13,6 +12,8 @@
 #include "platform/OffscreenContext.h"
 #include "platform/PathText.h"
 #include "plugin/ConversionDriver.h"
+#include "plugin/InputKind.h"
+#include "plugin/ReadFailure.h"
 #include "view/ExternalReferences.h"
 #include "view/LayoutView.h"
 #include "view/Renderer.h"
@@ -92,10 +93,9 @@ ConvertResult Fail(int code, std::string message) {
 
 // What the file system and the first bytes say; false with the failure.
 bool CheckInput(const InputKind& kind, ConvertResult& result) {
-    int code = 0;
-    std::string message;
-    if (InputReadable(kind, code, message)) return true;
-    result = Fail(code, std::move(message));
+    const ReadFailure f = InputFailure(kind, false);
+    if (!f) return true;
+    result = Fail(ExitCodeOf(f), f.Text());
     return false;
 }
 
@@ -115,20 +115,17 @@ bool ReadInput(DrawingDatabase& db, const std::string& input, const InputKind& k
     std::wstring wide;
     PathToWide(input, wide);
     char message[kMessageCapacity] = {0};
-    if (dwg ? ReadDwgFile(db, wide, message, sizeof message) : ReadDxfFile(db, wide)) {
+    std::string damage;
+    if (dwg ? ReadDwgFile(db, wide, message, sizeof message, &damage) : ReadDxfFile(db, wide)) {
         ResolveExternalReferences(db, wide);
         return true;
     }
-    if (dwg && !kind.releaseRead) {
-        std::string text = message[0] ? message : "DWG release not read";
-        if (!kind.release.empty() && text.find(kind.release) == std::string::npos) text += " (release " + kind.release + ")";
-        result = Fail(kExitRelease, text);
-    } else if (dwg) {
-        result = Fail(kExitBadDrawing, "the DWG file" + (kind.release.empty() ? std::string() : " (" + kind.release + ")") +
-                                           " is damaged or cut short: Error reading DWG file!");
-    } else {
-        result = Fail(kExitBadDrawing, message[0] ? message : "Error reading DXF file!");
+    if (db.Cancelled()) {
+        result = Fail(kExitCancelled, "cancelled");
+        return false;
     }
+    const ReadFailure f = ReaderFailure(kind, damage);
+    result = Fail(ExitCodeOf(f), f.Text());
     return false;
 }
 
@@ -274,6 +271,7 @@ ConvertResult DrawPages(DrawingDatabase& db, const std::vector<int32_t>& chosen,
         return written == VectorResult::Written;
     }, result);
     if (notMade) result.code = kExitNoImage;
+    if (db.Cancelled()) result = Fail(kExitCancelled, "cancelled");
     return result;
 }
 
@@ -298,6 +296,7 @@ ConvertResult ConvertOne(const std::string& input, const OutputTarget& target, c
     DrawingDatabase db;
     db.fonts = s.fonts;
     db.ResetDrawing(dwg, s.black);
+    db.cancel = s.cancel;
     const bool noFont = !db.glyphs.FontFound();
     result.noFont = noFont;
     SetBackground(db, s);
@@ -374,6 +373,7 @@ ConvertResult DrawOne(DrawingDatabase& db, const OutputTarget& target, const Ren
             return written == VectorResult::Written;
         }, result);
         if (notMade) result.code = kExitNoImage;
+        if (db.Cancelled()) result = Fail(kExitCancelled, "cancelled");
         return result;
     }
 
@@ -390,6 +390,10 @@ ConvertResult DrawOne(DrawingDatabase& db, const OutputTarget& target, const Ren
     }
     std::unique_ptr<Bitmap> image = RenderDrawing(db, width, height, keepRatio);
     result.drawnInPart = !db.cutShort.empty();
+    if (db.Cancelled()) {
+        result = Fail(kExitCancelled, "cancelled");
+        return Failed(result, noFont);
+    }
     if (!image) {
         std::string message = dwg ? "Error generating image from DWG file!" : "Error generating image from DXF file!";
         // Why no context could be made, when the platform knows.

@@ -17,6 +17,7 @@
 #include "render/GlyphCache.h"
 #include "render/TextFaces.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <unordered_map>
@@ -151,6 +152,14 @@ public:
     // The entities (indexes into `entities`) the work budget of the last
     // draw loop stopped before they had drawn all they hold.
     std::vector<size_t> cutShort;
+    // The size of the file the drawing was read from (0: not known): the
+    // work a drawing may take to draw grows with it (WorkBudget).
+    uint64_t fileBytes = 0;
+    // Set by another thread to stop this conversion: the readers and the
+    // draw loop look at it at short intervals and end early, the drawing
+    // unfinished. Null: the conversion cannot be cancelled.
+    const std::atomic<bool>* cancel = nullptr;
+    bool Cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
 
 private:
     void TablesChanged() { layerIndexValid_ = dimStyleIndexValid_ = blockIndexValid_ = false; }

@@ -265,6 +265,10 @@ void ReadMText(DxfReader& r, DxfEntityRecord& rec) {
             case 45: c.gutter = Real(g); break;
             case 73: c.autoHeight = Int(g) != 0; break;
             case 74: c.flowReversed = Int(g) != 0; break;
+            case 41: c.height = Real(g); break;
+            case 46:
+                if (c.heights.size() < kMaxMTextColumns) c.heights.push_back(Real(g));
+                break;
             default: break;
             }
             return;

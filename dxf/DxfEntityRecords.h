@@ -10,6 +10,7 @@
 #include "drawing/EntityProperties.h"
 #include "dxf/DxfGroupReader.h"
 #include "entities/HatchPattern.h"
+#include "entities/MTextColumns.h"
 
 #include <cstdint>
 #include <string>
@@ -137,14 +138,10 @@ struct DxfMTextRecord {
     // The "Embedded Object" block after group 101 (R2018): a copy of the
     // placement and the column layout, read apart so that its groups, which
     // reuse the entity's codes, never change the entity's own fields.
-    struct Columns {
-        bool present = false;       // a 101 block was read
-        int32_t type = 0;           // 71: 0 none, 1 static, 2 dynamic
-        int32_t count = 0;          // 72
-        double width = 0;           // 44
-        double gutter = 0;          // 45
-        bool autoHeight = false;    // 73
-        bool flowReversed = false;  // 74
+    // 71 type, 72 count, 44 width, 45 gutter, 73 auto height, 74 flow
+    // reversed, 41 the defined height, 46 the columns' heights.
+    struct Columns : MTextColumnLayout {
+        bool present = false;  // a 101 block was read
     } columns;
 };
 

@@ -62,6 +62,11 @@ void DxfReader::FillWindowAt(int64_t start) {
     windowStart = start;
     windowCount = 0;
     if (start >= fileLength) return;
+    if (cancel && cancel->load(std::memory_order_relaxed)) {
+        readError = true;
+        fileLength = start;  // cancelled: the file ends here
+        return;
+    }
     if (start != filePos_) {
         if (file_.pubseekpos(std::streampos(std::streamoff(start)), std::ios::in) == std::streampos(-1)) {
             readError = true;

@@ -13,6 +13,7 @@
 #include "drawing/MLineStyleColors.h"
 #include "dxf/DxfPaperSpace.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -104,8 +105,10 @@ public:
 
     // Set when a byte 0 was met: the file is binary, not text DXF.
     bool sawNul = false;
-    // Set when a read of the file failed or delivered less than its length.
+    // Set when a read of the file failed or delivered less than its length,
+    // or the conversion was cancelled (`cancel`, looked at every window).
     bool readError = false;
+    const std::atomic<bool>* cancel = nullptr;
     // Set by a (0, SECTION) group and cleared by (0, ENDSEC) or (0, EOF): a
     // file that ends while it is set was cut short.
     bool sectionOpen = false;

@@ -1,5 +1,6 @@
 #include "dxf/DxfReader.h"
 
+#include "drawing/DrawingDatabase.h"
 #include "dxf/DxfBlocks.h"
 #include "dxf/DxfConvert.h"
 #include "dxf/DxfGroupReader.h"
@@ -7,13 +8,22 @@
 #include "dxf/DxfObjects.h"
 #include "dxf/DxfPaperSpace.h"
 #include "dxf/DxfTables.h"
+#include "drawing/DrawingDatabase.h"
+#include "platform/PathText.h"
+
+#include <filesystem>
+#include <system_error>
 
 bool ReadDxfFile(DrawingDatabase& drawing, const std::wstring& path, DxfFileFacts* facts) {
     if (path.empty()) return false;
     std::unique_ptr<DxfReader> reader = DxfReader::Open(path);
     if (!reader) return false;
+    std::error_code sizeError;
+    const uintmax_t bytes = std::filesystem::file_size(NativePath(path), sizeError);
+    drawing.fileBytes = sizeError ? 0 : uint64_t(bytes);
     DxfReader& r = *reader;
     r.facts = facts;
+    r.cancel = drawing.cancel;
     bool anySection = false;
     for (uint32_t kind = NextSection(r); kind != 0 && !r.sawNul; kind = NextSection(r)) {
         anySection = true;

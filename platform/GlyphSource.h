@@ -103,6 +103,16 @@ public:
 // points meets at its midpoint, and the run ends on q[n-1].
 void AppendQuadraticSpline(GlyphContour& contour, const GlyphOutlinePoint* q, size_t n);
 
+// Appends a cubic curve from p0 (the contour's current point) through the
+// controls p1, p2 to p3 as two conic segments, one per half of the curve.
+void AppendCubicAsConics(GlyphContour& contour, GlyphOutlinePoint p0, GlyphOutlinePoint p1, GlyphOutlinePoint p2,
+                         GlyphOutlinePoint p3);
+
+// Whether a face of family `got` is accepted for the family asked for: the
+// same name (without case), or a family with its metrics (Liberation Sans
+// for Arial, Liberation Serif for Times New Roman ...).
+bool FamilyAccepted(const char* got, const std::string& asked);
+
 // A 16.16 fixed-point value (signed integer part, unsigned fraction).
 inline double FixedToDouble(int16_t value, uint16_t fract) {
     return double(value) + double(fract) * (1.0 / 65536.0);

@@ -17,6 +17,13 @@ if [ "${PLOTVANE_NO_WINDOWS:-0}" != 1 ]; then
   packages+=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
              wine wine64 xvfb xauth)
 fi
+# The browser build (scripts/build-web.sh) and its tests in headless chromium.
+if [ "${PLOTVANE_NO_WEB:-0}" != 1 ]; then
+  packages+=(emscripten libstb-dev chromium)
+  # Node.js may come from elsewhere than Debian; Debian's only when none is there.
+  command -v node >/dev/null 2>&1 || packages+=(nodejs)
+  command -v npm >/dev/null 2>&1 || packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -24,11 +31,21 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
 
-echo "Installing: ${missing[*]}"
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+# The browser tests' driver, as web/test/package-lock.json pins it (it
+# downloads no browser: the tests use Debian's chromium).
+if [ "${PLOTVANE_NO_WEB:-0}" != 1 ] && command -v npm >/dev/null 2>&1; then
+  web_test="$(dirname "$0")/../web/test"
+  if [ ! -d "$web_test/node_modules/puppeteer-core" ]; then
+    (cd "$web_test" && npm ci --no-audit --no-fund --loglevel=error >/dev/null) \
+      || echo "puppeteer-core could not be installed: the browser tests will skip"
+  fi
+fi

@@ -19,7 +19,7 @@ namespace {
 const std::map<std::string, int>& FolderRanks() {
     static const std::map<std::string, int> ranks = {
         {"include", 0},  {"resources", 0}, {"platform", 1}, {"render", 2}, {"entities", 3}, {"drawing", 4},
-        {"dxf", 5},      {"dwg", 5},       {"view", 6},     {"plugin", 7}, {"cli", 8},
+        {"dxf", 5},      {"dwg", 5},       {"view", 6},     {"plugin", 7}, {"cli", 8},     {"web", 8},
         {"api", 9},
         // Not layers of the library: nothing of it may include them.
         {"tests", 10},   {"bench", 10},    {"examples", 10}, {"python", 10},

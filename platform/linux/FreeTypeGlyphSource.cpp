@@ -105,22 +105,8 @@ int ConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
 int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
     auto* st = static_cast<DecomposeState*>(user);
     if (st->out->contours.empty()) return 1;
-    const GlyphOutlinePoint p0 = st->last, p1 = P(c1), p2 = P(c2), p3 = P(to);
-    auto mid = [](GlyphOutlinePoint a, GlyphOutlinePoint b) {
-        return GlyphOutlinePoint{(a.x + b.x) * 0.5, (a.y + b.y) * 0.5};
-    };
-    const GlyphOutlinePoint a = mid(p0, p1), b = mid(p1, p2), c = mid(p2, p3);
-    const GlyphOutlinePoint ab = mid(a, b), bc = mid(b, c), m = mid(ab, bc);
-    // Each half (p0, a, ab, m) and (m, bc, c, p3) is approximated by one conic.
-    auto conic = [](GlyphOutlinePoint q0, GlyphOutlinePoint q1, GlyphOutlinePoint q2, GlyphOutlinePoint q3) {
-        return GlyphOutlinePoint{(3 * (q1.x + q2.x) - q0.x - q3.x) * 0.25,
-                                 (3 * (q1.y + q2.y) - q0.y - q3.y) * 0.25};
-    };
-    GlyphSegment s1{GlyphSegment::Conic, conic(p0, a, ab, m), m};
-    GlyphSegment s2{GlyphSegment::Conic, conic(m, bc, c, p3), p3};
-    st->out->contours.back().segments.push_back(s1);
-    st->out->contours.back().segments.push_back(s2);
-    st->last = p3;
+    AppendCubicAsConics(st->out->contours.back(), st->last, P(c1), P(c2), P(to));
+    st->last = P(to);
     return 0;
 }
 
@@ -269,23 +255,6 @@ bool FontconfigFallback(uint32_t codePoint, std::string& file, int& index) {
 
 bool SameName(const char* a, const std::string& b) { return a && strcasecmp(a, b.c_str()) == 0; }
 
-// The families whose metrics another family has, as fontconfig's own
-// metric aliases pair them.
-const char* const kMetricTwins[][2] = {
-    {"Arial", "Liberation Sans"},          {"Helvetica", "Liberation Sans"},
-    {"Times New Roman", "Liberation Serif"}, {"Times", "Liberation Serif"},
-    {"Courier New", "Liberation Mono"},    {"Courier", "Liberation Mono"},
-    {"Arial Narrow", "Liberation Sans Narrow"}, {"Calibri", "Carlito"},
-    {"Cambria", "Caladea"},
-};
-
-bool AcceptedMatch(const char* got, const std::string& asked) {
-    if (SameName(got, asked)) return true;
-    for (const auto& twin : kMetricTwins)
-        if (SameName(twin[0], asked) && SameName(got, twin[1])) return true;
-    return false;
-}
-
 // The installed font file of that name (compared without case), from
 // fontconfig's list of fonts.
 bool FontconfigFile(const std::string& name, std::string& file, int& index) {
@@ -338,7 +307,7 @@ bool FontconfigFamily(const FaceRequest& r, std::string& file, int& index) {
         bool accepted = false;
         FcChar8* family = nullptr;
         for (int k = 0; !accepted && FcPatternGetString(match, FC_FAMILY, k, &family) == FcResultMatch; ++k)
-            accepted = AcceptedMatch(reinterpret_cast<const char*>(family), r.family);
+            accepted = FamilyAccepted(reinterpret_cast<const char*>(family), r.family);
         FcChar8* path = nullptr;
         if (accepted && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
             int faceIndex = 0;
