@@ -105,6 +105,9 @@ public:
     // on first use; 0, the main face, for a style the table lacks.
     uint16_t StyleFace(const std::string& styleName);
     const GlyphCache& FaceGlyphs(uint16_t face) const { return faces.Glyphs(face, glyphs); }
+    // StyleFace without opening a face: false when the style's face is not
+    // opened yet.
+    bool OpenedStyleFace(const std::string& styleName, uint16_t& face) const;
     // The face index of a font (an MTEXT font code's), opened on first use.
     uint16_t FontFace(const TextStyleFont& font);
     // What the readers give DrawnText for an MTEXT text of face `own`; it

@@ -30,8 +30,8 @@ public:
     }
     void Take(const DxfReader& r, const DxfGroup& g) {
         if (!open_) return;
-        const double v = ParseReal(g.value);
-        const int32_t n = ParseInteger(g.value);
+        const double v = g.Real();
+        const int32_t n = g.Int();
         if (g.code == 100) {
             if (g.ValueIs("AcDbLayout")) own_ = true;
             return;
@@ -48,7 +48,7 @@ public:
             case 24: layout_.extents.minY = v; break;
             case 15: layout_.extents.maxX = v; break;
             case 25: layout_.extents.maxY = v; break;
-            case 330: record_ = Upper(g.value, size_t(g.length)); break;
+            case 330: record_ = Upper(g.text, size_t(g.length)); break;
             default: break;
             }
             return;
@@ -128,18 +128,18 @@ void ReadDxfObjects(DxfReader& r) {
         layout.Take(r, g);
         if (!inStyle) continue;
         switch (g.code) {
-        case 5: handle = Upper(g.value, size_t(g.length)); break;
-        case 2: name = Upper(g.value, size_t(g.length)); break;
+        case 5: handle = Upper(g.text, size_t(g.length)); break;
+        case 2: name = Upper(g.text, size_t(g.length)); break;
         case 49:  // each element starts with its offset
             inElements = true;
             style.colorIndex.push_back(256);
             style.trueColor.push_back(-1);
             break;
         case 62:
-            if (inElements) style.colorIndex.back() = ParseInteger(g.value);
+            if (inElements) style.colorIndex.back() = g.Int();
             break;
         case 420:
-            if (inElements) style.trueColor.back() = int32_t(uint32_t(ParseInteger(g.value)) & 0xFFFFFF);
+            if (inElements) style.trueColor.back() = int32_t(uint32_t(g.Int()) & 0xFFFFFF);
             break;
         default: break;
         }
