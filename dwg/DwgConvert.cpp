@@ -424,9 +424,11 @@ EntityPtr MakeMText(const DwgMTextData& d, const mmObject& proto, DrawingDatabas
     const uint16_t face = DwgStyleFace(d.style, db);
     const GlyphCache& glyphs = db.FaceGlyphs(face);
     const TextFaceResolver faces = db.FaceResolver(face);
+    // A text in columns that gives no width of its own wraps at its columns' width.
+    const double wrapWidth = d.rectWidth > 0 || d.columns.type == 0 ? d.rectWidth : d.columns.width;
     auto e = std::make_shared<mmMText>(
         WrapText(DrawnTextFromBytes(d.text, TextKind::Paragraphs, db.texts, &faces), glyphs, d.textHeight, 1.0,
-                 d.rectWidth),
+                 wrapWidth),
         glyphs);
     e->face = face;
     e->CopyCommonProperties(proto);
@@ -445,6 +447,7 @@ EntityPtr MakeMText(const DwgMTextData& d, const mmObject& proto, DrawingDatabas
     e->attachment = int16_t(d.attachment);
     if (e->vertices.empty()) e->SetInsertionPoint(0, 0);
     e->Layout(glyphs);
+    FlowMTextColumns(*e, d.columns, glyphs);
     return e;
 }
 

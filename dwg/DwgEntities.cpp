@@ -593,17 +593,26 @@ bool DecodeMTextFields(DwgBitStream& s, DwgMTextData& d) {
     DwgPoint3 p;
     Read3(s, p);  // x direction
     Read3(s, p);  // insertion
-    for (int i = 0; i < 4; ++i) s.ReadBD();  // rectangle and extents sizes
+    s.ReadBD();  // rectangle width
+    MTextColumnLayout& c = d.columns;
+    c.height = s.ReadBD();  // rectangle height
+    s.ReadBD();  // extents width
+    s.ReadBD();  // extents height
     d.columnType = s.ReadBS();
+    c.type = d.columnType;
     if (d.columnType == 0) return true;
     const uint32_t heights = s.ReadBL();
-    s.ReadBD();  // column width
-    s.ReadBD();  // gutter
-    const uint8_t autoHeight = s.ReadB();
-    s.ReadB();  // flow reversed
-    if (!autoHeight && d.columnType == 2) {
+    c.count = int32_t(std::min<uint32_t>(heights, kMaxMTextColumns));
+    c.width = s.ReadBD();
+    c.gutter = s.ReadBD();
+    c.autoHeight = s.ReadB() != 0;
+    c.flowReversed = s.ReadB() != 0;
+    if (!c.autoHeight && d.columnType == 2) {
         if (!Fits(s, heights, kBitsBD)) return false;
-        for (uint32_t i = 0; i < heights; ++i) s.ReadBD();
+        for (uint32_t i = 0; i < heights; ++i) {
+            const double h = s.ReadBD();
+            if (i < kMaxMTextColumns) c.heights.push_back(h);
+        }
     }
     return true;
 }

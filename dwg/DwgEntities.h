@@ -11,6 +11,7 @@
 #include "dwg/DwgBitStream.h"
 #include "dwg/DwgFile.h"
 #include "dwg/DwgObjectDecoder.h"
+#include "entities/MTextColumns.h"
 
 #include <cstdint>
 #include <functional>
@@ -225,6 +226,7 @@ struct DwgMTextData : DwgTypeData {  // type 44
     // follows, with a reference to a registered application.
     uint8_t hasPlacementCopy = 0;
     uint16_t columnType = 0;
+    MTextColumnLayout columns;  // type, count, width, gutter, heights (the defined height: the rectangle's)
     DwgHandleRef* style = nullptr;
     DwgHandleRef* application = nullptr;
 };
