@@ -60,9 +60,17 @@
 
   function hex(value) { return '#' + (value >>> 0).toString(16).padStart(6, '0'); }
 
+  // CSS colours by their 24-bit value, made once each.
+  const colors = new Map();
   function colorOf(r, g, b) {
     const byte = (v) => Math.max(0, Math.min(255, Math.round(v * 255)));
-    return 'rgb(' + byte(r) + ',' + byte(g) + ',' + byte(b) + ')';
+    const key = byte(r) << 16 | byte(g) << 8 | byte(b);
+    let css = colors.get(key);
+    if (css === undefined) {
+      css = '#' + key.toString(16).padStart(6, '0');
+      colors.set(key, css);
+    }
+    return css;
   }
 
   // The command list of render/CommandBuffer.h onto the canvas: window
