@@ -223,7 +223,9 @@
       });
       const swatch = document.createElement('span');
       swatch.className = 'swatch';
-      swatch.style.background = hex(module._WebLayerColor(session, i));
+      // Drawn against the background as the drawing is (white on white is black).
+      const rgb = hex(module._WebLayerColor(session, i));
+      swatch.style.background = rgb === background ? (background === '#ffffff' ? '#000000' : '#ffffff') : rgb;
       const name = text(module._WebLayerName(session, i));
       label.append(box, swatch, document.createTextNode(module._WebLayerOn(session, i) ? name : name + ' (off)'));
       layersBox.append(label);
