@@ -83,6 +83,9 @@ private:
     void FillPlaced(const PlacedShape& shape, FillRule rule) override;
     void DotsPlaced(const PlacedShape& shape, float size) override;
     void ClipPlaced(const PlacedShape& shape) override;
+    // Sampled on the processor (PictureSampler) and laid over the image in
+    // strips of rows, blended by their alpha.
+    void ImagePlaced(const PlacedImage& image) override;
 
     // A vertex for OpenGL: the image point in the unit square.
     void Vertex(const Point& p) const;
