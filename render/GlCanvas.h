@@ -35,6 +35,9 @@ public:
 
     void EndClip() override;
     void Color(float r, float g, float b) override;
+    // A context without stencil bits takes no even-odd fill or clip: the
+    // first one stops the canvas, drawing nothing more.
+    bool Stopped() const override { return stopped_; }
 
     // Lays what the line layer holds over the OpenGL image.
     void Flush();
@@ -85,6 +88,9 @@ private:
     void FillPlaced(const PlacedShape& shape, FillRule rule) override;
     void DotsPlaced(const PlacedShape& shape, float size) override;
     void ClipPlaced(const PlacedShape& shape) override;
+    // Sampled on the processor (PictureSampler) and laid over the image in
+    // strips of rows, blended by their alpha.
+    void ImagePlaced(const PlacedImage& image) override;
 
     // A vertex for OpenGL: the image point in the unit square.
     void Vertex(const Point& p) const;
@@ -134,8 +140,10 @@ private:
     double toUnitX_ = 1, toUnitY_ = 1;  // image pixels to OpenGL's unit square (times, less 1)
 
     bool stencil_ = false;  // a clip's stencil test is on
-    void Queued(uint64_t pixels, uint64_t vertices);
-    void StencilPassed();  // waits for OpenGL every kStencilPassesPerFinish passes  // flushes OpenGL when much is queued
+    bool hasStencil_ = false;  // the context has stencil bits
+    bool stopped_ = false;     // a fill or clip came without them
+    void Queued(uint64_t pixels, uint64_t vertices);  // flushes OpenGL when much is queued
+    void StencilPassed();  // waits for OpenGL every kStencilPassesPerFinish passes
     // A clip is set; dropping: what is drawn inside it is dropped (a refused
     // or empty clip).
     bool clip_ = false, clipDrops_ = false;
