@@ -57,6 +57,7 @@ void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
     lineWeightScale = 1;
     colors = ColorPolicy::AsIs;
     cutShort.clear();
+    fileBytes = 0;
     // Give a very large previous drawing's memory back rather than keeping it
     // until the end of the process.
     if (entities.capacity() > 4096) std::vector<EntityPtr>().swap(entities);

@@ -152,6 +152,9 @@ public:
     // The entities (indexes into `entities`) the work budget of the last
     // draw loop stopped before they had drawn all they hold.
     std::vector<size_t> cutShort;
+    // The size of the file the drawing was read from (0: not known): the
+    // work a drawing may take to draw grows with it (WorkBudget).
+    uint64_t fileBytes = 0;
     // Set by another thread to stop this conversion: the readers and the
     // draw loop look at it at short intervals and end early, the drawing
     // unfinished. Null: the conversion cannot be cancelled.

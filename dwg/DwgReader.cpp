@@ -4,10 +4,12 @@
 #include "dwg/DwgConvert.h"
 #include "dwg/DwgFile.h"
 #include "dwg/DwgFileReader.h"
+#include "drawing/DrawingDatabase.h"
 #include "platform/PathText.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
 
 const char* DwgReadMessage(int32_t release, int result) {
     if (release == kDwgUnknown) return "DWG file versions <R13 are not supported at this moment!";
@@ -17,6 +19,9 @@ const char* DwgReadMessage(int32_t release, int result) {
 bool ReadDwgFile(DrawingDatabase& drawing, const std::wstring& path, char* message, size_t capacity,
                  std::string* damage) {
     DwgFile file;
+    std::error_code sizeError;
+    const uintmax_t bytes = std::filesystem::file_size(NativePath(path), sizeError);
+    drawing.fileBytes = sizeError ? 0 : uint64_t(bytes);
     file.cancel = drawing.cancel;
     const int result = ReadDwgFileData(NativePath(path), file);
     if (drawing.Cancelled()) {

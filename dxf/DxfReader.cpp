@@ -8,11 +8,19 @@
 #include "dxf/DxfObjects.h"
 #include "dxf/DxfPaperSpace.h"
 #include "dxf/DxfTables.h"
+#include "drawing/DrawingDatabase.h"
+#include "platform/PathText.h"
+
+#include <filesystem>
+#include <system_error>
 
 bool ReadDxfFile(DrawingDatabase& drawing, const std::wstring& path, DxfFileFacts* facts) {
     if (path.empty()) return false;
     std::unique_ptr<DxfReader> reader = DxfReader::Open(path);
     if (!reader) return false;
+    std::error_code sizeError;
+    const uintmax_t bytes = std::filesystem::file_size(NativePath(path), sizeError);
+    drawing.fileBytes = sizeError ? 0 : uint64_t(bytes);
     DxfReader& r = *reader;
     r.facts = facts;
     r.cancel = drawing.cancel;

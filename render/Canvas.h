@@ -123,6 +123,11 @@ public:
     // The pass only measures: nothing is drawn and entities may skip work
     // that only shows in pixels.
     virtual bool Measuring() const { return false; }
+    // The canvas rasterizes what it is given itself and a fill shows only in
+    // the pixels whose centres it covers, Place giving the image's pixels:
+    // an entity may pass over a piece that covers no centre. False for
+    // canvases that hand shapes on or keep them as vectors.
+    virtual bool SamplesPixelCentres() const { return false; }
 
     // A shape as a backend receives it: its points as the entity emitted
     // them and where they land, laid out in `count` polylines or loops.

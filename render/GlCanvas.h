@@ -23,6 +23,8 @@
 
 class GlCanvas final : public Canvas {
 public:
+    // Fills and pieces cover the pixels whose centres they hold, in OpenGL and in the line layer.
+    bool SamplesPixelCentres() const override { return true; }
     // A canvas over the width x height viewport of the current context whose
     // transform starts as a translation by (tx, ty) about the image centre,
     // with a line layer when `lineLayer` and memory allow. It sets OpenGL's

@@ -319,6 +319,8 @@ void Load(DrawingDatabase& db, ExternalReference& ref, const std::wstring& hostP
     }
     Adoption(db, *xref, ref).Run(ref);
     ref.state = State::Loaded;
+    // What the drawing may take to draw grows with the files it is read from.
+    db.fileBytes += xref->fileBytes;
     // The references of the drawing read, as this drawing names their blocks.
     const std::wstring prefix = ref.blockName + L"|";
     for (ExternalReference& inner : xref->externalReferences) {

@@ -4,6 +4,7 @@
 #include "drawing/DrawingDatabase.h"
 #include "entities/DrawPass.h"
 #include "entities/LineTypeDraw.h"
+#include "entities/WorkEstimate.h"
 #include "platform/OffscreenContext.h"
 #include "render/Canvas.h"
 #include "render/GlCanvas.h"
@@ -91,6 +92,42 @@ bool DrawsOnlyGeometry(const mmObject& e) {
     }
 }
 
+// How a pass shares its work budget out among the entities it goes
+// through (those `passed` keeps): each one's estimate and whether it fans
+// out, worked out before the first is drawn, and the shares when the
+// estimates together pass the budget.
+class WorkPlan {
+public:
+    template <typename Passed>
+    WorkPlan(DrawPass& pass, const std::vector<EntityPtr>& entities, uint64_t budget, Passed passed)
+        : budget_(budget), estimates_(entities.size()), fans_(entities.size()) {
+        WorkEstimate estimate(pass);
+        for (size_t i = 0; i < entities.size(); ++i) {
+            const mmObject* e = entities[i].get();
+            if (!e || !passed(*e)) continue;
+            estimates_[i] = estimate.Of(*e);
+            fans_[i] = WorkEstimate::FansOut(*e);
+        }
+        shares_ = WorkShares(estimates_, fans_, budget);
+        pass.workLimit = budget;
+    }
+    // Before entity i: an entity that fans out may spend its share (or the
+    // rest of the budget); any other is counted by its estimate.
+    void Start(size_t i, DrawPass& pass) const {
+        if (!fans_[i]) {
+            pass.work += estimates_[i];
+            return;
+        }
+        pass.workLimit = shares_.empty() ? budget_ : std::min(budget_, pass.work + shares_[i]);
+    }
+
+private:
+    uint64_t budget_;
+    std::vector<uint64_t> estimates_;
+    std::vector<bool> fans_;
+    std::vector<uint64_t> shares_;
+};
+
 // The finished image: what OpenGL drew, read back, with what the canvas's
 // line layer still holds laid over it.
 bool ReadBack(OffscreenContext& context, GlCanvas& canvas, Bitmap& bitmap) {
@@ -156,12 +193,16 @@ std::vector<size_t> DrawLoop(const DrawingDatabase& db, const View& view, Canvas
     // A colour policy other than as-is sees every colour drawn.
     ColorPolicyCanvas plotted(canvas, db.colors);
     Canvas& target = db.colors == ColorPolicy::AsIs ? canvas : static_cast<Canvas&>(plotted);
+    auto drawn = [](const mmObject& e) { return e.visible && !Skipped(e); };
+    const WorkPlan plan(pass, db.entities, WorkBudget(uint64_t(view.width) * uint64_t(view.height), db.fileBytes),
+                        drawn);
     for (size_t i = 0; i < db.entities.size() && !pass.Cancelled(); ++i) {
         const mmObject* e = db.entities[i].get();
-        if (!e || !e->visible || Skipped(*e)) continue;
+        if (!e || !drawn(*e)) continue;
         const DrawColor c = EntityDrawColor(e->rgb, db.backgroundValue);
         target.Color(c.r, c.g, c.b);
         pass.cut = false;
+        plan.Start(i, pass);
         DrawInLineType(*e, target, pass, view.scale, view.originX, view.originY);
         if (pass.cut) cutShort.push_back(i);
     }
@@ -199,16 +240,19 @@ bool ImageSize(int w, int h, bool keepRatio, double a, int& width, int& height) 
     return (long long)width * height <= kMaxImagePixels;
 }
 
-Extents MeasureDrawing(DrawingDatabase& db) {
+Extents MeasureDrawing(DrawingDatabase& db, uint64_t imagePixels) {
     // The entities that measure what they draw settle here, at one pixel per
     // unit and relative to the drawing's zero, sharing one pass's budgets.
     DrawPass pass(db.blocks, db.glyphs);
     SetUpPass(pass, db);
     db.cutShort.clear();
+    auto settled = [](const mmObject& e) { return e.visible && !Skipped(e) && !DrawsOnlyGeometry(e); };
+    const WorkPlan plan(pass, db.entities, WorkBudget(imagePixels, db.fileBytes), settled);
     for (size_t i = 0; i < db.entities.size() && !pass.Cancelled(); ++i) {
         mmObject* e = db.entities[i].get();
-        if (!e || !e->visible || Skipped(*e) || DrawsOnlyGeometry(*e)) continue;
+        if (!e || !settled(*e)) continue;
         pass.cut = false;
+        plan.Start(i, pass);
         e->Settle(pass, 1.0f);
         if (pass.cut) db.cutShort.push_back(i);
     }
@@ -286,7 +330,11 @@ View FitView(int W, int H, const Extents& frame, double fixedScale) {
 }
 
 bool FrameDrawing(DrawingDatabase& db, int w, int h, bool keepRatio, Extents& box, int& width, int& height) {
-    box = MeasureDrawing(db);
+    // The measuring step's budget is that of the image asked for (a side
+    // not given taken as the other, none as the default image).
+    const uint64_t side = uint64_t(std::max(w, h) > 0 ? std::max(w, h) : 1460);
+    const uint64_t pixels = w > 0 && h > 0 ? uint64_t(w) * uint64_t(h) : side * side;
+    box = MeasureDrawing(db, pixels);
     const double aspect = (box.maxY - box.minY) / (box.maxX - box.minX);
     return ImageSize(w, h, keepRatio, aspect, width, height);
 }

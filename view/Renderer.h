@@ -43,6 +43,10 @@ struct View {
 // drawing.cutShort.
 std::unique_ptr<Bitmap> RenderDrawing(DrawingDatabase& drawing, int w, int h, bool keepRatio);
 
+// The pixels of the image the measuring step budgets its work for when it
+// is not told: the default image, 1460 pixels square.
+constexpr uint64_t kMeasuredPixels = 1460 * 1460;
+
 // The measuring step, before anything is drawn and without a context: the
 // entities whose extents are known only by drawing them (block references,
 // texts, dimensions, multileaders) settle them at one pixel per unit. It
@@ -50,8 +54,9 @@ std::unique_ptr<Bitmap> RenderDrawing(DrawingDatabase& drawing, int w, int h, bo
 // default box when there is nothing to measure or a box around a lone
 // point, grown by a 5% margin; for a sheet shown with its paper
 // (view/LayoutView.h), the paper. The entities its work budget cut short
-// are left in drawing.cutShort. After it the drawing is only read.
-Extents MeasureDrawing(DrawingDatabase& drawing);
+// are left in drawing.cutShort. After it the drawing is only read. Its work
+// budget is that of an image of `imagePixels` (WorkBudget).
+Extents MeasureDrawing(DrawingDatabase& drawing, uint64_t imagePixels = kMeasuredPixels);
 
 // The image size the options give for a framed box of this aspect
 // (framed height / framed width). False when no image of that size can be made.
@@ -70,7 +75,9 @@ View FitView(int W, int H, const Extents& frame, double fixedScale = 0);
 // The draw loop: every visible entity of the settled drawing into the
 // canvas, under the view. The drawing is not changed: it draws the same
 // any number of times, into any canvas. Returns the entities (indexes into
-// drawing.entities) the pass's work budget cut short.
+// drawing.entities) the pass's work budget cut short. The budget is that of
+// the view's image and the drawing's file (WorkBudget), shared out among
+// the entities by their estimates (WorkShares) when they need more.
 std::vector<size_t> DrawLoop(const DrawingDatabase& drawing, const View& view, Canvas& canvas);
 
 // The image of the settled drawing under the view; no bitmap when no

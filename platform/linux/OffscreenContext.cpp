@@ -25,6 +25,7 @@
 #include <GL/internal/dri_interface.h>
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <new>
@@ -54,6 +55,13 @@ public:
     ~ThreadScreen() {
         if (kept) core->destroyContext(kept);
         if (screen) core->destroyScreen(screen);
+        // The configs the screen was made with are the loader's to free
+        // (each one and the list, as libGL and libEGL free theirs), once the
+        // screen is gone; the driver keeps no pointer to them.
+        if (configs) {
+            for (size_t i = 0; configs[i]; ++i) std::free(const_cast<__DRIconfig*>(configs[i]));
+            std::free(configs);
+        }
         if (library) dlclose(library);
     }
     // False when the driver or its screen cannot be had.
@@ -64,6 +72,7 @@ public:
     const __DRIcoreExtension* core = nullptr;
     const __DRIswrastExtension* swrast = nullptr;
     __DRIscreen* screen = nullptr;
+    const __DRIconfig** configs = nullptr;  // all the screen offers, the list ours
     const __DRIconfig* config = nullptr;  // RGBA8, depth 24, stencil 8, double-buffered
     bool tried = false;
     __DRIcontext* kept = nullptr;
@@ -101,10 +110,11 @@ public:
         // A lent context goes back only as it was lent.
         const bool keep = lent_ && bound_ && Restore();
         if (bound_) {
-            if (previous_)
-                core_->bindContext(previous_->context_, previous_->drawable_, previous_->drawable_);
-            else
-                core_->unbindContext(context_);
+            // Unbound first: a context keeps the drawables it is bound to
+            // until it is unbound, so binding the previous one over it would
+            // leave this one's drawable behind (its buffers, some 36 KB).
+            core_->unbindContext(context_);
+            if (previous_) core_->bindContext(previous_->context_, previous_->drawable_, previous_->drawable_);
             tCurrent = previous_;
         }
         if (drawable_) core_->destroyDrawable(drawable_);
@@ -137,7 +147,13 @@ public:
         drawable_ = screen.swrast->createNewDrawable(screen.screen, screen.config, this);
         if (!drawable_) return false;
         previous_ = tCurrent;
-        if (!core_->bindContext(context_, drawable_, drawable_)) return false;
+        // The context current before is unbound while this one lives (and
+        // bound again when it goes), each bind matched by an unbind.
+        if (previous_) core_->unbindContext(previous_->context_);
+        if (!core_->bindContext(context_, drawable_, drawable_)) {
+            if (previous_) core_->bindContext(previous_->context_, previous_->drawable_, previous_->drawable_);
+            return false;
+        }
         bound_ = true;
         tCurrent = this;
         if (lent_) Lend();
@@ -227,7 +243,6 @@ bool ThreadScreen::Ready() {
             swrast = reinterpret_cast<const __DRIswrastExtension*>(e);
     }
     if (!core || !swrast) return false;
-    const __DRIconfig** configs = nullptr;
     screen = swrast->createNewScreen2(0, kLoaderExtensions, extensions, &configs, nullptr);
     if (!screen || !configs) return false;
     for (size_t i = 0; configs[i] && !config; ++i) {
