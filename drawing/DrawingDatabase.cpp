@@ -33,6 +33,15 @@ uint16_t DrawingDatabase::StyleFace(const std::string& styleName) {
     return uint16_t(style->second.face);
 }
 
+bool DrawingDatabase::OpenedStyleFace(const std::string& styleName, uint16_t& face) const {
+    face = 0;
+    const auto style = textStyles.find(TextStyleKey(styleName.empty() ? std::string("STANDARD") : styleName));
+    if (style == textStyles.end()) return true;
+    if (style->second.face < 0) return false;
+    face = uint16_t(style->second.face);
+    return true;
+}
+
 void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
     texts.SetCodePage(0);
     textStyles.clear();
@@ -44,6 +53,7 @@ void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
     lineTypes = LineTypeTable();
     TablesChanged();
     notes.Clear();
+    fromMemory = false;
     externalReferences.clear();
     pointStyle = PointStyle{};
     penEnds = PenEnds{};

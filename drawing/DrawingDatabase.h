@@ -105,6 +105,9 @@ public:
     // on first use; 0, the main face, for a style the table lacks.
     uint16_t StyleFace(const std::string& styleName);
     const GlyphCache& FaceGlyphs(uint16_t face) const { return faces.Glyphs(face, glyphs); }
+    // StyleFace without opening a face: false when the style's face is not
+    // opened yet.
+    bool OpenedStyleFace(const std::string& styleName, uint16_t& face) const;
     // The face index of a font (an MTEXT font code's), opened on first use.
     uint16_t FontFace(const TextStyleFont& font);
     // What the readers give DrawnText for an MTEXT text of face `own`; it
@@ -124,6 +127,10 @@ public:
     PenEnds penEnds;
     // What the conversion refused or adjusted (--info lists them).
     ConversionNotes notes;
+    // The drawing is read from memory (a copy of it in a temporary file):
+    // the files it refers to are looked for at their absolute stored paths
+    // only. Set by the caller after the reset, before the read.
+    bool fromMemory = false;
     // The blocks that are external references, in the order the file gives
     // them, then those of the drawings they load (ResolveExternalReferences).
     std::vector<ExternalReference> externalReferences;

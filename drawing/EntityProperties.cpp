@@ -43,7 +43,12 @@ int64_t PartColorRgb(uint32_t method, uint32_t value, uint32_t layerRgb) {
     }
 }
 
-bool ResolveEntityProperties(DrawingDatabase& db, const RawEntityProperties& raw, bool inBlock, mmObject& out) {
+namespace {
+// ResolveEntityProperties with the pattern index from `pattern(layer, index)`;
+// false in `resolved` when it gives none.
+template <class Pattern>
+bool ResolveWith(const DrawingDatabase& db, const RawEntityProperties& raw, bool inBlock, mmObject& out,
+                 Pattern&& pattern) {
     const LayerRecord& layer = EntityLayer(db, raw.layer);
     out.layer = &layer == &kDefaultLayer ? 0 : layer.number;
     out.colorIndex = int16_t(raw.colorIndex);
@@ -52,8 +57,24 @@ bool ResolveEntityProperties(DrawingDatabase& db, const RawEntityProperties& raw
     // The entity's own weight before the layer's.
     out.lineWidth = uint8_t(EntityLineWidth(raw.lineWeight, layer.lineWidth));
     out.linePattern = -1;
-    if (!db.lineTypes.Empty())
-        out.linePattern = int16_t(
-            EntityLinePattern(db.linePatterns, db.lineTypes, raw.lineType, layer.lineTypeKey, raw.lineTypeScale));
+    if (!db.lineTypes.Empty()) out.linePattern = int16_t(pattern(layer));
     return !raw.invisible;
+}
+}  // namespace
+
+bool ResolveEntityProperties(DrawingDatabase& db, const RawEntityProperties& raw, bool inBlock, mmObject& out) {
+    return ResolveWith(db, raw, inBlock, out, [&](const LayerRecord& layer) {
+        return EntityLinePattern(db.linePatterns, db.lineTypes, raw.lineType, layer.lineTypeKey, raw.lineTypeScale);
+    });
+}
+
+bool ResolveKnownEntityProperties(const DrawingDatabase& db, const RawEntityProperties& raw, bool inBlock,
+                                  mmObject& out, bool& resolved) {
+    resolved = true;
+    return ResolveWith(db, raw, inBlock, out, [&](const LayerRecord& layer) {
+        int32_t index = -1;
+        resolved = KnownEntityLinePattern(db.linePatterns, db.lineTypes, raw.lineType, layer.lineTypeKey,
+                                          raw.lineTypeScale, index);
+        return index;
+    });
 }

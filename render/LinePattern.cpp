@@ -2,6 +2,16 @@
 
 #include <cmath>
 
+bool LinePatternTable::Known(const std::string& key, const std::vector<double>& elements, double scale,
+                             int32_t& index) const {
+    index = -1;
+    if (elements.empty() || elements.size() > kMaxElements || !std::isfinite(scale) || !(scale > 0)) return true;
+    const auto found = byKey_.find({key, scale});
+    if (found == byKey_.end()) return false;
+    index = found->second;
+    return true;
+}
+
 int32_t LinePatternTable::Index(const std::string& key, const std::vector<double>& elements, double scale) {
     if (elements.empty() || elements.size() > kMaxElements || !std::isfinite(scale) || !(scale > 0)) return -1;
     std::pair<std::string, double> k{keyPrefix_.empty() ? key : keyPrefix_ + key, scale};
