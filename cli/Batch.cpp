@@ -26,6 +26,7 @@ struct Job {
     OutputTarget target;
     ConvertResult result;
     bool done = false;  // failed before converting (result holds why)
+    bool fromStdin = false;
     double seconds = 0;
 };
 
@@ -141,6 +142,7 @@ std::vector<Job> ListJobs(const BatchRequest& request, const OutputPlan& plan, b
         Job j;
         j.input = in;
         j.shown = in == "-" ? "standard input" : in;
+        j.fromStdin = in == "-";
         if (plan.toStdout || (in == "-" && plan.file.empty() && plan.folder.empty())) j.target.toStdout = true;
         else if (!plan.file.empty()) j.target.path = plan.file;
         else if (!plan.folder.empty()) j.named = InFolder(plan.folder, in == "-" ? std::string("stdin") : BaseName(in));
@@ -217,6 +219,8 @@ std::string SpoolStdin(std::FILE* in, TemporaryFiles& files, std::string& error)
 // Runs the jobs on `threads` threads, reporting each as it ends.
 void RunJobs(std::vector<Job>& jobs, const BatchRequest& request, TemporaryFiles& files, BatchProgress& progress) {
     std::atomic<size_t> next{0};
+    RenderSettings copied = request.settings;
+    copied.fromMemory = true;
     auto work = [&] {
         for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
             Job& j = jobs[i];
@@ -226,7 +230,7 @@ void RunJobs(std::vector<Job>& jobs, const BatchRequest& request, TemporaryFiles
                     std::error_code ec;
                     fs::create_directories(Native(j.target.path).parent_path(), ec);
                 }
-                j.result = ConvertOne(j.input, j.target, request.settings, files);
+                j.result = ConvertOne(j.input, j.target, j.fromStdin ? copied : request.settings, files);
                 j.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             }
             progress.Finished(j.shown, j.target.toStdout ? "standard output" : j.target.path, j.result, j.seconds);

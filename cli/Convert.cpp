@@ -295,6 +295,7 @@ ConvertResult ConvertOne(const std::string& input, const OutputTarget& target, c
     DrawingDatabase db;
     db.fonts = s.fonts;
     db.ResetDrawing(dwg, s.black);
+    db.fromMemory = s.fromMemory;
     db.cancel = s.cancel;
     const bool noFont = !db.glyphs.FontFound();
     result.noFont = noFont;

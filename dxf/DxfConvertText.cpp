@@ -8,7 +8,6 @@
 #include "entities/mmMText.h"
 #include "entities/mmText.h"
 #include "entities/ReaderText.h"
-#include "render/Angles.h"
 
 #include <cmath>
 
@@ -77,44 +76,30 @@ EntityPtr ConvertDxfMText(const DxfEntityRecord& rec, const mmObject& properties
     if (!(wrapWidth > 0) && r.columns.type != 0 && std::isfinite(r.columns.width) && r.columns.width > 0)
         wrapWidth = r.columns.width;
     const TextFaceResolver faces = destination.drawing.FaceResolver(face);
-    const std::u32string wrapped =
+    auto t = std::make_shared<mmMText>(
         WrapText(ResolveCaretCodes(DrawnTextFromBytes(r.text, TextKind::Paragraphs, destination.drawing.texts, &faces)),
-                 glyphs, r.height, 1.0, wrapWidth);
+                 glyphs, r.height, 1.0, wrapWidth),
+        glyphs);
+    t->face = face;
+    t->CopyCommonProperties(properties);
+    t->SetInsertionPoint(r.insertion.x, r.insertion.y);
+    t->height = r.height;
+    t->lineSpacing = r.lineSpacing;
+    t->SetText(t->text, glyphs);
     // The rotation is group 50 (in the text's object coordinates); a text
     // that gives only its direction (groups 11 and 21, in world coordinates)
     // is turned by that. The insertion point is in world coordinates.
     ObjectCoordinates ocs;
     ocs.Set(r.extrusion.x, r.extrusion.y, r.extrusion.z);
     bool backwards = false;
-    const double rotation = r.rotation == 0 ? ocs.MTextRotation(r.direction.x, r.direction.y, 0, backwards)
-                                            : ocs.MTextRotation(0, 0, r.rotation, backwards);
-    auto make = [&](const std::u32string& text, double x, double y) {
-        auto t = std::make_shared<mmMText>(text, glyphs);
-        t->face = face;
-        t->CopyCommonProperties(properties);
-        t->SetInsertionPoint(x, y);
-        t->height = r.height;
-        t->lineSpacing = r.lineSpacing;
-        t->SetText(t->text, glyphs);
-        t->rotation = rotation;
-        t->backwards = backwards;
-        t->attachment = r.attachment;
-        return t;
-    };
-    // A text in columns: its lines flowed from column to column, each
-    // column its width and gutter further along the text's direction.
-    const std::vector<std::u32string> columns =
-        r.columns.present ? FlowIntoColumns(wrapped, r.height, r.lineSpacing, r.columns) : std::vector<std::u32string>{wrapped};
-    auto t = make(columns.front(), r.insertion.x, r.insertion.y);
-    const double along = rotation * kPi / 180;
-    for (size_t k = 1; k < columns.size(); ++k) {
-        const double d = ColumnOffset(r.columns, k) * (backwards ? -1 : 1);
-        auto c = make(columns[k], r.insertion.x + d * std::cos(along), r.insertion.y + d * std::sin(along));
-        t->columns.push_back(c);
-    }
+    t->rotation = r.rotation == 0 ? ocs.MTextRotation(r.direction.x, r.direction.y, 0, backwards)
+                                  : ocs.MTextRotation(0, 0, r.rotation, backwards);
+    t->backwards = backwards;
+    t->attachment = r.attachment;
     // Laid out with its rotation and attachment, so its extents are right
-    // before the first draw.
+    // before the first draw; then flowed into its columns.
     t->Layout(glyphs);
+    if (r.columns.present) FlowMTextColumns(*t, r.columns, glyphs);
     return t;
 }
 

@@ -1,5 +1,8 @@
 #include "entities/MTextColumns.h"
 
+#include "entities/mmMText.h"
+#include "render/Angles.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -50,4 +53,22 @@ double ColumnOffset(const MTextColumnLayout& layout, size_t k) {
     const double gutter = std::isfinite(layout.gutter) && layout.gutter > 0 ? layout.gutter : 0.0;
     const double step = double(k) * (layout.width + gutter);
     return layout.flowReversed ? -step : step;
+}
+
+void FlowMTextColumns(mmMText& text, const MTextColumnLayout& layout, const GlyphCache& glyphs) {
+    std::vector<std::u32string> columns = FlowIntoColumns(text.text, text.height, text.lineSpacing, layout);
+    if (columns.size() < 2) return;
+    const double along = text.rotation * kPi / 180, turn = text.backwards ? -1 : 1;
+    const double x = text.InsertionX(), y = text.InsertionY();
+    text.columns.clear();
+    for (size_t k = 1; k < columns.size(); ++k) {
+        auto c = std::make_shared<mmMText>(text);
+        const double d = ColumnOffset(layout, k) * turn;
+        c->SetText(columns[k], glyphs);
+        c->SetInsertionPoint(x + d * std::cos(along), y + d * std::sin(along));
+        c->Layout(glyphs);
+        text.columns.push_back(std::move(c));
+    }
+    text.SetText(columns[0], glyphs);
+    text.Layout(glyphs);
 }

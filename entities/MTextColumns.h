@@ -31,6 +31,16 @@ struct MTextColumnLayout {
 std::vector<std::u32string> FlowIntoColumns(const std::u32string& text, double textHeight, double lineSpacing,
                                             const MTextColumnLayout& layout);
 
+class GlyphCache;
+class mmMText;
+
+// Flows a text, placed and laid out as a whole (its text wrapped at the
+// column width), into the layout's columns: it keeps the first column's
+// lines, and each further column is a copy of it with its own lines, moved
+// by ColumnOffset along the text's direction (the other way when it draws
+// backwards), in its `columns`. Nothing changes without columns.
+void FlowMTextColumns(mmMText& text, const MTextColumnLayout& layout, const GlyphCache& glyphs);
+
 // Where column `k` starts from the first: the column width and gutter
 // times k along the text's direction (backwards with a reversed flow).
 double ColumnOffset(const MTextColumnLayout& layout, size_t k);

@@ -1,5 +1,7 @@
 #include "render/GlCanvas.h"
 
+#include "render/PictureSampler.h"
+
 #include "render/WideStroke.h"
 
 #include <GL/gl.h>
@@ -479,4 +481,28 @@ void GlCanvas::EndClip() {
     glDisable(GL_STENCIL_TEST);
     stencil_ = false;
     Queued(clipCover_.pixels, 4);
+}
+
+void GlCanvas::ImagePlaced(const PlacedImage& image) {
+    PictureSampler sampler;
+    if (!sampler.Prepare(image, int(width_), int(height_))) return;
+    Interrupt(sampler.X0() - 1, sampler.Y0() - 1, sampler.X1() + 1, sampler.Y1() + 1);
+    const int columns = sampler.Columns();
+    const int strip = int(std::max<size_t>(1, PictureSampler::kStripPixels / size_t(columns)));
+    std::vector<uint8_t> rows;
+    if (stencil_) glDisable(GL_STENCIL_TEST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (int y = sampler.Y0(); y <= sampler.Y1(); y += strip) {
+        const int n = std::min(strip, sampler.Y1() - y + 1);
+        rows.resize(size_t(columns) * size_t(n) * 4);
+        sampler.SampleRows(y, n, rows.data());
+        glRasterPos2d(2.0 * sampler.X0() / width_ - 1.0, 2.0 * y / height_ - 1.0);
+        glDrawPixels(columns, n, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+        Queued(uint64_t(columns) * uint64_t(n), 0);
+    }
+    glDisable(GL_BLEND);
+    if (stencil_) glEnable(GL_STENCIL_TEST);
 }

@@ -53,8 +53,8 @@ public:
     // drawing of many large overlapping fills (or a block that repeats one
     // many times) cannot hold a conversion up. The real drawings seen cover
     // less than one image area (1.2 million pixels at most at 1460 wide).
-    static constexpr uint64_t kMinFillPixels = 128ULL * 1024 * 1024;
-    static constexpr uint64_t kFillImageAreas = 32;
+    static constexpr uint64_t kMinFillPixels = 32ULL * 1024 * 1024;
+    static constexpr uint64_t kFillImageAreas = 16;
     uint64_t FillBudget() const;
     // Work OpenGL may hold queued before it is flushed: covered pixels and
     // vertices since the last flush.
@@ -80,6 +80,9 @@ private:
     void FillPlaced(const PlacedShape& shape, FillRule rule) override;
     void DotsPlaced(const PlacedShape& shape, float size) override;
     void ClipPlaced(const PlacedShape& shape) override;
+    // Sampled on the processor (PictureSampler) and laid over the image in
+    // strips of rows, blended by their alpha.
+    void ImagePlaced(const PlacedImage& image) override;
 
     // A vertex for OpenGL: the image point in the unit square.
     void Vertex(const Point& p) const;

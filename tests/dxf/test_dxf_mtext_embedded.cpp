@@ -119,3 +119,28 @@ TEST(DxfMTextEmbedded, StaticColumnsDrawSideBySide) {
     EXPECT_FALSE(img.Inked(-14.95, 11.2, 3)) << "no third line in the first column";
     EXPECT_GE(t->extents.maxX, -7) << "the extents hold both columns";
 }
+
+TEST(MTextColumns, ColumnsRunAlongTheTextsDirection) {
+    // A text turned a quarter: its second column starts width plus gutter
+    // up from the first; drawn backwards, the other way.
+    GlyphCache glyphs;
+    MTextColumnLayout layout;
+    layout.type = 1;
+    layout.count = 2;
+    layout.width = 5;
+    layout.gutter = 1;
+    layout.height = 1;  // one line a column
+    for (bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards);
+        mmMText t(U"a\nb", glyphs);
+        t.SetInsertionPoint(10, 20);
+        t.rotation = 90;
+        t.backwards = backwards;
+        FlowMTextColumns(t, layout, glyphs);
+        EXPECT_EQ(t.text, U"a");
+        ASSERT_EQ(t.columns.size(), 1u);
+        EXPECT_EQ(t.columns[0]->text, U"b");
+        EXPECT_NEAR(t.columns[0]->InsertionX(), 10, 1e-9);
+        EXPECT_NEAR(t.columns[0]->InsertionY(), backwards ? 14 : 26, 1e-9);
+    }
+}

@@ -311,7 +311,9 @@ if (corpus && fs.existsSync(path.join(corpus, 'dwg/lzx_dc_9_d_indoor_r2000.dwg')
 } else {
   fs.writeFileSync(damaged, Buffer.concat([Buffer.from('AC1018'), Buffer.alloc(500, 0x5a)]));
 }
-for (const bad of [damaged, damagedDxf]) {
+const notDrawing = path.join(tmp, 'picture.dxf');
+fs.writeFileSync(notDrawing, Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), Buffer.alloc(100)]));
+for (const bad of [damaged, damagedDxf, notDrawing]) {
   const name = path.basename(bad);
   const result = await openServed(name, bad);
   let expected = '';
