@@ -3,6 +3,7 @@
 #include "cli/BatchProgress.h"
 #include "cli/ExitCode.h"
 #include "cli/Interrupts.h"
+#include "cli/RasterizerThreads.h"
 #include "platform/PathText.h"
 
 #include <algorithm>
@@ -238,6 +239,7 @@ void RunJobs(std::vector<Job>& jobs, const BatchRequest& request, TemporaryFiles
     };
     size_t threads = request.jobs > 0 ? size_t(request.jobs) : std::max(1u, std::thread::hardware_concurrency());
     threads = std::min(threads, jobs.size());
+    ShareCoresAmongScreens(threads);
     std::vector<std::thread> pool;
     for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
     work();

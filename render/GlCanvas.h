@@ -35,6 +35,9 @@ public:
 
     void EndClip() override;
     void Color(float r, float g, float b) override;
+    // A context without stencil bits takes no even-odd fill or clip: the
+    // first one stops the canvas, drawing nothing more.
+    bool Stopped() const override { return stopped_; }
 
     // Lays what the line layer holds over the OpenGL image.
     void Flush();
@@ -132,6 +135,8 @@ private:
     double toUnitX_ = 1, toUnitY_ = 1;  // image pixels to OpenGL's unit square (times, less 1)
 
     bool stencil_ = false;  // a clip's stencil test is on
+    bool hasStencil_ = false;  // the context has stencil bits
+    bool stopped_ = false;     // a fill or clip came without them
     void Queued(uint64_t pixels, uint64_t vertices);  // flushes OpenGL when much is queued
     // A clip is set; dropping: what is drawn inside it is dropped (a refused
     // or empty clip).
