@@ -117,6 +117,17 @@ private:
     size_t at_ = 0;
 };
 
+// The bytes as the hexadecimal digits of DXF groups 310.
+std::string Hex(const std::vector<uint8_t>& bytes) {
+    static const char* kHex = "0123456789ABCDEF";
+    std::string hex;
+    for (uint8_t b : bytes) {
+        hex += kHex[b >> 4];
+        hex += kHex[b & 15];
+    }
+    return hex;
+}
+
 struct Decoded {
     DrawingDatabase db;
     RawEntityProperties raw;
@@ -384,12 +395,7 @@ TEST(DxfProxy, AProxyEntityDrawsItsGraphics) {
     g.Begin(2).P(3, 4).D(5).P(0, 0, 1).End();
     g.Begin(6).L(2).P(-15, -15).P(-5, -5).End();
     const std::vector<uint8_t> bytes = g.Bytes();
-    static const char* kHex = "0123456789ABCDEF";
-    std::string hex;
-    for (uint8_t b : bytes) {
-        hex += kHex[b >> 4];
-        hex += kHex[b & 15];
-    }
+    const std::string hex = Hex(bytes);
     std::string body = Groups({{0, "ACAD_PROXY_ENTITY"}, {8, "0"}, {62, "1"}, {92, std::to_string(bytes.size())}});
     for (size_t i = 0; i < hex.size(); i += 64) body += Groups({{310, hex.substr(i, 64)}});
     body += Groups({{0, "ACAD_PROXY_ENTITY"}, {8, "0"}, {92, "16"}, {310, "0800ZZ"}});
@@ -412,12 +418,7 @@ TEST(DxfProxy, ACustomEntityWithGraphicsIsDrawnFromThem) {
     Graphics g;
     g.Begin(6).L(2).P(-15, -15).P(-5, -5).End();
     const std::vector<uint8_t> bytes = g.Bytes();
-    static const char* kHex = "0123456789ABCDEF";
-    std::string hex;
-    for (uint8_t b : bytes) {
-        hex += kHex[b >> 4];
-        hex += kHex[b & 15];
-    }
+    const std::string hex = Hex(bytes);
     const std::string count = std::to_string(bytes.size());
     std::string body = Groups({{0, "ACME_WIDGET"}, {8, "0"}, {62, "5"}, {100, "AcDbEntity"}, {92, count}, {310, hex}});
     body += Groups({{0, "ACME_WIDGET"}, {8, "0"}, {92, "3"}, {310, hex}});  // 92 not the graphics' size
