@@ -158,6 +158,7 @@ ApiOutput Convert(const std::string* path, const void* data, size_t size, const 
     std::string error;
     if (!MakeRequest(Covered(options), request, error)) return Usage(error);
     if (path) return ConvertToMemory(*path, request);
+    request.settings.fromMemory = true;
     return WithTemporaryCopy(data, size, [&](const std::string& copy) { return ConvertToMemory(copy, request); });
 }
 

@@ -38,6 +38,10 @@ struct RenderSettings {
     const std::atomic<bool>* cancel = nullptr;
     PageSize page = PageSize::None;  // vector files
     bool landscape = false;
+    // The input is a copy of a drawing from memory or standard input: the
+    // files it refers to (the pictures of its images) are looked for at
+    // their absolute stored paths only.
+    bool fromMemory = false;
 };
 
 // Where one conversion's output goes.

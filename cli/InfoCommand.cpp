@@ -74,6 +74,7 @@ const char* EntityTypeName(uint32_t code) {
     case TypeCode::Ray: return "RAY";
     case TypeCode::Mesh: return "MESH";
     case TypeCode::Proxy: return "PROXY GRAPHICS";
+    case TypeCode::Image: return "IMAGE";
     default: return "OBJECT";
     }
 }

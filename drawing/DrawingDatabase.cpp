@@ -53,6 +53,7 @@ void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
     lineTypes = LineTypeTable();
     TablesChanged();
     notes.Clear();
+    fromMemory = false;
     externalReferences.clear();
     pointStyle = PointStyle{};
     penEnds = PenEnds{};

@@ -127,6 +127,10 @@ public:
     PenEnds penEnds;
     // What the conversion refused or adjusted (--info lists them).
     ConversionNotes notes;
+    // The drawing is read from memory (a copy of it in a temporary file):
+    // the files it refers to are looked for at their absolute stored paths
+    // only. Set by the caller after the reset, before the read.
+    bool fromMemory = false;
     // The blocks that are external references, in the order the file gives
     // them, then those of the drawings they load (ResolveExternalReferences).
     std::vector<ExternalReference> externalReferences;

@@ -391,17 +391,23 @@ bool DecodeImageFields(DwgBitStream& s, DwgImageData& d) {
     Read3(s, d.u);
     Read3(s, d.v);
     Read2RD(s, d.size);
-    s.ReadBS();  // display properties
-    s.ReadB();   // clipping
-    s.ReadRC();  // brightness
-    s.ReadRC();  // contrast
-    s.ReadRC();  // fade
+    d.display = s.ReadBS();
+    d.clipping = s.ReadB() != 0;
+    d.brightness = s.ReadRC();
+    d.contrast = s.ReadRC();
+    d.fade = s.ReadRC();
+    if (s.release >= kDwgR2010) d.clipOutside = s.ReadB() != 0;
     d.clipType = s.ReadBS();
     const uint32_t n = d.clipType == 1 ? 2 : s.ReadBL();
     if (!Fits(s, n, 2 * kBitsRD)) return false;
     d.clip.resize(n);
     for (DwgPoint2& p : d.clip) Read2RD(s, p);
     return !s.Overrun();
+}
+
+void DecodeImageRefs(const DwgRefReader& ref, DwgImageData& d) {
+    d.imageDef = ref();
+    ref();  // its reactor
 }
 
 void DecodeDimensionRefs(const DwgRefReader& ref, DwgDimensionData& d) {
@@ -910,6 +916,13 @@ void DecodePolyline(DwgBitStream& s, DwgObject& object) {
     DecodePolylineRefs(s, RefReader(s, object), *d);
 }
 
+void DecodeImage(DwgBitStream& s, DwgObject& object) {
+    DwgImageData* d = BeginDwgEntity<DwgImageData>(s, object);
+    if (!d || !DecodeImageFields(s, *d)) return;
+    ReadDwgEntityHandleData(s, object);
+    DecodeImageRefs(RefReader(s, object), *d);
+}
+
 void DecodeDimension(DwgBitStream& s, DwgObject& object) {
     DwgDimensionData* d = BeginDwgEntity<DwgDimensionData>(s, object);
     if (!d || !DecodeDimensionFields(s, *d, object.type)) return;
@@ -985,7 +998,7 @@ DwgTypeDecoder FindDwgEntityTypeDecoder(uint32_t type) {
     case 36: return DecodeSimple<DwgSplineData, DecodeSplineFields>;
     case 44: return DecodeMText;
     case 45: return DecodeSimple<DwgLeaderData, DecodeLeaderFields>;
-    case kDwgTypeImage:
+    case kDwgTypeImage: return DecodeImage;
     case kDwgTypeWipeout: return DecodeSimple<DwgImageData, DecodeImageFields>;
     case 47: return DecodeMLine;
     case 77: return DecodeSimple<DwgLwPolylineData, DecodeLwPolylineFields>;

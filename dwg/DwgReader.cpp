@@ -34,7 +34,7 @@ bool ReadDwgFile(DrawingDatabase& drawing, const std::wstring& path, char* messa
         ReleaseDwgFile(file);
         return false;
     }
-    ConvertDwgDrawing(file, drawing);
+    ConvertDwgDrawing(file, drawing, path);
     ReleaseDwgFile(file);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "drawing/DrawingDatabase.h"
 #include "drawing/EntityProperties.h"
 #include "entities/mmBlock.h"
+#include "entities/mmImage.h"
 #include "entities/mmMLine.h"
 #include "entities/mmViewport.h"
 
@@ -61,6 +62,11 @@ void ConvertEntityRecord(DxfReader& reader, DxfEntityRecord& record, const DxfDe
         record.leader.styleNumber = db.DimStyleNumber(record.leader.styleName);
     EntityPtr entity = convert(record, properties, to);
     if (!entity) return;
+    if (record.header.kind == DxfKind::Image && !record.image.wipeout) {
+        const DxfImageRecord& r = record.image;
+        reader.images.push_back({std::static_pointer_cast<mmImage>(entity), std::to_string(r.def),
+                                 uint16_t(r.display), r.brightness, r.contrast, r.fade});
+    }
     if (record.header.kind == DxfKind::MLine)
         reader.styledMLines.push_back({std::static_pointer_cast<mmMLine>(entity), record.mline.styleHandle,
                                        record.mline.styleName});

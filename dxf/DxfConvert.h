@@ -78,7 +78,8 @@ EntityPtr ConvertDxfViewport(const DxfEntityRecord&, const mmObject&, const DxfD
 
 // DxfConvertAnnotation.cpp
 EntityPtr ConvertDxfLeader(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
-// IMAGE: its frame (the clip boundary); WIPEOUT: its boundary filled with the background.
+// IMAGE: its placement and frame (the picture joins it after the read); WIPEOUT: its boundary filled
+// with the background.
 EntityPtr ConvertDxfImage(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 // MULTILEADER: its leader lines with arrowheads, landings and its text.
 EntityPtr ConvertDxfMultiLeader(const DxfEntityRecord&, const mmObject&, const DxfDestination&);

@@ -915,8 +915,20 @@ void ReadImage(DxfReader& r, DxfEntityRecord& rec) {
     m.width = m.height = 0;
     m.clipType = 1;
     m.clip.clear();
+    m.display = 1;
+    m.clipping = m.clipOutside = false;
+    m.brightness = m.contrast = 50;
+    m.fade = 0;
+    m.def = 0;
     ReadGroups(r, rec.header, [&](const DxfGroup& g) {
         switch (g.code) {
+        case 70: m.display = Int(g); break;
+        case 280: m.clipping = Int(g) != 0; break;
+        case 290: m.clipOutside = Int(g) != 0; break;
+        case 281: m.brightness = Int(g); break;
+        case 282: m.contrast = Int(g); break;
+        case 283: m.fade = Int(g); break;
+        case 340: m.def = ParseDxfHandle(g.text, g.length); break;
         case 10: case 20: case 30: Coord(m.insertion, g.code / 10 - 1, g); break;
         case 11: case 21: case 31: Coord(m.u, g.code / 10 - 1, g); break;
         case 12: case 22: case 32: Coord(m.v, g.code / 10 - 1, g); break;

@@ -281,6 +281,11 @@ struct DxfImageRecord {
     double width = 0, height = 0;  // 13/23, in pixels
     int32_t clipType = 1;          // 71: 1 rectangle (two corners), 2 polygon
     std::vector<DxfPoint> clip;    // 14/24, in pixels from the top left
+    int32_t display = 1;           // 70: 1 show, 2 unaligned, 4 use the clip, 8 transparency
+    bool clipping = false;         // 280
+    bool clipOutside = false;      // 290 = 1: the clip keeps the outside
+    int32_t brightness = 50, contrast = 50, fade = 0;  // 281, 282, 283
+    uint64_t def = 0;              // 340, the IMAGEDEF object
 };
 
 // The groups of a MULTILEADER that its drawing takes, from its context data.

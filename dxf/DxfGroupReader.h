@@ -12,6 +12,7 @@
 #pragma once
 
 #include "drawing/MLineStyleColors.h"
+#include "drawing/RasterImage.h"
 #include "dxf/DxfPaperSpace.h"
 
 #include <atomic>
@@ -202,6 +203,12 @@ public:
     // each STYLE record), for the dimension styles and multileaders.
     std::unordered_map<std::string, std::string> textStylesByHandle;
     std::unordered_map<std::string, DxfMLineStyle> mlineStyles;
+    // Raster images and the IMAGEDEF objects (by their handle's decimal
+    // value), with IMAGEFRAME of the RASTERVARIABLES object, joined when the
+    // file has been read.
+    std::vector<PendingRasterImage> images;
+    std::unordered_map<std::string, RasterImageDef> imageDefs;
+    int32_t imageFrame = 1;
     // Paper space and the layouts, joined into the drawing after the read.
     DxfPaperSpace paper;
     // When set, the sections' readers note there what the file stores

@@ -5,12 +5,16 @@
 #include "dxf/DxfGroupReader.h"
 #include "dxf/DxfPaperSpace.h"
 #include "dxf/DxfTables.h"
+#include "dxf/DxfEntityRecords.h"
 #include "entities/mmMLine.h"
 
 #include <cctype>
 #include <string>
 
 namespace {
+
+// IMAGEDEF objects kept at most (every one takes far more than 16 bytes).
+constexpr size_t kMaxImageDefs = size_t(1) << 20;
 
 std::string Upper(const char* s, size_t n) {
     std::string u(s, n);
@@ -94,8 +98,17 @@ void ReadDxfObjects(DxfReader& r) {
     std::string handle, name;
     DxfMLineStyle style;
     LayoutGroups layout;
+    // An IMAGEDEF (its handle and file path) or the RASTERVARIABLES object.
+    bool inImageDef = false, inRaster = false;
+    uint64_t defHandle = 0;
+    std::string defPath;
     auto finish = [&] {
         layout.Finish(r.paper);
+        if (inImageDef && defHandle && r.imageDefs.size() < kMaxImageDefs)
+            r.imageDefs[std::to_string(defHandle)] = RasterImageDef{defPath};
+        inImageDef = inRaster = false;
+        defHandle = 0;
+        defPath.clear();
         if (!inStyle) return;
         if (!handle.empty()) r.mlineStyles["H" + handle] = style;
         if (!name.empty()) r.mlineStyles.emplace("N" + name, style);
@@ -122,10 +135,21 @@ void ReadDxfObjects(DxfReader& r) {
             }
             if (g.ValueIs("EOF")) break;
             inStyle = g.ValueIs("MLINESTYLE");
+            inImageDef = g.ValueIs("IMAGEDEF");
+            inRaster = g.ValueIs("RASTERVARIABLES");
             if (g.ValueIs("LAYOUT")) layout.Begin();
             continue;
         }
         layout.Take(r, g);
+        if (inImageDef) {
+            if (g.code == 5) defHandle = ParseDxfHandle(g.text, g.length);
+            if (g.code == 1) defPath.assign(r.FullValue(g), r.FullLength(g));
+            continue;
+        }
+        if (inRaster) {
+            if (g.code == 70) r.imageFrame = g.Int();
+            continue;
+        }
         if (!inStyle) continue;
         switch (g.code) {
         case 5: handle = Upper(g.text, size_t(g.length)); break;

@@ -9,7 +9,7 @@
 #include "dxf/DxfObjects.h"
 #include "dxf/DxfPaperSpace.h"
 #include "dxf/DxfTables.h"
-#include "drawing/DrawingDatabase.h"
+#include "drawing/RasterImage.h"
 #include "platform/PathText.h"
 
 #include <filesystem>
@@ -44,5 +44,11 @@ bool ReadDxfFile(DrawingDatabase& drawing, const std::wstring& path, DxfFileFact
     const bool closed = r.Close();
     // A DXF has sections, ends outside a section and, as text, holds no
     // byte 0.
-    return closed && anySection && !r.sawNul && !r.readError && !truncated;
+    const bool read = closed && anySection && !r.sawNul && !r.readError && !truncated;
+    if (read) {
+        // The stored paths in the drawing's code page, as UTF-8.
+        for (auto& def : r.imageDefs) def.second.path = CodePointsToUtf8(drawing.texts.Decode(def.second.path));
+        LoadRasterImages(drawing, r.images, r.imageDefs, r.imageFrame, drawing.fromMemory ? std::wstring() : path);
+    }
+    return read;
 }

@@ -54,6 +54,7 @@ bool mmBlockRef::DrawnInBlocks(const mmObject& e) {
     case TypeCode::Point:
     case TypeCode::Mesh:
     case TypeCode::Proxy:
+    case TypeCode::Image:
         return true;
     default:
         return false;

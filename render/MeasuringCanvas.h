@@ -44,6 +44,10 @@ private:
     void FillPlaced(const PlacedShape& shape, FillRule rule) override;
     void DotsPlaced(const PlacedShape& shape, float size) override;
     void ClipPlaced(const PlacedShape& shape) override;
+    // A picture's box is that of its first clip that keeps an inside, else
+    // that of its corners.
+    void ImagePlaced(const PlacedImage& image) override;
+    void TakePoint(double x, double y);
     // Dashes lie on the polylines: their points give the box.
     bool SplitsDashes() const override { return false; }
     void Take(const PlacedShape& shape);
