@@ -125,6 +125,9 @@ void LoadRasterImages(DrawingDatabase& db, const std::vector<PendingRasterImage>
         if (!p.image) continue;
         mmImage& image = *p.image;
         image.frameShown = frame != 0;
+        // An image on a layer that is off or frozen shows nothing: its
+        // picture is not read.
+        if (!image.visible) continue;
         const auto def = defs.find(p.def);
         if (def == defs.end()) {
             db.notes.Note("IMAGE without its picture's definition: frame only");

@@ -518,6 +518,24 @@ TEST_F(RasterImages, BadPicturesLeaveTheFrameAndANote) {
     }
 }
 
+TEST_F(RasterImages, AnImageOnALayerThatIsOffReadsNoPicture) {
+    WritePng(In("q.png"), Quadrants(32, 16));
+    const std::string layers = Groups({{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "OFF"}, {70, "0"}, {62, "-7"},
+                                       {0, "ENDTAB"}});
+    db.ResetDrawing(false, false);
+    const std::string path = In("drawing.dxf");
+    std::string image = ImageEntity(ImageSpec{});
+    image.replace(image.find("\n8\n0\n"), 5, "\n8\nOFF\n");
+    WriteBytes(path, Dxf(Section("TABLES", layers) + Section("ENTITIES", Frame() + image) +
+                         Section("OBJECTS", ImageDef("q.png"))));
+    ASSERT_TRUE(ReadDxfFile(db, std::filesystem::path(path).wstring()));
+    const mmImage* e = FirstImage();
+    ASSERT_TRUE(e);
+    EXPECT_FALSE(e->visible);
+    EXPECT_FALSE(e->picture);
+    EXPECT_EQ(Notes("IMAGE"), 0u);
+}
+
 TEST_F(RasterImages, ADrawingFromMemoryUsesOnlyAnAbsolutePath) {
     WritePng(In("q.png"), Quadrants(32, 16));
     db.ResetDrawing(false, false);
