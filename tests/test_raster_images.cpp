@@ -380,7 +380,9 @@ TEST_F(RasterImages, TheImageEmitsThePictureThenItsFrame) {
         EXPECT_NEAR(img.placed[2].y, 30, 1e-4);  // bottom left
         EXPECT_TRUE(img.clipPoints.empty());
         EXPECT_EQ(rc.Of(Op::Stroke).size(), frame[0] == '1' ? 1u : 0u) << frame;
-        if (frame[0] == '1') EXPECT_GT(rc.Of(Op::Stroke)[0]->call, img.call);
+        if (frame[0] == '1') {
+            EXPECT_GT(rc.Of(Op::Stroke)[0]->call, img.call);
+        }
     }
 }
 
