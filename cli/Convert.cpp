@@ -9,6 +9,7 @@
 #include "dxf/DxfReader.h"
 #include "entities/mmBlock.h"
 #include "entities/mmViewport.h"
+#include "platform/OffscreenContext.h"
 #include "platform/PathText.h"
 #include "plugin/ConversionDriver.h"
 #include "plugin/InputKind.h"
@@ -395,7 +396,10 @@ ConvertResult DrawOne(DrawingDatabase& db, const OutputTarget& target, const Ren
         return Failed(result, noFont);
     }
     if (!image) {
-        result = Fail(kExitNoImage, dwg ? "Error generating image from DWG file!" : "Error generating image from DXF file!");
+        std::string message = dwg ? "Error generating image from DWG file!" : "Error generating image from DXF file!";
+        // Why no context could be made, when the platform knows.
+        if (*OffscreenContext::LastError()) message = message + " " + OffscreenContext::LastError();
+        result = Fail(kExitNoImage, message);
         return Failed(result, noFont);
     }
     const Rgb key = s.hasBackground ? s.background : s.black ? Rgb{0, 0, 0} : Rgb{255, 255, 255};

@@ -49,9 +49,20 @@ GlobalHandle ConvertDrawing(const char* path, char* buffer, size_t capacity, boo
         return nullptr;
     }
 
+    // The image is read back straight into the rows of the block handed over.
+    GlobalHandle dib = nullptr;
     try {
-        std::unique_ptr<Bitmap> bitmap = RenderDrawing(drawing, options.width, options.height, options.keepRatio);
-        GlobalHandle dib = bitmap ? PackDib(*bitmap) : nullptr;
+        const ImageRows rows = [&](int width, int height, size_t) -> uint8_t* {
+            uint8_t* p = nullptr;
+            dib = NewDib(width, height, 24, &p);
+            return p;
+        };
+        const bool made = RenderDrawingInto(drawing, options.width, options.height, options.keepRatio, rows);
+        if (dib) GlobalBlockUnlock(dib);
+        if (!made && dib) {
+            GlobalBlockFree(dib);
+            dib = nullptr;
+        }
         if (!dib) {
             WriteMessage(buffer, capacity, readAsDwg ? kDwgGenerateFailed : kDxfGenerateFailed);
             return nullptr;
@@ -59,6 +70,7 @@ GlobalHandle ConvertDrawing(const char* path, char* buffer, size_t capacity, boo
         buffer[0] = 0;
         return dib;
     } catch (...) {
+        if (dib) GlobalBlockFree(dib);
         WriteMessage(buffer, capacity, readAsDwg ? kDwgGenerateFailed : kDxfGenerateFailed);
         return nullptr;
     }

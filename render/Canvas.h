@@ -161,6 +161,11 @@ public:
     // canvases that hand shapes on or keep them as vectors.
     virtual bool SamplesPixelCentres() const { return false; }
 
+    // The canvas met a shape it cannot draw as asked (an OpenGL canvas
+    // without a stencil buffer, a fill or clip that needs it): what it holds
+    // is not the image, and the draw loop stops.
+    virtual bool Stopped() const { return false; }
+
     // A shape as a backend receives it: its points as the entity emitted
     // them and where they land, laid out in `count` polylines or loops.
     struct PlacedShape {

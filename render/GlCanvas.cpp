@@ -24,6 +24,9 @@ GlCanvas::GlCanvas(int width, int height, float tx, float ty, bool lineLayer)
         toUnitX_ = 2.0 / width;
         toUnitY_ = 2.0 / height;
     }
+    GLint stencilBits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    hasStencil_ = stencilBits > 0;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
@@ -107,6 +110,12 @@ void GlCanvas::Queued(uint64_t pixels, uint64_t vertices) {
         queuedPixels_ = 0;
         queuedVertices_ = 0;
     }
+}
+
+void GlCanvas::StencilPassed() {
+    if (++stencilPasses_ < kStencilPassesPerFinish) return;
+    glFinish();
+    stencilPasses_ = 0;
 }
 
 // Whether the segment from..to passes within the tolerance of every point
@@ -428,6 +437,17 @@ void GlCanvas::FillPlaced(const PlacedShape& s, FillRule rule) {
         return;
     }
     const Cover cover = CoverOf(p, ends[count - 1]);
+    // A small fill (the glyphs of most texts) goes into the line layer, with
+    // no stencil passes and no upload of the layer under it.
+    if (LayerUsable() && cover.placed && cover.pixels <= LineLayer::kMaxFillPixels &&
+        layer_->FillEvenOdd(p, ends, count)) {
+        fillPixels_ += cover.pixels;
+        return;
+    }
+    if (!hasStencil_) {
+        stopped_ = true;
+        return;
+    }
     fillPixels_ += cover.pixels;
     // The cover is the only part that writes colour.
     InterruptUnder(cover);
@@ -437,6 +457,7 @@ void GlCanvas::FillPlaced(const PlacedShape& s, FillRule rule) {
     CoverQuad(cover);
     glDisable(GL_STENCIL_TEST);
     Queued(2 * cover.pixels, 4);
+    StencilPassed();
 }
 
 void GlCanvas::DotsPlaced(const PlacedShape& s, float size) {
@@ -453,6 +474,10 @@ void GlCanvas::ClipPlaced(const PlacedShape& s) {
     clip_ = true;
     clipDrops_ = true;
     if (count == 0 || ends[count - 1] == 0) return;  // nothing shows
+    if (!hasStencil_) {
+        stopped_ = true;
+        return;
+    }
     if (Refuse()) {
         Outlines(p, ends, count);
         return;
@@ -481,6 +506,7 @@ void GlCanvas::EndClip() {
     glDisable(GL_STENCIL_TEST);
     stencil_ = false;
     Queued(clipCover_.pixels, 4);
+    StencilPassed();
 }
 
 void GlCanvas::ImagePlaced(const PlacedImage& image) {

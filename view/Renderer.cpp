@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -128,13 +129,28 @@ private:
     std::vector<uint64_t> shares_;
 };
 
-// The finished image: what OpenGL drew, read back, with what the canvas's
-// line layer still holds laid over it.
-bool ReadBack(OffscreenContext& context, GlCanvas& canvas, Bitmap& bitmap) {
+// The finished image: what OpenGL drew, read back into the rows, with what
+// the canvas's line layer still holds laid over it; the padding at the end
+// of each row zero.
+bool ReadBack(OffscreenContext& context, GlCanvas& canvas, uint8_t* rows, size_t stride) {
     glFlush();
-    if (!context.ReadBgr24(bitmap.bits.data(), bitmap.Stride())) return false;
-    canvas.MergeInto(bitmap.bits.data(), bitmap.Stride());
+    if (!context.ReadBgr24(rows, stride)) return false;
+    canvas.MergeInto(rows, stride);
+    const size_t used = size_t(context.Width()) * 3;
+    if (stride > used)
+        for (int y = 0; y < context.Height(); ++y) std::memset(rows + size_t(y) * stride + used, 0, stride - used);
     return true;
+}
+
+// Entities that fill or clip through the stencil whenever they are drawn:
+// a drawing that holds one gets its stencil at once. Others (texts, block
+// references) may or may not, depending on what they come to draw.
+bool FillsThroughStencil(const mmObject& e) { return e.type == TypeCode::Hatch || e.type == TypeCode::Wipeout; }
+
+bool SurelyStencil(const DrawingDatabase& db) {
+    for (const EntityPtr& e : db.entities)
+        if (e && e->visible && FillsThroughStencil(*e)) return true;
+    return false;
 }
 
 }  // namespace
@@ -148,37 +164,52 @@ ImagePoint View::Place(double x, double y) const {
     return {m.X(rx, ry) + width * 0.5, m.Y(rx, ry) + height * 0.5};
 }
 
-std::unique_ptr<Bitmap> RenderView(const DrawingDatabase& db, const View& view, std::vector<size_t>* cutShort) {
+bool RenderViewInto(const DrawingDatabase& db, const View& view, const ImageRows& rows,
+                    std::vector<size_t>* cutShort) {
     const int W = view.width, H = view.height;
+    const size_t stride = Bitmap::Stride(W, 24);
+    uint8_t* out = rows(W, H, stride);
+    if (!out) return false;
+
+    // Without a stencil buffer first, unless the drawing surely needs one;
+    // a canvas that meets a fill or clip without one stops the draw loop,
+    // and the image is drawn again with it.
+    bool stencil = SurelyStencil(db);
+    for (;;) {
+        if (db.Cancelled()) return false;
+        std::unique_ptr<OffscreenContext> context = OffscreenContext::Create(W, H, stencil);
+        if (!context) return false;
+        glViewport(0, 0, W, H);
+        glDisable(GL_DEPTH_TEST);
+        GlCanvas gl(W, H, 0.0f, ViewShiftY());
+        glClearColor(db.backgroundRed, db.backgroundGreen, db.backgroundBlue, 0);
+        glClear(GL_COLOR_BUFFER_BIT | (context->Stencil() ? GL_STENCIL_BUFFER_BIT : 0));
+        std::vector<size_t> cut = DrawLoop(db, view, gl);
+        if (db.Cancelled()) return false;  // the drawing was stopped: no image
+        if (gl.Stopped()) {
+            if (context->Stencil()) return false;
+            stencil = true;
+            continue;
+        }
+        if (cutShort) *cutShort = std::move(cut);
+        return ReadBack(*context, gl, out, stride);
+    }
+}
+
+std::unique_ptr<Bitmap> RenderView(const DrawingDatabase& db, const View& view, std::vector<size_t>* cutShort) {
     std::unique_ptr<Bitmap> bitmap(new (std::nothrow) Bitmap);
     if (!bitmap) return nullptr;
-    bitmap->width = W;
-    bitmap->height = H;
-    try {
-        bitmap->bits.assign(bitmap->Stride() * size_t(H), 0);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-
-    if (db.Cancelled()) return nullptr;
-    std::unique_ptr<OffscreenContext> context = OffscreenContext::Create(W, H);
-    if (!context) return nullptr;
-
-    glClearColor(1, 1, 1, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glViewport(0, 0, W, H);
-    glDisable(GL_DEPTH_TEST);
-
-    GlCanvas gl(W, H, 0.0f, ViewShiftY());
-    glClearColor(db.backgroundRed, db.backgroundGreen, db.backgroundBlue, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    std::vector<size_t> cut = DrawLoop(db, view, gl);
-    if (cutShort) *cutShort = std::move(cut);
-    if (db.Cancelled()) return nullptr;  // the drawing was stopped: no image
-
-    const bool read = ReadBack(*context, gl, *bitmap);
-    context.reset();
-    if (!read) return nullptr;
+    const ImageRows rows = [&](int width, int height, size_t stride) -> uint8_t* {
+        bitmap->width = width;
+        bitmap->height = height;
+        try {
+            bitmap->bits.resize(stride * size_t(height));  // not filled: the read-back writes every byte
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        return bitmap->bits.data();
+    };
+    if (!RenderViewInto(db, view, rows, cutShort)) return nullptr;
     return bitmap;
 }
 
@@ -205,6 +236,7 @@ std::vector<size_t> DrawLoop(const DrawingDatabase& db, const View& view, Canvas
         plan.Start(i, pass);
         DrawInLineType(*e, target, pass, view.scale, view.originX, view.originY);
         if (pass.cut) cutShort.push_back(i);
+        if (canvas.Stopped()) break;
     }
     canvas.PopMatrix();
     return cutShort;
@@ -344,4 +376,11 @@ std::unique_ptr<Bitmap> RenderDrawing(DrawingDatabase& db, int w, int h, bool ke
     int W = 0, H = 0;
     if (!FrameDrawing(db, w, h, keepRatio, box, W, H)) return nullptr;
     return RenderView(db, FitView(W, H, box), &db.cutShort);
+}
+
+bool RenderDrawingInto(DrawingDatabase& db, int w, int h, bool keepRatio, const ImageRows& rows) {
+    Extents box{};
+    int W = 0, H = 0;
+    if (!FrameDrawing(db, w, h, keepRatio, box, W, H)) return false;
+    return RenderViewInto(db, FitView(W, H, box), rows, &db.cutShort);
 }

@@ -6,6 +6,9 @@
 #include "render/Extents.h"
 #include "render/Points.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,6 +46,16 @@ struct View {
 // drawing.cutShort.
 std::unique_ptr<Bitmap> RenderDrawing(DrawingDatabase& drawing, int w, int h, bool keepRatio);
 
+// Memory for the image a render makes, given its size: `height` bottom-up
+// rows of `stride` bytes, 24-bit BGR (Bitmap's layout), which the render
+// writes whole, padding included; nullptr when none can be had. It is
+// asked once, before anything is drawn.
+using ImageRows = std::function<uint8_t*(int width, int height, size_t stride)>;
+
+// RenderDrawing into memory of the caller's (the rows of the file or block
+// the image goes to), with no bitmap between. False when no image is made.
+bool RenderDrawingInto(DrawingDatabase& drawing, int w, int h, bool keepRatio, const ImageRows& rows);
+
 // The pixels of the image the measuring step budgets its work for when it
 // is not told: the default image, 1460 pixels square.
 constexpr uint64_t kMeasuredPixels = 1460 * 1460;
@@ -77,10 +90,13 @@ View FitView(int W, int H, const Extents& frame, double fixedScale = 0);
 // any number of times, into any canvas. Returns the entities (indexes into
 // drawing.entities) the pass's work budget cut short. The budget is that of
 // the view's image and the drawing's file (WorkBudget), shared out among
-// the entities by their estimates (WorkShares) when they need more.
+// the entities by their estimates (WorkShares) when they need more. It
+// stops early when the canvas says it cannot go on (Canvas::Stopped).
 std::vector<size_t> DrawLoop(const DrawingDatabase& drawing, const View& view, Canvas& canvas);
 
 // The image of the settled drawing under the view; no bitmap when no
 // context or memory can be had. cutShort: where the draw loop's list goes.
 std::unique_ptr<Bitmap> RenderView(const DrawingDatabase& drawing, const View& view,
                                    std::vector<size_t>* cutShort = nullptr);
+bool RenderViewInto(const DrawingDatabase& drawing, const View& view, const ImageRows& rows,
+                    std::vector<size_t>* cutShort = nullptr);
