@@ -12,11 +12,12 @@ namespace {
 
 // The layer of an entity whose layer the drawing does not hold.
 const LayerRecord kDefaultLayer{};
+const std::string kLayerZero = "0";
 
 }  // namespace
 
 const LayerRecord& EntityLayer(const DrawingDatabase& db, const std::string& name) {
-    const LayerRecord* found = name.empty() ? nullptr : db.LayerNamed(name);
+    const LayerRecord* found = db.LayerNamed(name.empty() ? kLayerZero : name);
     return found ? *found : kDefaultLayer;
 }
 
@@ -44,16 +45,31 @@ int64_t PartColorRgb(uint32_t method, uint32_t value, uint32_t layerRgb) {
 }
 
 bool ResolveEntityProperties(DrawingDatabase& db, const RawEntityProperties& raw, bool inBlock, mmObject& out) {
-    const LayerRecord& layer = EntityLayer(db, raw.layer);
-    out.layer = &layer == &kDefaultLayer ? 0 : layer.number;
-    out.colorIndex = int16_t(raw.colorIndex);
+    // An entity names no layer: layer "0"; a layer the table lacks is made.
+    const std::string& name = raw.layer.empty() ? kLayerZero : raw.layer;
+    const LayerRecord* found = db.LayerNamed(name);
+    if (!found) found = db.AddUnlistedLayer(name);
+    const LayerRecord& layer = found ? *found : kDefaultLayer;
+    out.layer = found ? layer.number : 0;
+    // What an entity on layer "0" of a block takes by layer is marked.
+    const bool zero = name == kLayerZero && (inBlock || db.readAsBlock);
     out.rgb = EntityColorRgb(raw.colorIndex, raw.trueColor, layer.rgb);
-    out.visible = inBlock && raw.layer == "0" ? 1 : layer.shown;
-    // The entity's own weight before the layer's.
-    out.lineWidth = uint8_t(EntityLineWidth(raw.lineWeight, layer.lineWidth));
+    out.colorIndex = int16_t(raw.colorIndex);
+    if (raw.trueColor >= 0 || out.colorIndex == kColorByLayerZero || out.colorIndex == kColorOwn)
+        out.colorIndex = kColorOwn;
+    else if (out.colorIndex == kColorByLayer && zero)
+        out.colorIndex = kColorByLayerZero;
+    out.visible = inBlock && name == kLayerZero ? 1 : layer.shown;
+    // The entity's own weight before the layer's (marked on layer "0").
+    out.lineWidth = raw.lineWeight == -1 && zero ? kLineWidthByLayerZero
+                                                 : uint8_t(EntityLineWidth(raw.lineWeight, layer.lineWidth));
     out.linePattern = -1;
-    if (!db.lineTypes.Empty())
-        out.linePattern = int16_t(
-            EntityLinePattern(db.linePatterns, db.lineTypes, raw.lineType, layer.lineTypeKey, raw.lineTypeScale));
+    if (!db.lineTypes.Empty()) {
+        if (zero && (raw.lineType.empty() || LineTypeKey(raw.lineType) == "BYLAYER"))
+            out.linePattern = int16_t(db.linePatterns.LayerZeroIndex(raw.lineTypeScale));
+        else
+            out.linePattern = int16_t(EntityLinePattern(db.linePatterns, db.lineTypes, raw.lineType,
+                                                        layer.lineTypeKey, raw.lineTypeScale));
+    }
     return !raw.invisible;
 }

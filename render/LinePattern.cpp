@@ -28,3 +28,20 @@ int32_t LinePatternTable::Index(const std::string& key, const std::vector<double
     byKey_.emplace(std::move(k), index);
     return index;
 }
+
+int32_t LinePatternTable::LayerZeroIndex(double scale) {
+    if (scale == 1 || !std::isfinite(scale) || !(scale > 0) || scale > 1e9) return kLinePatternByLayerZero;
+    // The key no line type has: names hold no control characters.
+    std::pair<std::string, double> k{std::string("\x01"), scale};
+    const auto found = byKey_.find(k);
+    if (found != byKey_.end()) return found->second;
+    int32_t index = kLinePatternByLayerZero;
+    if (patterns_.size() < size_t(kMaxPatterns)) {
+        LinePattern p;
+        p.layerZeroScale = scale;
+        index = int32_t(patterns_.size());
+        patterns_.push_back(std::move(p));
+    }
+    byKey_.emplace(std::move(k), index);
+    return index;
+}

@@ -297,6 +297,7 @@ void Load(DrawingDatabase& db, ExternalReference& ref, const std::wstring& hostP
     xref->backgroundGreen = db.backgroundGreen;
     xref->backgroundBlue = db.backgroundBlue;
     xref->backgroundValue = db.backgroundValue;
+    xref->readAsBlock = true;
     bool read = false;
     {
         LentTables lent(db, *xref, Utf8(ref.blockName) + "|");
