@@ -2,11 +2,14 @@
 
 #include "cli/ExitCode.h"
 #include "cli/InfoCommand.h"
-#include "cli/InputKind.h"
+#include "cli/JsonText.h"
 #include "cli/TemporaryFiles.h"
+#include "plugin/InputKind.h"
+#include "plugin/ReadFailure.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -92,21 +95,29 @@ ApiOutput ConvertToMemory(const std::string& path, const ApiRequest& request) {
     return out;
 }
 
-ApiOutput InfoToMemory(const std::string& path) {
+ApiOutput InfoToMemory(const std::string& path, bool named) {
     FilePtr stream(std::tmpfile());
     if (!stream) return Failure(kExitWrite, std::string("no temporary file: ") + std::strerror(errno));
-    const int read = RunInfo({path}, stream.get(), InfoForm::Json);
-    ApiOutput out;
-    if (read != 0) {
-        // The same statuses and messages as a conversion of the file.
+    std::string failure;
+    if (RunInfo({path}, stream.get(), InfoForm::Json, nullptr, &failure) != 0) {
+        // The status a conversion of the file gets, the message --info gives.
         const InputKind kind = InspectInput(path);
-        if (!InputReadable(kind, out.status, out.message)) return out;
-        if (kind.kind == InputKind::Dwg && !kind.releaseRead)
-            return Failure(kExitRelease, "DWG release not read" + (kind.release.empty() ? "" : " (release " + kind.release + ")"));
-        return Failure(kExitBadDrawing, "the drawing could not be read");
+        ReadFailure refused = InputFailure(kind, false);
+        if (!refused) refused = ReaderFailure(kind, "");
+        return Failure(ExitCodeOf(refused), failure);
     }
+    ApiOutput out;
     if (!ReadBack(stream.get(), out.data)) return Failure(kExitWrite, "the temporary file could not be read back");
     while (!out.data.empty() && out.data.back() == '\n') out.data.pop_back();
+    if (!named) {
+        // Data has no file name: the private copy's is not shown.
+        const std::string shown = "{\n  \"file\": " + JsonString(path);
+        if (out.data.size() >= shown.size() && std::equal(shown.begin(), shown.end(), out.data.begin())) {
+            const std::string unnamed = "{\n  \"file\": null";
+            out.data.erase(out.data.begin(), out.data.begin() + long(shown.size()));
+            out.data.insert(out.data.begin(), unnamed.begin(), unnamed.end());
+        }
+    }
     return out;
 }
 

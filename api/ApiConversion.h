@@ -30,8 +30,10 @@ struct ApiRequest {
 
 // Converts the drawing at `path`.
 ApiOutput ConvertToMemory(const std::string& path, const ApiRequest& request);
-// The JSON object `plotvane --info --json` prints for `path`.
-ApiOutput InfoToMemory(const std::string& path);
+// The JSON object `plotvane --info --json` prints for `path`; `named`
+// false (data given as bytes) shows no file name, `"file": null`. On
+// failure the status a conversion gets and the message --info gives.
+ApiOutput InfoToMemory(const std::string& path, bool named = true);
 
 // Runs `work` on a private temporary copy of `bytes`, removed afterwards.
 ApiOutput WithTemporaryCopy(const void* bytes, size_t size, const std::function<ApiOutput(const std::string&)>& work);

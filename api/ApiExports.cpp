@@ -7,9 +7,14 @@
 #include "view/Renderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+struct PlotvaneCancel {
+    std::atomic<bool> set{false};
+};
 
 namespace {
 
@@ -114,6 +119,7 @@ bool MakeRequest(const PlotvaneOptions& o, ApiRequest& r, std::string& error) {
         }
     }
     if (Set(o.output)) r.output = o.output;
+    if (o.cancel) s.cancel = &o.cancel->set;
     if (Set(o.format)) {
         if (!FormatFromName(o.format, r.format)) {
             error = std::string("format ") + o.format + ": not one of " + FormatNames();
@@ -152,6 +158,7 @@ ApiOutput Convert(const std::string* path, const void* data, size_t size, const 
     std::string error;
     if (!MakeRequest(Covered(options), request, error)) return Usage(error);
     if (path) return ConvertToMemory(*path, request);
+    request.settings.fromMemory = true;
     return WithTemporaryCopy(data, size, [&](const std::string& copy) { return ConvertToMemory(copy, request); });
 }
 
@@ -187,12 +194,20 @@ PLOTVANE_API PlotvaneResult* PlotvaneInfo(const char* path) {
 PLOTVANE_API PlotvaneResult* PlotvaneInfoData(const void* data, size_t size) {
     return Guarded([&] {
         if (!data && size > 0) return Usage("no data given for the size");
-        return WithTemporaryCopy(data, size, [](const std::string& copy) { return InfoToMemory(copy); });
+        return WithTemporaryCopy(data, size, [](const std::string& copy) { return InfoToMemory(copy, false); });
     });
 }
 
 PLOTVANE_API void PlotvaneResultFree(PlotvaneResult* result) {
     delete static_cast<ResultBlock*>(result);
 }
+
+PLOTVANE_API PlotvaneCancel* PlotvaneCancelCreate(void) { return new (std::nothrow) PlotvaneCancel; }
+
+PLOTVANE_API void PlotvaneCancelSet(PlotvaneCancel* cancel) {
+    if (cancel) cancel->set.store(true);
+}
+
+PLOTVANE_API void PlotvaneCancelFree(PlotvaneCancel* cancel) { delete cancel; }
 
 }  // extern "C"

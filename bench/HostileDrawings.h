@@ -226,4 +226,88 @@ inline std::string MInsertOfPatternHatch() {
            "70\n32767\n71\n32767\n44\n1\n45\n1\n0\nENDSEC\n0\nEOF\n";
 }
 
+// DXF: a drawing built as a plan sheet is (a title block of lines and
+// texts, layers, a dashed line type, blocks of doors, windows and labels
+// placed in rooms, rooms on floors, floors in buildings), as a fuzzer's
+// mutations leave one: reference counts and array counts swollen where the
+// mutation hit, so that its blocks fan out to millions of entities of every
+// kind (arcs, dashed lines, polylines, pattern hatches, texts, multi-line
+// texts). `variant` 0: the references of floors and buildings multiplied
+// (the rooms' doors as a 60 x 40 array); 1: array counts of rooms and
+// windows mutated to hundreds.
+inline std::string MutatedPlanSheet(int variant) {
+    auto num = [](double v) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%g", v);
+        return std::string(b);
+    };
+    auto line = [&](double x0, double y0, double x1, double y1, const char* layer, bool dashed = false) {
+        return "0\nLINE\n8\n" + std::string(layer) + (dashed ? "\n6\nHIDDEN" : "") + "\n10\n" + num(x0) + "\n20\n" +
+               num(y0) + "\n30\n0\n11\n" + num(x1) + "\n21\n" + num(y1) + "\n31\n0\n";
+    };
+    auto text = [&](double x, double y, double h, const std::string& t, const char* layer) {
+        return "0\nTEXT\n8\n" + std::string(layer) + "\n10\n" + num(x) + "\n20\n" + num(y) + "\n30\n0\n40\n" + num(h) +
+               "\n1\n" + t + "\n";
+    };
+    auto insert = [&](const std::string& block, double x, double y, int columns = 1, int rows = 1, double dx = 0,
+                      double dy = 0, double angle = 0) {
+        std::string s = "0\nINSERT\n8\n0\n2\n" + block + "\n10\n" + num(x) + "\n20\n" + num(y) + "\n30\n0\n";
+        if (angle != 0) s += "50\n" + num(angle) + "\n";
+        if (columns > 1 || rows > 1)
+            s += "70\n" + std::to_string(columns) + "\n71\n" + std::to_string(rows) + "\n44\n" + num(dx) + "\n45\n" +
+                 num(dy) + "\n";
+        return s;
+    };
+    auto block = [](const std::string& name, const std::string& body) {
+        return "0\nBLOCK\n8\n0\n2\n" + name + "\n70\n0\n10\n0\n20\n0\n30\n0\n3\n" + name + "\n" + body +
+               "0\nENDBLK\n8\n0\n";
+    };
+    std::string f =
+        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n"
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n70\n1\n0\nLTYPE\n2\nHIDDEN\n70\n0\n3\n__ __\n72\n65\n73\n2\n"
+        "40\n150\n49\n100\n74\n0\n49\n-50\n74\n0\n0\nENDTAB\n0\nTABLE\n2\nLAYER\n70\n4\n"
+        "0\nLAYER\n2\nWALLS\n70\n0\n62\n7\n6\nCONTINUOUS\n0\nLAYER\n2\nDOORS\n70\n0\n62\n3\n6\nCONTINUOUS\n"
+        "0\nLAYER\n2\nTEXT\n70\n0\n62\n2\n6\nCONTINUOUS\n0\nLAYER\n2\nHATCH\n70\n0\n62\n8\n6\nCONTINUOUS\n"
+        "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n";
+    // A door: its leaf, its swing and the hidden line of its opening.
+    f += block("DOOR", line(0, 0, 0, 900, "DOORS") +
+                           "0\nARC\n8\nDOORS\n10\n0\n20\n0\n30\n0\n40\n900\n50\n0\n51\n90\n" +
+                           line(0, 0, 900, 0, "DOORS", true));
+    // A window: its frame as a polyline, the glass, a pattern hatch of the sill.
+    f += block("WINDOW",
+               "0\nLWPOLYLINE\n8\nWALLS\n90\n4\n70\n1\n10\n0\n20\n0\n10\n1200\n20\n0\n10\n1200\n20\n200\n10\n0\n20\n200\n" +
+                   line(0, 100, 1200, 100, "WALLS") +
+                   "0\nHATCH\n8\nHATCH\n10\n0\n20\n0\n30\n0\n2\nANSI31\n70\n0\n71\n0\n91\n1\n92\n2\n72\n0\n73\n1\n"
+                   "93\n4\n10\n0\n20\n0\n10\n1200\n20\n0\n10\n1200\n20\n60\n10\n0\n20\n60\n97\n0\n75\n0\n76\n1\n"
+                   "52\n0\n41\n1\n77\n0\n78\n1\n53\n45\n43\n0\n44\n0\n45\n-2.2\n46\n2.2\n79\n0\n98\n0\n");
+    // A label: the room's name and its notes.
+    f += block("LABEL", text(0, 0, 250, "OFFICE 1.02", "TEXT") +
+                            "0\nMTEXT\n8\nTEXT\n10\n0\n20\n-400\n30\n0\n40\n120\n41\n3000\n71\n1\n"
+                            "1\nFloor: carpet\\PWalls: painted plaster\\PCeiling: suspended, 2.70 m\n");
+    // A room: its walls, doors, windows and label.
+    std::string room = "0\nLWPOLYLINE\n8\nWALLS\n90\n4\n70\n1\n10\n0\n20\n0\n10\n6000\n20\n0\n10\n6000\n20\n5000\n"
+                       "10\n0\n20\n5000\n";
+    room += variant == 0 ? insert("DOOR", 500, 0, 60, 40, 10, 10) : insert("DOOR", 500, 0);
+    room += insert("WINDOW", 1000, 5000, variant == 1 ? 300 : 3, variant == 1 ? 200 : 1, 1500, 1);
+    room += insert("LABEL", 2000, 2500);
+    f += block("ROOM", room);
+    // A floor of rooms, a building of floors.
+    std::string floor;
+    const int rooms = variant == 0 ? 40 : 8;
+    for (int r = 0; r < rooms; ++r) floor += insert("ROOM", (r % 8) * 6000, (r / 8) * 5000);
+    f += block("FLOOR", floor);
+    std::string building;
+    const int floors = variant == 0 ? 30 : 2;
+    for (int k = 0; k < floors; ++k) building += insert("FLOOR", k * 200, k * 200);
+    f += block("BUILDING", building);
+    f += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    // The sheet: a border, a title block and its texts, the buildings.
+    f += line(-5000, -8000, 150000, -8000, "WALLS") + line(150000, -8000, 150000, 60000, "WALLS") +
+         line(150000, 60000, -5000, 60000, "WALLS") + line(-5000, 60000, -5000, -8000, "WALLS");
+    for (int k = 0; k < 6; ++k) f += line(100000, -8000 + k * 1000, 150000, -8000 + k * 1000, "WALLS");
+    f += text(101000, -7500, 500, "PROJECT: OFFICE BUILDING", "TEXT") + text(101000, -6500, 500, "SHEET A-101", "TEXT");
+    f += insert("BUILDING", 0, 0) + insert("BUILDING", 50000, 0, 1, 1, 0, 0, 5) + insert("BUILDING", 100000, 0);
+    return f + "0\nENDSEC\n0\nEOF\n";
+}
+
 }  // namespace hostile

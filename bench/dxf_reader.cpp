@@ -9,6 +9,7 @@
 //   - the peak resident memory of this process.
 //
 // Usage: bench_dxf_reader [--wide] [N ...]   (default: 10000 100000 1000000)
+//        bench_dxf_reader FILE.dxf ...          (an existing drawing instead)
 #include "drawing/DrawingDatabase.h"
 #include "dxf/DxfEntityRecords.h"
 #include "dxf/DxfGroupReader.h"
@@ -155,8 +156,8 @@ double TimeCommand(const std::string& command, const std::string& input, const s
     return Now() - t0;
 }
 
-void Run(long n, bool wideLines) {
-    const std::string path = WriteDrawing(n, wideLines);
+void Run(long n, bool wideLines, std::string path = {}) {
+    if (path.empty()) path = WriteDrawing(n, wideLines);
     if (path.empty()) {
         std::printf("N=%ld: cannot write the drawing\n", n);
         return;
@@ -182,6 +183,7 @@ void Run(long n, bool wideLines) {
     if (dib) GlobalBlockFree(dib);
     bitmap.reset();
 
+    if (n == 0) std::printf("%s\n", path.c_str());
     std::printf("N=%ld%s  file %.1f MB, %ld groups, %ld records, %zu entities%s\n", n,
                 wideLines ? " (wide lines)" : "", mb, groups, records, entities, ok ? "" : "  (READ FAILED)");
     std::printf("  groups only          %7.3f s  %8.1f MB/s\n", tGroups, mb / tGroups);
@@ -206,11 +208,15 @@ void Run(long n, bool wideLines) {
 int main(int argc, char** argv) {
     std::vector<long> sizes;
     bool wideLines = false;
+    std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--wide") wideLines = true;
+        const std::string arg = argv[i];
+        if (arg == "--wide") wideLines = true;
+        else if (arg.find_first_not_of("0123456789") != std::string::npos) files.push_back(arg);
         else sizes.push_back(std::atol(argv[i]));
     }
-    if (sizes.empty()) sizes = {10000, 100000, 1000000};
+    for (const std::string& f : files) Run(0, false, f);
+    if (sizes.empty() && files.empty()) sizes = {10000, 100000, 1000000};
     for (long n : sizes)
         if (n > 0) Run(n, wideLines);
     return 0;

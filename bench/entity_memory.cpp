@@ -4,7 +4,10 @@
 // (mallinfo2) over the read, and the heap the entities free when the drawing
 // lets them go (each entity, its control block and the blocks it owns),
 // both divided by the entity count.
-//   bench_entity_memory [count]
+// Given a drawing instead, it reads that drawing and reports the same two
+// figures for all its entities, and the heap of the whole drawing (entities,
+// tables, blocks, strings) per entity.
+//   bench_entity_memory [count | drawing.dxf]
 #include "drawing/DrawingDatabase.h"
 #include "dxf/DxfReader.h"
 
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -69,9 +73,34 @@ bool WriteDrawing(const std::string& path, Kind kind, int count) {
     return bool(f);
 }
 
+// The heap a drawing file takes once read, per entity.
+int MeasureDrawing(const char* path) {
+    malloc_trim(0);
+    const size_t empty = mallinfo2().uordblks;
+    auto db = std::make_unique<DrawingDatabase>();
+    db->ResetDrawing(false, false);
+    const size_t before = mallinfo2().uordblks;
+    if (!ReadDxfFile(*db, std::filesystem::path(path).wstring())) {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        return 1;
+    }
+    const size_t after = mallinfo2().uordblks;
+    const size_t n = db->entities.size();
+    if (n == 0) return 1;
+    db->entities.clear();
+    const size_t cleared = mallinfo2().uordblks;
+    db.reset();
+    std::printf("%-10s %10s %16s %16s %16s\n", "drawing", "entities", "read: bytes/ent", "owned: bytes/ent",
+                "whole: bytes/ent");
+    std::printf("%-10s %10zu %16.1f %16.1f %16.1f\n", "file", n, double(after - before) / double(n),
+                double(after - cleared) / double(n), double(after - empty) / double(n));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::filesystem::is_regular_file(argv[1])) return MeasureDrawing(argv[1]);
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
     if (count <= 0) return 2;
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "plotvane_entity_memory";

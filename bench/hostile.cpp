@@ -14,6 +14,10 @@
 //   minsert-line  a MINSERT of 32767 x 32767 lines
 //   mtext-10mb  one MTEXT of 10 MB
 //   spline-1000  a spline of degree 1000 (not evaluated)
+//   mutated-plan, mutated-arrays  a plan sheet built as corpus drawings are
+//               (title block, layers, doors, windows, labels, rooms, floors),
+//               whose reference or array counts a fuzzer's mutations swelled:
+//               its blocks fan out to millions of entities of every kind
 //   r2007-sections  a 17 MB R2007 file whose four sections claim 1 GiB each
 //   r2007-page  a 17 MB R2007 file whose objects page claims 1 GiB from 14
 //               bytes (both refused as damaged, nothing of the claims held)
@@ -138,7 +142,9 @@ int main(int argc, char** argv) {
                  {"minsert-hatch", dir / "minsert-hatch.dxf", false},
                  {"minsert-line", dir / "minsert-line.dxf", false},
                  {"mtext-10mb", dir / "mtext.dxf", false},
-                 {"spline-1000", dir / "spline.dxf", false}};
+                 {"spline-1000", dir / "spline.dxf", false},
+                 {"mutated-plan", dir / "mutated-plan.dxf", false},
+                 {"mutated-arrays", dir / "mutated-arrays.dxf", false}};
     WriteHatchFan(cases[0].path);
     WriteOverlap(cases[1].path);
     const bool sparse = WriteSparseDwg(cases[2].path);
@@ -150,6 +156,8 @@ int main(int argc, char** argv) {
     std::ofstream(cases[8].path, std::ios::binary) << hostile::MInsertOfLine();
     std::ofstream(cases[9].path, std::ios::binary) << hostile::LongMText(10u << 20);
     std::ofstream(cases[10].path, std::ios::binary) << hostile::Degree1000Spline();
+    std::ofstream(cases[11].path, std::ios::binary) << hostile::MutatedPlanSheet(0);
+    std::ofstream(cases[12].path, std::ios::binary) << hostile::MutatedPlanSheet(1);
     std::printf("%-16s %10s %10s %10s  %s\n", "case", "bytes", "seconds", "peak MB", "result");
     for (const Case& c : cases) {
         if (c.dwg && !sparse) {

@@ -5,7 +5,11 @@
 #  - the 1,000,000-entity mixed drawing at 1460 and 8192 px, against the yardstick;
 #  - 32 corpus DWG drawings with -j 8 against -j 1, the whole corpus with -j 15 against -j 1;
 #  - a small drawing converted beside the 1,000,000-entity one (-j 2);
-#  - the 10,000-entity drawing's peak memory; --info of the large drawing against its conversion.
+#  - the 10,000-entity drawing's peak memory; --info of the large drawing against its conversion;
+#  - the cost of a pixel: a blank drawing (one short line) at 8192 px against 256 px, per pixel;
+#  - -j 8 with the cores shared among the conversions' GL screens (the command's default) against
+#    every screen with a rasterizer thread per core (LP_NUM_THREADS set to the core count);
+#  - the heap the 1,000,000-entity drawing holds once read, per entity (bench_entity_memory).
 #   bash bench/run_speed.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +17,7 @@ cd "$(dirname "$0")/.."
 . bench/ensure_ezdxf.sh
 build=${PLOTVANE_BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j8 --target plotvane_cli bench_yardstick >/dev/null
+cmake --build "$build" -j8 --target plotvane_cli bench_yardstick bench_entity_memory >/dev/null
 cli="$PWD/$build/plotvane"
 yard="$PWD/$build/bench/bench_yardstick"
 corpus="${PV_CORPUS_DIR:-$PWD/../shared/corpus}"
@@ -54,3 +58,19 @@ echo "== 10,000 entities at 1460 px: peak memory"
 farm-bench -n 5 -- "$cli" -o "$out/t.png" "$drawings/big10000.dxf" | grep -E 'wall|peak'
 echo "== 1,000,000 entities: --info (A) and the conversion at 1460 px (B)"
 farm-bench -n 5 --timeout 600 --vs "$cli -o $out/i.png $big" -- "$cli" --info "$big" | grep -E 'wall'
+
+echo "== a blank drawing: 8192 px (A) against 256 px (B); ns per pixel from the medians"
+blank="$out/blank.dxf"
+printf '0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n' >"$blank"
+farm-bench -n 7 --vs "$cli --width 256 -o $out/b.png $blank" -- "$cli" --width 8192 -o "$out/a.png" "$blank" |
+  tee "$out/blank.txt" | grep -E 'wall|peak'
+awk '/A wall/ {a = $5} /B wall/ {b = $5} END {printf "ns per pixel: %.1f\n", (a - b) * 1e9 / (8192 * 8192 - 256 * 256)}' \
+  "$out/blank.txt"
+
+echo "== ${#dwgs[@]} corpus DWG drawings at -j 8: cores shared among the screens (A), a thread per core each (B)"
+cores="$(nproc)"
+farm-bench -n 5 --timeout 600 --vs "sh -c 'LP_NUM_THREADS=$cores exec $cli -q -j 8 --output-dir $out/b ${dwgs[*]}'" -- \
+  sh -c "exec $cli -q -j 8 --output-dir $out/a ${dwgs[*]}" | grep -E 'cpu|wall'
+
+echo "== the heap of the 1,000,000-entity drawing once read"
+"$PWD/$build/bench/bench_entity_memory" "$big"

@@ -5,9 +5,12 @@
 // (deflate level 1, no filter). It does only what the mixed benchmark
 // drawings need: no blocks, layers' colours, line types or fills.
 //   bench_yardstick IN.dxf OUT.png WIDTH
+//   bench_yardstick --parse IN.dxf     (the parse alone: its time and MB/s,
+//                                       the best of five, segments counted)
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -97,10 +100,13 @@ struct Image {
 struct Sink {
     std::vector<Seg>* kept = nullptr;
     struct Image* image = nullptr;
+    size_t counted = 0;  // neither kept nor drawn: counted
+    bool emit = true;    // false: the entities are parsed and dropped
     double pixelsPerUnit = 1;  // to choose how finely arcs are cut
     void operator()(const Seg& s) {
         if (image) image->Line(s);
-        else kept->push_back(s);
+        else if (kept) kept->push_back(s);
+        else ++counted;
     }
 };
 
@@ -195,7 +201,7 @@ void Parse(std::string_view file, Sink& segs) {
         }
         if (!entities) continue;
         if (code == 0) {
-            e.Emit(segs);
+            if (segs.emit) e.Emit(segs);
             if (v == "ENDSEC") return;
             e = Entity();
             e.type = v;
@@ -252,18 +258,44 @@ void Chunk(std::FILE* f, const char* type, const uint8_t* data, size_t n) {
 
 }  // namespace
 
+// Times the parse of the file read once (bytes), the best of five runs.
+int TimeParse(const std::vector<char>& bytes) {
+    const std::string_view file(bytes.data(), bytes.size());
+    for (const bool emit : {false, true}) {
+        double best = 1e30;
+        size_t segments = 0;
+        for (int run = 0; run < 5; ++run) {
+            const auto t0 = std::chrono::steady_clock::now();
+            double e[4];
+            Sink sink;
+            sink.emit = emit;
+            sink.pixelsPerUnit = HeaderExtents(file, e) ? 1460 / (e[2] - e[0]) : 1;
+            Parse(file, sink);
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            segments = sink.counted;
+        }
+        std::printf("yardstick parse%s %.3f s  %.1f MB/s", emit ? " and segments" : "", best,
+                    double(bytes.size()) / (1024.0 * 1024.0) / best);
+        if (emit) std::printf("  (%zu segments)", segments);
+        std::printf("\n");
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: bench_yardstick IN.dxf OUT.png WIDTH\n");
+    const bool parseOnly = argc == 3 && std::strcmp(argv[1], "--parse") == 0;
+    if (argc != 4 && !parseOnly) {
+        std::fprintf(stderr, "usage: bench_yardstick IN.dxf OUT.png WIDTH | --parse IN.dxf\n");
         return 2;
     }
-    std::FILE* in = std::fopen(argv[1], "rb");
+    std::FILE* in = std::fopen(argv[parseOnly ? 2 : 1], "rb");
     if (!in) return 1;
     std::fseek(in, 0, SEEK_END);
     std::vector<char> bytes(size_t(std::ftell(in)));
     std::rewind(in);
     if (std::fread(bytes.data(), 1, bytes.size(), in) != bytes.size()) return 1;
     std::fclose(in);
+    if (parseOnly) return TimeParse(bytes);
 
     const std::string_view file(bytes.data(), bytes.size());
     const int W = std::atoi(argv[3]);

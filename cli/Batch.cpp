@@ -3,6 +3,7 @@
 #include "cli/BatchProgress.h"
 #include "cli/ExitCode.h"
 #include "cli/Interrupts.h"
+#include "cli/RasterizerThreads.h"
 #include "platform/PathText.h"
 
 #include <algorithm>
@@ -26,6 +27,7 @@ struct Job {
     OutputTarget target;
     ConvertResult result;
     bool done = false;  // failed before converting (result holds why)
+    bool fromStdin = false;
     double seconds = 0;
 };
 
@@ -141,6 +143,7 @@ std::vector<Job> ListJobs(const BatchRequest& request, const OutputPlan& plan, b
         Job j;
         j.input = in;
         j.shown = in == "-" ? "standard input" : in;
+        j.fromStdin = in == "-";
         if (plan.toStdout || (in == "-" && plan.file.empty() && plan.folder.empty())) j.target.toStdout = true;
         else if (!plan.file.empty()) j.target.path = plan.file;
         else if (!plan.folder.empty()) j.named = InFolder(plan.folder, in == "-" ? std::string("stdin") : BaseName(in));
@@ -217,6 +220,8 @@ std::string SpoolStdin(std::FILE* in, TemporaryFiles& files, std::string& error)
 // Runs the jobs on `threads` threads, reporting each as it ends.
 void RunJobs(std::vector<Job>& jobs, const BatchRequest& request, TemporaryFiles& files, BatchProgress& progress) {
     std::atomic<size_t> next{0};
+    RenderSettings copied = request.settings;
+    copied.fromMemory = true;
     auto work = [&] {
         for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
             Job& j = jobs[i];
@@ -226,7 +231,7 @@ void RunJobs(std::vector<Job>& jobs, const BatchRequest& request, TemporaryFiles
                     std::error_code ec;
                     fs::create_directories(Native(j.target.path).parent_path(), ec);
                 }
-                j.result = ConvertOne(j.input, j.target, request.settings, files);
+                j.result = ConvertOne(j.input, j.target, j.fromStdin ? copied : request.settings, files);
                 j.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             }
             progress.Finished(j.shown, j.target.toStdout ? "standard output" : j.target.path, j.result, j.seconds);
@@ -234,6 +239,7 @@ void RunJobs(std::vector<Job>& jobs, const BatchRequest& request, TemporaryFiles
     };
     size_t threads = request.jobs > 0 ? size_t(request.jobs) : std::max(1u, std::thread::hardware_concurrency());
     threads = std::min(threads, jobs.size());
+    ShareCoresAmongScreens(threads);
     std::vector<std::thread> pool;
     for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
     work();

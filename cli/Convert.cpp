@@ -2,7 +2,6 @@
 
 #include "cli/ExitCode.h"
 #include "cli/ImageFile.h"
-#include "cli/InputKind.h"
 #include "cli/LayoutChoice.h"
 #include "drawing/DrawingDatabase.h"
 #include "drawing/DrawingUnits.h"
@@ -10,8 +9,11 @@
 #include "dxf/DxfReader.h"
 #include "entities/mmBlock.h"
 #include "entities/mmViewport.h"
+#include "platform/OffscreenContext.h"
 #include "platform/PathText.h"
 #include "plugin/ConversionDriver.h"
+#include "plugin/InputKind.h"
+#include "plugin/ReadFailure.h"
 #include "view/ExternalReferences.h"
 #include "view/LayoutView.h"
 #include "view/Renderer.h"
@@ -91,10 +93,9 @@ ConvertResult Fail(int code, std::string message) {
 
 // What the file system and the first bytes say; false with the failure.
 bool CheckInput(const InputKind& kind, ConvertResult& result) {
-    int code = 0;
-    std::string message;
-    if (InputReadable(kind, code, message)) return true;
-    result = Fail(code, std::move(message));
+    const ReadFailure f = InputFailure(kind, false);
+    if (!f) return true;
+    result = Fail(ExitCodeOf(f), f.Text());
     return false;
 }
 
@@ -114,20 +115,17 @@ bool ReadInput(DrawingDatabase& db, const std::string& input, const InputKind& k
     std::wstring wide;
     PathToWide(input, wide);
     char message[kMessageCapacity] = {0};
-    if (dwg ? ReadDwgFile(db, wide, message, sizeof message) : ReadDxfFile(db, wide)) {
+    std::string damage;
+    if (dwg ? ReadDwgFile(db, wide, message, sizeof message, &damage) : ReadDxfFile(db, wide)) {
         ResolveExternalReferences(db, wide);
         return true;
     }
-    if (dwg && !kind.releaseRead) {
-        std::string text = message[0] ? message : "DWG release not read";
-        if (!kind.release.empty() && text.find(kind.release) == std::string::npos) text += " (release " + kind.release + ")";
-        result = Fail(kExitRelease, text);
-    } else if (dwg) {
-        result = Fail(kExitBadDrawing, "the DWG file" + (kind.release.empty() ? std::string() : " (" + kind.release + ")") +
-                                           " is damaged or cut short: Error reading DWG file!");
-    } else {
-        result = Fail(kExitBadDrawing, message[0] ? message : "Error reading DXF file!");
+    if (db.Cancelled()) {
+        result = Fail(kExitCancelled, "cancelled");
+        return false;
     }
+    const ReadFailure f = ReaderFailure(kind, damage);
+    result = Fail(ExitCodeOf(f), f.Text());
     return false;
 }
 
@@ -273,6 +271,7 @@ ConvertResult DrawPages(DrawingDatabase& db, const std::vector<int32_t>& chosen,
         return written == VectorResult::Written;
     }, result);
     if (notMade) result.code = kExitNoImage;
+    if (db.Cancelled()) result = Fail(kExitCancelled, "cancelled");
     return result;
 }
 
@@ -297,6 +296,8 @@ ConvertResult ConvertOne(const std::string& input, const OutputTarget& target, c
     DrawingDatabase db;
     db.fonts = s.fonts;
     db.ResetDrawing(dwg, s.black);
+    db.fromMemory = s.fromMemory;
+    db.cancel = s.cancel;
     const bool noFont = !db.glyphs.FontFound();
     result.noFont = noFont;
     SetBackground(db, s);
@@ -373,6 +374,7 @@ ConvertResult DrawOne(DrawingDatabase& db, const OutputTarget& target, const Ren
             return written == VectorResult::Written;
         }, result);
         if (notMade) result.code = kExitNoImage;
+        if (db.Cancelled()) result = Fail(kExitCancelled, "cancelled");
         return result;
     }
 
@@ -389,8 +391,15 @@ ConvertResult DrawOne(DrawingDatabase& db, const OutputTarget& target, const Ren
     }
     std::unique_ptr<Bitmap> image = RenderDrawing(db, width, height, keepRatio);
     result.drawnInPart = !db.cutShort.empty();
+    if (db.Cancelled()) {
+        result = Fail(kExitCancelled, "cancelled");
+        return Failed(result, noFont);
+    }
     if (!image) {
-        result = Fail(kExitNoImage, dwg ? "Error generating image from DWG file!" : "Error generating image from DXF file!");
+        std::string message = dwg ? "Error generating image from DWG file!" : "Error generating image from DXF file!";
+        // Why no context could be made, when the platform knows.
+        if (*OffscreenContext::LastError()) message = message + " " + OffscreenContext::LastError();
+        result = Fail(kExitNoImage, message);
         return Failed(result, noFont);
     }
     const Rgb key = s.hasBackground ? s.background : s.black ? Rgb{0, 0, 0} : Rgb{255, 255, 255};

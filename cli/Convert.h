@@ -9,6 +9,7 @@
 #include "cli/TemporaryFiles.h"
 #include "view/VectorFile.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -32,8 +33,15 @@ struct RenderSettings {
     std::string lineWeights;       // --lineweights on|off; "": as the drawing says
     std::string colors;            // --colors as-is|mono|gray; "": as-is
     int quality = 90;              // lossy image formats
+    // Set by another thread to stop the conversion (DrawingDatabase::cancel);
+    // null: it runs to its end.
+    const std::atomic<bool>* cancel = nullptr;
     PageSize page = PageSize::None;  // vector files
     bool landscape = false;
+    // The input is a copy of a drawing from memory or standard input: the
+    // files it refers to (the pictures of its images) are looked for at
+    // their absolute stored paths only.
+    bool fromMemory = false;
 };
 
 // Where one conversion's output goes.

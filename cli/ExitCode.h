@@ -1,6 +1,8 @@
 // The exit statuses of the plotvane command, one per kind of failure.
 #pragma once
 
+#include "plugin/ReadFailure.h"
+
 enum ExitCode : int {
     kExitOk = 0,
     kExitSomeFailed = 1,    // several inputs, not all converted
@@ -14,6 +16,7 @@ enum ExitCode : int {
     kExitNothingToDraw = 9, // a drawing with nothing visible in it
     kExitNoImage = 10,      // the image could not be made (too large, ...)
     kExitWrite = 11,        // the image could not be written
+    kExitCancelled = 130,   // the conversion was cancelled (as by an interrupt)
 };
 
 // The list of exit statuses as --help shows it.
@@ -31,4 +34,18 @@ inline const char* ExitCodeHelp() {
            "  9   the drawing has nothing to draw\n"
            "  10  the image could not be made (too large)\n"
            "  11  the image could not be written\n";
+}
+
+// The exit status of a read that failed.
+inline int ExitCodeOf(const ReadFailure& f) {
+    switch (f.kind) {
+    case ReadFailure::None: return kExitOk;
+    case ReadFailure::Missing: return kExitMissing;
+    case ReadFailure::Folder: return kExitFolder;
+    case ReadFailure::Unreadable: return kExitUnreadable;
+    case ReadFailure::NotDrawing: return kExitNotDrawing;
+    case ReadFailure::ReleaseNotRead: return kExitRelease;
+    case ReadFailure::Damaged: return kExitBadDrawing;
+    }
+    return kExitBadDrawing;
 }

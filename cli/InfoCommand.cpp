@@ -3,7 +3,6 @@
 
 #include "cli/Convert.h"
 #include "cli/DxfHeader.h"
-#include "cli/InputKind.h"
 #include "cli/JsonText.h"
 #include "entities/ReaderText.h"
 #include "drawing/DrawingDatabase.h"
@@ -21,6 +20,8 @@
 #include "entities/mmBlock.h"
 #include "entities/mmSpline.h"
 #include "platform/PathText.h"
+#include "plugin/InputKind.h"
+#include "plugin/ReadFailure.h"
 #include "plugin/ConversionDriver.h"
 #include "view/ExternalReferences.h"
 #include "view/Renderer.h"
@@ -73,6 +74,7 @@ const char* EntityTypeName(uint32_t code) {
     case TypeCode::Ray: return "RAY";
     case TypeCode::Mesh: return "MESH";
     case TypeCode::Proxy: return "PROXY GRAPHICS";
+    case TypeCode::Image: return "IMAGE";
     default: return "OBJECT";
     }
 }
@@ -447,8 +449,8 @@ void InfoDwg(const std::string& path, const std::wstring& wide, InfoFacts& f) {
     else if (file.release >= kDwgR2007)
         f.notes.push_back("checksums: " + std::to_string(file.objectCrcsCompared) + " object CRCs compared, " +
                           std::to_string(file.objectCrcMismatches) + " mismatched (dropped)");
-    if (const char* message = DwgReadMessage(file.release, result)) {
-        f.failure = message;
+    if (DwgReadMessage(file.release, result)) {
+        f.failure = ReaderFailure(InspectInput(path), file.damage).Text();
         return;
     }
     f.read = true;
@@ -764,12 +766,14 @@ const char* DwgTypeName(uint32_t type) {
     return type < sizeof kNames / sizeof kNames[0] ? kNames[type] : "";
 }
 
-int RunInfo(const std::vector<std::string>& paths, std::FILE* out, InfoForm form, const FontChoices* fonts) {
+int RunInfo(const std::vector<std::string>& paths, std::FILE* out, InfoForm form, const FontChoices* fonts,
+            std::string* failure) {
     bool allRead = true;
     if (form == InfoForm::Json && paths.size() > 1) std::fputs("[\n", out);
     for (size_t i = 0; i < paths.size(); ++i) {
         const InfoFacts f = GatherInfo(paths[i], fonts);
         allRead = allRead && f.read;
+        if (failure && !f.read) *failure = f.failure;
         if (form == InfoForm::Text) {
             if (i > 0) std::fputs("\n", out);
             if (f.format.empty()) std::fprintf(out, "file: %s\n%s\n", f.file.c_str(), f.failure.c_str());

@@ -19,7 +19,9 @@
 // drawing was read, 1 when one was not.
 struct FontChoices;
 enum class InfoForm { Text, Json, JsonLines };
-int RunInfo(const std::vector<std::string>& paths, std::FILE* out, InfoForm form, const FontChoices* fonts = nullptr);
+// failure, when given, receives the message of the last drawing not read.
+int RunInfo(const std::vector<std::string>& paths, std::FILE* out, InfoForm form, const FontChoices* fonts = nullptr,
+            std::string* failure = nullptr);
 
 // The name of a DWG object type number ("LINE", "LAYER", ...; "IMAGE" and
 // "WIPEOUT" for the numbers the decoder gives those classes), or "" when the

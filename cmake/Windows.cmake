@@ -7,7 +7,8 @@ set(PLOTVANE_MAKER_URL "https://www.tarnvek.io" CACHE STRING "Address of the mak
 target_compile_definitions(plotvane_core PUBLIC
   UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601
   PLOTVANE_MAKER_URL="${PLOTVANE_MAKER_URL}")
-target_link_libraries(plotvane_core PUBLIC opengl32 glu32 gdi32 user32 shell32 advapi32 kernel32)
+# ole32 and uuid: the Windows Imaging Component reads the pictures of raster images.
+target_link_libraries(plotvane_core PUBLIC opengl32 glu32 gdi32 user32 shell32 advapi32 ole32 uuid kernel32)
 # No libstdc++-6.dll, libgcc_s or libwinpthread-1.dll at run time.
 target_link_options(plotvane_core INTERFACE -static -static-libgcc -static-libstdc++)
 

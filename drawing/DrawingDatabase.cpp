@@ -33,6 +33,15 @@ uint16_t DrawingDatabase::StyleFace(const std::string& styleName) {
     return uint16_t(style->second.face);
 }
 
+bool DrawingDatabase::OpenedStyleFace(const std::string& styleName, uint16_t& face) const {
+    face = 0;
+    const auto style = textStyles.find(TextStyleKey(styleName.empty() ? std::string("STANDARD") : styleName));
+    if (style == textStyles.end()) return true;
+    if (style->second.face < 0) return false;
+    face = uint16_t(style->second.face);
+    return true;
+}
+
 void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
     texts.SetCodePage(0);
     textStyles.clear();
@@ -46,6 +55,7 @@ void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
     lineTypes = LineTypeTable();
     TablesChanged();
     notes.Clear();
+    fromMemory = false;
     externalReferences.clear();
     pointStyle = PointStyle{};
     penEnds = PenEnds{};
@@ -59,6 +69,7 @@ void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
     lineWeightScale = 1;
     colors = ColorPolicy::AsIs;
     cutShort.clear();
+    fileBytes = 0;
     // Give a very large previous drawing's memory back rather than keeping it
     // until the end of the process.
     if (entities.capacity() > 4096) std::vector<EntityPtr>().swap(entities);

@@ -17,6 +17,7 @@
 #include "render/GlyphCache.h"
 #include "render/TextFaces.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <unordered_map>
@@ -122,6 +123,9 @@ public:
     // on first use; 0, the main face, for a style the table lacks.
     uint16_t StyleFace(const std::string& styleName);
     const GlyphCache& FaceGlyphs(uint16_t face) const { return faces.Glyphs(face, glyphs); }
+    // StyleFace without opening a face: false when the style's face is not
+    // opened yet.
+    bool OpenedStyleFace(const std::string& styleName, uint16_t& face) const;
     // The face index of a font (an MTEXT font code's), opened on first use.
     uint16_t FontFace(const TextStyleFont& font);
     // What the readers give DrawnText for an MTEXT text of face `own`; it
@@ -141,6 +145,10 @@ public:
     PenEnds penEnds;
     // What the conversion refused or adjusted (--info lists them).
     ConversionNotes notes;
+    // The drawing is read from memory (a copy of it in a temporary file):
+    // the files it refers to are looked for at their absolute stored paths
+    // only. Set by the caller after the reset, before the read.
+    bool fromMemory = false;
     // The blocks that are external references, in the order the file gives
     // them, then those of the drawings they load (ResolveExternalReferences).
     std::vector<ExternalReference> externalReferences;
@@ -173,6 +181,14 @@ public:
     // The entities (indexes into `entities`) the work budget of the last
     // draw loop stopped before they had drawn all they hold.
     std::vector<size_t> cutShort;
+    // The size of the file the drawing was read from (0: not known): the
+    // work a drawing may take to draw grows with it (WorkBudget).
+    uint64_t fileBytes = 0;
+    // Set by another thread to stop this conversion: the readers and the
+    // draw loop look at it at short intervals and end early, the drawing
+    // unfinished. Null: the conversion cannot be cancelled.
+    const std::atomic<bool>* cancel = nullptr;
+    bool Cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
 
 private:
     void TablesChanged() { layerIndexValid_ = dimStyleIndexValid_ = blockIndexValid_ = false; }

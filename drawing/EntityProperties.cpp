@@ -44,11 +44,18 @@ int64_t PartColorRgb(uint32_t method, uint32_t value, uint32_t layerRgb) {
     }
 }
 
-bool ResolveEntityProperties(DrawingDatabase& db, const RawEntityProperties& raw, bool inBlock, mmObject& out) {
-    // An entity names no layer: layer "0"; a layer the table lacks is made.
+namespace {
+
+// ResolveEntityProperties with the layer of a name from `layerOf(name)`
+// (null: none to be had) and the pattern index from `pattern(layer,
+// byLayerZero)`, byLayerZero telling a line type by layer on layer "0" of a
+// block, which keeps the mark of layer zero.
+template <class LayerOf, class Pattern>
+bool ResolveWith(const DrawingDatabase& db, const RawEntityProperties& raw, bool inBlock, mmObject& out,
+                 LayerOf&& layerOf, Pattern&& pattern) {
+    // An entity names no layer: layer "0".
     const std::string& name = raw.layer.empty() ? kLayerZero : raw.layer;
-    const LayerRecord* found = db.LayerNamed(name);
-    if (!found) found = db.AddUnlistedLayer(name);
+    const LayerRecord* found = layerOf(name);
     const LayerRecord& layer = found ? *found : kDefaultLayer;
     out.layer = found ? layer.number : 0;
     // What an entity on layer "0" of a block takes by layer is marked.
@@ -64,12 +71,40 @@ bool ResolveEntityProperties(DrawingDatabase& db, const RawEntityProperties& raw
     out.lineWidth = raw.lineWeight == -1 && zero ? kLineWidthByLayerZero
                                                  : uint8_t(EntityLineWidth(raw.lineWeight, layer.lineWidth));
     out.linePattern = -1;
-    if (!db.lineTypes.Empty()) {
-        if (zero && (raw.lineType.empty() || LineTypeKey(raw.lineType) == "BYLAYER"))
-            out.linePattern = int16_t(db.linePatterns.LayerZeroIndex(raw.lineTypeScale));
-        else
-            out.linePattern = int16_t(EntityLinePattern(db.linePatterns, db.lineTypes, raw.lineType,
-                                                        layer.lineTypeKey, raw.lineTypeScale));
-    }
+    if (!db.lineTypes.Empty())
+        out.linePattern =
+            int16_t(pattern(layer, zero && (raw.lineType.empty() || LineTypeKey(raw.lineType) == "BYLAYER")));
     return !raw.invisible;
+}
+
+}  // namespace
+
+bool ResolveEntityProperties(DrawingDatabase& db, const RawEntityProperties& raw, bool inBlock, mmObject& out) {
+    auto layerOf = [&](const std::string& name) {
+        // A layer the table lacks is made.
+        const LayerRecord* found = db.LayerNamed(name);
+        return found ? found : db.AddUnlistedLayer(name);
+    };
+    return ResolveWith(db, raw, inBlock, out, layerOf, [&](const LayerRecord& layer, bool byLayerZero) {
+        if (byLayerZero) return db.linePatterns.LayerZeroIndex(raw.lineTypeScale);
+        return EntityLinePattern(db.linePatterns, db.lineTypes, raw.lineType, layer.lineTypeKey, raw.lineTypeScale);
+    });
+}
+
+bool ResolveKnownEntityProperties(const DrawingDatabase& db, const RawEntityProperties& raw, bool inBlock,
+                                  mmObject& out, bool& resolved) {
+    resolved = true;
+    auto layerOf = [&](const std::string& name) {
+        const LayerRecord* found = db.LayerNamed(name);
+        if (!found) resolved = false;  // to be made
+        return found;
+    };
+    return ResolveWith(db, raw, inBlock, out, layerOf, [&](const LayerRecord& layer, bool byLayerZero) {
+        int32_t index = -1;
+        const bool known = byLayerZero ? db.linePatterns.KnownLayerZero(raw.lineTypeScale, index)
+                                       : KnownEntityLinePattern(db.linePatterns, db.lineTypes, raw.lineType,
+                                                                layer.lineTypeKey, raw.lineTypeScale, index);
+        resolved = resolved && known;
+        return index;
+    });
 }

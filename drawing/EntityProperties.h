@@ -38,6 +38,12 @@ struct RawEntityProperties {
 // False for an invisible entity, which is not to be drawn.
 bool ResolveEntityProperties(DrawingDatabase& drawing, const RawEntityProperties& raw, bool inBlock,
                              mmObject& out);
+// The same without changing the drawing, for readers on several threads
+// (the drawing's layer index built before they start, DrawingDatabase::
+// LayerNamed): `resolved` false when the entity's dash pattern is not yet
+// in the drawing's table, which only ResolveEntityProperties adds.
+bool ResolveKnownEntityProperties(const DrawingDatabase& drawing, const RawEntityProperties& raw, bool inBlock,
+                                  mmObject& out, bool& resolved);
 
 // The layer an entity of that layer name resolves against: the drawing's
 // record of the name (layer "0" for none), or the layer of the default

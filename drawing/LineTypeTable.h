@@ -52,3 +52,9 @@ private:
 // drawing's scale times `entityScale`.
 int32_t EntityLinePattern(LinePatternTable& patterns, const LineTypeTable& types, const std::string& entityLineType,
                           const std::string& layerLineTypeKey, double entityScale);
+// The same without adding a pattern: true and the index when `patterns`
+// already gives it (or no pattern is needed), false when EntityLinePattern
+// would add one. Safe beside other readers of the tables.
+bool KnownEntityLinePattern(const LinePatternTable& patterns, const LineTypeTable& types,
+                            const std::string& entityLineType, const std::string& layerLineTypeKey, double entityScale,
+                            int32_t& index);

@@ -91,7 +91,9 @@ ReferencedFile FindReferencedFile(const std::wstring& stored, const std::wstring
     const std::wstring folder = FolderOf(hostPath);
     if (NativePath(path).is_absolute()) {
         if (Take(path, found)) return found;
-    } else if (!WindowsRooted(path)) {
+    }
+    if (hostPath.empty()) return found;
+    if (!NativePath(path).is_absolute() && !WindowsRooted(path)) {
         if (Take(Joined(folder, path), found)) return found;
     }
     const std::wstring name = NameOf(path);

@@ -27,8 +27,9 @@ constexpr size_t kMaxReferencedPath = 4096;
 //      case of its ASCII letters (a drawing made on Windows names
 //      "PLAN.DWG" for plan.dwg), among the first kMaxFolderEntries entries.
 // A drive letter or a network share ("C:\\", "\\\\server\\") is absolute on
-// Windows and on other systems leaves only step 3. Only regular files are
-// taken (symbolic links are followed); nothing is opened.
+// Windows and on other systems leaves only step 3. A drawing with no path of
+// its own (`hostPath` empty: read from memory) takes step 1 alone. Only
+// regular files are taken (symbolic links are followed); nothing is opened.
 ReferencedFile FindReferencedFile(const std::wstring& stored, const std::wstring& hostPath);
 
 // Folder entries step 3 looks through for a name in another case.

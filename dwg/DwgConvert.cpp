@@ -30,6 +30,8 @@
 #include "drawing/EntityFrames.h"
 #include "drawing/ProxyGraphics.h"
 #include "entities/mmHatch.h"
+#include "drawing/RasterImage.h"
+#include "dwg/DwgRasterObjects.h"
 #include "entities/ImageBoundary.h"
 #include "entities/mmLeader.h"
 #include "entities/mmMLine.h"
@@ -71,6 +73,8 @@ struct DwgConversion {
     // The raw properties of the entity being converted (reused, so that its
     // names keep their capacity).
     RawEntityProperties raw;
+    // The raster images converted, waiting for their pictures.
+    std::vector<PendingRasterImage> images;
 
     bool WalkStep() {
         if (walkSteps == 0) return false;
@@ -424,9 +428,11 @@ EntityPtr MakeMText(const DwgMTextData& d, const mmObject& proto, DrawingDatabas
     const uint16_t face = DwgStyleFace(d.style, db);
     const GlyphCache& glyphs = db.FaceGlyphs(face);
     const TextFaceResolver faces = db.FaceResolver(face);
+    // A text in columns that gives no width of its own wraps at its columns' width.
+    const double wrapWidth = d.rectWidth > 0 || d.columns.type == 0 ? d.rectWidth : d.columns.width;
     auto e = std::make_shared<mmMText>(
         WrapText(DrawnTextFromBytes(d.text, TextKind::Paragraphs, db.texts, &faces), glyphs, d.textHeight, 1.0,
-                 d.rectWidth),
+                 wrapWidth),
         glyphs);
     e->face = face;
     e->CopyCommonProperties(proto);
@@ -445,6 +451,7 @@ EntityPtr MakeMText(const DwgMTextData& d, const mmObject& proto, DrawingDatabas
     e->attachment = int16_t(d.attachment);
     if (e->vertices.empty()) e->SetInsertionPoint(0, 0);
     e->Layout(glyphs);
+    FlowMTextColumns(*e, d.columns, glyphs);
     return e;
 }
 
@@ -666,33 +673,46 @@ EntityPtr MakeMLine(const DwgConversion& cv, const DwgMLineData& d, int32_t rele
     return e;
 }
 
-// An image's frame (its clip boundary), or a wipeout's boundary filled with the background.
-EntityPtr MakeImage(const DwgConversion& cv, const DwgImageData& d, bool wipeout, const mmObject& proto) {
+// The key of an image's definition: the IMAGEDEF object's address.
+std::string ImageDefKey(const DwgObject* def) { return std::to_string(reinterpret_cast<uintptr_t>(def)); }
+
+// An image (its placement and frame; the picture joins it after the
+// conversion), or a wipeout's boundary filled with the background.
+EntityPtr MakeImage(DwgConversion& cv, const DwgImageData& d, bool wipeout, const mmObject& proto) {
+    std::vector<Vertex2> clip;
+    clip.reserve(d.clip.size());
+    for (const DwgPoint2& p : d.clip) clip.push_back(Vertex2{p.x, p.y});
+    if (!wipeout) {
+        RasterImageFields f;
+        f.insertion = {d.insertion.x, d.insertion.y};
+        f.u = {d.u.x, d.u.y};
+        f.v = {d.v.x, d.v.y};
+        f.width = d.size.x;
+        f.height = d.size.y;
+        f.display = d.display;
+        f.clipping = d.clipping;
+        f.clipOutside = d.clipOutside;
+        f.clipType = d.clipType;
+        f.clip = std::move(clip);
+        std::shared_ptr<mmImage> e = MakeRasterImage(f, proto);
+        if (e)
+            cv.images.push_back({e, ImageDefKey(Target(d.imageDef)), d.display, d.brightness, d.contrast, d.fade});
+        return e;
+    }
     ImagePlacement placement;
     placement.insertion = {d.insertion.x, d.insertion.y};
     placement.u = {d.u.x, d.u.y};
     placement.v = {d.v.x, d.v.y};
     placement.width = d.size.x;
     placement.height = d.size.y;
-    std::vector<Vertex2> clip;
-    clip.reserve(d.clip.size());
-    for (const DwgPoint2& p : d.clip) clip.push_back(Vertex2{p.x, p.y});
     std::vector<Vertex2> boundary = ImageBoundary(placement, clip, d.clipType == 2);
     if (boundary.size() < 3) return nullptr;
-    if (wipeout) {
-        auto e = std::make_shared<mmWipeout>();
-        e->CopyCommonProperties(proto);
-        e->vertices = std::move(boundary);
-        e->fillRed = cv.db.backgroundRed;
-        e->fillGreen = cv.db.backgroundGreen;
-        e->fillBlue = cv.db.backgroundBlue;
-        Finish(*e);
-        return e;
-    }
-    auto e = std::make_shared<mmPolyline>();
+    auto e = std::make_shared<mmWipeout>();
     e->CopyCommonProperties(proto);
     e->vertices = std::move(boundary);
-    e->vertices.push_back(e->vertices.front());
+    e->fillRed = cv.db.backgroundRed;
+    e->fillGreen = cv.db.backgroundGreen;
+    e->fillBlue = cv.db.backgroundBlue;
     Finish(*e);
     return e;
 }
@@ -1256,9 +1276,30 @@ bool DwgEntityTypeDrawn(const DwgFile& file, uint32_t type) {
     }
 }
 
+namespace {
+
+// The pictures of the images converted: their IMAGEDEF objects' paths and
+// the IMAGEFRAME of the RASTERVARIABLES object.
+void LoadDwgRasterImages(DwgConversion& cv, const DwgFile& file, const std::wstring& drawingPath) {
+    if (cv.images.empty()) return;
+    std::unordered_map<std::string, RasterImageDef> defs;
+    int32_t frame = 1;
+    for (const auto& o : file.objects) {
+        if (o->type == kDwgTypeImageDef) {
+            if (const auto* d = o->As<DwgImageDefData>())
+                defs[ImageDefKey(o.get())] = RasterImageDef{CodePointsToUtf8(cv.db.texts.Decode(d->path))};
+        } else if (o->type == kDwgTypeRasterVariables) {
+            if (const auto* d = o->As<DwgRasterVariablesData>()) frame = d->frame;
+        }
+    }
+    LoadRasterImages(cv.db, cv.images, defs, frame, cv.db.fromMemory ? std::wstring() : drawingPath);
+}
+
+}  // namespace
+
 size_t DwgWalkBudget(const DwgFile& file) { return 4 * file.objects.size() + 1024; }
 
-void ConvertDwgDrawing(const DwgFile& file, DrawingDatabase& db) {
+void ConvertDwgDrawing(const DwgFile& file, DrawingDatabase& db, const std::wstring& drawingPath) {
     DwgConversion cv(db, file);
     // The texts' bytes are in the code page the file header names; from
     // R2007 on they are read as UTF-8 (from the file's UTF-16).
@@ -1290,4 +1331,5 @@ void ConvertDwgDrawing(const DwgFile& file, DrawingDatabase& db) {
     // image: its paper space entities stand in for the empty model space.
     if (db.entities.empty()) space(1);
     ConvertLayouts(cv, file);
+    LoadDwgRasterImages(cv, file, drawingPath);
 }

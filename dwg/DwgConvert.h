@@ -10,8 +10,10 @@
 class DrawingDatabase;
 
 // Dimension styles, line types, text styles, layers, blocks and model space,
-// in this order, into `drawing` (already reset by the caller).
-void ConvertDwgDrawing(const DwgFile& file, DrawingDatabase& drawing);
+// in this order, into `drawing` (already reset by the caller); then the
+// pictures of its raster images, looked for from `drawingPath` (the file it
+// was read from; empty: from memory, or none).
+void ConvertDwgDrawing(const DwgFile& file, DrawingDatabase& drawing, const std::wstring& drawingPath = {});
 
 // Whether the conversion draws entities of this object type (a fixed type
 // number or the number of one of the file's classes). Parts of others

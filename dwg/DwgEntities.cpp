@@ -391,17 +391,23 @@ bool DecodeImageFields(DwgBitStream& s, DwgImageData& d) {
     Read3(s, d.u);
     Read3(s, d.v);
     Read2RD(s, d.size);
-    s.ReadBS();  // display properties
-    s.ReadB();   // clipping
-    s.ReadRC();  // brightness
-    s.ReadRC();  // contrast
-    s.ReadRC();  // fade
+    d.display = s.ReadBS();
+    d.clipping = s.ReadB() != 0;
+    d.brightness = s.ReadRC();
+    d.contrast = s.ReadRC();
+    d.fade = s.ReadRC();
+    if (s.release >= kDwgR2010) d.clipOutside = s.ReadB() != 0;
     d.clipType = s.ReadBS();
     const uint32_t n = d.clipType == 1 ? 2 : s.ReadBL();
     if (!Fits(s, n, 2 * kBitsRD)) return false;
     d.clip.resize(n);
     for (DwgPoint2& p : d.clip) Read2RD(s, p);
     return !s.Overrun();
+}
+
+void DecodeImageRefs(const DwgRefReader& ref, DwgImageData& d) {
+    d.imageDef = ref();
+    ref();  // its reactor
 }
 
 void DecodeDimensionRefs(const DwgRefReader& ref, DwgDimensionData& d) {
@@ -593,17 +599,26 @@ bool DecodeMTextFields(DwgBitStream& s, DwgMTextData& d) {
     DwgPoint3 p;
     Read3(s, p);  // x direction
     Read3(s, p);  // insertion
-    for (int i = 0; i < 4; ++i) s.ReadBD();  // rectangle and extents sizes
+    s.ReadBD();  // rectangle width
+    MTextColumnLayout& c = d.columns;
+    c.height = s.ReadBD();  // rectangle height
+    s.ReadBD();  // extents width
+    s.ReadBD();  // extents height
     d.columnType = s.ReadBS();
+    c.type = d.columnType;
     if (d.columnType == 0) return true;
     const uint32_t heights = s.ReadBL();
-    s.ReadBD();  // column width
-    s.ReadBD();  // gutter
-    const uint8_t autoHeight = s.ReadB();
-    s.ReadB();  // flow reversed
-    if (!autoHeight && d.columnType == 2) {
+    c.count = int32_t(std::min<uint32_t>(heights, kMaxMTextColumns));
+    c.width = s.ReadBD();
+    c.gutter = s.ReadBD();
+    c.autoHeight = s.ReadB() != 0;
+    c.flowReversed = s.ReadB() != 0;
+    if (!c.autoHeight && d.columnType == 2) {
         if (!Fits(s, heights, kBitsBD)) return false;
-        for (uint32_t i = 0; i < heights; ++i) s.ReadBD();
+        for (uint32_t i = 0; i < heights; ++i) {
+            const double h = s.ReadBD();
+            if (i < kMaxMTextColumns) c.heights.push_back(h);
+        }
     }
     return true;
 }
@@ -901,6 +916,13 @@ void DecodePolyline(DwgBitStream& s, DwgObject& object) {
     DecodePolylineRefs(s, RefReader(s, object), *d);
 }
 
+void DecodeImage(DwgBitStream& s, DwgObject& object) {
+    DwgImageData* d = BeginDwgEntity<DwgImageData>(s, object);
+    if (!d || !DecodeImageFields(s, *d)) return;
+    ReadDwgEntityHandleData(s, object);
+    DecodeImageRefs(RefReader(s, object), *d);
+}
+
 void DecodeDimension(DwgBitStream& s, DwgObject& object) {
     DwgDimensionData* d = BeginDwgEntity<DwgDimensionData>(s, object);
     if (!d || !DecodeDimensionFields(s, *d, object.type)) return;
@@ -976,7 +998,7 @@ DwgTypeDecoder FindDwgEntityTypeDecoder(uint32_t type) {
     case 36: return DecodeSimple<DwgSplineData, DecodeSplineFields>;
     case 44: return DecodeMText;
     case 45: return DecodeSimple<DwgLeaderData, DecodeLeaderFields>;
-    case kDwgTypeImage:
+    case kDwgTypeImage: return DecodeImage;
     case kDwgTypeWipeout: return DecodeSimple<DwgImageData, DecodeImageFields>;
     case 47: return DecodeMLine;
     case 77: return DecodeSimple<DwgLwPolylineData, DecodeLwPolylineFields>;

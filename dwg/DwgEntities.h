@@ -11,6 +11,7 @@
 #include "dwg/DwgBitStream.h"
 #include "dwg/DwgFile.h"
 #include "dwg/DwgObjectDecoder.h"
+#include "entities/MTextColumns.h"
 
 #include <cstdint>
 #include <functional>
@@ -136,8 +137,13 @@ constexpr uint32_t kDwgTypeWipeout = 0x7F02;
 struct DwgImageData : DwgTypeData {  // IMAGE and WIPEOUT
     DwgPoint3 insertion, u, v;
     DwgPoint2 size;
+    uint16_t display = 1;       // 1 show, 2 unaligned, 4 use the clip, 8 transparency
+    bool clipping = false;
+    uint8_t brightness = 50, contrast = 50, fade = 0;
+    bool clipOutside = false;   // R2010+: the clip keeps the outside
     uint16_t clipType = 1;  // 1 rectangle (two corners), 2 polygon
     std::vector<DwgPoint2> clip;
+    DwgHandleRef* imageDef = nullptr;
 };
 
 struct DwgPointData : DwgTypeData {  // type 27
@@ -225,6 +231,7 @@ struct DwgMTextData : DwgTypeData {  // type 44
     // follows, with a reference to a registered application.
     uint8_t hasPlacementCopy = 0;
     uint16_t columnType = 0;
+    MTextColumnLayout columns;  // type, count, width, gutter, heights (the defined height: the rectangle's)
     DwgHandleRef* style = nullptr;
     DwgHandleRef* application = nullptr;
 };
@@ -359,6 +366,7 @@ void DecodeTextRefs(const DwgRefReader& ref, DwgTextData& d);
 bool DecodeInsertRefs(const DwgBitStream& s, const DwgRefReader& ref, DwgInsertData& d);
 bool DecodePolylineRefs(const DwgBitStream& s, const DwgRefReader& ref, DwgPolylineData& d);
 void DecodeDimensionRefs(const DwgRefReader& ref, DwgDimensionData& d);
+void DecodeImageRefs(const DwgRefReader& ref, DwgImageData& d);
 void DecodeMTextRefs(const DwgRefReader& ref, DwgMTextData& d);
 void DecodeMLineRefs(const DwgRefReader& ref, DwgMLineData& d);
 

@@ -4,6 +4,7 @@
 
 #include "dwg/DwgBitStream.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -159,6 +160,13 @@ struct DwgFile {
     std::vector<std::unique_ptr<DwgObject>> objects;
     std::vector<std::unique_ptr<DwgHandleRef>> references;
     std::vector<DwgChecksum> checksums;
+    // What a read that failed found damaged ("the object map"), "" when it
+    // did not fail on the file's structure.
+    std::string damage;
+    // Set by another thread to stop the read: the object decoders look at it
+    // before every object and end the read (DrawingDatabase::cancel).
+    const std::atomic<bool>* cancel = nullptr;
+    bool Cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
 
     // Bytes of the object buffer claimed by decoded objects: objects of a
     // sound file do not overlap, so this never exceeds that buffer.

@@ -46,6 +46,7 @@ bool CheckSectionCrc(const DwgBitStream& s, const DwgSectionLocator& loc, DwgFil
 }
 
 int ReadFileHeader(DwgBitStream& s, DwgFile& file) {
+    file.damage = "the file header";
     if (s.size < kLocatorsStart + 2) return -1;
     s.SetPosition(19);
     file.codePage = s.ReadRS();
@@ -63,8 +64,12 @@ int ReadFileHeader(DwgBitStream& s, DwgFile& file) {
     file.checksums.push_back({"header", stored, computed});
     if (stored != computed) {
         std::printf("header crc todo ckr:%x ckr2:%x\n", computed, stored);
-        if (kCrcMismatchFails) return 1;
+        if (kCrcMismatchFails) {
+            file.damage = "the file header's CRC";
+            return 1;
+        }
     }
+    file.damage.clear();
     return 0;
 }
 
@@ -122,6 +127,7 @@ int ReadObjectMap(const DwgBitStream& whole, DwgFile& file) {
         if (static_cast<uint64_t>(sectionStart) + size + 2 > mapEnd) return -1;
         uint32_t offset = 0;
         while (s.byteIndex < sectionStart + size) {
+            if (file.Cancelled()) return -1;
             const uint32_t before = s.byteIndex;
             s.ReadMC();  // handle delta
             offset += static_cast<uint32_t>(s.ReadMC());
@@ -146,17 +152,21 @@ int ReadObjectMap(const DwgBitStream& whole, DwgFile& file) {
 int ReadDwgR13Sections(DwgBitStream& s, DwgFile& file) {
     const int header = ReadFileHeader(s, file);
     if (header != 0) return header;
+    auto damaged = [&](const char* what) {
+        file.damage = what;
+        return -1;
+    };
     // Locators 0 to 2 (header variables, classes, object map) are required.
-    if (file.locators.size() < 3) return -1;
+    if (file.locators.size() < 3) return damaged("the file header (too few section locators)");
     if (file.locators.size() == 6) {
         const DwgSectionLocator& aux = file.locators[5];
-        if (static_cast<uint64_t>(aux.seeker) + kAuxiliaryHeaderBytes > s.size) return -1;
+        if (static_cast<uint64_t>(aux.seeker) + kAuxiliaryHeaderBytes > s.size) return damaged("the auxiliary header");
         file.auxiliaryHeader.assign(s.buffer + aux.seeker, s.buffer + aux.seeker + kAuxiliaryHeaderBytes);
     }
     CopyPreview(s, file);
-    if (ReadHeaderSection(s, file) != 0) return -1;
-    if (ReadClassesSection(s, file) != 0) return -1;
-    if (ReadObjectMap(s, file) != 0) return -1;
+    if (ReadHeaderSection(s, file) != 0) return damaged("the header variables section");
+    if (ReadClassesSection(s, file) != 0) return damaged("the classes section");
+    if (ReadObjectMap(s, file) != 0) return damaged("the object map or an object it locates");
     ResolveDwgReferences(file);
     return 0;
 }
@@ -221,12 +231,18 @@ int ReadDwgFileData(const std::filesystem::path& path, DwgFile& file) {
     if (in.gcount() != head) return -1;
     file.release = DwgReleaseOfVersion(version, size_t(head));
     if (file.release < kDwgR13) return -1;
-    if (static_cast<uint64_t>(length) > kMaxDwgFileBytes) return -1;
+    if (static_cast<uint64_t>(length) > kMaxDwgFileBytes) {
+        file.damage = "the file's size (more than the reader loads)";
+        return -1;
+    }
 
     std::vector<uint8_t> buffer(static_cast<size_t>(length));
     std::memcpy(buffer.data(), version, size_t(head));
     in.read(reinterpret_cast<char*>(buffer.data()) + head, length - head);
-    if (in.gcount() != length - head) return -1;
+    if (in.gcount() != length - head) {
+        file.damage = "the file (it could not be read to its end)";
+        return -1;
+    }
     in.close();
     return ReadDwgBuffer(buffer.data(), buffer.size(), file);
 }

@@ -5,6 +5,7 @@
 #include "dwg/DwgMLineStyle.h"
 #include "dwg/DwgMultiLeader.h"
 #include "dwg/DwgLayout.h"
+#include "dwg/DwgRasterObjects.h"
 #include "dwg/DwgSortEntsTable.h"
 #include "dwg/DwgTableObjects.h"
 
@@ -52,6 +53,8 @@ DwgTypeDecoder FindDwgTypeDecoder(uint32_t type) {
     case 73: return DecodeDwgMLineStyle;
     case 82: return DecodeDwgLayout;
     case kDwgTypeSortEntsTable: return DecodeDwgSortEntsTable;
+    case kDwgTypeImageDef: return DecodeDwgImageDef;
+    case kDwgTypeRasterVariables: return DecodeDwgRasterVariables;
     default: return FindDwgEntityDecoder(type);
     }
 }
@@ -65,6 +68,8 @@ uint32_t DwgTypeForClassName(const std::string& dxfName) {
     if (dxfName == "MULTILEADER") return kDwgTypeMultiLeader;
     if (dxfName == "ACAD_TABLE") return kDwgTypeTable;
     if (dxfName == "SORTENTSTABLE") return kDwgTypeSortEntsTable;
+    if (dxfName == "IMAGEDEF") return kDwgTypeImageDef;
+    if (dxfName == "RASTERVARIABLES") return kDwgTypeRasterVariables;
     return 0;
 }
 

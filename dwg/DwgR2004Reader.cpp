@@ -6,6 +6,7 @@
 #include "dwg/DwgR2004.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -91,7 +92,7 @@ void ReadObjects(const std::vector<uint8_t>& objects, const std::vector<uint8_t>
         uint32_t offset = 0;
         while (s.byteIndex < end) {
             // The file's budget of objects ends the object data.
-            if (file.objects.size() >= file.maxObjects) return;
+            if (file.objects.size() >= file.maxObjects || file.Cancelled()) return;
             const uint32_t before = s.byteIndex;
             s.ReadMC();  // handle delta
             offset += uint32_t(s.ReadMC());
@@ -113,7 +114,10 @@ void ReadObjects(const std::vector<uint8_t>& objects, const std::vector<uint8_t>
 
 int ReadDwgR2004Container(DwgBitStream& stream, DwgFile& file) {
     R2004Container c;
-    if (ReadR2004Container(stream.buffer, stream.size, c) != 0) return -1;
+    if (ReadR2004Container(stream.buffer, stream.size, c) != 0) {
+        file.damage = "the file header or the page map";
+        return -1;
+    }
     file.codePage = c.codePage;
     if (stream.size > 0x0B) file.maintenanceRelease = stream.buffer[0x0B];
     file.locators.clear();
@@ -124,14 +128,16 @@ int ReadDwgR2004Container(DwgBitStream& stream, DwgFile& file) {
     // A section that claims more than its pages produce damages the file;
     // a section that is not there is only missing.
     bool damaged = false;
-    auto read = [&](uint32_t id, std::vector<uint8_t>& out) {
+    auto read = [&](uint32_t id, const char* name, std::vector<uint8_t>& out) {
         const int rc = damaged ? 2 : ReadR2004Section(stream.buffer, stream.size, c, id, out);
+        if (rc == 2 && !damaged) file.damage = std::string(name) + " (it claims more than its pages hold)";
         damaged = damaged || rc == 2;
         return rc == 0;
     };
-    const bool hasClasses = read(R2004Section::Classes, classes);
-    const bool hasHeader = read(R2004Section::Header, header);
-    const bool hasObjects = read(R2004Section::Objects, objects) && read(R2004Section::ObjectMap, map);
+    const bool hasClasses = read(R2004Section::Classes, "the classes section", classes);
+    const bool hasHeader = read(R2004Section::Header, "the header section", header);
+    const bool hasObjects = read(R2004Section::Objects, "the objects section", objects) &&
+                            read(R2004Section::ObjectMap, "the object map", map);
     if (damaged) return kDwgDamaged;
     DecodeDwgSectionBuffers(hasClasses ? &classes : nullptr, hasHeader ? &header : nullptr,
                             hasObjects ? &objects : nullptr, hasObjects ? &map : nullptr, file);

@@ -4,11 +4,18 @@
 #include "dwg/DwgR2007.h"
 #include "dwg/DwgFileReader.h"
 
+#include <string>
 #include <vector>
 
 int ReadDwgR2007Container(DwgBitStream& stream, DwgFile& file) {
     R2007Container c;
-    if (ReadR2007Container(stream.buffer, stream.size, c) != R2007Result::Ok) return -1;
+    const int container = ReadR2007Container(stream.buffer, stream.size, c);
+    if (container != R2007Result::Ok) {
+        file.damage = container == R2007Result::BadFileHeader ? "the file header"
+                      : container == R2007Result::BadPageMap  ? "the page map"
+                                                               : "the section map";
+        return -1;
+    }
     if (stream.size > 0x14) file.codePage = uint16_t(stream.buffer[0x13] | (stream.buffer[0x14] << 8));
     if (stream.size > 0x0B) file.maintenanceRelease = stream.buffer[0x0B];
     file.locators.clear();
@@ -22,6 +29,8 @@ int ReadDwgR2007Container(DwgBitStream& stream, DwgFile& file) {
     bool damaged = false;
     auto read = [&](const char* name, std::vector<uint8_t>& out) {
         const int rc = damaged ? R2007Result::Damaged : ReadR2007Section(bytes, size, c, name, out);
+        if (rc == R2007Result::Damaged && !damaged)
+            file.damage = std::string("the section ") + name + " (it claims more than its pages hold)";
         damaged = damaged || rc == R2007Result::Damaged;
         return rc == R2007Result::Ok;
     };

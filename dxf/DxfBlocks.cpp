@@ -47,16 +47,16 @@ void ReadBlocks(DxfReader& r, DrawingDatabase& db) {
             if (g.code == 2 || g.code == 3)
                 header.name.assign(r.FullValue(g), r.FullLength(g));
             else if (g.code == 10)
-                header.baseX = ParseReal(g.value);
+                header.baseX = g.Real();
             else if (g.code == 20)
-                header.baseY = ParseReal(g.value);
+                header.baseY = g.Real();
             else if (g.code == 70)
-                header.flags = ParseInteger(g.value);
+                header.flags = g.Int();
             else if (g.code == 1)
                 header.path.assign(r.FullValue(g), r.FullLength(g));
             else if (g.code == 330 && header.owner.empty())
                 for (int32_t i = 0; i < g.length; ++i)
-                    header.owner.push_back(char(std::toupper(static_cast<unsigned char>(g.value[i]))));
+                    header.owner.push_back(char(std::toupper(static_cast<unsigned char>(g.text[i]))));
         } while (g.code != 0 && !r.AtEnd());
 
         if (!g.Is(0, "ENDBLK")) {

@@ -33,6 +33,10 @@ struct DxfDestination {
 
 // Converts entity records until ReadEntityRecord reports no further entity.
 void ReadEntities(DxfReader& reader, const DxfDestination& destination);
+// Converts the record just read into the destination, as ReadEntities does
+// (`properties` is scratch space).
+void ConvertEntityRecord(DxfReader& reader, DxfEntityRecord& record, const DxfDestination& destination,
+                         mmObject& properties);
 
 // One conversion per kind. `properties` holds the resolved common properties.
 using DxfConversion = EntityPtr (*)(const DxfEntityRecord& record, const mmObject& properties,
@@ -59,6 +63,11 @@ EntityPtr ConvertDxfRay(const DxfEntityRecord&, const mmObject&, const DxfDestin
 // DxfConvertText.cpp
 EntityPtr ConvertDxfText(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 EntityPtr ConvertDxfAttrib(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
+// ConvertDxfText when it changes nothing of the drawing (its text plain
+// ASCII, its face opened): true and the entity; false when only
+// ConvertDxfText converts it. Safe beside other readers of the drawing.
+bool ConvertDxfTextApart(const DxfEntityRecord& record, const mmObject& properties, const DrawingDatabase& drawing,
+                         EntityPtr& entity);
 EntityPtr ConvertDxfMText(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 // DxfConvertComposite.cpp
 EntityPtr ConvertDxfSpline(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
@@ -69,7 +78,8 @@ EntityPtr ConvertDxfViewport(const DxfEntityRecord&, const mmObject&, const DxfD
 
 // DxfConvertAnnotation.cpp
 EntityPtr ConvertDxfLeader(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
-// IMAGE: its frame (the clip boundary); WIPEOUT: its boundary filled with the background.
+// IMAGE: its placement and frame (the picture joins it after the read); WIPEOUT: its boundary filled
+// with the background.
 EntityPtr ConvertDxfImage(const DxfEntityRecord&, const mmObject&, const DxfDestination&);
 // MULTILEADER: its leader lines with arrowheads, landings and its text.
 EntityPtr ConvertDxfMultiLeader(const DxfEntityRecord&, const mmObject&, const DxfDestination&);

@@ -6,6 +6,7 @@
 #include "drawing/DrawingDatabase.h"
 #include "drawing/EntityProperties.h"
 #include "dxf/DxfTables.h"
+#include "drawing/RasterImage.h"
 #include "entities/ImageBoundary.h"
 #include "entities/mmLeader.h"
 #include "entities/mmMLine.h"
@@ -38,34 +39,40 @@ EntityPtr ConvertDxfLeader(const DxfEntityRecord& record, const mmObject& proper
 EntityPtr ConvertDxfImage(const DxfEntityRecord& record, const mmObject& properties,
                           const DxfDestination& destination) {
     const DxfImageRecord& r = record.image;
+    std::vector<Vertex2> clip;
+    clip.reserve(r.clip.size());
+    for (const DxfPoint& p : r.clip) clip.push_back(Vertex2{p.x, p.y});
+    if (!r.wipeout) {
+        RasterImageFields f;
+        f.insertion = {r.insertion.x, r.insertion.y};
+        f.u = {r.u.x, r.u.y};
+        f.v = {r.v.x, r.v.y};
+        f.width = r.width;
+        f.height = r.height;
+        f.display = uint16_t(r.display);
+        f.clipping = r.clipping;
+        f.clipOutside = r.clipOutside;
+        f.clipType = r.clipType;
+        f.clip = std::move(clip);
+        return MakeRasterImage(f, properties);
+    }
     ImagePlacement placement;
     placement.insertion = {r.insertion.x, r.insertion.y};
     placement.u = {r.u.x, r.u.y};
     placement.v = {r.v.x, r.v.y};
     placement.width = r.width;
     placement.height = r.height;
-    std::vector<Vertex2> clip;
-    clip.reserve(r.clip.size());
-    for (const DxfPoint& p : r.clip) clip.push_back(Vertex2{p.x, p.y});
     std::vector<Vertex2> boundary = ImageBoundary(placement, clip, r.clipType == 2);
     if (boundary.size() < 3) return nullptr;
-    if (r.wipeout) {
-        const DrawingDatabase& db = destination.drawing;
-        auto wipeout = std::make_shared<mmWipeout>();
-        wipeout->CopyCommonProperties(properties);
-        wipeout->vertices = std::move(boundary);
-        wipeout->fillRed = db.backgroundRed;
-        wipeout->fillGreen = db.backgroundGreen;
-        wipeout->fillBlue = db.backgroundBlue;
-        wipeout->UpdateExtents();
-        return wipeout;
-    }
-    auto frame = std::make_shared<mmPolyline>();
-    frame->CopyCommonProperties(properties);
-    frame->vertices = std::move(boundary);
-    frame->vertices.push_back(frame->vertices.front());
-    frame->UpdateExtents();
-    return frame;
+    const DrawingDatabase& db = destination.drawing;
+    auto wipeout = std::make_shared<mmWipeout>();
+    wipeout->CopyCommonProperties(properties);
+    wipeout->vertices = std::move(boundary);
+    wipeout->fillRed = db.backgroundRed;
+    wipeout->fillGreen = db.backgroundGreen;
+    wipeout->fillBlue = db.backgroundBlue;
+    wipeout->UpdateExtents();
+    return wipeout;
 }
 
 namespace {

@@ -11,12 +11,13 @@
 
 #include <cmath>
 
-EntityPtr ConvertDxfText(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination& destination) {
+namespace {
+// A TEXT record as an mmText of that face and drawn text; reads the drawing.
+EntityPtr MakeDxfText(const DxfEntityRecord& rec, const mmObject& properties, const DrawingDatabase& drawing,
+                      uint16_t face, const std::u32string& drawn) {
     const DxfTextRecord& r = rec.text;
-    const uint16_t face = destination.drawing.StyleFace(r.style);
-    const GlyphCache& glyphs = destination.drawing.FaceGlyphs(face);
-    auto t = std::make_shared<mmText>(
-        ResolveCaretCodes(DrawnTextFromBytes(r.text, TextKind::Line, destination.drawing.texts)), glyphs);
+    const GlyphCache& glyphs = drawing.FaceGlyphs(face);
+    auto t = std::make_shared<mmText>(drawn, glyphs);
     t->face = face;
     t->CopyCommonProperties(properties);
     TextPlacement p;
@@ -30,7 +31,7 @@ EntityPtr ConvertDxfText(const DxfEntityRecord& rec, const mmObject& properties,
     p.widthFactor = r.widthFactor;
     p.obliqueDegrees = r.oblique;
     // What the text leaves unsaid comes from its style.
-    ApplyTextStyle(destination.drawing.textStyles, r.style, r.hasWidthFactor, r.hasOblique, p.height, p.widthFactor,
+    ApplyTextStyle(drawing.textStyles, r.style, r.hasWidthFactor, r.hasOblique, p.height, p.widthFactor,
                    p.obliqueDegrees);
     p.generation = r.generation;
     p.horizontal = r.horizontalJustification;
@@ -40,6 +41,28 @@ EntityPtr ConvertDxfText(const DxfEntityRecord& rec, const mmObject& properties,
     ocs.ToPlan(p, r.insertion.z);
     PlaceText(*t, p, glyphs);
     return t;
+}
+}  // namespace
+
+EntityPtr ConvertDxfText(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination& destination) {
+    DrawingDatabase& drawing = destination.drawing;
+    const uint16_t face = drawing.StyleFace(rec.text.style);
+    return MakeDxfText(rec, properties, drawing, face,
+                       ResolveCaretCodes(DrawnTextFromBytes(rec.text.text, TextKind::Line, drawing.texts)));
+}
+
+bool ConvertDxfTextApart(const DxfEntityRecord& rec, const mmObject& properties, const DrawingDatabase& drawing,
+                         EntityPtr& entity) {
+    // Printable ASCII without the bytes that start codes ("%%", "\\U+", "^")
+    // is the same characters in these pages, and drawn as it is.
+    const unsigned page = drawing.texts.CodePage();
+    if (page != 0 && page != 1252 && page != 65001) return false;
+    for (const char c : rec.text.text)
+        if (c < 0x20 || c > 0x7E || c == '%' || c == '\\' || c == '^') return false;
+    uint16_t face = 0;
+    if (!drawing.OpenedStyleFace(rec.text.style, face) || !drawing.FaceGlyphs(face).HoldsLowRecords()) return false;
+    entity = MakeDxfText(rec, properties, drawing, face, std::u32string(rec.text.text.begin(), rec.text.text.end()));
+    return true;
 }
 
 EntityPtr ConvertDxfMText(const DxfEntityRecord& rec, const mmObject& properties, const DxfDestination& destination) {
@@ -74,8 +97,9 @@ EntityPtr ConvertDxfMText(const DxfEntityRecord& rec, const mmObject& properties
     t->backwards = backwards;
     t->attachment = r.attachment;
     // Laid out with its rotation and attachment, so its extents are right
-    // before the first draw.
+    // before the first draw; then flowed into its columns.
     t->Layout(glyphs);
+    if (r.columns.present) FlowMTextColumns(*t, r.columns, glyphs);
     return t;
 }
 

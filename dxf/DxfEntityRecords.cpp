@@ -33,9 +33,9 @@ inline int32_t Next(DxfReader& r) {
     return r.ReadGroup(r.current);
 }
 
-inline double Real(const DxfGroup& g) { return ParseReal(g.value); }
-inline int32_t Int(const DxfGroup& g) { return ParseInteger(g.value); }
-inline int32_t Count(const DxfGroup& g) { return std::max<int32_t>(0, ParseInteger(g.value)); }
+inline double Real(const DxfGroup& g) { return g.Real(); }
+inline int32_t Int(const DxfGroup& g) { return g.Int(); }
+inline int32_t Count(const DxfGroup& g) { return std::max<int32_t>(0, g.Int()); }
 
 inline void FullText(std::string& s, const DxfReader& r, const DxfGroup& g) {
     s.assign(r.FullValue(g), r.FullLength(g));
@@ -44,21 +44,21 @@ inline void FullText(std::string& s, const DxfReader& r, const DxfGroup& g) {
 // The common groups, read by (nearly) every type. True when handled.
 inline bool Common(DxfEntityHeader& h, const DxfGroup& g, bool readColor = true) {
     switch (g.code) {
-    case 8: h.layer.assign(g.value, size_t(g.length)); return true;
+    case 8: h.layer.assign(g.text, size_t(g.length)); return true;
     case 62:
         if (!readColor) return false;
-        h.colorIndex = int16_t(uint16_t(uint32_t(ParseInteger(g.value)) & 0xFFFF));
+        h.colorIndex = int16_t(uint16_t(uint32_t(g.Int()) & 0xFFFF));
         return true;
     case 420:
         if (!readColor) return false;
-        h.trueColor = int32_t(uint32_t(ParseInteger(g.value)) & 0xFFFFFF);
+        h.trueColor = int32_t(uint32_t(g.Int()) & 0xFFFFFF);
         return true;
-    case 67: h.paperSpace = ParseInteger(g.value) != 0; return true;
-    case 60: h.invisible = ParseInteger(g.value) != 0; return true;
-    case 5: h.handle = ParseDxfHandle(g.value, g.length); return true;
-    case 6: h.lineType.assign(g.value, size_t(g.length)); return true;
-    case 48: h.lineTypeScale = ParseReal(g.value); return true;
-    case 370: h.lineWeight = ParseInteger(g.value); return true;
+    case 67: h.paperSpace = g.Int() != 0; return true;
+    case 60: h.invisible = g.Int() != 0; return true;
+    case 5: h.handle = ParseDxfHandle(g.text, g.length); return true;
+    case 6: h.lineType.assign(g.text, size_t(g.length)); return true;
+    case 48: h.lineTypeScale = g.Real(); return true;
+    case 370: h.lineWeight = g.Int(); return true;
     default: return false;
     }
 }
@@ -218,7 +218,7 @@ void ReadTextGroups(DxfReader& r, DxfEntityRecord& rec, bool attribute) {
             break;
         case 50: t.rotation = Real(g); break;
         case 1: FullText(t.text, r, g); break;
-        case 7: t.style.assign(g.value, size_t(g.length)); break;
+        case 7: t.style.assign(g.text, size_t(g.length)); break;
         case 72: t.horizontalJustification = int16_t(Int(g)); break;
         case 73:
             if (!attribute) t.verticalJustification = int16_t(Int(g));
@@ -265,6 +265,10 @@ void ReadMText(DxfReader& r, DxfEntityRecord& rec) {
             case 45: c.gutter = Real(g); break;
             case 73: c.autoHeight = Int(g) != 0; break;
             case 74: c.flowReversed = Int(g) != 0; break;
+            case 41: c.height = Real(g); break;
+            case 46:
+                if (c.heights.size() < kMaxMTextColumns) c.heights.push_back(Real(g));
+                break;
             default: break;
             }
             return;
@@ -280,7 +284,7 @@ void ReadMText(DxfReader& r, DxfEntityRecord& rec) {
         case 1: FullText(last, r, g); break;
         case 3: t.text.append(r.FullValue(g), r.FullLength(g)); break;
         case 210: case 220: case 230: Coord(t.extrusion, g.code / 10 - 21, g); break;
-        case 7: t.style.assign(g.value, size_t(g.length)); break;
+        case 7: t.style.assign(g.text, size_t(g.length)); break;
         default: break;
         }
     });
@@ -307,7 +311,7 @@ void ReadProxy(DxfReader& r, DxfEntityRecord& rec) {
             return -1;
         };
         for (int32_t i = 0; i + 1 < g.length && int64_t(p.graphics.size()) < declared; i += 2) {
-            const int hi = nibble(g.value[i]), lo = nibble(g.value[i + 1]);
+            const int hi = nibble(g.text[i]), lo = nibble(g.text[i + 1]);
             if (hi < 0 || lo < 0) {
                 p.badHex = true;
                 return;
@@ -323,7 +327,7 @@ void ReadProxy(DxfReader& r, DxfEntityRecord& rec) {
 void ReadFrame(DxfReader& r, DxfEntityRecord& rec) {
     DxfFrameRecord& f = rec.frame;
     f = DxfFrameRecord{};
-    f.name.assign(r.current.value, size_t(r.current.length));
+    f.name.assign(r.current.text, size_t(r.current.length));
     const bool ole = rec.header.kind == DxfKind::OleFrame;
     ReadGroups(r, rec.header, [&](const DxfGroup& g) {
         switch (g.code) {
@@ -447,11 +451,11 @@ void ReadMLine(DxfReader& r, DxfEntityRecord& rec) {
             return;
         }
         if (g.code == 2) {
-            m.styleName.assign(g.value, size_t(g.length));
+            m.styleName.assign(g.text, size_t(g.length));
             return;
         }
         if (g.code == 340) {
-            m.styleHandle.assign(g.value, size_t(g.length));
+            m.styleHandle.assign(g.text, size_t(g.length));
             return;
         }
         if (g.code == 11) m.vertices.emplace_back();
@@ -492,9 +496,9 @@ void ReadViewport(DxfReader& r, DxfEntityRecord& rec) {
         case 45: v.viewHeight = Real(g); break;
         case 51: v.twist = Real(g); break;
         case 90: v.flags = Int(g); break;
-        case 340: v.clipHandle = ParseDxfHandle(g.value, g.length); break;
+        case 340: v.clipHandle = ParseDxfHandle(g.text, g.length); break;
         case 331:
-            if (v.frozenLayers.size() < (1u << 16)) v.frozenLayers.push_back(ParseDxfHandle(g.value, g.length));
+            if (v.frozenLayers.size() < (1u << 16)) v.frozenLayers.push_back(ParseDxfHandle(g.text, g.length));
             break;
         default: break;
         }
@@ -535,7 +539,7 @@ void ReadDimension(DxfReader& r, DxfEntityRecord& rec) {
         case 12: case 22: case 32: Coord(d.blockInsertion, g.code / 10 - 1, g); break;
         case 53: d.textRotation = Real(g); break;
         case 50: d.rotation = Real(g); break;
-        case 3: d.styleName.assign(g.value, size_t(g.length)); break;
+        case 3: d.styleName.assign(g.text, size_t(g.length)); break;
         case 1: FullText(d.text, r, g); break;
         case 2: FullText(d.blockName, r, g); break;
         default: break;
@@ -896,7 +900,7 @@ void ReadLeader(DxfReader& r, DxfEntityRecord& rec) {
         switch (g.code) {
         case 71: l.arrowhead = Int(g) != 0; break;
         case 72: l.spline = Int(g) == 1; break;
-        case 3: l.styleName.assign(g.value, size_t(g.length)); break;
+        case 3: l.styleName.assign(g.text, size_t(g.length)); break;
         case 10: l.points.push_back(DxfPoint{Real(g), 0, 0}); break;
         case 20: if (!l.points.empty()) l.points.back().y = Real(g); break;
         default: break;
@@ -911,8 +915,20 @@ void ReadImage(DxfReader& r, DxfEntityRecord& rec) {
     m.width = m.height = 0;
     m.clipType = 1;
     m.clip.clear();
+    m.display = 1;
+    m.clipping = m.clipOutside = false;
+    m.brightness = m.contrast = 50;
+    m.fade = 0;
+    m.def = 0;
     ReadGroups(r, rec.header, [&](const DxfGroup& g) {
         switch (g.code) {
+        case 70: m.display = Int(g); break;
+        case 280: m.clipping = Int(g) != 0; break;
+        case 290: m.clipOutside = Int(g) != 0; break;
+        case 281: m.brightness = Int(g); break;
+        case 282: m.contrast = Int(g); break;
+        case 283: m.fade = Int(g); break;
+        case 340: m.def = ParseDxfHandle(g.text, g.length); break;
         case 10: case 20: case 30: Coord(m.insertion, g.code / 10 - 1, g); break;
         case 11: case 21: case 31: Coord(m.u, g.code / 10 - 1, g); break;
         case 12: case 22: case 32: Coord(m.v, g.code / 10 - 1, g); break;
@@ -1054,7 +1070,7 @@ bool ReadEntityRecord(DxfReader& r, DxfEntityRecord& rec) {
     clearHeader();
     bool result = false;
     while (r.position < r.fileLength) {
-        const uint16_t kind = DxfKindOfName(g.value, g.length);
+        const uint16_t kind = DxfKindOfName(g.text, g.length);
         if (kind != DxfKind::None) {
             h.kind = kind;
             ReaderOf(kind, g)(r, rec);
@@ -1067,7 +1083,7 @@ bool ReadEntityRecord(DxfReader& r, DxfEntityRecord& rec) {
         // A record of a type this reader does not know: a custom entity
         // drawn from the proxy graphics it carries, else passed over.
         if (!IsStructureName(g)) {
-            std::string name(g.value, size_t(g.length));
+            std::string name(g.text, size_t(g.length));
             ReadProxy(r, rec);
             if (rec.proxy.whole) {
                 rec.proxy.name = std::move(name);
@@ -1078,7 +1094,7 @@ bool ReadEntityRecord(DxfReader& r, DxfEntityRecord& rec) {
             clearHeader();
             if (r.facts) r.facts->CountNotDrawn(name.data(), name.size());
         } else {
-            if (r.facts) r.facts->CountNotDrawn(g.value, size_t(g.length));
+            if (r.facts) r.facts->CountNotDrawn(g.text, size_t(g.length));
             do Next(r);
             while (g.code != 0);
         }

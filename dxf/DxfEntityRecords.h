@@ -10,6 +10,7 @@
 #include "drawing/EntityProperties.h"
 #include "dxf/DxfGroupReader.h"
 #include "entities/HatchPattern.h"
+#include "entities/MTextColumns.h"
 
 #include <cstdint>
 #include <string>
@@ -137,14 +138,10 @@ struct DxfMTextRecord {
     // The "Embedded Object" block after group 101 (R2018): a copy of the
     // placement and the column layout, read apart so that its groups, which
     // reuse the entity's codes, never change the entity's own fields.
-    struct Columns {
-        bool present = false;       // a 101 block was read
-        int32_t type = 0;           // 71: 0 none, 1 static, 2 dynamic
-        int32_t count = 0;          // 72
-        double width = 0;           // 44
-        double gutter = 0;          // 45
-        bool autoHeight = false;    // 73
-        bool flowReversed = false;  // 74
+    // 71 type, 72 count, 44 width, 45 gutter, 73 auto height, 74 flow
+    // reversed, 41 the defined height, 46 the columns' heights.
+    struct Columns : MTextColumnLayout {
+        bool present = false;  // a 101 block was read
     } columns;
 };
 
@@ -284,6 +281,11 @@ struct DxfImageRecord {
     double width = 0, height = 0;  // 13/23, in pixels
     int32_t clipType = 1;          // 71: 1 rectangle (two corners), 2 polygon
     std::vector<DxfPoint> clip;    // 14/24, in pixels from the top left
+    int32_t display = 1;           // 70: 1 show, 2 unaligned, 4 use the clip, 8 transparency
+    bool clipping = false;         // 280
+    bool clipOutside = false;      // 290 = 1: the clip keeps the outside
+    int32_t brightness = 50, contrast = 50, fade = 0;  // 281, 282, 283
+    uint64_t def = 0;              // 340, the IMAGEDEF object
 };
 
 // The groups of a MULTILEADER that its drawing takes, from its context data.

@@ -2,6 +2,7 @@
 
 #include "dxf/DxfBinaryGroup.h"
 
+#include "platform/MappedFile.h"
 #include "platform/PathText.h"
 
 #include <charconv>
@@ -11,7 +12,6 @@
 #include <system_error>
 
 namespace {
-inline bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 inline bool IsSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 inline bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 }  // namespace
@@ -23,166 +23,123 @@ std::unique_ptr<DxfReader> DxfReader::Open(const std::wstring& path) {
     if (p.empty()) return nullptr;
     // A directory, a device or a pipe is no drawing (and a pipe could block).
     if (!std::filesystem::is_regular_file(p, ec) || ec) return nullptr;
+    std::shared_ptr<const MappedFile> file = MappedFile::Open(p);
+    if (!file) return nullptr;
 
     std::unique_ptr<DxfReader> r(new DxfReader());
-    r->file_.pubsetbuf(nullptr, 0);  // the window is the only buffer
-    if (!r->file_.open(p, std::ios::in | std::ios::binary)) return nullptr;
-    std::streampos end = r->file_.pubseekoff(0, std::ios::end, std::ios::in);
-    if (end == std::streampos(-1)) return nullptr;
-    r->fileLength = int64_t(std::streamoff(end));
-    if (r->fileLength < 0) return nullptr;
-    if (r->file_.pubseekpos(0, std::ios::in) == std::streampos(-1)) return nullptr;
-    r->filePos_ = 0;
+    r->file_ = std::move(file);
+    r->bytes_ = r->file_->Data();
+    r->fileLength = r->file_->Size();
     r->open_ = true;
-    r->FillWindowAt(0);
     const int32_t n = kDxfBinarySentinelLength;
-    if (r->windowCount >= n && std::memcmp(r->window_, kDxfBinarySentinel, size_t(n)) == 0) {
+    if (r->fileLength >= n && std::memcmp(r->bytes_, kDxfBinarySentinel, size_t(n)) == 0) {
         r->binarySentinel = true;
-        r->sawNul = false;  // byte 0 belongs to the binary form
         r->position = r->mark = n;
         // The first group is (0, SECTION): a 2-byte code 0 puts a second
         // byte 0 before the text, a 1-byte code does not.
-        r->binaryShortCodes = r->windowCount > n + 1 && r->window_[n + 1] == 0;
+        r->binaryShortCodes = r->fileLength > n + 1 && r->bytes_[n + 1] == 0;
     }
     return r;
 }
 
-DxfReader::~DxfReader() {
-    if (open_) file_.close();
+std::unique_ptr<DxfReader> DxfReader::Share(int64_t at) const {
+    std::unique_ptr<DxfReader> r(new DxfReader());
+    r->file_ = file_;
+    r->bytes_ = bytes_;
+    r->fileLength = fileLength;
+    r->open_ = open_;
+    r->binarySentinel = binarySentinel;
+    r->binaryShortCodes = binaryShortCodes;
+    r->sectionKind = sectionKind;
+    r->tableKind = tableKind;
+    r->insideBlock = insideBlock;
+    r->sectionOpen = sectionOpen;
+    r->cancel = cancel;
+    r->options.threads = 1;
+    r->position = r->mark = std::min(std::max<int64_t>(at, 0), fileLength);
+    return r;
+}
+
+DxfReader::~DxfReader() = default;
+
+void DxfReader::Release(int64_t from, int64_t to) const {
+    if (file_) file_->Release(from, to);
 }
 
 bool DxfReader::Close() {
     if (!open_) return false;
     open_ = false;
-    return file_.close() != nullptr;
-}
-
-void DxfReader::FillWindowAt(int64_t start) {
-    ++fileReads;
-    windowStart = start;
-    windowCount = 0;
-    if (start >= fileLength) return;
-    if (start != filePos_) {
-        if (file_.pubseekpos(std::streampos(std::streamoff(start)), std::ios::in) == std::streampos(-1)) {
-            readError = true;
-            fileLength = start;  // nothing more can be read: end the file here
-            return;
-        }
-        filePos_ = start;
-    }
-    const int64_t want = std::min<int64_t>(kDxfWindowSize, fileLength - start);
-    int64_t got = 0;
-    while (got < want) {
-        std::streamsize n = file_.sgetn(window_ + got, std::streamsize(want - got));
-        if (n <= 0) break;
-        got += n;
-    }
-    filePos_ = start + got;
-    windowCount = int32_t(got);
-    if (got < want) {
-        // The file shrank or a read failed: what was read is all there is.
-        readError = true;
-        fileLength = start + got;
-    }
-    if (!binarySentinel && got > 0 && std::memchr(window_, 0, size_t(got)) != nullptr) sawNul = true;
-}
-
-// Makes the window hold the byte at position; false at the end of the file.
-inline bool DxfReader::EnsureByte() {
-    if (position >= fileLength) return false;
-    const int64_t off = position - windowStart;
-    if (off >= 0 && off < windowCount) return true;
-    FillWindowAt(position);
-    return windowCount > 0 && position < fileLength;
-}
-
-void DxfReader::SkipLineEnd() {
-    // position is on a CR or an LF.
-    const char c = window_[position - windowStart];
-    ++position;
-    if (c == '\r' && EnsureByte() && window_[position - windowStart] == '\n') ++position;
-}
-
-bool DxfReader::ReadLine(char* buf, int32_t* length) {
-    int32_t n = 0;
-    bool whole = true;
-    while (true) {
-        if (!EnsureByte()) break;  // end of the file ends the line
-        const char* p = window_ + (position - windowStart);
-        const int32_t avail = int32_t(windowCount - (position - windowStart));
-        const int32_t room = (kDxfLineCapacity - 1) - n;
-        if (room == 0) {
-            if (IsLineEnd(*p)) SkipLineEnd();
-            else whole = false;  // a 256th character: cut, it stays for the next line
-            break;
-        }
-        const int32_t take = avail < room ? avail : room;
-        int32_t i = 0;
-        while (i < take && !IsLineEnd(p[i])) {
-            buf[n + i] = p[i];
-            ++i;
-        }
-        n += i;
-        position += i;
-        if (i < take) {
-            SkipLineEnd();
-            break;
-        }
-    }
-    buf[n] = 0;
-    if (length) *length = n;
-    return whole;
-}
-
-void DxfReader::ConsumeRestOfLine(std::string* keep) {
-    while (EnsureByte()) {
-        const char* p = window_ + (position - windowStart);
-        const int32_t avail = int32_t(windowCount - (position - windowStart));
-        int32_t i = 0;
-        while (i < avail && !IsLineEnd(p[i])) ++i;
-        if (keep && keep->size() < kDxfLongValueLimit)
-            keep->append(p, std::min<size_t>(size_t(i), kDxfLongValueLimit - keep->size()));
-        position += i;
-        if (i < avail) {
-            SkipLineEnd();
-            return;
-        }
-    }
-}
-
-void DxfReader::NoteGroupZero(const DxfGroup& g) {
-    if (g.length == 7 && std::memcmp(g.value, "SECTION", 7) == 0)
-        sectionOpen = true;
-    else if ((g.length == 6 && std::memcmp(g.value, "ENDSEC", 6) == 0) ||
-             (g.length == 3 && std::memcmp(g.value, "EOF", 3) == 0))
-        sectionOpen = false;
+    file_.reset();
+    bytes_ = "";
+    return true;
 }
 
 namespace {
-// Length of the line at p up to its CR or LF, looking at no more than max
-// bytes (max when no line end comes first). Reads up to 8 bytes past the
-// max-th byte: the caller guarantees they lie inside the window.
-inline int32_t LineLength(const char* p, int32_t max) {
+// The first CR or LF in [p, end), or end. A byte 0 on the way sets nul.
+inline const char* ScanLineEnd(const char* p, const char* end, bool& nul) {
     constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-    int32_t i = 0;
-    while (i < max) {
-        uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        // High bit set in the lowest byte below 14 (CR, LF, tab, ...) and
-        // possibly in bytes above it; the lowest flag is exact.
-        const uint64_t low = (w - 14 * kOnes) & ~w & kHigh;
-        if (low == 0) {
-            i += 8;
-            continue;
+    while (true) {
+        while (end - p >= 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            // High bit set in the lowest byte below 14 (CR, LF, NUL, tab,
+            // ...) and possibly in bytes above it; the lowest flag is exact.
+            const uint64_t low = (w - 14 * kOnes) & ~w & kHigh;
+            if (low != 0) {
+                p += __builtin_ctzll(low) >> 3;
+                break;
+            }
+            p += 8;
         }
-        const int32_t at = i + (__builtin_ctzll(low) >> 3);
-        if (at >= max) return max;
-        if (p[at] == '\n' || p[at] == '\r') return at;
-        i = at + 1;  // a tab or another control byte inside the line
+        while (p < end && static_cast<unsigned char>(*p) >= 14) ++p;
+        if (p >= end) return end;
+        if (*p == '\n' || *p == '\r') return p;
+        if (*p == 0) nul = true;
+        ++p;  // a tab or another control byte inside the line
     }
-    return max;
+}
+}  // namespace
+
+// The position of the first CR or LF at or after `from`, or the end of the
+// file. A byte 0 on the way is noted (sawNul).
+inline int64_t DxfReader::LineEnd(int64_t from) {
+    return ScanLineEnd(bytes_ + from, bytes_ + fileLength, sawNul) - bytes_;
 }
 
+// The position after the line end at `at` (LF, CR LF or a lone CR); `at` at
+// the end of the file stays.
+inline int64_t DxfReader::StepLineEnd(int64_t at) const {
+    if (at >= fileLength) return at;
+    if (bytes_[at] == '\r' && at + 1 < fileLength && bytes_[at + 1] == '\n') return at + 2;
+    return at + 1;
+}
+
+bool DxfReader::ReadLine(char* buf, int32_t* length) {
+    const int64_t end = LineEnd(position);
+    const int64_t n = std::min<int64_t>(end - position, kDxfLineCapacity - 1);
+    std::memcpy(buf, bytes_ + position, size_t(n));
+    buf[n] = 0;
+    if (length) *length = int32_t(n);
+    if (end - position > n) {  // a 256th character: cut, it stays for the next line
+        position += n;
+        return false;
+    }
+    position = StepLineEnd(end);
+    return true;
+}
+
+void DxfReader::NoteGroupZero(const DxfGroup& g) {
+    if (g.length == 7 && std::memcmp(g.text, "SECTION", 7) == 0) {
+        sectionOpen = true;
+        ++sectionMarks;
+    } else if ((g.length == 6 && std::memcmp(g.text, "ENDSEC", 6) == 0) ||
+               (g.length == 3 && std::memcmp(g.text, "EOF", 3) == 0)) {
+        sectionOpen = false;
+        ++sectionMarks;
+    }
+}
+
+namespace {
 // The integer of ParseInteger at p; `more(p)` says whether p is still inside
 // the text (a NUL-terminated text needs no check: NUL ends every step).
 template <class More>
@@ -203,92 +160,66 @@ inline int32_t ParseIntegerAt(const unsigned char* p, More more) {
     if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
     return int32_t(v);
 }
-
-// ParseInteger over n characters (not NUL-terminated).
-inline int32_t ParseIntegerN(const char* text, int32_t n) {
-    const unsigned char* begin = reinterpret_cast<const unsigned char*>(text);
-    const unsigned char* end = begin + n;
-    return ParseIntegerAt(begin, [end](const unsigned char* p) { return p < end; });
-}
 }  // namespace
 
+void DxfReader::LookAtCancel() {
+    cancelAt_ = position + kCancelStep;
+    if (cancel && cancel->load(std::memory_order_relaxed)) {
+        readError = true;
+        fileLength = position;  // cancelled: the file ends here
+    }
+}
+
 int32_t DxfReader::ReadGroup(DxfGroup& g) {
+    if (position >= cancelAt_) LookAtCancel();
     if (binarySentinel) return ReadBinaryGroup(g);
-    // Fast path: both lines lie well inside the window and are not cut.
-    const int64_t off = position - windowStart;
-    if (off >= 0 && windowCount - off >= 2 * kDxfLineCapacity + 8) {
-        const char* p = window_ + off;
-        const int32_t codeLength = LineLength(p, kDxfLineCapacity);
-        if (codeLength < kDxfLineCapacity) {
-            int32_t step = codeLength + 1 + (p[codeLength] == '\r' && p[codeLength + 1] == '\n');
-            const char* v = p + step;
-            const int32_t valueLength = LineLength(v, kDxfLineCapacity);
-            if (valueLength < kDxfLineCapacity) {
-                lastCodeCut = false;
-                g.code = ParseIntegerN(p, codeLength);
-                std::memcpy(g.value, v, size_t(valueLength));
-                g.value[valueLength] = 0;
-                g.length = valueLength;
-                g.cut = false;
-                step += valueLength + 1 + (v[valueLength] == '\r' && v[valueLength + 1] == '\n');
-                position += step;
-                if (g.code == 0) NoteGroupZero(g);
-                return g.code;
-            }
-        }
+    const int64_t codeEnd = LineEnd(position);
+    if (codeEnd - position > kDxfLineCapacity - 1) {
+        // A code line of more than 255 characters: the group stays as it
+        // was, and the rest of the line is read as the next line.
+        lastCodeCut = true;
+        position += kDxfLineCapacity - 1;
+        return g.code;
     }
-    char code[kDxfLineCapacity];
-    lastCodeCut = !ReadLine(code);
-    if (lastCodeCut) return g.code;  // the group stays as it was
-    g.code = ParseInteger(code);
-    g.cut = !ReadLine(g.value, &g.length);
+    lastCodeCut = false;
+    g.code = ParseInteger(bytes_ + position, size_t(codeEnd - position));
+    const int64_t valueAt = StepLineEnd(codeEnd);
+    const int64_t valueEnd = LineEnd(valueAt);
+    const int64_t length = valueEnd - valueAt;
+    g.text = bytes_ + valueAt;
+    g.cut = length > kDxfLineCapacity - 1;
+    g.length = int32_t(g.cut ? kDxfLineCapacity - 1 : length);
     if (g.cut) {
-        longValue_.assign(g.value, size_t(g.length));
-        ConsumeRestOfLine(&longValue_);
+        fullText_ = g.text;
+        fullLength_ = size_t(std::min<int64_t>(length, int64_t(kDxfLongValueLimit)));
     }
+    position = StepLineEnd(valueEnd);
     if (g.code == 0) NoteGroupZero(g);
     return g.code;
 }
 
 bool DxfReader::ReadBinaryBytes(unsigned char* out, int32_t n) {
-    int32_t i = 0;
-    while (i < n) {
-        if (!EnsureByte()) return false;
-        const int64_t off = position - windowStart;
-        const int32_t take = std::min<int32_t>(n - i, int32_t(windowCount - off));
-        std::memcpy(out + i, window_ + off, size_t(take));
-        i += take;
-        position += take;
-    }
+    if (fileLength - position < n) return false;
+    std::memcpy(out, bytes_ + position, size_t(n));
+    position += n;
     return true;
 }
 
 bool DxfReader::ReadBinaryString(DxfGroup& g) {
-    // Bytes up to a byte 0 inside the file; the first 255 in g, the whole
-    // (up to kDxfLongValueLimit) in longValue_ when longer.
-    longValue_.clear();
-    size_t total = 0;
-    while (true) {
-        if (!EnsureByte()) return false;  // no byte 0 before the end
-        const int64_t off = position - windowStart;
-        const char* p = window_ + off;
-        const size_t avail = size_t(windowCount - off);
-        const void* zero = std::memchr(p, 0, avail);
-        const size_t n = zero ? size_t(static_cast<const char*>(zero) - p) : avail;
-        if (total < size_t(kDxfLineCapacity - 1))
-            std::memcpy(g.value + total, p, std::min(n, size_t(kDxfLineCapacity - 1) - total));
-        if (longValue_.size() < kDxfLongValueLimit)
-            longValue_.append(p, std::min(n, kDxfLongValueLimit - longValue_.size()));
-        total += n;
-        position += int64_t(n);
-        if (zero) {
-            ++position;
-            break;
-        }
-    }
+    // Bytes up to a byte 0 inside the file, where they lie: the first 255
+    // the group's value, the whole (up to kDxfLongValueLimit) its full value.
+    const char* p = bytes_ + position;
+    const void* zero = std::memchr(p, 0, size_t(fileLength - position));
+    if (!zero) return false;  // no byte 0 before the end
+    const size_t total = size_t(static_cast<const char*>(zero) - p);
+    position += int64_t(total) + 1;
+    g.text = p;
     g.cut = total > size_t(kDxfLineCapacity - 1);
     g.length = int32_t(std::min(total, size_t(kDxfLineCapacity - 1)));
-    g.value[g.length] = 0;
+    if (g.cut) {
+        fullText_ = p;
+        fullLength_ = std::min(total, kDxfLongValueLimit);
+    }
     return true;
 }
 
@@ -299,15 +230,19 @@ bool DxfReader::ReadBinaryChunk(DxfGroup& g) {
     const int32_t n = bytes[0];
     if (!ReadBinaryBytes(bytes, n)) return false;
     static const char kHex[] = "0123456789ABCDEF";
-    longValue_.clear();
+    chunkText_.clear();
     for (int32_t i = 0; i < n; ++i) {
-        longValue_ += kHex[bytes[i] >> 4];
-        longValue_ += kHex[bytes[i] & 15];
+        chunkText_ += kHex[bytes[i] >> 4];
+        chunkText_ += kHex[bytes[i] & 15];
     }
-    g.cut = longValue_.size() > size_t(kDxfLineCapacity - 1);
-    g.length = int32_t(std::min(longValue_.size(), size_t(kDxfLineCapacity - 1)));
-    std::memcpy(g.value, longValue_.data(), size_t(g.length));
-    g.value[g.length] = 0;
+    g.cut = chunkText_.size() > size_t(kDxfLineCapacity - 1);
+    g.length = int32_t(std::min(chunkText_.size(), size_t(kDxfLineCapacity - 1)));
+    std::memcpy(g.own, chunkText_.data(), size_t(g.length));
+    g.text = g.own;
+    if (g.cut) {
+        fullText_ = chunkText_.data();
+        fullLength_ = chunkText_.size();
+    }
     return true;
 }
 
@@ -319,7 +254,7 @@ void DxfReader::FailBinaryGroup(DxfGroup& g) {
     g.code = 0;
     g.length = 0;
     g.cut = false;
-    g.value[0] = 0;
+    g.text = g.own;
 }
 
 int32_t DxfReader::ReadBinaryGroup(DxfGroup& g) {
@@ -328,11 +263,11 @@ int32_t DxfReader::ReadBinaryGroup(DxfGroup& g) {
         FailBinaryGroup(g);
         return 0;
     }
-    if (!EnsureByte()) {  // the end of the file: an empty group, as in text
+    if (position >= fileLength) {  // the end of the file: an empty group, as in text
         g.code = 0;
         g.length = 0;
         g.cut = false;
-        g.value[0] = 0;
+        g.text = g.own;
         return 0;
     }
     unsigned char b[8];
@@ -352,6 +287,7 @@ int32_t DxfReader::ReadBinaryGroup(DxfGroup& g) {
     if (ok) {
         g.code = code;
         g.cut = false;
+        g.text = g.own;
         auto little = [&b](int32_t n) {
             uint64_t v = 0;
             for (int32_t i = n - 1; i >= 0; --i) v = (v << 8) | b[i];
@@ -362,19 +298,19 @@ int32_t DxfReader::ReadBinaryGroup(DxfGroup& g) {
         case DxfBinaryType::Chunk: ok = ReadBinaryChunk(g); break;
         case DxfBinaryType::Int8:
             ok = ReadBinaryBytes(b, 1);
-            if (ok) g.length = FormatDxfInteger(b[0], g.value);
+            if (ok) g.length = FormatDxfInteger(b[0], g.own);
             break;
         case DxfBinaryType::Int16:
             ok = ReadBinaryBytes(b, 2);
-            if (ok) g.length = FormatDxfInteger(int16_t(uint16_t(little(2))), g.value);
+            if (ok) g.length = FormatDxfInteger(int16_t(uint16_t(little(2))), g.own);
             break;
         case DxfBinaryType::Int32:
             ok = ReadBinaryBytes(b, 4);
-            if (ok) g.length = FormatDxfInteger(int32_t(uint32_t(little(4))), g.value);
+            if (ok) g.length = FormatDxfInteger(int32_t(uint32_t(little(4))), g.own);
             break;
         case DxfBinaryType::Int64:
             ok = ReadBinaryBytes(b, 8);
-            if (ok) g.length = FormatDxfInteger(int64_t(little(8)), g.value);
+            if (ok) g.length = FormatDxfInteger(int64_t(little(8)), g.own);
             break;
         case DxfBinaryType::Double:
             ok = ReadBinaryBytes(b, 8);
@@ -382,7 +318,7 @@ int32_t DxfReader::ReadBinaryGroup(DxfGroup& g) {
                 const uint64_t bits = little(8);
                 double v;
                 std::memcpy(&v, &bits, 8);
-                g.length = FormatDxfReal(v, g.value);
+                g.length = FormatDxfReal(v, g.own);
             }
             break;
         }
@@ -395,13 +331,6 @@ int32_t DxfReader::ReadBinaryGroup(DxfGroup& g) {
     return g.code;
 }
 
-void DxfReader::Rewind() {
-    position = mark;
-    const int64_t off = mark - windowStart;
-    if (off >= 0 && off <= windowCount) return;  // at the window's end the next read moves it on
-    FillWindowAt(mark);
-}
-
 bool DxfReader::FindGroupZero(const char* wanted, const char* stop1, const char* stop2) {
     Mark();
     const int64_t start = mark;
@@ -410,95 +339,99 @@ bool DxfReader::FindGroupZero(const char* wanted, const char* stop1, const char*
         ReadGroup(g);
         if (lastCodeCut) return false;
         if (g.code != 0) continue;
-        if (std::strcmp(g.value, wanted) == 0) return true;
-        if ((stop1 && std::strcmp(g.value, stop1) == 0) || (stop2 && std::strcmp(g.value, stop2) == 0)) break;
+        if (g.ValueIs(wanted)) return true;
+        if ((stop1 && g.ValueIs(stop1)) || (stop2 && g.ValueIs(stop2))) break;
     }
     mark = start;
     Rewind();
     return false;
 }
 
+int32_t ParseInteger(const char* text, size_t n) {
+    const unsigned char* begin = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* end = begin + n;
+    return ParseIntegerAt(begin, [end](const unsigned char* p) { return p < end; });
+}
+
 int32_t ParseInteger(const char* text) {
     return ParseIntegerAt(reinterpret_cast<const unsigned char*>(text), [](const unsigned char*) { return true; });
 }
 
-double ParseReal(const char* text) {
-    static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+namespace {
+// Whether the decimal number at p (digits, an optional point and digits, an
+// optional exponent) lies above 1 in magnitude: a number std::from_chars
+// finds out of range overflows then, and underflows otherwise.
+bool AboveOne(const char* p, const char* end) {
+    int64_t magnitude = 0;  // digits before the point, or minus the zeros after it
+    bool seen = false;      // a digit other than 0
+    while (p < end && *p == '0') ++p;
+    while (p < end && IsDigit(static_cast<unsigned char>(*p))) {
+        ++magnitude;
+        seen = true;
+        ++p;
+    }
+    if (p < end && *p == '.') {
+        ++p;
+        while (!seen && p < end && *p == '0') {
+            --magnitude;
+            ++p;
+        }
+        while (p < end && IsDigit(static_cast<unsigned char>(*p))) ++p;
+    }
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool negative = false;
+        if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+        int64_t e = 0;
+        while (p < end && IsDigit(static_cast<unsigned char>(*p))) {
+            if (e < 1000000) e = e * 10 + (*p - '0');
+            ++p;
+        }
+        magnitude += negative ? -e : e;
+    }
+    return magnitude > 0;
+}
+}  // namespace
+
+double ParseReal(const char* text, size_t n) {
     const char* p = text;
-    while (IsSpace(static_cast<unsigned char>(*p))) ++p;
+    const char* end = text + n;
+    while (p < end && IsSpace(static_cast<unsigned char>(*p))) ++p;
     bool negative = false;
-    if (*p == '+' || *p == '-') {
+    if (p < end && (*p == '+' || *p == '-')) {
         negative = *p == '-';
         ++p;
     }
-    const char* body = p;
-
-    // Fast path: up to 19 significant digits and a small power of ten give a
-    // correctly rounded result from one exact multiplication or division.
-    uint64_t mantissa = 0;
-    int digits = 0;        // significant digits kept in mantissa
-    bool dropped = false;  // a nonzero digit did not fit
-    int exp10 = 0;
-    bool any = false;
-    while (IsDigit(static_cast<unsigned char>(*p))) {
-        any = true;
-        if (digits < 19) {
-            mantissa = mantissa * 10 + uint64_t(*p - '0');
-            if (mantissa) ++digits;
-        } else {
-            ++exp10;
-            if (*p != '0') dropped = true;
-        }
-        ++p;
-    }
-    if (*p == '.') {
-        ++p;
-        while (IsDigit(static_cast<unsigned char>(*p))) {
-            any = true;
-            if (digits < 19) {
-                mantissa = mantissa * 10 + uint64_t(*p - '0');
-                if (mantissa) ++digits;
-                --exp10;
-            } else if (*p != '0') {
-                dropped = true;
-            }
-            ++p;
+    // A digit, or a point and a digit, start a number; anything else
+    // ("inf", "nan", a second sign) is none.
+    if (p == end || !(IsDigit(static_cast<unsigned char>(*p)) ||
+                      (*p == '.' && p + 1 < end && IsDigit(static_cast<unsigned char>(p[1])))))
+        return 0.0;
+    if (end - p <= 16) {
+        // A short number without exponent (at most 16 digits) from its
+        // digits and one exact division: correctly rounded when the digits
+        // make at most 2^53.
+        static const double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
+                                        1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+        uint64_t mantissa = 0;
+        int decimals = 0;
+        const char* q = p;
+        while (q < end && IsDigit(static_cast<unsigned char>(*q))) mantissa = mantissa * 10 + uint64_t(*q++ - '0');
+        if (q < end && *q == '.')
+            for (++q; q < end && IsDigit(static_cast<unsigned char>(*q)); ++q, ++decimals)
+                mantissa = mantissa * 10 + uint64_t(*q - '0');
+        if ((q == end || (*q != 'e' && *q != 'E')) && mantissa <= (uint64_t(1) << 53)) {
+            const double v = double(mantissa) / kPow10[decimals];
+            return negative ? -v : v;
         }
     }
-    if (!any) return 0.0;
-    if (*p == 'e' || *p == 'E') {
-        const char* q = p + 1;
-        bool eneg = false;
-        if (*q == '+' || *q == '-') {
-            eneg = *q == '-';
-            ++q;
-        }
-        if (IsDigit(static_cast<unsigned char>(*q))) {
-            int e = 0;
-            while (IsDigit(static_cast<unsigned char>(*q))) {
-                if (e < 100000) e = e * 10 + (*q - '0');
-                ++q;
-            }
-            exp10 += eneg ? -e : e;
-            p = q;
-        }
-    }
-    if (!dropped && mantissa <= (uint64_t(1) << 53) && exp10 >= -22 && exp10 <= 22) {
-        double v = double(mantissa);
-        v = exp10 < 0 ? v / kPow10[-exp10] : v * kPow10[exp10];
-        return negative ? -v : v;
-    }
-
-    // Everything else: a correctly rounded conversion of the same text.
     double v = 0.0;
-    std::from_chars_result r = std::from_chars(body, p, v, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range) {
-        // Overflow gives infinity, underflow zero, as strtod does.
-        v = exp10 > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    } else if (r.ec != std::errc()) {
+    const std::from_chars_result r = std::from_chars(p, end, v, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range)
+        v = AboveOne(p, end) ? std::numeric_limits<double>::infinity() : 0.0;  // as strtod
+    else if (r.ec != std::errc())
         v = 0.0;
-    }
     return negative ? -v : v;
 }
+
+double ParseReal(const char* text) { return ParseReal(text, std::strlen(text)); }

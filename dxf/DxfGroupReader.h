@@ -1,44 +1,95 @@
 // The lowest layer of the DXF reader: a text DXF file delivered as groups
-// (a code line and a value line) through one 32,768-byte window, with a mark
-// to return to and a forward search for a (0, value) group. A binary DXF is
-// delivered as the same groups: each value decoded and written as the text
-// the text form would hold.
+// (a code line and a value line) from the file's bytes mapped once into
+// memory, with a mark to return to and a forward search for a (0, value)
+// group. A group's value is a view of its line where it lies in the file:
+// nothing is copied. A binary DXF is delivered as the same groups: strings
+// where they lie, numbers written as the text the text form would hold.
 //
-// Lines are held as 8-bit characters: every byte of the file is one
-// character of the same value (0 to 255, the Latin-1 code point); there is no
-// code page or UTF-8 decoding. Every line buffer holds at most 255 characters
-// and a terminating NUL.
+// Lines are 8-bit characters: every byte of the file is one character of the
+// same value (0 to 255, the Latin-1 code point); there is no code page or
+// UTF-8 decoding. A group's value holds at most 255 characters (the rest of a
+// longer line: DxfReader::FullValue).
 #pragma once
 
 #include "drawing/MLineStyleColors.h"
+#include "drawing/RasterImage.h"
 #include "dxf/DxfPaperSpace.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+class MappedFile;
+
 constexpr int kDxfLineCapacity = 256;      // 255 characters and a NUL
-constexpr int64_t kDxfWindowSize = 32768;
 // Longest value line kept whole (see DxfReader::FullValue); the rest of a
 // longer line is passed over.
 constexpr size_t kDxfLongValueLimit = 1 << 20;
 
+// Leading white space, optional sign, decimal digits; no digits give 0;
+// saturates at the limits of 32 bits. Over n characters, or up to a NUL.
+int32_t ParseInteger(const char* text, size_t n);
+int32_t ParseInteger(const char* text);
+// Leading white space, then a decimal number with "." as the decimal point
+// and an optional exponent; no number gives 0.0. The same value as strtod in
+// the C locale, independent of the process's locale. Over n characters, or
+// up to a NUL.
+double ParseReal(const char* text, size_t n);
+double ParseReal(const char* text);
+
 // One group: its code and its value line (cut at 255 characters; the full
-// line of a cut value is DxfReader::FullValue()).
+// line of a cut value is DxfReader::FullValue()). The value is a view of the
+// file's bytes (not NUL-terminated) or of the group's own characters (the
+// numbers of a binary file); a copy of a group views the same characters.
 struct DxfGroup {
     int32_t code = 0;
-    int32_t length = 0;  // characters in value
+    int32_t length = 0;  // characters in text
     bool cut = false;    // the value line was longer than 255 characters
-    char value[kDxfLineCapacity] = {};
+    const char* text = own;
 
-    bool Is(int32_t c, const char* text) const {
-        return code == c && std::strcmp(value, text) == 0;
+    DxfGroup() = default;
+    DxfGroup(const DxfGroup& o) { *this = o; }
+    DxfGroup& operator=(const DxfGroup& o) {
+        if (this == &o) return *this;
+        code = o.code;
+        length = o.length;
+        cut = o.cut;
+        if (o.text >= o.own && o.text < o.own + sizeof own) {
+            std::memcpy(own, o.own, sizeof own);
+            text = own + (o.text - o.own);
+        } else {
+            text = o.text;
+        }
+        return *this;
     }
-    bool ValueIs(const char* text) const { return std::strcmp(value, text) == 0; }
+
+    std::string_view Text() const { return std::string_view(text, size_t(length)); }
+    std::string Str() const { return std::string(text, size_t(length)); }
+    bool Is(int32_t c, std::string_view t) const { return code == c && Text() == t; }
+    bool ValueIs(std::string_view t) const { return Text() == t; }
+    double Real() const { return ParseReal(text, size_t(length)); }
+    int32_t Int() const { return ParseInteger(text, size_t(length)); }
+
+    // The characters of a value the file does not hold as text.
+    char own[kDxfLineCapacity] = {};
+};
+
+// How a file's ENTITIES section is read (dxf/DxfEntitySplit.h): on up to
+// `threads` threads made for the read (0: as many as the machine has cores;
+// 1: the calling thread alone), in parts of at least minPartBytes, after the
+// first leadBytes read on the calling thread.
+struct DxfReadOptions {
+    unsigned threads = 0;
+    int64_t minPartBytes = int64_t(4) << 20;
+    int64_t leadBytes = int64_t(1) << 20;
+    // When set, counts the parts read on threads of their own whose
+    // entities were taken.
+    int32_t* partsTaken = nullptr;
 };
 
 // Section kinds (sectionKind).
@@ -66,9 +117,13 @@ struct DxfStyledMLine {
 
 class DxfReader {
 public:
-    // Opens the file for reading and fills the window from position 0.
-    // nullptr when the path names no regular file or it cannot be read.
+    // Maps the file and stands at position 0. nullptr when the path names no
+    // regular file or it cannot be read.
     static std::unique_ptr<DxfReader> Open(const std::wstring& path);
+    // A reader of the same file at `at`, in the same section, table and block
+    // as this one and of its form (text or binary), with nothing else of
+    // this reader's: for reading a part of the file on another thread.
+    std::unique_ptr<DxfReader> Share(int64_t at) const;
     ~DxfReader();
 
     // Delivers the next line into buf (kDxfLineCapacity characters) and steps
@@ -83,11 +138,11 @@ public:
     // 255 characters and FullValue() the line (up to kDxfLongValueLimit).
     int32_t ReadGroup(DxfGroup& g);
     // The value of the group just read, not cut at 255 characters.
-    const char* FullValue(const DxfGroup& g) const { return g.cut ? longValue_.c_str() : g.value; }
-    size_t FullLength(const DxfGroup& g) const { return g.cut ? longValue_.size() : size_t(g.length); }
+    const char* FullValue(const DxfGroup& g) const { return g.cut ? fullText_ : g.text; }
+    size_t FullLength(const DxfGroup& g) const { return g.cut ? fullLength_ : size_t(g.length); }
 
     void Mark() { mark = position; }
-    void Rewind();
+    void Rewind() { position = mark; }
 
     // Searches forward for a group (0, wanted). Found: true, the position just
     // after the value line. Not found: false and the position where the search
@@ -101,14 +156,24 @@ public:
 
     bool AtEnd() const { return position >= fileLength; }
     int64_t Remaining() const { return fileLength - position; }
+    // The file's bytes (fileLength of them).
+    const char* Bytes() const { return bytes_; }
+    // Lets the system take back the memory of bytes [from, to) (MappedFile::
+    // Release); reading them again reads them from the file.
+    void Release(int64_t from, int64_t to) const;
 
-    // Set when a byte 0 was met: the file is binary, not text DXF.
+    // Set when a byte 0 was met in a text line: the file is binary, not text DXF.
     bool sawNul = false;
-    // Set when a read of the file failed or delivered less than its length.
+    // Set when a group ran past the end of a binary file, or the
+    // conversion was cancelled (`cancel`, looked at every 32 KB read).
     bool readError = false;
+    const std::atomic<bool>* cancel = nullptr;
+    static constexpr int64_t kCancelStep = 32768;
     // Set by a (0, SECTION) group and cleared by (0, ENDSEC) or (0, EOF): a
     // file that ends while it is set was cut short.
     bool sectionOpen = false;
+    // Counts the (0, SECTION), (0, ENDSEC) and (0, EOF) groups read.
+    int64_t sectionMarks = 0;
     // The last ReadGroup found its code line cut (the group was not read).
     bool lastCodeCut = false;
     // Set when the file starts with the binary DXF sentinel: ReadGroup then
@@ -123,12 +188,9 @@ public:
     uint32_t sectionKind = 0;
     uint32_t tableKind = 0;
     uint32_t insideBlock = 0;
-    int32_t windowCount = 0;
-    int64_t windowStart = 0;
     int64_t position = 0;
-
-    // Number of window fills from the file (for tests of Rewind).
-    int64_t fileReads = 0;
+    // How the ENTITIES section is read (DxfEntitySplit.h).
+    DxfReadOptions options;
 
     // Multilines and the styles of the OBJECTS section (by "H" and the
     // upper-case handle, and by "N" and the upper-case name), joined when
@@ -141,6 +203,12 @@ public:
     // each STYLE record), for the dimension styles and multileaders.
     std::unordered_map<std::string, std::string> textStylesByHandle;
     std::unordered_map<std::string, DxfMLineStyle> mlineStyles;
+    // Raster images and the IMAGEDEF objects (by their handle's decimal
+    // value), with IMAGEFRAME of the RASTERVARIABLES object, joined when the
+    // file has been read.
+    std::vector<PendingRasterImage> images;
+    std::unordered_map<std::string, RasterImageDef> imageDefs;
+    int32_t imageFrame = 1;
     // Paper space and the layouts, joined into the drawing after the read.
     DxfPaperSpace paper;
     // When set, the sections' readers note there what the file stores
@@ -154,10 +222,9 @@ public:
 
 private:
     DxfReader() = default;
-    void FillWindowAt(int64_t start);
-    bool EnsureByte();
-    void SkipLineEnd();
-    void ConsumeRestOfLine(std::string* keep);
+    int64_t LineEnd(int64_t from);
+    void LookAtCancel();
+    int64_t StepLineEnd(int64_t at) const;
     void NoteGroupZero(const DxfGroup& g);
     int32_t ReadBinaryGroup(DxfGroup& g);
     bool ReadBinaryBytes(unsigned char* out, int32_t n);
@@ -165,17 +232,12 @@ private:
     bool ReadBinaryChunk(DxfGroup& g);
     void FailBinaryGroup(DxfGroup& g);
 
-    std::filebuf file_;
+    std::shared_ptr<const MappedFile> file_;
+    const char* bytes_ = "";
     bool open_ = false;
-    int64_t filePos_ = 0;       // where the next file read starts
-    std::string longValue_;
-    char window_[kDxfWindowSize];
+    int64_t cancelAt_ = 0;       // where `cancel` is looked at next
+    const char* fullText_ = "";  // the whole of the last cut value
+    size_t fullLength_ = 0;
+    std::string chunkText_;      // a binary chunk's value as hexadecimal text
 };
 
-// Leading white space, optional sign, decimal digits; no digits give 0;
-// saturates at the limits of 32 bits.
-int32_t ParseInteger(const char* text);
-// Leading white space, then a decimal number with "." as the decimal point
-// and an optional exponent; no number gives 0.0. The same value as strtod in
-// the C locale, independent of the process's locale.
-double ParseReal(const char* text);

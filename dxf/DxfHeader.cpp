@@ -41,27 +41,27 @@ void ReadHeader(DxfReader& r, DrawingDatabase& drawing) {
             break;
         }
         if (g.code == 9)
-            variable.assign(g.value, size_t(g.length));
+            variable.assign(g.text, size_t(g.length));
         else if (g.code == 40 && variable == "$LTSCALE") {
-            drawing.lineTypes.SetDrawingScale(ParseReal(g.value));
+            drawing.lineTypes.SetDrawingScale(g.Real());
         } else if (g.code == 70 && variable == "$PDMODE")
-            pointMode = ParseInteger(g.value);
+            pointMode = g.Int();
         else if (g.code == 280 && variable == "$ENDCAPS")
-            endCaps = ParseInteger(g.value);
+            endCaps = g.Int();
         else if (g.code == 280 && variable == "$JOINSTYLE")
-            joinStyle = ParseInteger(g.value);
+            joinStyle = g.Int();
         else if (g.code == 40 && variable == "$PDSIZE")
-            pointSize = ParseReal(g.value);
+            pointSize = g.Real();
         else if (g.code == 70 && variable == "$INSUNITS")
-            drawing.insUnits = insUnits = ParseInteger(g.value);
+            drawing.insUnits = insUnits = g.Int();
         else if (g.code == 70 && variable == "$PSLTSCALE")
-            r.paper.psLtScale = ParseInteger(g.value) != 0 ? 1 : 0;
+            r.paper.psLtScale = g.Int() != 0 ? 1 : 0;
         else if (g.code == 290 && variable == "$LWDISPLAY")
-            r.paper.lwDisplay = ParseInteger(g.value) != 0 ? 1 : 0;
+            r.paper.lwDisplay = g.Int() != 0 ? 1 : 0;
         else if (g.code == 1 && variable == "$ACADVER")
-            version.assign(g.value, size_t(g.length));
+            version.assign(g.text, size_t(g.length));
         else if (g.code == 3 && variable == "$DWGCODEPAGE")
-            page.assign(g.value, size_t(g.length));
+            page.assign(g.text, size_t(g.length));
     }
     if (r.facts) {
         r.facts->release = version;

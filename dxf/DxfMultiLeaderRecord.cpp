@@ -23,14 +23,14 @@ void Set(DxfPoint& p, int32_t code, double v) {
 // The block named by a block record handle, as the BLOCKS section gave it.
 std::string BlockOfRecord(const DxfReader& r, const DxfGroup& g) {
     std::string key;
-    for (int32_t i = 0; i < g.length; ++i) key.push_back(char(std::toupper(static_cast<unsigned char>(g.value[i]))));
+    for (int32_t i = 0; i < g.length; ++i) key.push_back(char(std::toupper(static_cast<unsigned char>(g.text[i]))));
     const auto found = r.blockNamesByRecord.find(key);
     return found == r.blockNamesByRecord.end() ? std::string() : found->second;
 }
 
 // The text style named by a handle, as the STYLE table gave it.
 std::string TextStyleOfHandle(const DxfReader& r, const DxfGroup& g) {
-    const auto found = r.textStylesByHandle.find(DxfUpper(std::string(g.value, size_t(g.length))));
+    const auto found = r.textStylesByHandle.find(DxfUpper(std::string(g.text, size_t(g.length))));
     return found == r.textStylesByHandle.end() ? std::string() : found->second;
 }
 
@@ -47,7 +47,7 @@ void ReadDxfMultiLeader(DxfReader& r, DxfEntityRecord& rec) {
     for (;;) {
         r.Mark();
         if (r.ReadGroup(g) == 0 || r.AtEnd()) break;
-        const std::string value(g.value, size_t(g.length));
+        const std::string value(g.text, size_t(g.length));
         if (g.code == 300 && value == "CONTEXT_DATA{" && scope == Scope::Entity) { scope = Scope::Context; continue; }
         if (g.code == 301 && scope == Scope::Context) { scope = Scope::Entity; continue; }
         if (g.code == 302 && scope == Scope::Context) {
@@ -62,19 +62,19 @@ void ReadDxfMultiLeader(DxfReader& r, DxfEntityRecord& rec) {
             continue;
         }
         if (g.code == 305 && scope == Scope::Line) { scope = Scope::Leader; continue; }
-        const double real = ParseReal(g.value);
+        const double real = g.Real();
         switch (scope) {
         case Scope::Entity:
-            if (g.code == 8) h.layer.assign(g.value, size_t(g.length));
-            else if (g.code == 62) h.colorIndex = int16_t(uint16_t(uint32_t(ParseInteger(g.value)) & 0xFFFF));
-            else if (g.code == 67) h.paperSpace = ParseInteger(g.value) != 0;
-            else if (g.code == 60) h.invisible = ParseInteger(g.value) != 0;
-            else if (g.code == 91) m.leaderColor = ParseInteger(g.value);
-            else if (g.code == 172) m.contentType = ParseInteger(g.value);
-            else if (g.code == 170) m.leaderType = ParseInteger(g.value);
+            if (g.code == 8) h.layer.assign(g.text, size_t(g.length));
+            else if (g.code == 62) h.colorIndex = int16_t(uint16_t(uint32_t(g.Int()) & 0xFFFF));
+            else if (g.code == 67) h.paperSpace = g.Int() != 0;
+            else if (g.code == 60) h.invisible = g.Int() != 0;
+            else if (g.code == 91) m.leaderColor = g.Int();
+            else if (g.code == 172) m.contentType = g.Int();
+            else if (g.code == 170) m.leaderType = g.Int();
             else if (g.code == 344) {
                 if (m.blockName.empty()) m.blockName = BlockOfRecord(r, g);
-            } else if (g.code == 93) m.blockColor = ParseInteger(g.value);
+            } else if (g.code == 93) m.blockColor = g.Int();
             else if (g.code == 343 && !contextTextStyle) m.textStyle = TextStyleOfHandle(r, g);
             else if ((g.code == 10 || g.code == 20 || g.code == 30) && !m.contextScale) Set(m.blockScale, g.code, real);
             else if (g.code == 43 && !m.contextRotation) m.blockRotation = real;
@@ -84,7 +84,7 @@ void ReadDxfMultiLeader(DxfReader& r, DxfEntityRecord& rec) {
             case 140: m.arrowSize = real; break;
             case 41: m.textHeight = real; break;
             case 290:
-                if (!seenHasText) m.hasText = ParseInteger(g.value) != 0;
+                if (!seenHasText) m.hasText = g.Int() != 0;
                 seenHasText = true;
                 break;
             case 304: m.text.assign(r.FullValue(g), r.FullLength(g)); break;
@@ -92,9 +92,9 @@ void ReadDxfMultiLeader(DxfReader& r, DxfEntityRecord& rec) {
             case 13: case 23: case 33: Set(m.textDirection, g.code, real); break;
             case 42: m.textRotation = real; break;
             case 43: m.textWidth = real; break;
-            case 171: m.attachment = ParseInteger(g.value); break;
-            case 90: m.textColor = ParseInteger(g.value); break;
-            case 296: m.hasBlock = ParseInteger(g.value) != 0; break;
+            case 171: m.attachment = g.Int(); break;
+            case 90: m.textColor = g.Int(); break;
+            case 296: m.hasBlock = g.Int() != 0; break;
             case 340:
                 m.textStyle = TextStyleOfHandle(r, g);
                 contextTextStyle = true;
@@ -112,7 +112,7 @@ void ReadDxfMultiLeader(DxfReader& r, DxfEntityRecord& rec) {
                 m.contextRotation = true;
                 break;
             case 93:
-                if (m.hasBlock) m.blockColor = ParseInteger(g.value);
+                if (m.hasBlock) m.blockColor = g.Int();
                 break;
             default: break;
             }
@@ -120,7 +120,7 @@ void ReadDxfMultiLeader(DxfReader& r, DxfEntityRecord& rec) {
         case Scope::Leader: {
             DxfMultiLeaderRecord::Leader& l = m.leaders.back();
             switch (g.code) {
-            case 290: l.hasLast = ParseInteger(g.value) != 0; break;
+            case 290: l.hasLast = g.Int() != 0; break;
             case 10: case 20: case 30: Set(l.last, g.code, real); break;
             case 11: case 21: case 31: Set(l.dogleg, g.code, real); break;
             case 40: l.doglegLength = real; break;

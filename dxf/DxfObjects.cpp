@@ -5,12 +5,16 @@
 #include "dxf/DxfGroupReader.h"
 #include "dxf/DxfPaperSpace.h"
 #include "dxf/DxfTables.h"
+#include "dxf/DxfEntityRecords.h"
 #include "entities/mmMLine.h"
 
 #include <cctype>
 #include <string>
 
 namespace {
+
+// IMAGEDEF objects kept at most (every one takes far more than 16 bytes).
+constexpr size_t kMaxImageDefs = size_t(1) << 20;
 
 std::string Upper(const char* s, size_t n) {
     std::string u(s, n);
@@ -30,8 +34,8 @@ public:
     }
     void Take(const DxfReader& r, const DxfGroup& g) {
         if (!open_) return;
-        const double v = ParseReal(g.value);
-        const int32_t n = ParseInteger(g.value);
+        const double v = g.Real();
+        const int32_t n = g.Int();
         if (g.code == 100) {
             if (g.ValueIs("AcDbLayout")) own_ = true;
             return;
@@ -48,7 +52,7 @@ public:
             case 24: layout_.extents.minY = v; break;
             case 15: layout_.extents.maxX = v; break;
             case 25: layout_.extents.maxY = v; break;
-            case 330: record_ = Upper(g.value, size_t(g.length)); break;
+            case 330: record_ = Upper(g.text, size_t(g.length)); break;
             default: break;
             }
             return;
@@ -94,8 +98,17 @@ void ReadDxfObjects(DxfReader& r) {
     std::string handle, name;
     DxfMLineStyle style;
     LayoutGroups layout;
+    // An IMAGEDEF (its handle and file path) or the RASTERVARIABLES object.
+    bool inImageDef = false, inRaster = false;
+    uint64_t defHandle = 0;
+    std::string defPath;
     auto finish = [&] {
         layout.Finish(r.paper);
+        if (inImageDef && defHandle && r.imageDefs.size() < kMaxImageDefs)
+            r.imageDefs[std::to_string(defHandle)] = RasterImageDef{defPath};
+        inImageDef = inRaster = false;
+        defHandle = 0;
+        defPath.clear();
         if (!inStyle) return;
         if (!handle.empty()) r.mlineStyles["H" + handle] = style;
         if (!name.empty()) r.mlineStyles.emplace("N" + name, style);
@@ -122,24 +135,35 @@ void ReadDxfObjects(DxfReader& r) {
             }
             if (g.ValueIs("EOF")) break;
             inStyle = g.ValueIs("MLINESTYLE");
+            inImageDef = g.ValueIs("IMAGEDEF");
+            inRaster = g.ValueIs("RASTERVARIABLES");
             if (g.ValueIs("LAYOUT")) layout.Begin();
             continue;
         }
         layout.Take(r, g);
+        if (inImageDef) {
+            if (g.code == 5) defHandle = ParseDxfHandle(g.text, g.length);
+            if (g.code == 1) defPath.assign(r.FullValue(g), r.FullLength(g));
+            continue;
+        }
+        if (inRaster) {
+            if (g.code == 70) r.imageFrame = g.Int();
+            continue;
+        }
         if (!inStyle) continue;
         switch (g.code) {
-        case 5: handle = Upper(g.value, size_t(g.length)); break;
-        case 2: name = Upper(g.value, size_t(g.length)); break;
+        case 5: handle = Upper(g.text, size_t(g.length)); break;
+        case 2: name = Upper(g.text, size_t(g.length)); break;
         case 49:  // each element starts with its offset
             inElements = true;
             style.colorIndex.push_back(256);
             style.trueColor.push_back(-1);
             break;
         case 62:
-            if (inElements) style.colorIndex.back() = ParseInteger(g.value);
+            if (inElements) style.colorIndex.back() = g.Int();
             break;
         case 420:
-            if (inElements) style.trueColor.back() = int32_t(uint32_t(ParseInteger(g.value)) & 0xFFFFFF);
+            if (inElements) style.trueColor.back() = int32_t(uint32_t(g.Int()) & 0xFFFFFF);
             break;
         default: break;
         }

@@ -38,46 +38,46 @@ uint32_t TableKindOf(const DxfGroup& g) {
 
 void StoreLayerGroup(DxfLayerRecord& rec, const DxfGroup& g) {
     switch (g.code) {
-    case 2: rec.name.assign(g.value, size_t(g.length)); break;
+    case 2: rec.name.assign(g.text, size_t(g.length)); break;
     case 62:
-        rec.colorIndex = ParseInteger(g.value);
+        rec.colorIndex = g.Int();
         rec.colorGiven = true;
         break;
-    case 70: rec.flags = ParseInteger(g.value); break;
-    case 420: rec.trueColor = int32_t(uint32_t(ParseInteger(g.value)) & 0xFFFFFF); break;
-    case 6: rec.lineType.assign(g.value, size_t(g.length)); break;
-    case 5: rec.handle.assign(g.value, size_t(g.length)); break;
-    case 370: rec.lineWeight = ParseInteger(g.value); break;
+    case 70: rec.flags = g.Int(); break;
+    case 420: rec.trueColor = int32_t(uint32_t(g.Int()) & 0xFFFFFF); break;
+    case 6: rec.lineType.assign(g.text, size_t(g.length)); break;
+    case 5: rec.handle.assign(g.text, size_t(g.length)); break;
+    case 370: rec.lineWeight = g.Int(); break;
     default: break;
     }
 }
 
 void StoreLineTypeGroup(DxfLineTypeRecord& rec, const DxfGroup& g) {
-    if (g.code == 2) rec.name.assign(g.value, size_t(g.length));
+    if (g.code == 2) rec.name.assign(g.text, size_t(g.length));
     else if (g.code == 49 && rec.elements.size() <= LinePatternTable::kMaxElements)
-        rec.elements.push_back(ParseReal(g.value));
+        rec.elements.push_back(g.Real());
 }
 
 void StoreDimStyleGroup(DxfDimStyleRecord& rec, const DxfGroup& g) {
     switch (g.code) {
-    case 2: rec.name.assign(g.value, size_t(g.length)); break;
-    case 6: rec.arrowBlock1.assign(g.value, size_t(g.length)); break;
-    case 7: rec.arrowBlock2.assign(g.value, size_t(g.length)); break;
-    case 41: rec.arrowSize = ParseReal(g.value); break;
-    case 42: rec.extOffset = ParseReal(g.value); break;
-    case 44: rec.extExtension = ParseReal(g.value); break;
-    case 46: rec.dimExtension = ParseReal(g.value); break;
-    case 77: rec.textVertical = ParseInteger(g.value); break;
-    case 140: rec.textHeight = ParseReal(g.value); break;
-    case 147: rec.textGap = ParseReal(g.value); break;
-    case 176: rec.dimLineColor = ParseInteger(g.value); break;
-    case 177: rec.extLineColor = ParseInteger(g.value); break;
-    case 178: rec.textColor = ParseInteger(g.value); break;
-    case 142: rec.tickSize = ParseReal(g.value); break;
-    case 179: rec.angularDecimals = ParseInteger(g.value); break;
-    case 271: rec.decimals = ParseInteger(g.value); break;
-    case 275: rec.angularUnit = ParseInteger(g.value); break;
-    case 340: rec.textStyleHandle.assign(g.value, size_t(g.length)); break;
+    case 2: rec.name.assign(g.text, size_t(g.length)); break;
+    case 6: rec.arrowBlock1.assign(g.text, size_t(g.length)); break;
+    case 7: rec.arrowBlock2.assign(g.text, size_t(g.length)); break;
+    case 41: rec.arrowSize = g.Real(); break;
+    case 42: rec.extOffset = g.Real(); break;
+    case 44: rec.extExtension = g.Real(); break;
+    case 46: rec.dimExtension = g.Real(); break;
+    case 77: rec.textVertical = g.Int(); break;
+    case 140: rec.textHeight = g.Real(); break;
+    case 147: rec.textGap = g.Real(); break;
+    case 176: rec.dimLineColor = g.Int(); break;
+    case 177: rec.extLineColor = g.Int(); break;
+    case 178: rec.textColor = g.Int(); break;
+    case 142: rec.tickSize = g.Real(); break;
+    case 179: rec.angularDecimals = g.Int(); break;
+    case 271: rec.decimals = g.Int(); break;
+    case 275: rec.angularUnit = g.Int(); break;
+    case 340: rec.textStyleHandle.assign(g.text, size_t(g.length)); break;
     default: break;
     }
 }
@@ -148,20 +148,20 @@ uint32_t NextTableRecord(DxfReader& r, DxfDimStyleRecord& rec) {
 uint32_t NextTableRecord(DxfReader& r, DxfStyleRecord& rec) {
     return NextRecord(r, rec, "STYLE", DxfTable::Style, [](DxfStyleRecord& s, const DxfGroup& g) {
         switch (g.code) {
-        case 2: s.name.assign(g.value, size_t(g.length)); break;
-        case 5: s.handle.assign(g.value, size_t(g.length)); break;
-        case 40: s.fixedHeight = ParseReal(g.value); break;
-        case 41: s.widthFactor = ParseReal(g.value); break;
-        case 50: s.oblique = ParseReal(g.value); break;
-        case 3: s.font.file.assign(g.value, size_t(g.length)); break;
-        case 4: s.font.bigFont.assign(g.value, size_t(g.length)); break;
-        case 1001: s.inAcadData = std::string(g.value, size_t(g.length)) == "ACAD"; break;
+        case 2: s.name.assign(g.text, size_t(g.length)); break;
+        case 5: s.handle.assign(g.text, size_t(g.length)); break;
+        case 40: s.fixedHeight = g.Real(); break;
+        case 41: s.widthFactor = g.Real(); break;
+        case 50: s.oblique = g.Real(); break;
+        case 3: s.font.file.assign(g.text, size_t(g.length)); break;
+        case 4: s.font.bigFont.assign(g.text, size_t(g.length)); break;
+        case 1001: s.inAcadData = std::string(g.text, size_t(g.length)) == "ACAD"; break;
         case 1000:
-            if (s.inAcadData && s.font.family.empty()) s.font.family.assign(g.value, size_t(g.length));
+            if (s.inAcadData && s.font.family.empty()) s.font.family.assign(g.text, size_t(g.length));
             break;
         case 1071:
             if (s.inAcadData) {
-                const long flags = long(ParseInteger(g.value));
+                const long flags = long(g.Int());
                 s.font.bold = (flags & kStyleFlagBold) != 0;
                 s.font.italic = (flags & kStyleFlagItalic) != 0;
             }

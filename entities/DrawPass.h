@@ -10,6 +10,7 @@
 #include "entities/mmObject.h"
 #include "render/Canvas.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -44,13 +45,21 @@ public:
     // further down, or one whose block is already being drawn above it,
     // draws nothing.
     static constexpr int kMaxNesting = 16;
-    // Most work the entities drawn by block references may do in one pass:
-    // one unit for each entity drawn and one for each vertex it emits. Past
-    // it no reference draws anything further, so a block that fans out into
-    // many nested references cannot hold a conversion up, whatever its
-    // entities hold. Every pass has the whole budget.
+    // Most work a pass may do unless told otherwise (workLimit): one unit
+    // for each entity drawn and one for each vertex it emits (more for
+    // texts, dashes and stencil fills). Past the limit no reference draws
+    // anything further, so a block that fans out into many nested
+    // references cannot hold a conversion up, whatever its entities hold.
+    // The draw loop and the measuring step set the limit from the image and
+    // the file (WorkBudget, entities/WorkEstimate.h) and, for each entity
+    // that fans out, from its share of it (WorkShares).
     static constexpr uint64_t kMaxWork = 16000000;
-    bool WorkLeft() const { return work < kMaxWork; }
+    uint64_t workLimit = kMaxWork;
+    bool WorkLeft() const { return work < workLimit && !Cancelled(); }
+    // The conversion's cancel flag (DrawingDatabase::cancel): once it is
+    // set no work is left.
+    const std::atomic<bool>* cancel = nullptr;
+    bool Cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
 
     const BlockTable& blocks;
     const GlyphCache& glyphs;
@@ -63,7 +72,9 @@ public:
     double background = 1.0;
     // Blocks being drawn by the references above the current one, outermost first.
     std::vector<const mmBlock*> active;
-    // Work done inside references so far in this pass.
+    // Work done so far in this pass: counted inside references as they
+    // draw, and by their estimates for the entities the draw loop draws
+    // outside them.
     uint64_t work = 0;
     // Set when the budget stopped a reference from drawing all it holds;
     // the draw loop clears it before each entity to tell which were cut.

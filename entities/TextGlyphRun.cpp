@@ -317,6 +317,7 @@ void SetTextDetail(TextFrame& f, float scale) {
     f.pixel = 1.0 / double(scale);
     f.minStep = 0.25 * f.pixel;
     f.boxes = std::fabs(f.height) * double(scale) < kBoxTextPixels;
+    f.joinedBoxes = std::fabs(f.height) * double(scale) < kJoinedBoxPixels;
 }
 
 size_t TextLineBreakAt(const std::u32string& text, size_t i) {
@@ -532,7 +533,7 @@ private:
             double outline[3], fill[3];
             colors_->For(c, outline, fill);
             const double* rgb = emit_ == TextEmit::Fill ? fill : outline;
-            EmitShape(*target_, emit_, boxes_, shapeStrokes_);
+            Emit();
             target_->canvas.Color(float(rgb[0]), float(rgb[1]), float(rgb[2]));
         }
     }
@@ -570,6 +571,7 @@ private:
     bool LineBreak(size_t& i) {
         size_t lineBreak = 0;
         if (!f_.lineBreaks || (lineBreak = TextLineBreakAt(text_, i)) == 0) return false;
+        if (shape_) FlushBox();
         if (lining_.any) lining_.EndAll(penX_, penY_, run_);
         const LineSpan next = MeasureLine(text_, i + lineBreak, f_.height, heightFactor_);
         const double shift = LineShift(i + lineBreak, heightFactor_);
@@ -594,7 +596,17 @@ private:
         // walking its points when drawing; measuring an unrotated text of any
         // size takes the box too (it gives the same frame).
         const bool quick = g.hasInk && (boxes_ || (!drawing_ && sn_ == 0 && cs_ > 0));
-        if (quick) {
+        if (quick && sxy_ == 0 && sn_ == 0 && cs_ > 0) {
+            // Unsheared and unturned (most texts): two corners give the box.
+            const double xa = sxx_ * g.inkMinX - ox_ + dx, xb = sxx_ * g.inkMaxX - ox_ + dx;
+            const double ya = syy_ * g.inkMinY - oy_ + dy, yb = syy_ * g.inkMaxY - oy_ + dy;
+            bx0 = std::min(xa, xb);
+            bx1 = std::max(xa, xb);
+            by0 = std::min(ya, yb);
+            by1 = std::max(ya, yb);
+            Widen(frame_, bx0 - dx + ox_ + penX_, by0 - dy + oy_ + penY_);
+            Widen(frame_, bx1 - dx + ox_ + penX_, by1 - dy + oy_ + penY_);
+        } else if (quick) {
             for (const double gx : {g.inkMinX, g.inkMaxX})
                 for (const double gy : {g.inkMinY, g.inkMaxY}) {
                     const double x = sxx_ * gx + sxy_ * gy - ox_ + dx, y = syy_ * gy - oy_ + dy;
@@ -612,15 +624,15 @@ private:
         // A stroke glyph draws in the fill pass only; boxes are boxes of either kind.
         const bool strokeGlyph = g.strokes && !boxes_;
         if (drawing_ && !boxes_ && strokeGlyph != shapeStrokes_) {
-            EmitShape(*target_, emit_, boxes_, shapeStrokes_);
+            Emit();
             shapeStrokes_ = strokeGlyph;
         }
         const bool emitContours = drawing_ && !boxes_ && !(strokeGlyph && emit_ == TextEmit::Outline);
         if (!quick)
             for (const std::vector<GlyphPoint>& contour : g.contours) Contour(contour, emitContours, bx0, by0, bx1, by1);
-        if (boxes_ && bx0 <= bx1) Box(bx0, by0, bx1, by1);
+        if (boxes_ && bx0 <= bx1) GlyphBox(bx0, by0, bx1, by1);
         // A long text goes to the canvas in pieces between glyphs.
-        if (shape_ && shape_->points.size() >= kShapePiecePoints) EmitShape(*target_, emit_, boxes_, shapeStrokes_);
+        if (shape_ && shape_->points.size() >= kShapePiecePoints) Emit();
         const double a = advanceScale_ * g.advance;
         const double ax = f_.penSign * cs_ * a, ay = f_.penSign * sn_ * a;
         penX_ += ax;
@@ -660,16 +672,74 @@ private:
         if (strip) shape_->Close();
     }
 
-    // A glyph's box (grown by the outline's half pixel), turned with the text.
-    void Box(double bx0, double by0, double bx1, double by1) {
+    // The shape built so far goes to the canvas, the glyphs' box waiting to
+    // be joined with it.
+    void Emit() {
+        FlushBox();
+        EmitShape(*target_, emit_, boxes_, shapeStrokes_);
+    }
+
+    // A glyph's box (unturned, relative to the pen): with joined boxes it
+    // joins the waiting box when the two lie less than a pixel apart, else
+    // the waiting one goes into the shape and this one waits.
+    void GlyphBox(double bx0, double by0, double bx1, double by1) {
+        if (!f_.joinedBoxes || emit_ != TextEmit::Outline) {
+            Box(bx0, by0, bx1, by1, penX_, penY_);
+            return;
+        }
+        // The pen in the unturned frame: the box without it.
+        const double ux = cs_ * penX_ + sn_ * penY_, uy = cs_ * penY_ - sn_ * penX_;
+        bx0 += ux;
+        bx1 += ux;
+        by0 += uy;
+        by1 += uy;
+        const double gap = f_.pixel;
+        if (joined_ && bx0 <= joinedBox_.maxX + gap && bx1 >= joinedBox_.minX - gap &&
+            by0 <= joinedBox_.maxY + gap && by1 >= joinedBox_.minY - gap) {
+            Widen(joinedBox_, bx0, by0);
+            Widen(joinedBox_, bx1, by1);
+            return;
+        }
+        FlushBox();
+        joined_ = true;
+        joinedBox_ = {bx0, by0, bx1, by1};
+    }
+
+    // The waiting box, if any, into the shape.
+    void FlushBox() {
+        if (!joined_) return;
+        joined_ = false;
+        Box(joinedBox_.minX, joinedBox_.minY, joinedBox_.maxX, joinedBox_.maxY, 0, 0);
+    }
+
+    // A box (grown by the outline's half pixel), turned with the text and
+    // moved to the pen (penX, penY).
+    void Box(double bx0, double by0, double bx1, double by1, double penX, double penY) {
         const double dx = f_.pivotX, dy = f_.pivotY;
         const double corners[4][2] = {{bx0 - grow_, by0 - grow_}, {bx1 + grow_, by0 - grow_},
                                       {bx1 + grow_, by1 + grow_}, {bx0 - grow_, by1 + grow_}};
-        for (const auto& q : corners) {
+        CanvasPoint at[4];
+        for (int k = 0; k < 4; ++k) {
+            const double* q = corners[k];
             const double px = cs_ * q[0] - sn_ * q[1] - dx + ox_, py = sn_ * q[0] + cs_ * q[1] - dy + oy_;
-            shape_->points.push_back({float(px + penX_ - ox_), float(py + penY_ - oy_)});
+            at[k] = {float(px + penX - ox_), float(py + penY - oy_)};
         }
+        if (skipBlank_ && CoversNoCentre(at[0], at[2])) return;
+        shape_->points.insert(shape_->points.end(), at, at + 4);
         shape_->Close();
+    }
+
+    // Whether the image box between two opposite corners (the text and the
+    // canvas unturned) holds no pixel centre, by a margin beyond the
+    // rasterizers' rounding.
+    bool CoversNoCentre(const CanvasPoint& p, const CanvasPoint& q) const {
+        constexpr double kMargin = 1.0 / 64;
+        const ImagePoint a = target_->canvas.Place(p.x, p.y), b = target_->canvas.Place(q.x, q.y);
+        auto none = [](double u, double v) {
+            const double lo = std::min(u, v) - kMargin, hi = std::max(u, v) + kMargin;
+            return std::ceil(lo - 0.5) > std::floor(hi - 0.5);
+        };
+        return none(a.x, b.x) || none(a.y, b.y);
     }
 
     // A stack still open ends, the lining ends, the last shape goes, and
@@ -677,7 +747,7 @@ private:
     TextRun Finish() {
         if (stacking_.open) PastStack();
         if (lining_.any) lining_.EndAll(penX_, penY_, run_);
-        if (shape_) EmitShape(*target_, emit_, boxes_, shapeStrokes_);
+        if (shape_) Emit();
         if (!run_.lines.empty()) {  // what the lines reached
             Widen(frame_, run_.frame.minX, run_.frame.minY);
             Widen(frame_, run_.frame.maxX, run_.frame.maxY);
@@ -711,6 +781,16 @@ private:
     // stroked in the fill pass (in the text's own colour) and have nothing
     // to outline, so a change of kind hands the shape over first.
     bool shapeStrokes_ = false;
+    // With joined boxes: the box of the glyphs placed since the last one
+    // went into the shape, in the unturned frame with the pen in it.
+    bool joined_ = false;
+    Extents joinedBox_;
+    // The fill's boxes of a text of joined boxes are each far below a pixel:
+    // on a canvas that samples pixel centres, unturned, those that cover
+    // none draw nothing and are passed over.
+    const bool skipBlank_ = boxes_ && f_.joinedBoxes && emit_ == TextEmit::Fill && sn_ == 0 &&
+                            target_->canvas.SamplesPixelCentres() && target_->canvas.Transform().b == 0 &&
+                            target_->canvas.Transform().c == 0;
     const double step_ = f_.minStep > 0 && std::isfinite(f_.minStep) ? f_.minStep : 0.0;
     // The outline of a glyph box covers half a pixel beyond it.
     const double grow_ = emit_ == TextEmit::Outline ? f_.pixel * 0.5 : 0.0;

@@ -39,10 +39,13 @@ struct TextFrame {
     // Level of detail of the drawing passes (measuring always uses every
     // point): the size of a pixel in drawing units (0: unknown); emitted
     // contours skip points closer than minStep to the last point sent; with
-    // `boxes` each glyph is sent as its black box instead of its contours.
+    // `boxes` each glyph is sent as its black box instead of its contours;
+    // with `joinedBoxes` too, the boxes of neighbouring glyphs of a line
+    // less than a pixel apart are sent as the one box around them.
     double pixel = 0;
     double minStep = 0;
     bool boxes = false;
+    bool joinedBoxes = false;
 };
 
 // Texts whose capitals are smaller than this many pixels are drawn as the
@@ -50,10 +53,16 @@ struct TextFrame {
 // convex pieces: at that size the outlines and fills paint the same few
 // pixels, and a drawing of many small texts is drawn many times faster.
 constexpr double kBoxTextPixels = 2.0;
+// Texts whose capitals are smaller than a pixel show as grey bars along
+// their lines: the glyph boxes of a line that lie less than a pixel apart
+// are drawn as one box, so that a long text of such a size costs a box a
+// word or a line rather than one a character.
+constexpr double kJoinedBoxPixels = 0.5;
 
 // Sets the level of detail for drawing at `scale` pixels per drawing unit:
-// points closer than a quarter of a pixel are not sent, and texts below
-// kBoxTextPixels are drawn as glyph boxes.
+// points closer than a quarter of a pixel are not sent, texts below
+// kBoxTextPixels are drawn as glyph boxes and those below kJoinedBoxPixels
+// as the boxes of their runs of glyphs.
 void SetTextDetail(TextFrame& frame, float scale);
 
 enum class TextEmit { None, Outline, Fill };

@@ -4,10 +4,8 @@
 #include "entities/DrawPass.h"
 #include "entities/LineTypeDraw.h"
 #include "entities/mmBlock.h"
-#include "entities/mmDimension.h"
-#include "entities/mmMText.h"
 #include "entities/mmSpline.h"
-#include "entities/mmText.h"
+#include "entities/WorkEstimate.h"
 #include "render/Canvas.h"
 #include "render/MeasuringCanvas.h"
 
@@ -34,23 +32,6 @@ void mmBlockRef::SetArray(int32_t columnCount, int32_t rowCount, double columnSt
     rowSpacing = std::isfinite(rowStep) ? rowStep : 0;
 }
 
-namespace {
-
-// Work a text costs beyond the vertices it emits: laying out a character
-// walks its outline (some 40 points) in every pass, even where the text is
-// too small to draw more than its box.
-constexpr uint64_t kWorkPerCharacter = 32;
-
-uint64_t LayoutWork(const mmObject& e) {
-    switch (e.type) {
-    case TypeCode::Text: return kWorkPerCharacter * static_cast<const mmText&>(e).text.size();
-    case TypeCode::MText: return kWorkPerCharacter * static_cast<const mmMText&>(e).text.size();
-    case TypeCode::Dimension: return kWorkPerCharacter * static_cast<const mmDimension&>(e).dimText.text.size();
-    default: return 0;
-    }
-}
-
-}  // namespace
 
 bool mmBlockRef::DrawnInBlocks(const mmObject& e) {
     switch (e.type) {
@@ -73,6 +54,7 @@ bool mmBlockRef::DrawnInBlocks(const mmObject& e) {
     case TypeCode::Point:
     case TypeCode::Mesh:
     case TypeCode::Proxy:
+    case TypeCode::Image:
         return true;
     default:
         return false;

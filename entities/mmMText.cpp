@@ -37,6 +37,14 @@ void mmMText::SetInsertionPoint(double x, double y) { SetTextInsertion(*this, x,
 void mmMText::ApplyTextColor(uint32_t newRgb, int32_t index) {
     SetColor(newRgb, index);
     if (vertices.empty()) SetInsertionPoint(0, 0);
+    for (const auto& c : columns) c->ApplyTextColor(newRgb, index);
+}
+
+void mmMText::GrowByColumns() {
+    for (const auto& c : columns) {
+        const Extents& x = c->extents;
+        if (HoldsSomething(x)) Grow(extents, x);
+    }
 }
 
 void mmMText::AttachmentOffset(int a, double h, double w, double& dx, double& dy) {
@@ -79,9 +87,17 @@ void mmMText::Layout(const GlyphCache& glyphs) {
     const double dx = InsertionX() - f.offsetX + f.pivotX, dy = InsertionY() - f.offsetY + f.pivotY;
     extents = {run.frame.minX + dx, run.frame.minY + dy, run.frame.maxX + dx, run.frame.maxY + dy};
     if (!AllFinite(extents)) extents = {kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
+    for (const auto& c : columns) c->Layout(glyphs);
+    GrowByColumns();
 }
 
 void mmMText::Settle(DrawPass& pass, float scale) {
+    for (const auto& c : columns) c->Settle(pass, scale);
+    SettleOwn(pass, scale);
+    GrowByColumns();
+}
+
+void mmMText::SettleOwn(DrawPass& pass, float scale) {
     const GlyphCache& glyphs = pass.Glyphs(face);
     const double insX = InsertionX(), insY = InsertionY();
     TextFrame f = Frame(glyphs, true);
@@ -100,6 +116,11 @@ void mmMText::Settle(DrawPass& pass, float scale) {
 
 void mmMText::Draw(Canvas& canvas, DrawPass& pass, float scale,
                     double originX, double originY) const {
+    DrawOwn(canvas, pass, scale, originX, originY);
+    for (const auto& c : columns) c->DrawOwn(canvas, pass, scale, originX, originY);
+}
+
+void mmMText::DrawOwn(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const {
     const GlyphCache& glyphs = pass.Glyphs(face);
     const double insX = InsertionX(), insY = InsertionY();
     TextFrame f = Frame(glyphs, true);

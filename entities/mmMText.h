@@ -4,7 +4,9 @@
 
 #include "entities/mmObject.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 class GlyphCache;
 struct TextFrame;
@@ -49,7 +51,15 @@ public:
     // Mirrored along its lines (seen from below its plane): the glyphs and
     // the attachment move run the other way.
     bool backwards = false;
+    // A text flowed into columns: this text is the first column, these the
+    // others, each placed where it starts; drawn, settled and laid out with
+    // it, their extents in its own.
+    std::vector<std::shared_ptr<mmMText>> columns;
 
 private:
     TextFrame Frame(const GlyphCache& glyphs, bool lineBreaks) const;
+    // The text's own lines, without its other columns.
+    void SettleOwn(DrawPass& pass, float scale);
+    void DrawOwn(Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) const;
+    void GrowByColumns();
 };

@@ -40,6 +40,7 @@ constexpr uint32_t Wipeout = 10721;
 constexpr uint32_t MultiLeader = 10731;
 constexpr uint32_t MLine = 10741;
 constexpr uint32_t Proxy = 10751;
+constexpr uint32_t Image = 10761;
 }  // namespace TypeCode
 
 // The colour indexes an entity keeps beside the palette's 1 to 255. By

@@ -70,6 +70,13 @@ PLOTVANE_API void PlotvaneBlockFree(PlotvaneHandle block);
  * Fill the options with PlotvaneOptionsInit, which sets `size` to the size
  * of the struct this header declares; the library reads only the fields that
  * `size` covers, so a caller built against an older header keeps working. */
+/* A flag that stops conversions from another thread: made by
+ * PlotvaneCancelCreate, set by PlotvaneCancelSet (on any thread, at any
+ * time, also from a signal handler's thread), released by PlotvaneCancelFree
+ * once no conversion uses it. A conversion given a set flag stops within a
+ * short time, writes nothing and returns status 130, "cancelled". */
+typedef struct PlotvaneCancel PlotvaneCancel;
+
 typedef struct PlotvaneOptions {
     size_t size;                     /* sizeof(PlotvaneOptions) */
     int width;                       /* pixels; 0: from the height, or 1460 */
@@ -87,13 +94,14 @@ typedef struct PlotvaneOptions {
     const char* output;              /* a file to write (UTF-8; replaced only when complete) instead of
                                         returning the bytes; its extension names the format unless
                                         `format` does. NULL: none */
+    PlotvaneCancel* cancel;          /* stops the conversion once set; NULL: it cannot be stopped */
 } PlotvaneOptions;
 
 /* The outcome of a call. `status` is 0 or the exit status the plotvane
  * command gives the same failure (2 bad options, 3 no such file, 4 cannot be
  * read, 5 a folder, 6 not a DXF or DWG file, 7 a DWG release not read,
  * 8 a damaged drawing, 9 nothing to draw, 10 no image could be made, 11 not
- * written), `message` the command's message ("" on success, never NULL).
+ * written, 130 cancelled), `message` the command's message ("" on success, never NULL).
  * `data` holds `dataSize` bytes: the pixels (rows top down, 3 bytes a pixel,
  * R G B, no padding; `width` x `height`), the file's bytes, or the JSON text
  * of PlotvaneInfo (zero-terminated); NULL on failure. */
@@ -122,6 +130,12 @@ PLOTVANE_API PlotvaneResult* PlotvaneInfoData(const void* data, size_t size);
 
 /* Releases a result; accepts NULL. */
 PLOTVANE_API void PlotvaneResultFree(PlotvaneResult* result);
+
+/* The cancel flag (see PlotvaneCancel); Create returns NULL when no memory
+ * is left. Set and Free accept NULL. */
+PLOTVANE_API PlotvaneCancel* PlotvaneCancelCreate(void);
+PLOTVANE_API void PlotvaneCancelSet(PlotvaneCancel* cancel);
+PLOTVANE_API void PlotvaneCancelFree(PlotvaneCancel* cancel);
 
 #ifdef __cplusplus
 }

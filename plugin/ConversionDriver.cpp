@@ -5,6 +5,8 @@
 #include "dxf/DxfReader.h"
 #include "platform/PathText.h"
 #include "plugin/ConversionOptions.h"
+#include "plugin/InputKind.h"
+#include "plugin/ReadFailure.h"
 #include "plugin/DailyNotice.h"
 #include "render/PackDib.h"
 #include "view/ExternalReferences.h"
@@ -47,9 +49,20 @@ GlobalHandle ConvertDrawing(const char* path, char* buffer, size_t capacity, boo
         return nullptr;
     }
 
+    // The image is read back straight into the rows of the block handed over.
+    GlobalHandle dib = nullptr;
     try {
-        std::unique_ptr<Bitmap> bitmap = RenderDrawing(drawing, options.width, options.height, options.keepRatio);
-        GlobalHandle dib = bitmap ? PackDib(*bitmap) : nullptr;
+        const ImageRows rows = [&](int width, int height, size_t) -> uint8_t* {
+            uint8_t* p = nullptr;
+            dib = NewDib(width, height, 24, &p);
+            return p;
+        };
+        const bool made = RenderDrawingInto(drawing, options.width, options.height, options.keepRatio, rows);
+        if (dib) GlobalBlockUnlock(dib);
+        if (!made && dib) {
+            GlobalBlockFree(dib);
+            dib = nullptr;
+        }
         if (!dib) {
             WriteMessage(buffer, capacity, readAsDwg ? kDwgGenerateFailed : kDxfGenerateFailed);
             return nullptr;
@@ -57,34 +70,43 @@ GlobalHandle ConvertDrawing(const char* path, char* buffer, size_t capacity, boo
         buffer[0] = 0;
         return dib;
     } catch (...) {
+        if (dib) GlobalBlockFree(dib);
         WriteMessage(buffer, capacity, readAsDwg ? kDwgGenerateFailed : kDxfGenerateFailed);
         return nullptr;
     }
 }
 
 bool ReadDrawingFile(DrawingDatabase& drawing, const char* path, bool dwg, bool blackBackground, char* buffer,
-                     size_t capacity, bool* noFont, bool* readAsDwg) {
+                     size_t capacity, bool* noFont, bool* readAsDwg, ReadFailure* failure) {
     // The whole path is converted, however long: a path of more than 255
     // characters is held, not cut. A path that is no text in the system's
     // encoding becomes empty, which no reader opens.
     std::wstring widePath;
     if (path) PathToWide(path, widePath);
     // The reader follows the file's content; the caller's choice (the
-    // file's name) decides only when the content names neither kind.
-    dwg = DwgByContent(widePath, dwg);
+    // file's name) decides only when the file cannot be looked at. A file
+    // whose content names neither kind is no drawing.
+    const InputKind kind = InspectInput(path ? path : "");
+    ReadFailure refused = InputFailure(kind, dwg);
+    dwg = refused.dwg;
     if (readAsDwg) *readAsDwg = dwg;
+    buffer[0] = 0;
+    if (refused) {
+        WriteMessage(buffer, capacity, refused.PluginMessage().c_str());
+        if (failure) *failure = std::move(refused);
+        return false;
+    }
 
     drawing.ResetDrawing(dwg, blackBackground);
     if (noFont)
         *noFont = !drawing.glyphs.FontFound();
 
-    buffer[0] = 0;
-    const bool read = dwg ? ReadDwgFile(drawing, widePath, buffer, capacity) : ReadDxfFile(drawing, widePath);
+    std::string damage;
+    const bool read = dwg ? ReadDwgFile(drawing, widePath, buffer, capacity, &damage) : ReadDxfFile(drawing, widePath);
     if (!read) {
-        if (!dwg)
-            WriteMessage(buffer, capacity, kDxfReadFailed);
-        else if (buffer[0] == 0)
-            WriteMessage(buffer, capacity, kDwgReadFailed);
+        ReadFailure f = ReaderFailure(kind, damage);
+        WriteMessage(buffer, capacity, f.PluginMessage().c_str());
+        if (failure) *failure = std::move(f);
         return false;
     }
     ResolveExternalReferences(drawing, widePath);

@@ -9,6 +9,7 @@
 #include <string>
 
 class DrawingDatabase;
+struct ReadFailure;
 
 // Room the messages need in the caller's buffer, terminating zero included.
 constexpr size_t kMessageCapacity = 64;
@@ -43,7 +44,9 @@ GlobalHandle ConvertDrawing(const char* path, char* buffer, size_t capacity, boo
 // blackBackground) and reads the file into it. False with the message in
 // `buffer` (`capacity` bytes, at least kMessageCapacity) on failure; noFont
 // as for ConvertDrawing. The reader follows the file's content, `dwg` (the
-// file's name) only when the content names neither kind; readAsDwg, when
-// given, tells which was used.
+// file's name) only when the file cannot be looked at; a file whose content
+// names neither kind is no drawing. readAsDwg, when given, tells which was
+// used; failure, when given, receives why nothing was read (ReadFailure).
 bool ReadDrawingFile(DrawingDatabase& drawing, const char* path, bool dwg, bool blackBackground, char* buffer,
-                     size_t capacity, bool* noFont = nullptr, bool* readAsDwg = nullptr);
+                     size_t capacity, bool* noFont = nullptr, bool* readAsDwg = nullptr,
+                     ReadFailure* failure = nullptr);

@@ -1,12 +1,15 @@
 // The Python module plotvane: renders DXF and DWG drawings into NumPy arrays
 // and files, and reads what they hold, through the conversion API of
-// plotvane.h. A conversion runs without the interpreter lock.
+// plotvane.h. A conversion runs without the interpreter lock; one the
+// main thread asks for runs on a thread of the module's while the main
+// thread waits in short slices, so that Ctrl-C cancels it at once.
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 #define NPY_NO_DEPRECATED_API NPY_1_7_API_VERSION
 #include <numpy/arrayobject.h>
 
 #include "plotvane.h"
+#include "python/ConversionThread.h"
 
 #include <cstring>
 #include <string>
@@ -40,6 +43,9 @@ struct ModuleState {
     PyObject* error;
     PyObject* classes[kErrorClassCount];
     PyObject* jsonLoads;
+    unsigned long mainThread;       // the interpreter's main thread, which sees signals
+    ConversionThread* conversions;  // runs the main thread's conversions; made on first use
+    bool converting;                // it runs one (a signal handler converting meanwhile runs its own here)
 };
 
 ModuleState* State(PyObject* module) { return static_cast<ModuleState*>(PyModule_GetState(module)); }
@@ -211,13 +217,63 @@ bool Options(PyObject* width, PyObject* height, PyObject* layout, PyObject* laye
     return true;
 }
 
-// Runs the conversion without the interpreter lock.
-PlotvaneResult* Run(Arguments& a) {
+// How often the main thread looks for a signal while a conversion runs.
+constexpr std::chrono::milliseconds kSignalSlice{50};
+
+// Runs the conversion without the interpreter lock. On the main thread it
+// runs on the module's conversion thread while this one calls
+// PyErr_CheckSignals every slice: a signal whose handler raises (Ctrl-C,
+// KeyboardInterrupt) cancels the conversion, which then stops, writes
+// nothing and leaves the handler's exception set (nullptr returned).
+PlotvaneResult* Run(PyObject* module, Arguments& a) {
     PlotvaneResult* r = nullptr;
-    Py_BEGIN_ALLOW_THREADS
-    if (a.hasData) r = PlotvaneConvertData(a.data.buf, size_t(a.data.len), &a.options);
-    else r = PlotvaneConvert(PyBytes_AS_STRING(a.pathBytes), &a.options);
-    Py_END_ALLOW_THREADS
+    auto convert = [&a, &r] {
+        if (a.hasData) r = PlotvaneConvertData(a.data.buf, size_t(a.data.len), &a.options);
+        else r = PlotvaneConvert(PyBytes_AS_STRING(a.pathBytes), &a.options);
+    };
+    ModuleState* st = State(module);
+    if (PyThread_get_thread_ident() != st->mainThread || st->converting) {
+        Py_BEGIN_ALLOW_THREADS
+        convert();
+        Py_END_ALLOW_THREADS
+        if (!r) PyErr_NoMemory();
+        return r;
+    }
+    if (st->conversions && !st->conversions->Alive()) st->conversions = nullptr;  // forked: that thread is gone
+    PlotvaneCancel* cancel = PlotvaneCancelCreate();
+    if (!cancel) return reinterpret_cast<PlotvaneResult*>(PyErr_NoMemory());
+    if (!st->conversions) {
+        try {
+            st->conversions = new ConversionThread;
+        } catch (...) {
+            PlotvaneCancelFree(cancel);
+            PyErr_SetString(PyExc_RuntimeError, "no thread for the conversion");
+            return nullptr;
+        }
+    }
+    a.options.cancel = cancel;
+    ConversionThread& thread = *st->conversions;
+    st->converting = true;
+    thread.Start(convert);
+    bool interrupted = false;
+    for (;;) {
+        bool done;
+        Py_BEGIN_ALLOW_THREADS
+        done = thread.WaitFor(kSignalSlice);
+        Py_END_ALLOW_THREADS
+        if (done) break;
+        if (!interrupted && PyErr_CheckSignals() != 0) {
+            PlotvaneCancelSet(cancel);
+            interrupted = true;
+        }
+    }
+    st->converting = false;
+    a.options.cancel = nullptr;
+    PlotvaneCancelFree(cancel);
+    if (interrupted) {
+        PlotvaneResultFree(r);
+        return nullptr;
+    }
     if (!r) PyErr_NoMemory();
     return r;
 }
@@ -235,7 +291,7 @@ PyObject* Render(PyObject* module, PyObject* args, PyObject* kwargs) {
     Arguments a;
     if (!Input(path, data, a) || !Options(width, height, layout, layers, hide, background, lineweights, colors, a))
         return nullptr;
-    Result result{Run(a)};
+    Result result{Run(module, a)};
     if (!result.r) return nullptr;
     if (result.r->status != 0) return RaiseResult(module, *result.r);
     npy_intp dims[3] = {result.r->height, result.r->width, 3};
@@ -272,7 +328,7 @@ PyObject* Save(PyObject* module, PyObject* args, PyObject* kwargs) {
     bool given = false;
     if (!Text(format, "format", a.format, given)) return nullptr;
     if (given) a.options.format = a.format.c_str();
-    Result result{Run(a)};
+    Result result{Run(module, a)};
     if (!result.r) return nullptr;
     if (result.r->status != 0) return RaiseResult(module, *result.r);
     Py_RETURN_NONE;
@@ -354,6 +410,16 @@ int Execute(PyObject* module) {
     st->jsonLoads = PyObject_GetAttrString(json, "loads");
     Py_DECREF(json);
     if (!st->jsonLoads) return -1;
+    PyObject* threading = PyImport_ImportModule("threading");
+    PyObject* main = threading ? PyObject_CallMethod(threading, "main_thread", nullptr) : nullptr;
+    PyObject* ident = main ? PyObject_GetAttrString(main, "ident") : nullptr;
+    st->mainThread = ident ? PyLong_AsUnsignedLong(ident) : 0;
+    Py_XDECREF(ident);
+    Py_XDECREF(main);
+    Py_XDECREF(threading);
+    if (PyErr_Occurred()) return -1;
+    st->conversions = nullptr;
+    st->converting = false;
     return 0;
 }
 
@@ -373,6 +439,13 @@ int Clear(PyObject* module) {
     return 0;
 }
 
+void Free(void* module) {
+    Clear(static_cast<PyObject*>(module));
+    ModuleState* st = State(static_cast<PyObject*>(module));
+    if (st && st->conversions && st->conversions->Alive()) delete st->conversions;
+    if (st) st->conversions = nullptr;
+}
+
 PyModuleDef_Slot kSlots[] = {{Py_mod_exec, reinterpret_cast<void*>(Execute)}, {0, nullptr}};
 
 PyModuleDef kModule = {
@@ -385,7 +458,7 @@ PyModuleDef kModule = {
     kSlots,
     Traverse,
     Clear,
-    nullptr,
+    Free,
 };
 
 }  // namespace

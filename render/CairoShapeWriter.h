@@ -30,6 +30,9 @@ public:
     void Dots(const DotShape& shape) override;
     void BeginClip(const ClipShape& area) override;
     void EndClip() override;
+    // The picture as an image of its own pixels, painted through its
+    // placement and cut to its clips.
+    void Image(const ImageShape& image) override;
     // Draws what is still pending; call before the surface is finished.
     void Finish();
 

@@ -58,3 +58,26 @@ void Canvas::BeginClip(const CanvasPoint* p, const size_t* ends, size_t count) {
     if (discards_) return;
     ClipPlaced(Placing(p, ends, count));
 }
+
+void Canvas::DrawImage(const CanvasImage& image) {
+    if (discards_ || !image.picture.rgba || image.picture.width == 0 || image.picture.height == 0) return;
+    size_t total = 0;
+    for (size_t c = 0; c < image.clipCount; ++c) {
+        const PictureClip& clip = image.clips[c];
+        total += clip.count ? clip.ends[clip.count - 1] : 0;
+    }
+    clipImage_.resize(total);
+    placedClips_.clear();
+    size_t at = 0;
+    for (size_t c = 0; c < image.clipCount; ++c) {
+        const PictureClip& clip = image.clips[c];
+        const size_t n = clip.count ? clip.ends[clip.count - 1] : 0;
+        for (size_t k = 0; k < n; ++k) clipImage_[at + k] = Place(clip.points[k].x, clip.points[k].y);
+        placedClips_.push_back({clipImage_.data() + at, clip.ends, clip.count, clip.outside});
+        at += n;
+    }
+    const PlacedImage placed{image, Place(image.topLeft.x, image.topLeft.y), Place(image.topRight.x, image.topRight.y),
+                             Place(image.bottomLeft.x, image.bottomLeft.y), placedClips_.data(),
+                             placedClips_.size()};
+    ImagePlaced(placed);
+}

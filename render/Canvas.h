@@ -80,6 +80,36 @@ enum class FillRule : uint8_t {
     Pieces,
 };
 
+// A raster picture: `width` x `height` pixels, rows top down, four bytes a
+// pixel (red, green, blue, alpha: 0 transparent, 255 opaque, the colours not
+// multiplied by it).
+struct CanvasPicture {
+    const uint8_t* rgba = nullptr;
+    uint32_t width = 0, height = 0;
+};
+
+// An area a picture is cut to: loops (even-odd) laid out as a fill's, in the
+// units of the picture's corners; `outside`: the picture shows outside the
+// area instead.
+struct PictureClip {
+    const CanvasPoint* points = nullptr;
+    const size_t* ends = nullptr;
+    size_t count = 0;
+    bool outside = false;
+};
+
+// A picture in the drawing: the outer corners of its top left, top right and
+// bottom left pixels (a parallelogram: turned, mirrored or sheared as they
+// lie), cut to every clip it carries (it shows where all of them let it).
+// `gray`: each pixel drawn in the grey of its luminance.
+struct CanvasImage {
+    CanvasPicture picture;
+    CanvasPoint topLeft{0, 0}, topRight{0, 0}, bottomLeft{0, 0};
+    const PictureClip* clips = nullptr;
+    size_t clipCount = 0;
+    bool gray = false;
+};
+
 // Loops and polylines are laid out alike: polyline i runs over the points
 // ends[i-1] .. ends[i]-1 (from 0 for the first); `count` polylines.
 class Canvas {
@@ -119,10 +149,22 @@ public:
     // (even-odd) of these loops. Clips do not nest.
     void BeginClip(const CanvasPoint* points, const size_t* ends, size_t count);
     virtual void EndClip() = 0;
+    // A raster picture over what was drawn before it (its alpha blends).
+    void DrawImage(const CanvasImage& image);
 
     // The pass only measures: nothing is drawn and entities may skip work
     // that only shows in pixels.
     virtual bool Measuring() const { return false; }
+    // The canvas rasterizes what it is given itself and a fill shows only in
+    // the pixels whose centres it covers, Place giving the image's pixels:
+    // an entity may pass over a piece that covers no centre. False for
+    // canvases that hand shapes on or keep them as vectors.
+    virtual bool SamplesPixelCentres() const { return false; }
+
+    // The canvas met a shape it cannot draw as asked (an OpenGL canvas
+    // without a stencil buffer, a fill or clip that needs it): what it holds
+    // is not the image, and the draw loop stops.
+    virtual bool Stopped() const { return false; }
 
     // A shape as a backend receives it: its points as the entity emitted
     // them and where they land, laid out in `count` polylines or loops.
@@ -132,6 +174,20 @@ public:
         const size_t* ends;
         size_t count;
         size_t Points() const { return count ? ends[count - 1] : 0; }
+    };
+    // A picture as a backend receives it: as emitted, and where its corners
+    // and its clips land.
+    struct PlacedClip {
+        const ImagePoint* points;
+        const size_t* ends;
+        size_t count;
+        bool outside;
+    };
+    struct PlacedImage {
+        const CanvasImage& emitted;
+        ImagePoint topLeft, topRight, bottomLeft;
+        const PlacedClip* clips;
+        size_t clipCount;
     };
 
 protected:
@@ -147,6 +203,8 @@ protected:
     virtual void FillPlaced(const PlacedShape& shape, FillRule rule) = 0;
     virtual void DotsPlaced(const PlacedShape& shape, float size) = 0;
     virtual void ClipPlaced(const PlacedShape& shape) = 0;
+    // A backend that draws no pictures leaves this as it is.
+    virtual void ImagePlaced(const PlacedImage& image) {}
     virtual bool SplitsDashes() const { return true; }
     // Nothing is placed and no shape handed on (canvases that keep nothing).
     bool discards_ = false;
@@ -160,6 +218,8 @@ private:
     std::vector<ImagePoint> image_;
     std::vector<CanvasPoint> dashes_;
     std::vector<size_t> dashEnds_;
+    std::vector<ImagePoint> clipImage_;
+    std::vector<PlacedClip> placedClips_;
 };
 
 // Takes every call and keeps nothing; a base for canvases that look at a

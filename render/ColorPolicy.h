@@ -38,6 +38,12 @@ private:
     void FillPlaced(const PlacedShape& s, FillRule rule) override { inner_.Fill(s.emitted, s.ends, s.count, rule); }
     void DotsPlaced(const PlacedShape& s, float size) override { inner_.Dots(s.emitted, s.Points(), size); }
     void ClipPlaced(const PlacedShape& s) override { inner_.BeginClip(s.emitted, s.ends, s.count); }
+    // A picture goes on in greys under any policy but as-is.
+    void ImagePlaced(const PlacedImage& p) override {
+        CanvasImage image = p.emitted;
+        image.gray = image.gray || policy_ != ColorPolicy::AsIs;
+        inner_.DrawImage(image);
+    }
     bool SplitsDashes() const override { return false; }
 
     Canvas& inner_;

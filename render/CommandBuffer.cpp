@@ -14,16 +14,30 @@ void CommandBuffer::SetColor(const ShapeColor& c) {
 
 void CommandBuffer::Polylines(const ImagePoint* points, const size_t* ends, size_t count) {
     commands_.push_back(float(count));
+    const size_t sizes = commands_.size();
+    commands_.resize(sizes + count);
     size_t from = 0;
     for (size_t i = 0; i < count; ++i) {
-        commands_.push_back(float(ends[i] - from));
+        // A point closer than kMinStep to the one kept before it is left
+        // out, but for the polyline's last.
+        const size_t start = commands_.size();
+        double lastX = 0, lastY = 0;
+        for (size_t k = from; k < ends[i]; ++k) {
+            const double x = points[k].x, y = points[k].y;
+            const bool first = k == from, last = k + 1 == ends[i];
+            if (!first) {
+                const double dx = x - lastX, dy = y - lastY;
+                const bool near = dx * dx + dy * dy < kMinStep * kMinStep;
+                if (near && (!last || (dx == 0 && dy == 0))) continue;
+                if (near && commands_.size() - start >= 4) commands_.resize(commands_.size() - 2);
+            }
+            commands_.push_back(float(x));
+            commands_.push_back(float(y));
+            lastX = x;
+            lastY = y;
+        }
+        commands_[sizes + i] = float((commands_.size() - start) / 2);
         from = ends[i];
-    }
-    const size_t n = count ? ends[count - 1] : 0;
-    commands_.reserve(commands_.size() + 2 * n);
-    for (size_t k = 0; k < n; ++k) {
-        commands_.push_back(float(points[k].x));
-        commands_.push_back(float(points[k].y));
     }
 }
 

@@ -16,7 +16,9 @@
 //   kClip n  s1..sn  points                  later shapes show only inside
 //                                            (even-odd), until kEndClip
 //   kEndClip
-// A colour is recorded only when it changes.
+// A colour is recorded only when it changes. Points closer than kMinStep
+// pixels to the point kept before them are left out (the last point of a
+// polyline replaces the one before it instead), which no pixel shows.
 #pragma once
 
 #include "render/ShapeSink.h"
@@ -27,6 +29,7 @@
 class CommandBuffer final : public ShapeSink {
 public:
     enum Code { kColor = 1, kStroke = 2, kFill = 3, kDots = 4, kClip = 5, kEndClip = 6 };
+    static constexpr double kMinStep = 0.25;
 
     void Stroke(const StrokeShape& shape) override;
     void Fill(const FillShape& shape) override;

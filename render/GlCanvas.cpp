@@ -1,5 +1,7 @@
 #include "render/GlCanvas.h"
 
+#include "render/PictureSampler.h"
+
 #include "render/WideStroke.h"
 
 #include <GL/gl.h>
@@ -22,6 +24,9 @@ GlCanvas::GlCanvas(int width, int height, float tx, float ty, bool lineLayer)
         toUnitX_ = 2.0 / width;
         toUnitY_ = 2.0 / height;
     }
+    GLint stencilBits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    hasStencil_ = stencilBits > 0;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
@@ -426,6 +431,17 @@ void GlCanvas::FillPlaced(const PlacedShape& s, FillRule rule) {
         return;
     }
     const Cover cover = CoverOf(p, ends[count - 1]);
+    // A small fill (the glyphs of most texts) goes into the line layer, with
+    // no stencil passes and no upload of the layer under it.
+    if (LayerUsable() && cover.placed && cover.pixels <= LineLayer::kMaxFillPixels &&
+        layer_->FillEvenOdd(p, ends, count)) {
+        fillPixels_ += cover.pixels;
+        return;
+    }
+    if (!hasStencil_) {
+        stopped_ = true;
+        return;
+    }
     fillPixels_ += cover.pixels;
     // The cover is the only part that writes colour.
     InterruptUnder(cover);
@@ -451,6 +467,10 @@ void GlCanvas::ClipPlaced(const PlacedShape& s) {
     clip_ = true;
     clipDrops_ = true;
     if (count == 0 || ends[count - 1] == 0) return;  // nothing shows
+    if (!hasStencil_) {
+        stopped_ = true;
+        return;
+    }
     if (Refuse()) {
         Outlines(p, ends, count);
         return;
@@ -479,4 +499,28 @@ void GlCanvas::EndClip() {
     glDisable(GL_STENCIL_TEST);
     stencil_ = false;
     Queued(clipCover_.pixels, 4);
+}
+
+void GlCanvas::ImagePlaced(const PlacedImage& image) {
+    PictureSampler sampler;
+    if (!sampler.Prepare(image, int(width_), int(height_))) return;
+    Interrupt(sampler.X0() - 1, sampler.Y0() - 1, sampler.X1() + 1, sampler.Y1() + 1);
+    const int columns = sampler.Columns();
+    const int strip = int(std::max<size_t>(1, PictureSampler::kStripPixels / size_t(columns)));
+    std::vector<uint8_t> rows;
+    if (stencil_) glDisable(GL_STENCIL_TEST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (int y = sampler.Y0(); y <= sampler.Y1(); y += strip) {
+        const int n = std::min(strip, sampler.Y1() - y + 1);
+        rows.resize(size_t(columns) * size_t(n) * 4);
+        sampler.SampleRows(y, n, rows.data());
+        glRasterPos2d(2.0 * sampler.X0() / width_ - 1.0, 2.0 * y / height_ - 1.0);
+        glDrawPixels(columns, n, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+        Queued(uint64_t(columns) * uint64_t(n), 0);
+    }
+    glDisable(GL_BLEND);
+    if (stencil_) glEnable(GL_STENCIL_TEST);
 }

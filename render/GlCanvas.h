@@ -23,6 +23,8 @@
 
 class GlCanvas final : public Canvas {
 public:
+    // Fills and pieces cover the pixels whose centres they hold, in OpenGL and in the line layer.
+    bool SamplesPixelCentres() const override { return true; }
     // A canvas over the width x height viewport of the current context whose
     // transform starts as a translation by (tx, ty) about the image centre,
     // with a line layer when `lineLayer` and memory allow. It sets OpenGL's
@@ -33,6 +35,9 @@ public:
 
     void EndClip() override;
     void Color(float r, float g, float b) override;
+    // A context without stencil bits takes no even-odd fill or clip: the
+    // first one stops the canvas, drawing nothing more.
+    bool Stopped() const override { return stopped_; }
 
     // Lays what the line layer holds over the OpenGL image.
     void Flush();
@@ -51,8 +56,8 @@ public:
     // drawing of many large overlapping fills (or a block that repeats one
     // many times) cannot hold a conversion up. The real drawings seen cover
     // less than one image area (1.2 million pixels at most at 1460 wide).
-    static constexpr uint64_t kMinFillPixels = 128ULL * 1024 * 1024;
-    static constexpr uint64_t kFillImageAreas = 32;
+    static constexpr uint64_t kMinFillPixels = 32ULL * 1024 * 1024;
+    static constexpr uint64_t kFillImageAreas = 16;
     uint64_t FillBudget() const;
     // Work OpenGL may hold queued before it is flushed: covered pixels and
     // vertices since the last flush.
@@ -78,6 +83,9 @@ private:
     void FillPlaced(const PlacedShape& shape, FillRule rule) override;
     void DotsPlaced(const PlacedShape& shape, float size) override;
     void ClipPlaced(const PlacedShape& shape) override;
+    // Sampled on the processor (PictureSampler) and laid over the image in
+    // strips of rows, blended by their alpha.
+    void ImagePlaced(const PlacedImage& image) override;
 
     // A vertex for OpenGL: the image point in the unit square.
     void Vertex(const Point& p) const;
@@ -127,6 +135,8 @@ private:
     double toUnitX_ = 1, toUnitY_ = 1;  // image pixels to OpenGL's unit square (times, less 1)
 
     bool stencil_ = false;  // a clip's stencil test is on
+    bool hasStencil_ = false;  // the context has stencil bits
+    bool stopped_ = false;     // a fill or clip came without them
     void Queued(uint64_t pixels, uint64_t vertices);  // flushes OpenGL when much is queued
     // A clip is set; dropping: what is drawn inside it is dropped (a refused
     // or empty clip).

@@ -87,6 +87,9 @@ public:
 
     // Records held.
     size_t Size() const { return low_.size() + lazy_.size(); }
+    // Whether the records of U+0000..U+00FF are built: Find reads them and
+    // builds nothing, so several threads may look them up at once.
+    bool HoldsLowRecords() const { return low_.size() >= kRecordCount; }
     // Record of a code point, built on first use: never nullptr after a
     // rebuild (an empty record without a font).
     const GlyphRecord* Find(uint32_t codePoint) const {

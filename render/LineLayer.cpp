@@ -78,10 +78,16 @@ void LineLayer::Point(double x, double y) {
     Touch(off, off);
 }
 
-void LineLayer::Triangle(double ax, double ay, double bx, double by, double cx, double cy) {
-    const double v[6] = {ax, ay, bx, by, cx, cy};
-    for (double c : v)
-        if (!std::isfinite(c) || std::fabs(c) > 1e7) return;
+namespace {
+
+// Calls visit(i, j) for every pixel in columns x0..x1 and rows y0..y1 whose
+// centre the triangle covers, as OpenGL fills polygons: corners snapped to
+// 1/256 pixel, a centre on an edge belonging to the triangle on the edge's
+// left or bottom side only, nothing for a triangle of no area.
+template <typename Visit>
+void CoveredPixels(const double v[6], int x0, int y0, int x1, int y1, Visit visit) {
+    for (int i = 0; i < 6; ++i)
+        if (!std::isfinite(v[i]) || std::fabs(v[i]) > 1e7) return;
     // Fixed point, 8 bits below the pixel.
     int64_t p[6];
     for (int i = 0; i < 6; ++i) p[i] = int64_t(std::llround(v[i] * 256.0));
@@ -94,10 +100,10 @@ void LineLayer::Triangle(double ax, double ay, double bx, double by, double cx, 
     const int64_t minX = std::min({p[0], p[2], p[4]}), maxX = std::max({p[0], p[2], p[4]});
     const int64_t minY = std::min({p[1], p[3], p[5]}), maxY = std::max({p[1], p[3], p[5]});
     // Pixel centres sit at (i + 0.5, j + 0.5): 128 in the fixed point.
-    const int x0 = int(std::max<int64_t>(0, (minX - 128 + 255) >> 8));
-    const int x1 = int(std::min<int64_t>(width_ - 1, (maxX - 128) >> 8));
-    const int y0 = int(std::max<int64_t>(0, (minY - 128 + 255) >> 8));
-    const int y1 = int(std::min<int64_t>(height_ - 1, (maxY - 128) >> 8));
+    x0 = int(std::max<int64_t>(x0, (minX - 128 + 255) >> 8));
+    x1 = int(std::min<int64_t>(x1, (maxX - 128) >> 8));
+    y0 = int(std::max<int64_t>(y0, (minY - 128 + 255) >> 8));
+    y1 = int(std::min<int64_t>(y1, (maxY - 128) >> 8));
     if (x0 > x1 || y0 > y1) return;
     struct Edge {
         int64_t a, b, c;  // a x + b y + c >= 0 inside (counterclockwise)
@@ -109,8 +115,10 @@ void LineLayer::Triangle(double ax, double ay, double bx, double by, double cx, 
         E.a = -(ty - sy);
         E.b = tx - sx;
         E.c = -(E.a * sx + E.b * sy);
-        // Left edges (going down) and top edges (horizontal, going left) own their centres.
-        E.inclusive = (ty < sy) || (ty == sy && tx < sx);
+        // Left edges (going down) and bottom edges (horizontal, going right)
+        // own their centres: the driver's rule for a drawable stored top row
+        // first, seen with the origin at the bottom left.
+        E.inclusive = (ty < sy) || (ty == sy && tx > sx);
     }
     for (int j = y0; j <= y1; ++j) {
         const int64_t y = int64_t(j) * 256 + 128;
@@ -124,12 +132,74 @@ void LineLayer::Triangle(double ax, double ay, double bx, double by, double cx, 
                     break;
                 }
             }
-            if (!inside) continue;
-            const size_t off = Offset(i, j);
+            if (inside) visit(i, j);
+        }
+    }
+}
+
+}  // namespace
+
+void LineLayer::Triangle(double ax, double ay, double bx, double by, double cx, double cy) {
+    const double v[6] = {ax, ay, bx, by, cx, cy};
+    CoveredPixels(v, 0, 0, width_ - 1, height_ - 1, [&](int i, int j) {
+        const size_t off = Offset(i, j);
+        pixels_.get()[off] = color_;
+        Touch(off, off);
+    });
+}
+
+// The window point OpenGL places a vertex at: the canvas hands it the
+// image point in the unit square, in single precision, and the viewport
+// takes it back to pixels.
+double LineLayer::Placed(double v, int side) {
+    const float half = float(side) * 0.5f;
+    const float unit = float(v * (2.0 / side) - 1.0);
+    return double(unit * half + half);
+}
+
+bool LineLayer::FillEvenOdd(const ImagePoint* points, const size_t* ends, size_t count) {
+    if (count == 0 || ends[count - 1] == 0) return true;
+    const size_t n = ends[count - 1];
+    double minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
+    for (size_t k = 0; k < n; ++k) {
+        if (!std::isfinite(points[k].x) || !std::isfinite(points[k].y)) return false;
+        minX = std::min(minX, points[k].x);
+        maxX = std::max(maxX, points[k].x);
+        minY = std::min(minY, points[k].y);
+        maxY = std::max(maxY, points[k].y);
+    }
+    // The pixels whose centres the box may hold (a pixel more each way for
+    // the placing), within the image.
+    const int x0 = int(std::max(0.0, std::floor(minX) - 1)), x1 = int(std::min(width_ - 1.0, std::ceil(maxX) + 1));
+    const int y0 = int(std::max(0.0, std::floor(minY) - 1)), y1 = int(std::min(height_ - 1.0, std::ceil(maxY) + 1));
+    if (x0 > x1 || y0 > y1) return true;
+    const size_t w = size_t(x1 - x0 + 1), h = size_t(y1 - y0 + 1);
+    if (w * h > kMaxFillPixels || n * w * h > kMaxFillWork) return false;
+    // The parity of the fan triangles over each pixel, as the stencil's
+    // invert counts it: odd is inside.
+    parity_.assign(w * h, 0);
+    size_t from = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t to = ends[i];
+        if (to >= from + 3) {
+            const double ox = Placed(points[from].x, width_), oy = Placed(points[from].y, height_);
+            for (size_t k = from + 1; k + 1 < to; ++k) {
+                const double v[6] = {ox, oy, Placed(points[k].x, width_), Placed(points[k].y, height_),
+                                     Placed(points[k + 1].x, width_), Placed(points[k + 1].y, height_)};
+                CoveredPixels(v, x0, y0, x1, y1,
+                              [&](int px, int py) { parity_[size_t(py - y0) * w + size_t(px - x0)] ^= 1; });
+            }
+        }
+        from = to;
+    }
+    for (size_t j = 0; j < h; ++j)
+        for (size_t i = 0; i < w; ++i) {
+            if (!parity_[j * w + i]) continue;
+            const size_t off = Offset(x0 + int(i), y0 + int(j));
             pixels_.get()[off] = color_;
             Touch(off, off);
         }
-    }
+    return true;
 }
 
 void LineLayer::Segment(double x0, double y0, double x1, double y1) {

@@ -15,6 +15,8 @@
 // image read back from OpenGL (MergeInto), with the same result as an upload.
 #pragma once
 
+#include "render/Points.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -39,8 +41,18 @@ public:
     void Point(double x, double y);
     // A filled triangle: the pixels whose centres it covers, as OpenGL fills
     // polygons (corners snapped to 1/256 pixel; a centre on an edge belongs
-    // to the triangle on the edge's left or top side only).
+    // to the triangle on the edge's left or bottom side only).
     void Triangle(double ax, double ay, double bx, double by, double cx, double cy);
+    // An even-odd fill of loops of image points, the pixels OpenGL's stencil
+    // fill (fans inverted into the stencil, then covered) would paint, with
+    // the vertices placed as the canvas hands them to OpenGL. False, with
+    // nothing drawn, when the loops' box holds more than kMaxFillPixels
+    // pixels, their points times its pixels pass kMaxFillWork (each fan
+    // triangle is tested over the pixels of its own box), or a point is not
+    // finite.
+    bool FillEvenOdd(const ImagePoint* points, const size_t* ends, size_t count);
+    static constexpr size_t kMaxFillPixels = 64 * 64;
+    static constexpr size_t kMaxFillWork = size_t(1) << 20;
 
     bool Dirty() const { return dirtyTiles_ > 0; }
     size_t DirtyTiles() const { return dirtyTiles_; }
@@ -71,6 +83,7 @@ private:
         void operator()(uint32_t* p) const { std::free(p); }
     };
 
+    static double Placed(double v, int side);
     size_t Offset(int x, int y) const { return size_t(rowOffset_[size_t(y)]) + columnOffset_[size_t(x)]; }
     // Adds the pixels at offsets a and b of one tile (and the box they span) to the tile's box.
     void Touch(size_t a, size_t b);
@@ -86,4 +99,5 @@ private:
     uint32_t color_ = 0xFF000000u;  // RGBA bytes in memory order
     double uploaded_ = 0;           // pixels uploaded so far
     double sinceFinish_ = 0;        // of them, since the last glFinish
+    std::vector<uint8_t> parity_;   // FillEvenOdd's box
 };

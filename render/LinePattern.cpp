@@ -2,6 +2,16 @@
 
 #include <cmath>
 
+bool LinePatternTable::Known(const std::string& key, const std::vector<double>& elements, double scale,
+                             int32_t& index) const {
+    index = -1;
+    if (elements.empty() || elements.size() > kMaxElements || !std::isfinite(scale) || !(scale > 0)) return true;
+    const auto found = byKey_.find({key, scale});
+    if (found == byKey_.end()) return false;
+    index = found->second;
+    return true;
+}
+
 int32_t LinePatternTable::Index(const std::string& key, const std::vector<double>& elements, double scale) {
     if (elements.empty() || elements.size() > kMaxElements || !std::isfinite(scale) || !(scale > 0)) return -1;
     std::pair<std::string, double> k{keyPrefix_.empty() ? key : keyPrefix_ + key, scale};
@@ -29,10 +39,25 @@ int32_t LinePatternTable::Index(const std::string& key, const std::vector<double
     return index;
 }
 
+namespace {
+// The key of the patterns of a layerZeroScale, which no line type has:
+// names hold no control characters.
+const char kLayerZeroKey[] = "\x01";
+bool OwnLayerZeroScale(double scale) { return scale != 1 && std::isfinite(scale) && scale > 0 && scale <= 1e9; }
+}  // namespace
+
+bool LinePatternTable::KnownLayerZero(double scale, int32_t& index) const {
+    index = kLinePatternByLayerZero;
+    if (!OwnLayerZeroScale(scale)) return true;
+    const auto found = byKey_.find({std::string(kLayerZeroKey), scale});
+    if (found == byKey_.end()) return false;
+    index = found->second;
+    return true;
+}
+
 int32_t LinePatternTable::LayerZeroIndex(double scale) {
-    if (scale == 1 || !std::isfinite(scale) || !(scale > 0) || scale > 1e9) return kLinePatternByLayerZero;
-    // The key no line type has: names hold no control characters.
-    std::pair<std::string, double> k{std::string("\x01"), scale};
+    if (!OwnLayerZeroScale(scale)) return kLinePatternByLayerZero;
+    std::pair<std::string, double> k{std::string(kLayerZeroKey), scale};
     const auto found = byKey_.find(k);
     if (found != byKey_.end()) return found->second;
     int32_t index = kLinePatternByLayerZero;

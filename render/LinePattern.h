@@ -39,6 +39,9 @@ public:
     // length or the scale is not finite, an element's scaled length is beyond
     // 1e9 or the period is 0.
     int32_t Index(const std::string& key, const std::vector<double>& elements, double scale);
+    // What Index gives when it adds nothing: true and that index, or false
+    // when Index would add a pattern. Safe beside other readers of the table.
+    bool Known(const std::string& key, const std::vector<double>& elements, double scale, int32_t& index) const;
 
     // The index an entity on layer "0" whose line type is by layer draws in,
     // its own scale `scale` applied to what that resolves to:
@@ -46,6 +49,8 @@ public:
     // added on first use (kLinePatternByLayerZero when the scale is not
     // finite and above 0, or the table is full).
     int32_t LayerZeroIndex(double scale);
+    // The same without adding a pattern: false when LayerZeroIndex would add one.
+    bool KnownLayerZero(double scale, int32_t& index) const;
 
     const LinePattern* At(int32_t index) const {
         return index >= 0 && size_t(index) < patterns_.size() ? &patterns_[size_t(index)] : nullptr;

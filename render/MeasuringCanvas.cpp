@@ -5,19 +5,38 @@
 #include <algorithm>
 #include <cmath>
 
+void MeasuringCanvas::TakePoint(double wx, double wy) {
+    if (!std::isfinite(wx) || !std::isfinite(wy)) return;
+    bounds_.minX = std::min(bounds_.minX, wx);
+    bounds_.minY = std::min(bounds_.minY, wy);
+    bounds_.maxX = std::max(bounds_.maxX, wx);
+    bounds_.maxY = std::max(bounds_.maxY, wy);
+    any_ = true;
+}
+
 void MeasuringCanvas::Take(const PlacedShape& s) {
     const size_t n = s.Points();
     work_ += n;
-    for (size_t k = 0; k < n; ++k) {
-        const double wx = s.image[k].x, wy = s.image[k].y;
-        if (std::isfinite(wx) && std::isfinite(wy)) {
-            bounds_.minX = std::min(bounds_.minX, wx);
-            bounds_.minY = std::min(bounds_.minY, wy);
-            bounds_.maxX = std::max(bounds_.maxX, wx);
-            bounds_.maxY = std::max(bounds_.maxY, wy);
-            any_ = true;
-        }
+    for (size_t k = 0; k < n; ++k) TakePoint(s.image[k].x, s.image[k].y);
+}
+
+void MeasuringCanvas::ImagePlaced(const PlacedImage& image) {
+    work_ += 4;
+    const PlacedClip* inner = nullptr;
+    for (size_t c = 0; c < image.clipCount && !inner; ++c)
+        if (!image.clips[c].outside && image.clips[c].count) inner = &image.clips[c];
+    if (inner) {
+        const size_t n = inner->ends[inner->count - 1];
+        work_ += n;
+        for (size_t k = 0; k < n; ++k) TakePoint(inner->points[k].x, inner->points[k].y);
+    } else {
+        const ImagePoint &a = image.topLeft, &b = image.topRight, &c = image.bottomLeft;
+        TakePoint(a.x, a.y);
+        TakePoint(b.x, b.y);
+        TakePoint(c.x, c.y);
+        TakePoint(b.x + c.x - a.x, b.y + c.y - a.y);
     }
+    if (inner_) inner_->DrawImage(image.emitted);
 }
 
 void MeasuringCanvas::StrokePlaced(const PlacedShape& s, bool closed, bool, const Pen& pen) {

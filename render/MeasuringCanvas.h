@@ -18,10 +18,11 @@ public:
     // is split into.
     MeasuringCanvas(Canvas* inner, uint64_t& work) : inner_(inner), work_(work) {}
     // What an even-odd fill or a clip costs beyond its points: each is a
-    // pass through the stencil, whose setting up costs the GL driver as
-    // much as a few dozen points (a million tiny hatches in references
-    // took 2 s, their pattern lines and clips 10 s).
-    static constexpr uint64_t kStencilWork = 64;
+    // pass through the stencil and hands the line layer's pixels under it to
+    // the GL driver first, which costs as much as a few hundred points (a
+    // million tiny hatches in references took 2 s, their pattern lines and
+    // clips 10 s; millions of light-filled hatches 1.9 s at 64 units).
+    static constexpr uint64_t kStencilWork = 256;
 
     void EndClip() override;
     // Without an inner canvas nothing is drawn.
@@ -43,6 +44,10 @@ private:
     void FillPlaced(const PlacedShape& shape, FillRule rule) override;
     void DotsPlaced(const PlacedShape& shape, float size) override;
     void ClipPlaced(const PlacedShape& shape) override;
+    // A picture's box is that of its first clip that keeps an inside, else
+    // that of its corners.
+    void ImagePlaced(const PlacedImage& image) override;
+    void TakePoint(double x, double y);
     // Dashes lie on the polylines: their points give the box.
     bool SplitsDashes() const override { return false; }
     void Take(const PlacedShape& shape);

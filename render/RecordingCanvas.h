@@ -11,7 +11,7 @@
 class RecordingCanvas final : public Canvas {
 public:
     enum class Op {
-        PushMatrix, PopMatrix, Translate, Rotate, Scale, Color, Stroke, Fill, Dots, BeginClip, EndClip
+        PushMatrix, PopMatrix, Translate, Rotate, Scale, Color, Stroke, Fill, Dots, BeginClip, EndClip, Image
     };
     struct Call {
         Op op;
@@ -23,7 +23,7 @@ public:
         size_t call = 0;
     };
     struct Shape {
-        Op op;                             // Stroke, Fill, Dots or BeginClip
+        Op op;                             // Stroke, Fill, Dots, BeginClip or Image
         std::vector<CanvasPoint> points;   // as emitted
         std::vector<Placed> placed;        // under the transform stack
         std::vector<size_t> ends;          // polylines / loops (one for dots)
@@ -33,6 +33,14 @@ public:
         float size = 0;                    // dots
         float r = 1, g = 1, b = 1;         // the colour it was drawn in
         bool clipped = false;              // drawn inside a clip
+        // Images: the picture, gray, and the clips' points (as a fill's loops,
+        // where they land) with their `outside` flags; `placed` holds the
+        // top left, top right and bottom left corners.
+        CanvasPicture picture;
+        bool gray = false;
+        std::vector<std::vector<Placed>> clipPoints;
+        std::vector<std::vector<size_t>> clipEnds;
+        std::vector<bool> clipOutside;
         size_t call = 0;                   // its index in `calls`
         size_t Polylines() const { return ends.size(); }
         // Points of polyline / loop i.
@@ -108,6 +116,22 @@ private:
     void ClipPlaced(const PlacedShape& p) override {
         Add(Op::BeginClip, p);
         clip_ = true;
+    }
+    void ImagePlaced(const PlacedImage& p) override {
+        const size_t n = 3;
+        const CanvasPoint emitted[n] = {p.emitted.topLeft, p.emitted.topRight, p.emitted.bottomLeft};
+        const ImagePoint image[n] = {p.topLeft, p.topRight, p.bottomLeft};
+        Shape& s = Add(Op::Image, PlacedShape{emitted, image, &n, 1});
+        s.picture = p.emitted.picture;
+        s.gray = p.emitted.gray;
+        for (size_t c = 0; c < p.clipCount; ++c) {
+            const PlacedClip& clip = p.clips[c];
+            const size_t points = clip.count ? clip.ends[clip.count - 1] : 0;
+            s.clipPoints.emplace_back();
+            for (size_t k = 0; k < points; ++k) s.clipPoints.back().push_back({clip.points[k].x, clip.points[k].y, s.call});
+            s.clipEnds.emplace_back(clip.ends, clip.ends + clip.count);
+            s.clipOutside.push_back(clip.outside);
+        }
     }
     // The pen is recorded as given.
     bool SplitsDashes() const override { return false; }

@@ -370,3 +370,20 @@ void RegionClipCanvas::Scale(float sx, float sy) {
     invValid_ = false;
     inner_.Scale(sx, sy);
 }
+
+void RegionClipCanvas::ImagePlaced(const PlacedImage& image) {
+    if (empty_ || !Invert()) return;
+    // The region's loop (the first point of each of its edges) where the
+    // picture's corners were emitted.
+    regionLoop_.clear();
+    for (size_t k = 0; k < edges_.size(); k += 2) regionLoop_.push_back(FromRegion(edges_[k]));
+    const size_t ends = regionLoop_.size();
+    const CanvasImage& emitted = image.emitted;
+    imageClips_.assign(emitted.clips, emitted.clips + emitted.clipCount);
+    imageClips_.push_back({regionLoop_.data(), &ends, 1, false});
+    CanvasImage clipped = emitted;
+    clipped.clips = imageClips_.data();
+    clipped.clipCount = imageClips_.size();
+    work_ += 4 + ends;
+    inner_.DrawImage(clipped);
+}

@@ -60,6 +60,8 @@ private:
     void FillPlaced(const PlacedShape& shape, FillRule rule) override;
     void DotsPlaced(const PlacedShape& shape, float size) override;
     void ClipPlaced(const PlacedShape& shape) override;
+    // A picture goes on with the region as one more of its clips.
+    void ImagePlaced(const PlacedImage& image) override;
     // The inner canvas dashes the strokes passed on.
     bool SplitsDashes() const override { return false; }
 
@@ -107,4 +109,6 @@ private:
     std::vector<size_t> outEnds_;
     std::vector<double> ts_;
     std::vector<Point> loopA_, loopB_;
+    std::vector<CanvasPoint> regionLoop_;
+    std::vector<PictureClip> imageClips_;
 };

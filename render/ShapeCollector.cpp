@@ -98,3 +98,24 @@ void ShapeCollector::EndClip() {
 }
 
 void ShapeCollector::Color(float r, float g, float b) { color_ = {r, g, b}; }
+
+void ShapeCollector::ImagePlaced(const PlacedImage& image) {
+    if (exceeded_ || clipDrops_) return;
+    for (const ImagePoint* p : {&image.topLeft, &image.topRight, &image.bottomLeft})
+        if (!std::isfinite(p->x) || !std::isfinite(p->y) || std::fabs(p->x) > kMaxCoordinate ||
+            std::fabs(p->y) > kMaxCoordinate)
+            return;
+    imageClips_.clear();
+    for (size_t c = 0; c < image.clipCount; ++c) {
+        const PlacedClip& clip = image.clips[c];
+        const size_t n = clip.count ? clip.ends[clip.count - 1] : 0;
+        if (!Spend(n)) return;
+        for (size_t k = 0; k < n; ++k)
+            if (!std::isfinite(clip.points[k].x) || !std::isfinite(clip.points[k].y)) return;
+        imageClips_.push_back({clip.points, clip.ends, clip.count, clip.outside});
+    }
+    if (!Spend(kShapeWork + 3)) return;
+    const CanvasPicture& picture = image.emitted.picture;
+    sink_.Image({picture.rgba, picture.width, picture.height, image.topLeft, image.topRight, image.bottomLeft,
+                 imageClips_.data(), imageClips_.size(), image.emitted.gray});
+}

@@ -50,6 +50,7 @@ private:
     void FillPlaced(const PlacedShape& shape, FillRule rule) override;
     void DotsPlaced(const PlacedShape& shape, float size) override;
     void ClipPlaced(const PlacedShape& shape) override;
+    void ImagePlaced(const PlacedImage& image) override;
 
     bool Spend(uint64_t units);
     // The polylines into scratch_ / scratchEnds_, each point spent and
@@ -63,6 +64,7 @@ private:
 
     std::vector<ImagePoint> scratch_;
     std::vector<size_t> scratchEnds_;
+    std::vector<ImageShape::Clip> imageClips_;
     // A clip is handed on; dropping: its area is empty, nothing inside shows.
     bool clip_ = false, clipDrops_ = false;
 

@@ -7,6 +7,7 @@
 #include "render/Points.h"
 
 #include <cstddef>
+#include <cstdint>
 
 struct ShapeColor {
     float r, g, b;
@@ -53,6 +54,24 @@ struct ClipShape {
     size_t count;  // loops
 };
 
+// A raster picture (rows top down, RGBA, not premultiplied) whose top left,
+// top right and bottom left outer corners land at those points, cut to
+// every clip (even-odd loops; `outside`: it shows outside the loops).
+struct ImageShape {
+    struct Clip {
+        const ImagePoint* points;
+        const size_t* ends;
+        size_t count;
+        bool outside;
+    };
+    const uint8_t* rgba;
+    uint32_t width, height;
+    ImagePoint topLeft, topRight, bottomLeft;
+    const Clip* clips;
+    size_t clipCount;
+    bool gray;
+};
+
 // Takes the shapes of a drawing in drawing order. The data a shape points to
 // lives only for the call.
 class ShapeSink {
@@ -64,4 +83,6 @@ public:
     // The shapes up to EndClip show only inside the area. Clips do not nest.
     virtual void BeginClip(const ClipShape& area) = 0;
     virtual void EndClip() = 0;
+    // A sink that shows no pictures leaves this as it is.
+    virtual void Image(const ImageShape& image) {}
 };

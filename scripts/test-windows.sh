@@ -27,7 +27,7 @@ exports="$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump")"
 for name in ReadDXF ReadDWG GetPlugInInfo ShowPlugInOptions; do
   if grep -qE "\] ${name}\$" <<<"$exports"; then echo "export $name"; else echo "MISSING export $name"; status=1; fi
 done
-system_dlls=" ADVAPI32.dll COMCTL32.dll GDI32.dll GLU32.dll KERNEL32.dll msvcrt.dll OPENGL32.dll SHELL32.dll USER32.dll VERSION.dll "
+system_dlls=" ADVAPI32.dll COMCTL32.dll GDI32.dll GLU32.dll KERNEL32.dll msvcrt.dll ole32.dll OPENGL32.dll SHELL32.dll USER32.dll VERSION.dll "
 for imp in $(awk '/DLL Name:/ {print $3}' <<<"$dump"); do
   if [[ "$system_dlls" == *" $imp "* ]]; then echo "import $imp"; else echo "NON-SYSTEM import $imp"; status=1; fi
 done

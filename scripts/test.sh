@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Release and the ASan+UBSan configurations and runs every test in both.
+# Builds the Release and the ASan+UBSan configurations and runs every test in both
+# (the Release suite's Web.BrowserPage builds the browser site first when
+# emscripten is installed, and tests it in headless chromium).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

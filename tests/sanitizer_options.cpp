@@ -1,7 +1,7 @@
-// Mesa's libraries keep allocations the leak checker cannot see freed (an
-// OSMesa context left about 190 bytes behind each time one was made and
-// destroyed; the off-screen contexts no longer come from OSMesa). Whether
-// anything grows with the number of conversions is checked by
-// Leaks.TwoHundredConversionsAddNothing, which counts allocated bytes
-// rather than relying on this list; runs outside ctest are told here.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libOSMesa.so\n"; }
+// The leaks the sanitizer build may not report, for runs outside ctest (which
+// passes scripts/lsan.supp, the same list with its reasons): one realpath()
+// result the software GL driver keeps from setting up its first screen, and
+// fontconfig's configuration, each once a process. Whether anything grows
+// with conversions or threads is checked by the Leaks tests, which count the
+// allocated bytes.
+extern "C" const char* __lsan_default_suppressions() { return "leak:realpath\nleak:libfontconfig.so\n"; }

@@ -105,8 +105,11 @@ TEST_F(CliTest, FailuresPrintTheLibrarysMessage) {
 
     const fs::path dwg = dir_ / "new.dwg";
     std::ofstream(dwg, std::ios::binary) << "AC1024 and the rest";
-    EXPECT_NE(Run("'" + dwg.string() + "'", out, err), 0);
-    EXPECT_NE(err.find("Error reading DWG file!"), std::string::npos) << err;
+    EXPECT_EQ(Run("'" + dwg.string() + "'", out, err), 8);
+    // The reader says where the file is damaged.
+    EXPECT_NE(err.find("the DWG file (R2010) is damaged or cut short: the file header or the page map"),
+              std::string::npos)
+        << err;
     EXPECT_FALSE(fs::exists(dir_ / "new.png"));
 
     EXPECT_NE(Run("'" + kSample + "' -o '" + (dir_ / "x.gif").string() + "'", out, err), 0);

@@ -9,6 +9,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +85,28 @@ TEST_F(InstallTest, InstallIntoAPrefixHoldsTheFilesAndAWorkingCommand) {
         EXPECT_NE(flags.find("-lplotvane"), std::string::npos) << flags;
         EXPECT_NE(flags.find(prefix.string()), std::string::npos) << flags;
     }
+}
+
+// Installed to /usr/local, the Python module goes where Debian's python3
+// looks below that prefix, lib/python3.X/dist-packages, not the system's
+// lib/python3/dist-packages the package uses.
+TEST_F(InstallTest, ThePythonModuleGoesWherePythonLooksBelowUsrLocal) {
+    if (!fs::exists(kBuildDir / "cmake_install.cmake")) GTEST_SKIP() << "no install script in " << kBuildDir;
+    if (!fs::exists(kBuildDir / "python")) GTEST_SKIP() << "no Python module in this build";
+    const fs::path root = dir_ / "root";
+    ASSERT_EQ(Shell("DESTDIR='" + root.string() + "' cmake --install '" + kBuildDir.string() + "' --prefix /usr/local",
+                    dir_ / "log"),
+              0)
+        << Slurp(dir_ / "log");
+    std::vector<fs::path> modules;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.path().filename().string().rfind("plotvane.cpython", 0) == 0) modules.push_back(e.path());
+    ASSERT_EQ(modules.size(), 1u);
+    const std::string folder = "/" + fs::relative(modules[0].parent_path(), root).string();
+    EXPECT_EQ(folder.rfind("/usr/local/lib/python3.", 0), 0u) << folder;
+    // The system's interpreter searches that folder.
+    EXPECT_EQ(Shell("/usr/bin/python3 -c 'import sys; sys.exit(0 if \"" + folder + "\" in sys.path else 1)'", dir_ / "log"), 0)
+        << folder;
 }
 
 TEST_F(InstallTest, DebPackageHoldsTheFiles) {

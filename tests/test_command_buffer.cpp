@@ -74,6 +74,33 @@ TEST(CommandBuffer, AColourIsRecordedOnlyWhenItChanges) {
     EXPECT_EQ(b.Commands(), (V{1, 0, 1, 0, 4, 1, 1, 0, 0}));
 }
 
+// Points a pixel shows no step between are left out; ends stay.
+TEST(CommandBuffer, PointsCloserThanAQuarterPixelAreLeftOut) {
+    struct Case {
+        const char* what;
+        std::vector<ImagePoint> points;
+        V want;  // sizes and points of one stroke
+    };
+    const Case cases[] = {
+        {"steps of a pixel", {{0, 0}, {1, 0}, {2, 0}}, {1, 3, 0, 0, 1, 0, 2, 0}},
+        {"a hundred steps of a hundredth: a point each quarter", {}, {1, 5, 0, 0, 0.25f, 0, 0.5f, 0, 0.75f, 0, 1, 0}},
+        {"a close last point takes the place of the one before",
+         {{0, 0}, {1, 0}, {1.1, 0}}, {1, 2, 0, 0, 1.1f, 0}},
+        {"a close last point after the first alone stays", {{0, 0}, {0.1, 0}}, {1, 2, 0, 0, 0.1f, 0}},
+        {"a repeated point", {{5, 5}, {5, 5}}, {1, 1, 5, 5}},
+    };
+    for (const Case& c : cases) {
+        std::vector<ImagePoint> points = c.points;
+        if (points.empty())
+            for (int k = 0; k <= 100; ++k) points.push_back({k * 0.01, 0});
+        const size_t end = points.size();
+        CommandBuffer b;
+        b.Stroke({points.data(), &end, 1, false, {0, 0, 0}, 1});
+        const V got(b.Commands().begin() + 9, b.Commands().end());
+        EXPECT_EQ(got, c.want) << c.what;
+    }
+}
+
 // Through the shape collector, as the page draws: points land in window
 // coordinates, dashes come split, pieces turn counterclockwise.
 TEST(CommandBuffer, TheShapeCollectorHandsOnPlacedShapes) {

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -24,11 +26,16 @@ struct Api {
         convertData = reinterpret_cast<decltype(convertData)>(dlsym(handle, "PlotvaneConvertData"));
         info = reinterpret_cast<decltype(info)>(dlsym(handle, "PlotvaneInfo"));
         release = reinterpret_cast<decltype(release)>(dlsym(handle, "PlotvaneResultFree"));
+        cancelCreate = reinterpret_cast<decltype(cancelCreate)>(dlsym(handle, "PlotvaneCancelCreate"));
+        cancelSet = reinterpret_cast<decltype(cancelSet)>(dlsym(handle, "PlotvaneCancelSet"));
+        cancelFree = reinterpret_cast<decltype(cancelFree)>(dlsym(handle, "PlotvaneCancelFree"));
     }
     ~Api() {
         if (handle) dlclose(handle);
     }
-    bool Loaded() const { return handle && init && convert && convertData && info && release; }
+    bool Loaded() const {
+        return handle && init && convert && convertData && info && release && cancelCreate && cancelSet && cancelFree;
+    }
 
     void* handle = nullptr;
     void (*init)(PlotvaneOptions*) = nullptr;
@@ -36,6 +43,9 @@ struct Api {
     PlotvaneResult* (*convertData)(const void*, size_t, const PlotvaneOptions*) = nullptr;
     PlotvaneResult* (*info)(const char*) = nullptr;
     void (*release)(PlotvaneResult*) = nullptr;
+    PlotvaneCancel* (*cancelCreate)() = nullptr;
+    void (*cancelSet)(PlotvaneCancel*) = nullptr;
+    void (*cancelFree)(PlotvaneCancel*) = nullptr;
 };
 
 // A result released on leaving scope.
@@ -150,6 +160,26 @@ TEST(ConversionApi, FailuresCarryTheCommandsStatusAndMessage) {
     Held damaged(api, api.convertData(cut, sizeof cut - 1, nullptr));
     EXPECT_EQ(damaged.r->status, 8);
     EXPECT_STREQ(damaged.r->message, "Error reading DXF file!");
+
+    // DWG bytes: a release not known, one before R13, and damaged files of
+    // releases that are read, with what was found damaged.
+    const struct {
+        std::string bytes;
+        int status;
+        const char* message;
+    } dwgCases[] = {
+        {"AC1040 and more", 7, "DWG file version AC1040 is not supported at this moment!"},
+        {"AC1009 and more", 7, "DWG file versions <R13 are not supported at this moment! (release R11/R12)"},
+        {"AC1021" + std::string(200, '\0'), 8, "the DWG file (R2007) is damaged or cut short: the file header cannot be read"},
+        {"AC1018" + std::string(200, '\0'), 8,
+         "the DWG file (R2004) is damaged or cut short: the file header or the page map cannot be read"},
+        {std::string("\x89PNG\r\n\x1a\n", 8), 6, "not a DXF or DWG file: it looks like a PNG image"},
+    };
+    for (const auto& c : dwgCases) {
+        Held h(api, api.convertData(c.bytes.data(), c.bytes.size(), nullptr));
+        EXPECT_EQ(h.r->status, c.status) << c.bytes.substr(0, 6);
+        EXPECT_STREQ(h.r->message, c.message);
+    }
 }
 
 TEST(ConversionApi, InfoIsJsonText) {
@@ -166,5 +196,41 @@ TEST(ConversionApi, InfoIsJsonText) {
     Held missing(api, api.info("/nonexistent/drawing.dxf"));
     EXPECT_EQ(missing.r->status, 3);
     EXPECT_EQ(missing.r->data, nullptr);
+}
+// A set cancel flag stops the conversion: status 130, no bytes, no file
+// written and no temporary file beside it; without it the same options convert.
+TEST(ConversionApi, ACancelledConversionWritesNothing) {
+    Api api;
+    ASSERT_TRUE(api.Loaded()) << dlerror();
+    const std::string folder = testing::TempDir() + "plotvane_cancel_" + std::to_string(::getpid());
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    PlotvaneCancel* cancel = api.cancelCreate();
+    ASSERT_NE(cancel, nullptr);
+    for (const char* format : {"", "png", "svg"}) {
+        SCOPED_TRACE(format);
+        PlotvaneOptions o;
+        api.init(&o);
+        o.width = 200;
+        o.format = format;
+        o.cancel = cancel;
+        Held free(api, api.convert(kSample.c_str(), &o));
+        EXPECT_EQ(free.r->status, 0) << free.r->message;
+        api.cancelSet(cancel);
+        Held stopped(api, api.convert(kSample.c_str(), &o));
+        EXPECT_EQ(stopped.r->status, 130);
+        EXPECT_STREQ(stopped.r->message, "cancelled");
+        EXPECT_EQ(stopped.r->data, nullptr);
+        const std::string output = folder + "/out." + (*format ? format : "bmp");
+        o.output = output.c_str();
+        Held written(api, api.convert(kSample.c_str(), &o));
+        EXPECT_EQ(written.r->status, 130);
+        api.cancelFree(cancel);
+        cancel = api.cancelCreate();
+    }
+    api.cancelFree(cancel);
+    api.cancelSet(nullptr);
+    api.cancelFree(nullptr);
+    // Nothing at all was left in the folder.
+    EXPECT_EQ(::rmdir(folder.c_str()), 0) << "the folder holds files";
 }
 #endif

@@ -55,16 +55,22 @@ TEST_F(DriverTest, DwgReleasesByTheirFirstBytes) {
         const char* head;
         const char* message;
     } cases[] = {
-        {"AC1021 rest of file", "DWG file version R2007 is not supported at this moment!"},
+        // A release that is read, damaged: the read error, not a refused release.
+        {"AC1021 rest of file", "Error reading DWG file!"},
         {"AC1024\x00\x00\x00", "Error reading DWG file!"},
         {"AC1027 and more", "Error reading DWG file!"},
         {"AC1032 and more", "Error reading DWG file!"},
-        {"------ and more", "DWG file versions <R13 are not supported at this moment!"},
+        {"------ and more", "DWG file version R2013 is not supported at this moment!"},
         {"AC1009 an R12 file", "DWG file versions <R13 are not supported at this moment!"},
+        {"AC1003", "DWG file versions <R13 are not supported at this moment!"},
+        {"AC1040 a later release", "DWG file version AC1040 is not supported at this moment!"},
+        {"AC402b", "DWG file version AC402b is not supported at this moment!"},
+        // Files that are no drawing say what they look like, whatever the function.
+        {"\x89PNG\r\n\x1a\n", "Not a DXF or DWG file: it looks like a PNG image"},
         // DXF content goes to the DXF reader, whatever the name (this one is cut short).
         {"0\nSECTION\n2\nHEADER\n", "Error reading DXF file!"},
-        {"AC10", "DWG file versions <R13 are not supported at this moment!"},  // shorter than six bytes
-        {"", "DWG file versions <R13 are not supported at this moment!"},
+        {"AC10", "Not a DXF or DWG file: it looks like a text file"},  // shorter than six bytes
+        {"", "Not a DXF or DWG file: it looks like an empty file"},
         {"AC1012", "Error reading DWG file!"},
         {"AC1015 not really", "Error reading DWG file!"},
         {"AC1018", "Error reading DWG file!"},
@@ -77,7 +83,8 @@ TEST_F(DriverTest, DwgReleasesByTheirFirstBytes) {
 }
 
 TEST_F(DriverTest, UnreadableDwgPaths) {
-    const char* refused = "DWG file versions <R13 are not supported at this moment!";
+    // A file that cannot be looked at is no release refused: the read error.
+    const char* refused = "Error reading DWG file!";
     EXPECT_EQ(Convert((dir_ / "missing.dwg").string(), true), refused);
     EXPECT_EQ(Convert(dir_.string(), true), refused);
     EXPECT_EQ(Convert("", true), refused);
@@ -88,12 +95,12 @@ TEST_F(DriverTest, LongAndNonAsciiPathsAreHeld) {
     // More than 255 characters: the whole path reaches the reader.
     fs::path deep;
     for (int i = 0; i < 6; ++i) deep /= std::string(60, char('a' + i));
-    const std::string longPath = Write(deep / "drawing.dwg", "AC1021");
+    const std::string longPath = Write(deep / "drawing.dwg", "AC1009");
     ASSERT_GT(longPath.size(), 300u);
-    EXPECT_EQ(Convert(longPath, true), "DWG file version R2007 is not supported at this moment!");
+    EXPECT_EQ(Convert(longPath, true), "DWG file versions <R13 are not supported at this moment!");
 
-    const std::string accented = Write("pl\xc3\xa4n \xe2\x82\xac.dwg", "AC1021");
-    EXPECT_EQ(Convert(accented, true), "DWG file version R2007 is not supported at this moment!");
+    const std::string accented = Write("pl\xc3\xa4n \xe2\x82\xac.dwg", "AC1040");
+    EXPECT_EQ(Convert(accented, true), "DWG file version AC1040 is not supported at this moment!");
 }
 
 // Names written in Latin-1 (byte 0xE9 is "é" there, and no UTF-8) open like any other.
@@ -106,7 +113,7 @@ TEST_F(DriverTest, NamesThatAreNoUtf8Open) {
     if (image) GlobalBlockFree(image);
 
     // The DWG reader reaches the file's bytes: its release is recognised.
-    EXPECT_EQ(Convert(Write("r\xe9v.dwg", "AC1021"), true), "DWG file version R2007 is not supported at this moment!");
+    EXPECT_EQ(Convert(Write("r\xe9v.dwg", "AC1040"), true), "DWG file version AC1040 is not supported at this moment!");
     dwgtest::DwgFixture fx;
     const std::vector<uint8_t> bytes = fx.Build();
     const std::string dwg = Write("d\xe9tail.dwg", std::string(bytes.begin(), bytes.end()));
@@ -117,7 +124,7 @@ TEST_F(DriverTest, NamesThatAreNoUtf8Open) {
 }
 
 TEST_F(DriverTest, MessageFitsASmallBuffer) {
-    const std::string path = Write("r.dwg", "AC1021");
+    const std::string path = Write("r.dwg", "AC1009");
     char buffer[8] = "w=1;";
     EXPECT_EQ(ConvertDrawing(path.c_str(), buffer, sizeof buffer, true, false), nullptr);
     EXPECT_STREQ(buffer, "DWG fil");

@@ -78,8 +78,8 @@ TEST_F(DriverContentTest, ContentDecidesOverTheName) {
     EXPECT_EQ(dxfAsDwg, dxfImage);
 
     // A refused release is refused whatever the name.
-    EXPECT_EQ(Convert(Write("new.dxf", "AC1021 and the rest"), false, ok),
-              "DWG file version R2007 is not supported at this moment!");
+    EXPECT_EQ(Convert(Write("new.dxf", "AC1040 and the rest"), false, ok),
+              "DWG file version AC1040 is not supported at this moment!");
     EXPECT_FALSE(ok);
 }
 

@@ -6,7 +6,9 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <string>
 
 namespace {
@@ -55,6 +57,43 @@ TEST(Exports, PlugInInfoAndAFailedRead) {
     EXPECT_STREQ(buffer, "Error reading DXF file!");
     std::strcpy(buffer, "");
     EXPECT_EQ(readDwg("/nonexistent/drawing.dwg", buffer), nullptr);
-    EXPECT_STREQ(buffer, "DWG file versions <R13 are not supported at this moment!");
+    EXPECT_STREQ(buffer, "Error reading DWG file!");
+}
+
+// The reasons a file gives no image, as the plug-in tells them: a file that
+// is no drawing, a release the reader does not know, a damaged file of a
+// release it reads; either function, whatever the name.
+TEST(Exports, FailedReadsSayWhy) {
+    Library lib;
+    ASSERT_NE(lib.handle, nullptr) << dlerror();
+    auto readDxf = lib.Get<PlotvaneHandle (*)(const char*, char*)>("ReadDXF");
+    auto readDwg = lib.Get<PlotvaneHandle (*)(const char*, char*)>("ReadDWG");
+    ASSERT_TRUE(readDxf && readDwg);
+    const struct {
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "Not a DXF or DWG file: it looks like a PNG image"},
+        {"just some words\n", "Not a DXF or DWG file: it looks like a text file"},
+        {"AC1009 and an R12 file", "DWG file versions <R13 are not supported at this moment!"},
+        {"AC1040 and a later one", "DWG file version AC1040 is not supported at this moment!"},
+        {"AC1021 cut short", "Error reading DWG file!"},
+        {"AC1018 cut short", "Error reading DWG file!"},
+    };
+    const std::string path = testing::TempDir() + "plotvane_exports_" + std::to_string(getpid()) + ".dwg";
+    for (const auto& c : cases) {
+        {
+            std::FILE* f = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+            std::fclose(f);
+        }
+        for (auto read : {readDwg, readDxf}) {
+            char buffer[64] = "w=10;";
+            EXPECT_EQ(read(path.c_str(), buffer), nullptr);
+            EXPECT_STREQ(buffer, c.message) << c.bytes;
+        }
+    }
+    std::remove(path.c_str());
 }
 #endif

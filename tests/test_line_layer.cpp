@@ -371,3 +371,56 @@ TEST(GlCanvas, SmallQuadsFilledInTheLayerMatchOpenGL) {
     // Only centres that fall exactly on an edge may be decided otherwise.
     EXPECT_LT(double(differ) / double(ink), 0.01) << differ << " of " << ink;
 }
+
+TEST(GlCanvas, SmallEvenOddFillsInTheLayerMatchOpenGL) {
+    // Glyph-like shapes a few pixels to tens of pixels across: concave loops
+    // with holes, corners at arbitrary fractions of a pixel and on the
+    // half-pixel lines where pixel centres lie, filled in the layer and by
+    // OpenGL's stencil; glyph boxes with edges on those lines too. Centres on
+    // an edge go to the same side as OpenGL's.
+    const int w = 240, h = 180;
+    auto scene = [](Canvas& c) {
+        std::mt19937 rnd(7);
+        std::uniform_real_distribution<double> u(0, 1);
+        for (int i = 0; i < 120; ++i) {
+            c.Color(float(i % 3 * 100) / 255, 77.0f / 255, float(i % 5 * 50) / 255);  // drawing colours: bytes / 255
+            const double cx = 10 + (i * 37 % 220), cy = 10 + (i * 53 % 160), r = 2 + (i % 11) * 2.5;
+            const bool snapped = i % 2 == 0;  // corners on half pixels
+            std::vector<CanvasPoint> pts;
+            std::vector<size_t> ends;
+            for (int loop = 0; loop < 1 + i % 3; ++loop) {
+                const int n = 3 + (i + loop) % 9;
+                const double rr = r / (1 + loop);
+                for (int k = 0; k < n; ++k) {
+                    const double a = 2 * M_PI * k / n + u(rnd), d = rr * (0.4 + 0.6 * u(rnd));
+                    double x = cx + d * std::cos(a), y = cy + d * std::sin(a);
+                    if (snapped) {
+                        x = std::floor(x) + 0.5;
+                        y = std::floor(y) + 0.5;
+                    }
+                    pts.push_back({float(x), float(y)});
+                }
+                ends.push_back(pts.size());
+            }
+            c.Fill(pts.data(), ends.data(), ends.size(), FillRule::EvenOdd);
+            if (i % 4 == 0) {  // a tiny text's glyph box, on the half-pixel lines too
+                const float x0 = float(std::floor(cx + r) + 0.5), y0 = float(std::floor(cy - r) + 0.5);
+                const CanvasPoint box[4] = {{x0, y0}, {x0 + 3, y0}, {x0 + 3, y0 + 4}, {x0, y0 + 4}};
+                const size_t four = 4;
+                c.Fill(box, &four, 1, FillRule::Pieces);
+            }
+        }
+    };
+    const LayerRun gl = DrawScene(w, h, false, scene);
+    const LayerRun layer = DrawScene(w, h, true, scene);
+    ASSERT_EQ(gl.pixels.size(), layer.pixels.size());
+    EXPECT_EQ(layer.uploaded, 0);  // nothing went through OpenGL
+    long ink = 0, differ = 0;
+    for (size_t i = 0; i + 2 < gl.pixels.size(); i += 3) {
+        ink += gl.pixels[i] != 255 || gl.pixels[i + 1] != 255 || gl.pixels[i + 2] != 255;
+        differ += gl.pixels[i] != layer.pixels[i] || gl.pixels[i + 1] != layer.pixels[i + 1] ||
+                  gl.pixels[i + 2] != layer.pixels[i + 2];
+    }
+    ASSERT_GT(ink, 3000);
+    EXPECT_EQ(differ, 0) << "of " << ink;
+}

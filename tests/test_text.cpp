@@ -7,6 +7,11 @@
 #include "entities/mmText.h"
 #include "render/GlyphCache.h"
 #include "render/RecordingCanvas.h"
+#include "platform/OffscreenContext.h"
+#include "render/ColorPolicy.h"
+#include "render/GlCanvas.h"
+
+#include <GL/gl.h>
 
 #include <gtest/gtest.h>
 
@@ -676,10 +681,11 @@ TEST_F(Text, TinyTextsAreDrawnAsGlyphBoxesWithTheSameExtents) {
 
 TEST_F(Text, ALongTextReachesTheCanvasInPiecesOfBoundedSize) {
     // 60,000 characters as outlines (large on the image) and as glyph boxes
-    // (far below a pixel): every character arrives, never all in one shape.
+    // (a pixel and a half high: a box each): every character arrives, never
+    // all in one shape.
     const size_t n = 60000;
     mmMText t = MakeMText(std::string(n, 'A'), 2.5, 7);
-    for (const float scale : {100.0f, 0.001f}) {
+    for (const float scale : {100.0f, 0.6f}) {
         RecordingCanvas rc;
         BlockTable blocks;
         DrawPass pass(blocks, Glyphs());
@@ -697,4 +703,117 @@ TEST_F(Text, ALongTextReachesTheCanvasInPiecesOfBoundedSize) {
             EXPECT_EQ(boxes, 2 * n) << scale;  // the outline's box and the fill's of each A
         }
     }
+}
+
+TEST_F(Text, TextsBelowHalfAPixelOutlineEachRunOfGlyphsAsOneBox) {
+    // Capitals of a quarter of a pixel: the outline's boxes (each grown by
+    // half a pixel) of the glyphs of a line less than a pixel apart are one
+    // box, the one around the glyphs' boxes grown; the fill keeps a box a
+    // glyph.
+    const float scale = 0.25f;
+    const double grow = 0.5 / scale;
+    auto passes = [](const mmMText& t, float at) {
+        RecordingCanvas rc;
+        BlockTable blocks;
+        DrawPass pass(blocks, Glyphs());
+        t.Draw(rc, pass, at, 0.0, 0.0);
+        std::vector<std::vector<Extents>> boxes;
+        for (const auto* f : rc.Of(RecordingCanvas::Op::Fill)) {
+            EXPECT_EQ(f->rule, FillRule::Pieces);
+            boxes.emplace_back();
+            for (size_t i = 0; i < f->Polylines(); ++i) {
+                Extents e{kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax};
+                for (const auto& p : f->Part(i)) Grow(e, Extents{p.x, p.y, p.x, p.y});
+                boxes.back().push_back(e);
+            }
+        }
+        return boxes;  // the outline pass, then the fill pass
+    };
+    struct Case {
+        const char* text;
+        size_t glyphs, runs;
+    } cases[] = {
+        {"AbgA", 4, 1},                                    // one word
+        {"Ab gA", 4, 1},                                   // a space is far below a pixel
+        {"AbgA\\PAbgA", 8, 2},                             // one box a line
+        {"Ab                              gA", 4, 2},      // a gap of two pixels parts them
+    };
+    for (const Case& k : cases) {
+        const mmMText t = MakeMText(k.text, 1, 7);
+        const auto joined = passes(t, scale);
+        ASSERT_EQ(joined.size(), 2u) << k.text;
+        ASSERT_EQ(joined[0].size(), k.runs) << k.text;
+        ASSERT_EQ(joined[1].size(), k.glyphs) << k.text;
+        // Each fill box lies in one run's box, and the fill boxes of each
+        // run, grown, make it.
+        std::vector<Extents> made(k.runs, Extents{kEmptyMin, kEmptyMin, kEmptyMax, kEmptyMax});
+        for (const Extents& b : joined[1]) {
+            size_t in = 0;
+            for (size_t r = 0; r < k.runs; ++r) {
+                const Extents& j = joined[0][r];
+                if (b.minX - grow >= j.minX - 1e-3 && b.maxX + grow <= j.maxX + 1e-3 &&
+                    b.minY - grow >= j.minY - 1e-3 && b.maxY + grow <= j.maxY + 1e-3) {
+                    Grow(made[r], b);
+                    ++in;
+                }
+            }
+            EXPECT_EQ(in, 1u) << k.text;
+        }
+        for (size_t r = 0; r < k.runs; ++r) {
+            EXPECT_NEAR(made[r].minX - grow, joined[0][r].minX, 1e-3) << k.text;
+            EXPECT_NEAR(made[r].maxX + grow, joined[0][r].maxX, 1e-3) << k.text;
+            EXPECT_NEAR(made[r].minY - grow, joined[0][r].minY, 1e-3) << k.text;
+            EXPECT_NEAR(made[r].maxY + grow, joined[0][r].maxY, 1e-3) << k.text;
+        }
+        // At a pixel and a half every glyph has its own box in both passes.
+        const auto single = passes(t, 1.5f);
+        ASSERT_EQ(single.size(), 2u) << k.text;
+        EXPECT_EQ(single[0].size(), k.glyphs) << k.text;
+    }
+}
+
+TEST_F(Text, FillBoxesCoveringNoPixelCentreArePassedOverWithoutChangingAPixel) {
+    // Forty lines of capitals 0.4 pixels high, drawn on the real image
+    // directly (the fill's boxes that cover no pixel centre passed over) and
+    // through a canvas that hands every box on: the same pixels, with the
+    // fill's colour among them.
+    std::string s;
+    for (int line = 0; line < 40; ++line) {
+        for (int word = 0; word < 30; ++word) s += "Abgh ";
+        s += "\\P";
+    }
+    const mmMText t = MakeMText(s, 1, 7, 20, 20);
+    const int W = 120, H = 80;
+    auto draw = [&](bool direct) {
+        std::vector<uint8_t> px;
+        auto context = OffscreenContext::Create(W, H);
+        EXPECT_TRUE(context);
+        if (!context) return px;
+        glViewport(0, 0, W, H);
+        glClearColor(1, 1, 1, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        GlCanvas gl(W, H, -0.5f * W, -0.5f * H);
+        gl.Scale(0.4f, 0.4f);
+        ColorPolicyCanvas handOn(gl, ColorPolicy::AsIs);
+        BlockTable blocks;
+        DrawPass pass(blocks, Glyphs());
+        gl.Color(0, 0, 0);
+        t.Draw(direct ? static_cast<Canvas&>(gl) : static_cast<Canvas&>(handOn), pass, 0.4f, 0.0, 0.0);
+        glFlush();
+        const size_t stride = (size_t(W) * 3 + 3) & ~size_t(3);
+        px.resize(stride * size_t(H));
+        context->ReadBgr24(px.data(), stride);
+        gl.MergeInto(px.data(), stride);
+        return px;
+    };
+    const std::vector<uint8_t> direct = draw(true), handedOn = draw(false);
+    ASSERT_EQ(direct.size(), handedOn.size());
+    EXPECT_TRUE(direct == handedOn);
+    size_t black = 0, inked = 0;
+    for (size_t i = 0; i + 2 < direct.size(); i += 3) {
+        black += direct[i] == 0 && direct[i + 1] == 0 && direct[i + 2] == 0;
+        inked += direct[i] != 255;
+    }
+    EXPECT_GT(black, 0u);
+    EXPECT_GT(inked, 200u);
 }

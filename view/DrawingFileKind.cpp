@@ -2,7 +2,6 @@
 
 #include "platform/PathText.h"
 
-#include <cstring>
 #include <fstream>
 
 bool DwgByContent(const std::wstring& path, bool dwgByName) {
@@ -10,13 +9,16 @@ bool DwgByContent(const std::wstring& path, bool dwgByName) {
     std::ifstream file(NativePath(path), std::ios::binary);
     if (!file) return dwgByName;
     file.read(head, sizeof head);
-    const size_t n = size_t(file.gcount());
-    if (n >= 6 && (std::memcmp(head, "AC1", 3) == 0 || std::memcmp(head, "AC2", 3) == 0)) return true;
-    if (n >= 18 && std::memcmp(head, "AutoCAD Binary DXF", 18) == 0) return false;
+    return DwgByHead(std::string(head, size_t(file.gcount())), dwgByName);
+}
+
+bool DwgByHead(const std::string& head, bool dwgByName) {
+    const size_t n = head.size();
+    if (n >= 6 && (head.compare(0, 3, "AC1") == 0 || head.compare(0, 3, "AC2") == 0)) return true;
+    if (n >= 18 && head.compare(0, 18, "AutoCAD Binary DXF") == 0) return false;
     // A text DXF starts with a group code: optional blanks (and a UTF-8
     // byte order mark), digits, then the end of the line.
-    size_t i = 0;
-    if (n >= 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0) i = 3;
+    size_t i = n >= 3 && head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     while (i < n && (head[i] == ' ' || head[i] == '\t')) ++i;
     const size_t digits = i;
     while (i < n && head[i] >= '0' && head[i] <= '9') ++i;

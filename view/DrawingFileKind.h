@@ -7,3 +7,6 @@
 // release string, false when they start a text or binary DXF file, and
 // dwgByName (the caller's choice) otherwise or when it cannot be opened.
 bool DwgByContent(const std::wstring& path, bool dwgByName);
+
+// The same for a file starting with `head`.
+bool DwgByHead(const std::string& head, bool dwgByName);

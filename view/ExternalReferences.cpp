@@ -298,6 +298,7 @@ void Load(DrawingDatabase& db, ExternalReference& ref, const std::wstring& hostP
     xref->backgroundBlue = db.backgroundBlue;
     xref->backgroundValue = db.backgroundValue;
     xref->readAsBlock = true;
+    xref->cancel = db.cancel;  // cancelling the conversion stops the read of its references too
     bool read = false;
     {
         LentTables lent(db, *xref, Utf8(ref.blockName) + "|");
@@ -319,6 +320,8 @@ void Load(DrawingDatabase& db, ExternalReference& ref, const std::wstring& hostP
     }
     Adoption(db, *xref, ref).Run(ref);
     ref.state = State::Loaded;
+    // What the drawing may take to draw grows with the files it is read from.
+    db.fileBytes += xref->fileBytes;
     // The references of the drawing read, as this drawing names their blocks.
     const std::wstring prefix = ref.blockName + L"|";
     for (ExternalReference& inner : xref->externalReferences) {

@@ -4,6 +4,7 @@
 #include "drawing/DrawingDatabase.h"
 #include "entities/DrawPass.h"
 #include "entities/LineTypeDraw.h"
+#include "entities/WorkEstimate.h"
 #include "platform/OffscreenContext.h"
 #include "render/Canvas.h"
 #include "render/GlCanvas.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -67,6 +69,7 @@ void SetUpPass(DrawPass& pass, const DrawingDatabase& db) {
     pass.paperLineTypeScale = db.paperLineTypeScale;
     pass.lineWeights = db.lineWeightsShown;
     pass.lineWeightScale = float(db.lineWeightScale);
+    pass.cancel = db.cancel;
     // What each layer gives the entities on layer "0" of the blocks its
     // references place; outside references layer "0" gives its own.
     pass.layerLooks.reserve(db.layers.size());
@@ -99,13 +102,64 @@ bool DrawsOnlyGeometry(const mmObject& e) {
     }
 }
 
-// The finished image: what OpenGL drew, read back, with what the canvas's
-// line layer still holds laid over it.
-bool ReadBack(OffscreenContext& context, GlCanvas& canvas, Bitmap& bitmap) {
+// How a pass shares its work budget out among the entities it goes
+// through (those `passed` keeps): each one's estimate and whether it fans
+// out, worked out before the first is drawn, and the shares when the
+// estimates together pass the budget.
+class WorkPlan {
+public:
+    template <typename Passed>
+    WorkPlan(DrawPass& pass, const std::vector<EntityPtr>& entities, uint64_t budget, Passed passed)
+        : budget_(budget), estimates_(entities.size()), fans_(entities.size()) {
+        WorkEstimate estimate(pass);
+        for (size_t i = 0; i < entities.size(); ++i) {
+            const mmObject* e = entities[i].get();
+            if (!e || !passed(*e)) continue;
+            estimates_[i] = estimate.Of(*e);
+            fans_[i] = WorkEstimate::FansOut(*e);
+        }
+        shares_ = WorkShares(estimates_, fans_, budget);
+        pass.workLimit = budget;
+    }
+    // Before entity i: an entity that fans out may spend its share (or the
+    // rest of the budget); any other is counted by its estimate.
+    void Start(size_t i, DrawPass& pass) const {
+        if (!fans_[i]) {
+            pass.work += estimates_[i];
+            return;
+        }
+        pass.workLimit = shares_.empty() ? budget_ : std::min(budget_, pass.work + shares_[i]);
+    }
+
+private:
+    uint64_t budget_;
+    std::vector<uint64_t> estimates_;
+    std::vector<bool> fans_;
+    std::vector<uint64_t> shares_;
+};
+
+// The finished image: what OpenGL drew, read back into the rows, with what
+// the canvas's line layer still holds laid over it; the padding at the end
+// of each row zero.
+bool ReadBack(OffscreenContext& context, GlCanvas& canvas, uint8_t* rows, size_t stride) {
     glFlush();
-    if (!context.ReadBgr24(bitmap.bits.data(), bitmap.Stride())) return false;
-    canvas.MergeInto(bitmap.bits.data(), bitmap.Stride());
+    if (!context.ReadBgr24(rows, stride)) return false;
+    canvas.MergeInto(rows, stride);
+    const size_t used = size_t(context.Width()) * 3;
+    if (stride > used)
+        for (int y = 0; y < context.Height(); ++y) std::memset(rows + size_t(y) * stride + used, 0, stride - used);
     return true;
+}
+
+// Entities that fill or clip through the stencil whenever they are drawn:
+// a drawing that holds one gets its stencil at once. Others (texts, block
+// references) may or may not, depending on what they come to draw.
+bool FillsThroughStencil(const mmObject& e) { return e.type == TypeCode::Hatch || e.type == TypeCode::Wipeout; }
+
+bool SurelyStencil(const DrawingDatabase& db) {
+    for (const EntityPtr& e : db.entities)
+        if (e && e->visible && FillsThroughStencil(*e)) return true;
+    return false;
 }
 
 }  // namespace
@@ -119,35 +173,52 @@ ImagePoint View::Place(double x, double y) const {
     return {m.X(rx, ry) + width * 0.5, m.Y(rx, ry) + height * 0.5};
 }
 
-std::unique_ptr<Bitmap> RenderView(const DrawingDatabase& db, const View& view, std::vector<size_t>* cutShort) {
+bool RenderViewInto(const DrawingDatabase& db, const View& view, const ImageRows& rows,
+                    std::vector<size_t>* cutShort) {
     const int W = view.width, H = view.height;
+    const size_t stride = Bitmap::Stride(W, 24);
+    uint8_t* out = rows(W, H, stride);
+    if (!out) return false;
+
+    // Without a stencil buffer first, unless the drawing surely needs one;
+    // a canvas that meets a fill or clip without one stops the draw loop,
+    // and the image is drawn again with it.
+    bool stencil = SurelyStencil(db);
+    for (;;) {
+        if (db.Cancelled()) return false;
+        std::unique_ptr<OffscreenContext> context = OffscreenContext::Create(W, H, stencil);
+        if (!context) return false;
+        glViewport(0, 0, W, H);
+        glDisable(GL_DEPTH_TEST);
+        GlCanvas gl(W, H, 0.0f, ViewShiftY());
+        glClearColor(db.backgroundRed, db.backgroundGreen, db.backgroundBlue, 0);
+        glClear(GL_COLOR_BUFFER_BIT | (context->Stencil() ? GL_STENCIL_BUFFER_BIT : 0));
+        std::vector<size_t> cut = DrawLoop(db, view, gl);
+        if (db.Cancelled()) return false;  // the drawing was stopped: no image
+        if (gl.Stopped()) {
+            if (context->Stencil()) return false;
+            stencil = true;
+            continue;
+        }
+        if (cutShort) *cutShort = std::move(cut);
+        return ReadBack(*context, gl, out, stride);
+    }
+}
+
+std::unique_ptr<Bitmap> RenderView(const DrawingDatabase& db, const View& view, std::vector<size_t>* cutShort) {
     std::unique_ptr<Bitmap> bitmap(new (std::nothrow) Bitmap);
     if (!bitmap) return nullptr;
-    bitmap->width = W;
-    bitmap->height = H;
-    try {
-        bitmap->bits.assign(bitmap->Stride() * size_t(H), 0);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-
-    std::unique_ptr<OffscreenContext> context = OffscreenContext::Create(W, H);
-    if (!context) return nullptr;
-
-    glClearColor(1, 1, 1, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glViewport(0, 0, W, H);
-    glDisable(GL_DEPTH_TEST);
-
-    GlCanvas gl(W, H, 0.0f, ViewShiftY());
-    glClearColor(db.backgroundRed, db.backgroundGreen, db.backgroundBlue, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    std::vector<size_t> cut = DrawLoop(db, view, gl);
-    if (cutShort) *cutShort = std::move(cut);
-
-    const bool read = ReadBack(*context, gl, *bitmap);
-    context.reset();
-    if (!read) return nullptr;
+    const ImageRows rows = [&](int width, int height, size_t stride) -> uint8_t* {
+        bitmap->width = width;
+        bitmap->height = height;
+        try {
+            bitmap->bits.resize(stride * size_t(height));  // not filled: the read-back writes every byte
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        return bitmap->bits.data();
+    };
+    if (!RenderViewInto(db, view, rows, cutShort)) return nullptr;
     return bitmap;
 }
 
@@ -162,14 +233,19 @@ std::vector<size_t> DrawLoop(const DrawingDatabase& db, const View& view, Canvas
     // A colour policy other than as-is sees every colour drawn.
     ColorPolicyCanvas plotted(canvas, db.colors);
     Canvas& target = db.colors == ColorPolicy::AsIs ? canvas : static_cast<Canvas&>(plotted);
-    for (size_t i = 0; i < db.entities.size(); ++i) {
+    auto drawn = [](const mmObject& e) { return e.visible && !Skipped(e); };
+    const WorkPlan plan(pass, db.entities, WorkBudget(uint64_t(view.width) * uint64_t(view.height), db.fileBytes),
+                        drawn);
+    for (size_t i = 0; i < db.entities.size() && !pass.Cancelled(); ++i) {
         const mmObject* e = db.entities[i].get();
-        if (!e || !e->visible || Skipped(*e)) continue;
+        if (!e || !drawn(*e)) continue;
         const DrawColor c = EntityDrawColor(e->rgb, db.backgroundValue);
         target.Color(c.r, c.g, c.b);
         pass.cut = false;
+        plan.Start(i, pass);
         DrawInLineType(*e, target, pass, view.scale, view.originX, view.originY);
         if (pass.cut) cutShort.push_back(i);
+        if (canvas.Stopped()) break;
     }
     canvas.PopMatrix();
     return cutShort;
@@ -205,16 +281,19 @@ bool ImageSize(int w, int h, bool keepRatio, double a, int& width, int& height) 
     return (long long)width * height <= kMaxImagePixels;
 }
 
-Extents MeasureDrawing(DrawingDatabase& db) {
+Extents MeasureDrawing(DrawingDatabase& db, uint64_t imagePixels) {
     // The entities that measure what they draw settle here, at one pixel per
     // unit and relative to the drawing's zero, sharing one pass's budgets.
     DrawPass pass(db.blocks, db.glyphs);
     SetUpPass(pass, db);
     db.cutShort.clear();
-    for (size_t i = 0; i < db.entities.size(); ++i) {
+    auto settled = [](const mmObject& e) { return e.visible && !Skipped(e) && !DrawsOnlyGeometry(e); };
+    const WorkPlan plan(pass, db.entities, WorkBudget(imagePixels, db.fileBytes), settled);
+    for (size_t i = 0; i < db.entities.size() && !pass.Cancelled(); ++i) {
         mmObject* e = db.entities[i].get();
-        if (!e || !e->visible || Skipped(*e) || DrawsOnlyGeometry(*e)) continue;
+        if (!e || !settled(*e)) continue;
         pass.cut = false;
+        plan.Start(i, pass);
         e->Settle(pass, 1.0f);
         if (pass.cut) db.cutShort.push_back(i);
     }
@@ -292,7 +371,11 @@ View FitView(int W, int H, const Extents& frame, double fixedScale) {
 }
 
 bool FrameDrawing(DrawingDatabase& db, int w, int h, bool keepRatio, Extents& box, int& width, int& height) {
-    box = MeasureDrawing(db);
+    // The measuring step's budget is that of the image asked for (a side
+    // not given taken as the other, none as the default image).
+    const uint64_t side = uint64_t(std::max(w, h) > 0 ? std::max(w, h) : 1460);
+    const uint64_t pixels = w > 0 && h > 0 ? uint64_t(w) * uint64_t(h) : side * side;
+    box = MeasureDrawing(db, pixels);
     const double aspect = (box.maxY - box.minY) / (box.maxX - box.minX);
     return ImageSize(w, h, keepRatio, aspect, width, height);
 }
@@ -302,4 +385,11 @@ std::unique_ptr<Bitmap> RenderDrawing(DrawingDatabase& db, int w, int h, bool ke
     int W = 0, H = 0;
     if (!FrameDrawing(db, w, h, keepRatio, box, W, H)) return nullptr;
     return RenderView(db, FitView(W, H, box), &db.cutShort);
+}
+
+bool RenderDrawingInto(DrawingDatabase& db, int w, int h, bool keepRatio, const ImageRows& rows) {
+    Extents box{};
+    int W = 0, H = 0;
+    if (!FrameDrawing(db, w, h, keepRatio, box, W, H)) return false;
+    return RenderViewInto(db, FitView(W, H, box), rows, &db.cutShort);
 }

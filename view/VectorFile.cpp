@@ -132,6 +132,10 @@ VectorResult DrawOnPage(DrawingDatabase& db, cairo_surface_t* surface, const Vec
         error = "the drawing holds more shapes than a vector file is written with";
         return VectorResult::TooManyShapes;
     }
+    if (db.Cancelled()) {
+        error = "cancelled";
+        return VectorResult::Cancelled;
+    }
     return VectorResult::Written;
 }
 

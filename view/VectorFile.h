@@ -51,6 +51,7 @@ enum class VectorResult {
     NoPage,         // the options give no page
     TooManyShapes,  // the shapes pass the work budget
     WriteFailed,    // the stream took no more
+    Cancelled,      // the conversion was cancelled (DrawingDatabase::cancel)
 };
 
 // Writes the drawing into an open stream. Anything but Written comes with

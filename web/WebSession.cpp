@@ -9,6 +9,7 @@
 #include "entities/mmBlock.h"
 #include "entities/mmViewport.h"
 #include "plugin/ConversionDriver.h"
+#include "plugin/ReadFailure.h"
 #include "render/CommandBuffer.h"
 #include "render/ShapeCollector.h"
 #include "view/LayoutView.h"
@@ -127,8 +128,10 @@ EMSCRIPTEN_KEEPALIVE WebSession* WebOpen(const char* path, int dwgByName) {
     char buffer[kMessageCapacity] = {0};
     bool dwg = dwgByName != 0;
     try {
-        s->read = ReadDrawingFile(s->db, path, dwg, false, buffer, sizeof buffer, nullptr, &dwg);
-        if (!s->read) s->message = buffer;
+        // The command's message of a file that gives no drawing.
+        ReadFailure failure;
+        s->read = ReadDrawingFile(s->db, path, dwg, false, buffer, sizeof buffer, nullptr, &dwg, &failure);
+        if (!s->read) s->message = failure ? failure.Text() : std::string(buffer);
     } catch (...) {
         s->read = false;
         s->message = dwg ? kDwgReadFailed : kDxfReadFailed;

@@ -1,6 +1,9 @@
 // Off-screen contexts from Mesa's software DRI driver (llvmpipe): a
-// double-buffered RGBA colour buffer with 24 depth and 8 stencil bits, read
-// back as BGR by glReadPixels.
+// double-buffered RGBA colour buffer, with 24 depth and 8 stencil bits or
+// with neither, read back as BGR by glReadPixels. The driver allocates and
+// zero-fills a depth and stencil buffer as large as the image for a drawable
+// that has one, whether it is used or not: a drawing that needs no stencil
+// gets a drawable without.
 //
 // Contexts of different threads draw at the same time because no two threads
 // share a screen. On one shared llvmpipe screen (every OSMesa context of a
@@ -25,9 +28,11 @@
 #include <GL/internal/dri_interface.h>
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <string>
 
 #ifndef PV_DRI_DRIVER_DIR
 #define PV_DRI_DRIVER_DIR "/usr/lib/x86_64-linux-gnu/dri"
@@ -54,6 +59,13 @@ public:
     ~ThreadScreen() {
         if (kept) core->destroyContext(kept);
         if (screen) core->destroyScreen(screen);
+        // The configs the screen was made with are the loader's to free
+        // (each one and the list, as libGL and libEGL free theirs), once the
+        // screen is gone; the driver keeps no pointer to them.
+        if (configs) {
+            for (size_t i = 0; configs[i]; ++i) std::free(const_cast<__DRIconfig*>(configs[i]));
+            std::free(configs);
+        }
         if (library) dlclose(library);
     }
     // False when the driver or its screen cannot be had.
@@ -64,13 +76,19 @@ public:
     const __DRIcoreExtension* core = nullptr;
     const __DRIswrastExtension* swrast = nullptr;
     __DRIscreen* screen = nullptr;
+    const __DRIconfig** configs = nullptr;  // all the screen offers, the list ours
     const __DRIconfig* config = nullptr;  // RGBA8, depth 24, stencil 8, double-buffered
+    const __DRIconfig* plain = nullptr;   // the same without depth and stencil
+    std::string error;                    // why the screen cannot be had
     bool tried = false;
     __DRIcontext* kept = nullptr;
     bool lent = false;  // kept is some live DriContext's
 };
 
 thread_local ThreadScreen tScreen;
+
+// Why this thread's last Create failed.
+thread_local const char* tLastError = "";
 
 void DrawableInfo(__DRIdrawable*, int* x, int* y, int* width, int* height, void* loaderPrivate);
 // The image never leaves through the loader: it is read with glReadPixels.
@@ -101,10 +119,11 @@ public:
         // A lent context goes back only as it was lent.
         const bool keep = lent_ && bound_ && Restore();
         if (bound_) {
-            if (previous_)
-                core_->bindContext(previous_->context_, previous_->drawable_, previous_->drawable_);
-            else
-                core_->unbindContext(context_);
+            // Unbound first: a context keeps the drawables it is bound to
+            // until it is unbound, so binding the previous one over it would
+            // leave this one's drawable behind (its buffers, some 36 KB).
+            core_->unbindContext(context_);
+            if (previous_) core_->bindContext(previous_->context_, previous_->drawable_, previous_->drawable_);
             tCurrent = previous_;
         }
         if (drawable_) core_->destroyDrawable(drawable_);
@@ -115,11 +134,14 @@ public:
         if (context_ && !keep) core_->destroyContext(context_);
     }
 
-    bool Init(int width, int height) {
+    bool Init(int width, int height, bool stencil) {
         width_ = width;
         height_ = height;
         ThreadScreen& screen = tScreen;
-        if (!screen.Ready()) return false;
+        if (!screen.Ready()) {
+            tLastError = screen.error.c_str();
+            return false;
+        }
         core_ = screen.core;
         if (screen.kept && !screen.lent) {
             context_ = screen.kept;
@@ -134,17 +156,30 @@ public:
             screen.lent = true;
             lent_ = true;
         }
-        drawable_ = screen.swrast->createNewDrawable(screen.screen, screen.config, this);
+        // Contexts are all made for the config with stencil; a drawable of
+        // the plain one is compatible with them (its depth and stencil
+        // sizes are 0).
+        const __DRIconfig* config = stencil || !screen.plain ? screen.config : screen.plain;
+        drawable_ = screen.swrast->createNewDrawable(screen.screen, config, this);
         if (!drawable_) return false;
         previous_ = tCurrent;
-        if (!core_->bindContext(context_, drawable_, drawable_)) return false;
+        // The context current before is unbound while this one lives (and
+        // bound again when it goes), each bind matched by an unbind.
+        if (previous_) core_->unbindContext(previous_->context_);
+        if (!core_->bindContext(context_, drawable_, drawable_)) {
+            if (previous_) core_->bindContext(previous_->context_, previous_->drawable_, previous_->drawable_);
+            return false;
+        }
         bound_ = true;
         tCurrent = this;
         if (lent_) Lend();
         GLint stencilBits = 0;
         glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
-        return stencilBits >= 8;
+        stencil_ = stencilBits >= 8;
+        return stencil_ || !stencil;
     }
+
+    bool Stencil() const override { return stencil_; }
 
     bool ReadBgr24(uint8_t* dst, size_t stride) override {
         if (!dst || stride < size_t(width_) * 3) return false;
@@ -207,14 +242,22 @@ private:
     DriContext* previous_ = nullptr;
     bool bound_ = false;
     bool lent_ = false;  // context_ is the thread's kept one
+    bool stencil_ = false;
     int width_ = 0, height_ = 0;
 };
 
 bool ThreadScreen::Ready() {
     if (tried) return screen && config;
     tried = true;
-    library = dlopen(PV_DRI_DRIVER_DIR "/swrast_dri.so", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    // Where Mesa's own loaders look first, as they do (the first folder of
+    // the list), else where the build found the drivers.
+    const char* listed = std::getenv("LIBGL_DRIVERS_PATH");
+    std::string folder = listed && *listed ? std::string(listed, std::strcspn(listed, ":")) : PV_DRI_DRIVER_DIR;
+    const std::string path = folder + "/swrast_dri.so";
+    error = "(Mesa's software OpenGL driver " + path + " cannot be loaded; package libgl1-mesa-dri)";
+    library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!library) return false;
+    error = "(" + path + " is not a Mesa driver this build can use)";
     using GetExtensions = const __DRIextension** (*)();
     auto get = reinterpret_cast<GetExtensions>(dlsym(library, "__driDriverGetExtensions_swrast"));
     if (!get) return false;
@@ -227,19 +270,27 @@ bool ThreadScreen::Ready() {
             swrast = reinterpret_cast<const __DRIswrastExtension*>(e);
     }
     if (!core || !swrast) return false;
-    const __DRIconfig** configs = nullptr;
+    error = "(Mesa's software OpenGL driver " + path + " gives no screen)";
     screen = swrast->createNewScreen2(0, kLoaderExtensions, extensions, &configs, nullptr);
     if (!screen || !configs) return false;
-    for (size_t i = 0; configs[i] && !config; ++i) {
+    auto rgba = [&](const __DRIconfig* c) {
+        return Attrib(core, c, __DRI_ATTRIB_RED_SIZE) == 8 && Attrib(core, c, __DRI_ATTRIB_GREEN_SIZE) == 8 &&
+               Attrib(core, c, __DRI_ATTRIB_BLUE_SIZE) == 8 && Attrib(core, c, __DRI_ATTRIB_ALPHA_SIZE) == 8 &&
+               Attrib(core, c, __DRI_ATTRIB_DOUBLE_BUFFER) == 1 && Attrib(core, c, __DRI_ATTRIB_SAMPLES) == 0 &&
+               Attrib(core, c, __DRI_ATTRIB_ACCUM_RED_SIZE) == 0;
+    };
+    for (size_t i = 0; configs[i]; ++i) {
         const __DRIconfig* c = configs[i];
-        if (Attrib(core, c, __DRI_ATTRIB_RED_SIZE) == 8 && Attrib(core, c, __DRI_ATTRIB_GREEN_SIZE) == 8 &&
-            Attrib(core, c, __DRI_ATTRIB_BLUE_SIZE) == 8 && Attrib(core, c, __DRI_ATTRIB_ALPHA_SIZE) == 8 &&
-            Attrib(core, c, __DRI_ATTRIB_DEPTH_SIZE) == 24 && Attrib(core, c, __DRI_ATTRIB_STENCIL_SIZE) == 8 &&
-            Attrib(core, c, __DRI_ATTRIB_DOUBLE_BUFFER) == 1 && Attrib(core, c, __DRI_ATTRIB_SAMPLES) == 0 &&
-            Attrib(core, c, __DRI_ATTRIB_ACCUM_RED_SIZE) == 0)
-            config = c;
+        if (!rgba(c)) continue;
+        const unsigned depth = Attrib(core, c, __DRI_ATTRIB_DEPTH_SIZE);
+        const unsigned stencil = Attrib(core, c, __DRI_ATTRIB_STENCIL_SIZE);
+        if (!config && depth == 24 && stencil == 8) config = c;
+        if (!plain && depth == 0 && stencil == 0) plain = c;
     }
-    return config != nullptr;
+    error = "(Mesa's software OpenGL driver " + path + " offers no 8-bit RGBA config with a stencil buffer)";
+    if (!config) return false;
+    error.clear();
+    return true;
 }
 
 void DrawableInfo(__DRIdrawable*, int* x, int* y, int* width, int* height, void* loaderPrivate) {
@@ -252,13 +303,16 @@ void DrawableInfo(__DRIdrawable*, int* x, int* y, int* width, int* height, void*
 
 int OffscreenContext::MaxSide() { return 16384; }
 
-std::unique_ptr<OffscreenContext> OffscreenContext::Create(int width, int height) {
+const char* OffscreenContext::LastError() { return tLastError; }
+
+std::unique_ptr<OffscreenContext> OffscreenContext::Create(int width, int height, bool stencil) {
+    tLastError = "";
     if (width <= 0 || height <= 0 || width > MaxSide() || height > MaxSide()) return nullptr;
     std::unique_ptr<DriContext> context(new (std::nothrow) DriContext);
     if (!context) return nullptr;
     // The driver allocates the buffers; a failure must not escape into the host.
     try {
-        if (!context->Init(width, height)) return nullptr;
+        if (!context->Init(width, height, stencil)) return nullptr;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

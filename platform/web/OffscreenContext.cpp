@@ -3,6 +3,8 @@
 // is known, that of the largest canvas side browsers draw.
 #include "platform/OffscreenContext.h"
 
-std::unique_ptr<OffscreenContext> OffscreenContext::Create(int, int) { return nullptr; }
+std::unique_ptr<OffscreenContext> OffscreenContext::Create(int, int, bool) { return nullptr; }
+
+const char* OffscreenContext::LastError() { return "(the browser has no off-screen OpenGL context)"; }
 
 int OffscreenContext::MaxSide() { return 32767; }

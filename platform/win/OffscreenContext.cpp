@@ -98,6 +98,7 @@ public:
         return true;
     }
 
+    bool Stencil() const override { return true; }
     int Width() const override { return width_; }
     int Height() const override { return height_; }
 
@@ -116,7 +117,11 @@ private:
 
 int OffscreenContext::MaxSide() { return 16384; }
 
-std::unique_ptr<OffscreenContext> OffscreenContext::Create(int width, int height) {
+const char* OffscreenContext::LastError() { return ""; }
+
+// The pixel format always has its stencil bits: GDI's renderer gives no
+// cheaper one.
+std::unique_ptr<OffscreenContext> OffscreenContext::Create(int width, int height, bool) {
     if (width <= 0 || height <= 0 || width > MaxSide() || height > MaxSide()) return nullptr;
     // 4 bytes a pixel must fit comfortably in one allocation.
     if (uint64_t(width) * uint64_t(height) * 4 > (uint64_t(1) << 31)) return nullptr;

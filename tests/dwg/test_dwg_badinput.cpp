@@ -115,7 +115,7 @@ TEST(DwgBadInput, HugeFilesAreRefusedFromTheirFirstBytes) {
         {"AC1012", k4GiB + 7, "Error reading DWG file!"},
         {"AC1024", k4GiB, "Error reading DWG file!"},
         {"AC1032", kMaxDwgFileBytes + 1, "Error reading DWG file!"},
-        {"AC1021", k4GiB, "DWG file version R2007 is not supported at this moment!"},
+        {"AC1021", k4GiB, "Error reading DWG file!"},
     };
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("plotvane_huge_" + std::to_string(getpid()) + ".dwg");

@@ -12,6 +12,7 @@
 #include "entities/mmCircle.h"
 #include "entities/mmDimension.h"
 #include "entities/mmHatch.h"
+#include "entities/mmImage.h"
 #include "entities/mmLeader.h"
 #include "entities/mmLine.h"
 #include "entities/mmMText.h"
@@ -31,6 +32,8 @@
 #include "render/Angles.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -1159,7 +1162,18 @@ TEST(DwgConvert, LeadersKeepTheirPathAndArrowhead) {
 
 TEST(DwgConvert, WipeoutsAndImagesOfTheirClasses) {
     // A wipeout of class 500 and an image of class 501, each a 40 by 40
-    // square with its corner at (30, 30).
+    // square with its corner at (30, 30); the image's picture (a 1 x 1 PNG
+    // of red) named by an IMAGEDEF (class 502).
+    const std::filesystem::path picture = std::filesystem::temp_directory_path() /
+                                          ("pv_dwg_image_" + std::to_string(getpid()) + ".png");
+    {
+        png_image png{};
+        png.version = PNG_IMAGE_VERSION;
+        png.width = png.height = 1;
+        png.format = PNG_FORMAT_RGB;
+        const uint8_t red[3] = {255, 0, 0};
+        ASSERT_TRUE(png_image_write_to_file(&png, picture.c_str(), 0, red, 0, nullptr));
+    }
     auto image = [](uint32_t handle, unsigned type, bool polygon) {
         auto fields = [=](DwgBitWriter& w) {
             w.BL(0);
@@ -1184,26 +1198,63 @@ TEST(DwgConvert, WipeoutsAndImagesOfTheirClasses) {
                 w.RD(0.5);
             }
         };
-        return Entity(type, handle, fields);
+        if (type == 500) return Entity(type, handle, fields);
+        // The image's definition and its reactor.
+        return Entity(type, handle, fields, 2, 0, 256, [](DwgBitWriter& w) {
+            w.H(5, 0x33);
+            w.H(3, 0);
+        });
+    };
+    auto imageDef = [&](uint32_t handle) {
+        DwgBitWriter w(kDwgR2000);
+        w.BS(502);
+        dwgtest::WriteObjectCommon(w, handle);
+        w.BL(0);
+        w.RD(1);
+        w.RD(1);
+        w.T(picture.string());
+        w.B(1);
+        w.RC(0);
+        w.RD(1);
+        w.RD(1);
+        w.H(4, 0);
+        w.H(3, 0);
+        return dwgtest::FixtureObject{w.bytes, handle};
     };
     DwgFixture fx = Base();
     fx.classes.push_back(dwgtest::FixtureClass{500, "WIPEOUT"});
     fx.classes.push_back(dwgtest::FixtureClass{501, "IMAGE"});
+    fx.classes.push_back(dwgtest::FixtureClass{502, "IMAGEDEF"});
     fx.objects.push_back(Line(0x30, 10, 50, 90, 50));
     fx.objects.push_back(image(0x31, 500, false));
     fx.objects.push_back(image(0x32, 501, true));
+    fx.objects.push_back(imageDef(0x33));
     DrawingDatabase db;
     ASSERT_TRUE(Convert(fx, db));
+    std::filesystem::remove(picture);
     ASSERT_EQ(db.entities.size(), 3u);
     EXPECT_EQ(db.entities[1]->type, TypeCode::Wipeout);
     EXPECT_EQ(db.entities[1]->vertices.size(), 4u);
     EXPECT_EQ(db.entities[1]->extents.minX, 30);
     EXPECT_EQ(db.entities[1]->extents.maxY, 70);
-    EXPECT_EQ(db.entities[2]->type, TypeCode::Polyline);
-    EXPECT_EQ(db.entities[2]->vertices.size(), 4u);  // a closed triangle
+    EXPECT_EQ(db.entities[2]->type, TypeCode::Image);
+    EXPECT_EQ(db.entities[2]->vertices.size(), 4u);  // its frame: a closed triangle
+    const auto* shown = static_cast<const mmImage*>(db.entities[2].get());
+    ASSERT_TRUE(shown->picture);
+    EXPECT_EQ(shown->picture->width, 1u);
+    EXPECT_EQ(shown->picture->rgba[0], 255);
     auto bitmap = RenderDrawing(db, 200, 0, false);
     ASSERT_TRUE(bitmap);
-    // The line (y = 50, the middle rows) is hidden inside the wipeout only.
+    // The triangle (half the 40 x 40 square) shows the picture's red.
+    size_t red = 0;
+    for (int y = 0; y < bitmap->height; ++y)
+        for (int x = 0; x < bitmap->width; ++x) {
+            const uint8_t* p = bitmap->PixelFromTop(x, y);
+            red += p[2] == 255 && p[1] == 0 && p[0] == 0;
+        }
+    EXPECT_GT(red, size_t(bitmap->width) * bitmap->height / 10);
+    // The line (y = 50, the middle rows) is hidden inside the wipeout only
+    // (where the image's triangle does not lie over it: x 50 to 70).
     auto inked = [&](int x) {
         for (int row = bitmap->height / 2 - 2; row <= bitmap->height / 2 + 2; ++row) {
             const uint8_t* p = bitmap->PixelFromTop(x, row);
@@ -1216,7 +1267,7 @@ TEST(DwgConvert, WipeoutsAndImagesOfTheirClasses) {
         const double drawingX = 10 + 80.0 * (x + 0.5) / bitmap->width;  // near enough: the frame adds 5%
         if (drawingX < 25) outside += inked(x);
         // (the image's frame crosses the line at x = 50)
-        if ((drawingX > 34 && drawingX < 46) || (drawingX > 54 && drawingX < 66)) inside += inked(x);
+        if (drawingX > 54 && drawingX < 66) inside += inked(x);
     }
     EXPECT_GT(outside, 5);
     EXPECT_EQ(inside, 0);

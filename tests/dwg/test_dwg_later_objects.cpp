@@ -255,6 +255,15 @@ TEST(DwgLaterObjects, MTextR2018TailIsReadToTheEnd) {
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->text, "Notes");
     EXPECT_EQ(d->columnType, 2u);
+    // The column layout the text flows into.
+    EXPECT_EQ(d->columns.type, 2);
+    EXPECT_EQ(d->columns.count, 2);
+    EXPECT_EQ(d->columns.width, 20);
+    EXPECT_EQ(d->columns.gutter, 1);
+    EXPECT_FALSE(d->columns.autoHeight);
+    EXPECT_FALSE(d->columns.flowReversed);
+    EXPECT_EQ(d->columns.height, 10);
+    EXPECT_EQ(d->columns.heights, (std::vector<double>{4, 5}));
     ASSERT_NE(d->style, nullptr);
     EXPECT_EQ(d->style->absolute, 0x11u);
     ASSERT_NE(d->application, nullptr);

@@ -119,9 +119,8 @@ TEST(DwgStructure, ReleaseRecognition) {
 
 TEST(DwgStructure, EntryMessagesFollowTheRelease) {
     EXPECT_STREQ(DwgReadMessage(kDwgUnknown, -1), "DWG file versions <R13 are not supported at this moment!");
-    EXPECT_STREQ(DwgReadMessage(kDwgR2007, -1), "DWG file version R2007 is not supported at this moment!");
-    // R2010, R2013 and R2018 read: only a damaged file has a message.
-    for (int32_t release : {kDwgR2010, kDwgR2013, kDwgR2018}) {
+    // R2007 to R2018 read: only a damaged file has a message.
+    for (int32_t release : {kDwgR2007, kDwgR2010, kDwgR2013, kDwgR2018}) {
         EXPECT_STREQ(DwgReadMessage(release, -1), "Error reading DWG file!");
         EXPECT_EQ(DwgReadMessage(release, 0), nullptr);
     }

@@ -83,7 +83,8 @@ TEST(InfoCommand, ListsLayersBlocksAndChecksumsOfADwgFile) {
     const std::string bad = RunInfo(path.string(), status);
     EXPECT_EQ(status, 1);
     EXPECT_TRUE(Has(bad, "checksum mismatch: section 2")) << bad;
-    EXPECT_TRUE(Has(bad, "Error reading DWG file!")) << bad;
+    // What was found damaged, in the command's words for a damaged file.
+    EXPECT_TRUE(Has(bad, "the DWG file (R2000) is damaged or cut short: the object map")) << bad;
     std::filesystem::remove(path);
 #endif
 }
@@ -122,7 +123,7 @@ TEST(InfoCommand, CorpusFilesOfEachKind) {
             // A release not read says so; a file that is no DWG file at all says what it looks like.
             EXPECT_EQ(status, 1) << out;
             const bool dwgLike = version.rfind("AC", 0) == 0;
-            EXPECT_TRUE(dwgLike ? Has(out, "are not supported at this moment!") : Has(out, "not a DXF or DWG file: it looks like"))
+            EXPECT_TRUE(dwgLike ? Has(out, "not supported at this moment!") : Has(out, "not a DXF or DWG file: it looks like"))
                 << out;
         }
     }

@@ -212,7 +212,7 @@ TEST(DxfBinary, GroupValuesAsText) {
     for (const Want& w : wants) {
         EXPECT_EQ(r->ReadGroup(g), w.code);
         if (w.value) {
-            EXPECT_STREQ(g.value, w.value) << w.code;
+            EXPECT_EQ(g.Text(), w.value) << w.code;
         }
     }
     EXPECT_TRUE(r->AtEnd());
@@ -224,7 +224,7 @@ TEST(DxfBinary, GroupValuesAsText) {
     r->Rewind();
     for (int i = 0; i < 4; ++i) r->ReadGroup(g);
     EXPECT_EQ(g.code, 40);
-    EXPECT_EQ(ParseReal(g.value), 0.1);
+    EXPECT_EQ(g.Real(), 0.1);
     r->ReadGroup(g);
     r->ReadGroup(g);
     EXPECT_EQ(g.code, 1);
@@ -239,15 +239,15 @@ TEST(DxfBinary, MarkRewindAndSearch) {
     EXPECT_FALSE(r->FindGroupZero("ARC", "ENDSEC"));
     DxfGroup g;
     EXPECT_EQ(r->ReadGroup(g), 0);
-    EXPECT_STREQ(g.value, "SECTION");  // the failed search left the position where it began
+    EXPECT_EQ(g.Text(), "SECTION");  // the failed search left the position where it began
     ASSERT_TRUE(r->FindGroupZero("CIRCLE"));
     r->Mark();
     EXPECT_EQ(r->ReadGroup(g), 5);
-    EXPECT_STREQ(g.value, "2B");
+    EXPECT_EQ(g.Text(), "2B");
     r->ReadGroup(g);
     r->Rewind();
     EXPECT_EQ(r->ReadGroup(g), 5);
-    EXPECT_STREQ(g.value, "2B");
+    EXPECT_EQ(g.Text(), "2B");
 }
 
 TEST(DxfBinary, CutShortOrUnboundedFilesFail) {

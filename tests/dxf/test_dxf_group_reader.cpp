@@ -24,7 +24,7 @@ std::vector<std::pair<int, std::string>> AllGroups(DxfReader& r) {
     DxfGroup g;
     while (!r.AtEnd()) {
         r.ReadGroup(g);
-        out.emplace_back(g.code, g.value);
+        out.emplace_back(g.code, g.Str());
     }
     return out;
 }
@@ -49,7 +49,7 @@ TEST(DxfGroupReader, LastLineWithoutLineEndIsWhole) {
     ASSERT_TRUE(r);
     DxfGroup g;
     EXPECT_EQ(r->ReadGroup(g), 0);
-    EXPECT_STREQ(g.value, "EOF");
+    EXPECT_EQ(g.Text(), "EOF");
     EXPECT_TRUE(r->AtEnd());
     // Past the end every read gives an empty line and the position stays.
     char line[kDxfLineCapacity];
@@ -64,7 +64,7 @@ TEST(DxfGroupReader, CodesParseWithLeadingSpaceAndValuesAreNotTrimmed) {
     ASSERT_TRUE(r);
     DxfGroup g;
     EXPECT_EQ(r->ReadGroup(g), 0);
-    EXPECT_STREQ(g.value, "SECTION ");
+    EXPECT_EQ(g.Text(), "SECTION ");
     EXPECT_FALSE(g.ValueIs("SECTION"));
     r->Rewind();  // mark is 0
     EXPECT_TRUE(r->FindGroupZero("SECTION"));
@@ -99,7 +99,7 @@ TEST(DxfGroupReader, LongValueLineIsReadWholeAndKeepsTheGroupsAligned) {
     EXPECT_EQ(g.length, 255);
     EXPECT_EQ(std::string(r->FullValue(g), r->FullLength(g)), big);
     EXPECT_EQ(r->ReadGroup(g), 8);
-    EXPECT_STREQ(g.value, "Layer");
+    EXPECT_EQ(g.Text(), "Layer");
     EXPECT_FALSE(g.cut);
 }
 
@@ -110,7 +110,7 @@ TEST(DxfGroupReader, CutCodeLineKeepsThePreviousGroup) {
     EXPECT_EQ(r->ReadGroup(g), 8);
     EXPECT_EQ(r->ReadGroup(g), 8);
     EXPECT_TRUE(r->lastCodeCut);
-    EXPECT_STREQ(g.value, "A");
+    EXPECT_EQ(g.Text(), "A");
 }
 
 TEST(DxfGroupReader, HighBytesKeepTheirValue) {
@@ -119,7 +119,7 @@ TEST(DxfGroupReader, HighBytesKeepTheirValue) {
     DxfGroup g;
     r->ReadGroup(g);
     ASSERT_EQ(g.length, 4);
-    EXPECT_EQ(static_cast<unsigned char>(g.value[3]), 0xE9);
+    EXPECT_EQ(static_cast<unsigned char>(g.text[3]), 0xE9);
 }
 
 TEST(DxfGroupReader, FindGroupZeroMissingValueLeavesThePosition) {
@@ -144,8 +144,8 @@ TEST(DxfGroupReader, FindGroupZeroMissingValueLeavesThePosition) {
     EXPECT_EQ(r->position, 0);
 }
 
-TEST(DxfGroupReader, RewindInsideTheWindowReadsNothingAndAcrossItRefills) {
-    // Groups "  5\nNNNNN\n" of 10 bytes each: 4000 of them span two windows.
+TEST(DxfGroupReader, RewindNearOrFarGivesTheSameGroupsAndValuesStayWhereTheyLie) {
+    // Groups "  5\nNNNNN\n" of 10 bytes each.
     std::string s;
     for (int i = 0; i < 4000; ++i) {
         char buf[16];
@@ -155,28 +155,30 @@ TEST(DxfGroupReader, RewindInsideTheWindowReadsNothingAndAcrossItRefills) {
     auto r = OpenText("window.dxf", s);
     ASSERT_TRUE(r);
     DxfGroup g;
-    const int64_t reads = r->fileReads;
     r->ReadGroup(g);
     r->Mark();
     r->ReadGroup(g);
-    EXPECT_STREQ(g.value, "00001");
+    EXPECT_EQ(g.Text(), "00001");
+    // The value is a view of the file's bytes, and a copy views the same.
+    EXPECT_EQ(g.text, r->Bytes() + 14);
+    const DxfGroup copy = g;
+    EXPECT_EQ(copy.text, g.text);
     r->Rewind();
-    EXPECT_EQ(r->fileReads, reads);  // inside the window: no file access
     r->ReadGroup(g);
-    EXPECT_STREQ(g.value, "00001");
+    EXPECT_EQ(g.Text(), "00001");
 
-    // Group 3276 starts at byte 32760 and ends in the next window.
+    // Far back: from group 3276 to group 1.
     while (r->position < 32760) r->ReadGroup(g);
-    r->Mark();
     r->ReadGroup(g);
-    EXPECT_STREQ(g.value, "03276");
-    EXPECT_GE(r->windowStart, int64_t(kDxfWindowSize));
-    r->Rewind();  // the mark lies before the window: reseek and refill
-    EXPECT_EQ(r->windowStart, 32760);
+    EXPECT_EQ(g.Text(), "03276");
+    r->Rewind();
+    EXPECT_EQ(r->position, 10);
     r->ReadGroup(g);
-    EXPECT_STREQ(g.value, "03276");
+    EXPECT_EQ(g.Text(), "00001");
+    r->mark = 32770;
+    r->Rewind();
     r->ReadGroup(g);
-    EXPECT_STREQ(g.value, "03277");
+    EXPECT_EQ(g.Text(), "03277");
     const auto rest = AllGroups(*r);
     ASSERT_FALSE(rest.empty());
     EXPECT_EQ(rest.back().second, "03999");
@@ -199,9 +201,9 @@ TEST(DxfGroupReader, PositionsBeyondTwoGigabytes) {
     r->Rewind();
     DxfGroup g;
     EXPECT_EQ(r->ReadGroup(g), 0);
-    EXPECT_STREQ(g.value, "SECTION");
+    EXPECT_EQ(g.Text(), "SECTION");
     EXPECT_EQ(r->ReadGroup(g), 2);
-    EXPECT_STREQ(g.value, "ENTITIES");
+    EXPECT_EQ(g.Text(), "ENTITIES");
     EXPECT_TRUE(r->AtEnd());
     r->Close();
     std::filesystem::remove(p);

@@ -6,6 +6,7 @@ command; exits 77 (skipped) when the module or NumPy is not there."""
 import json
 import os
 import pathlib
+import signal
 import subprocess
 import sys
 import tempfile
@@ -132,6 +133,8 @@ class InfoDict(unittest.TestCase):
     def test_info_of_data(self):
         facts = plotvane.info(data=SAMPLE.read_bytes())
         self.assertEqual(facts["layers"], plotvane.info(SAMPLE)["layers"])
+        # Bytes have no file name; the private copy they were read from is not shown.
+        self.assertIsNone(facts["file"])
 
 
 class Errors(Scratch):
@@ -160,11 +163,15 @@ class Errors(Scratch):
                 self.assertTrue(str(e))
                 self.assertIn(str(e), done.stderr)
 
-    def test_info_raises_the_same_classes(self):
+    def test_info_raises_the_same_classes_with_the_info_commands_message(self):
         for path, cls, builtin, status in self.cases()[:5]:
             with self.subTest(cls=cls.__name__):
-                with self.assertRaises(cls):
+                done = run_cli("--info", "--json", path)
+                self.assertEqual(done.returncode, 1)
+                with self.assertRaises(cls) as caught:
                     plotvane.info(path)
+                self.assertEqual(caught.exception.status, status)
+                self.assertEqual(str(caught.exception), json.loads(done.stdout)["error"])
 
     def test_an_unwritable_output_is_a_write_error(self):
         with self.assertRaises(plotvane.WriteError) as caught:
@@ -255,6 +262,52 @@ class Threads(unittest.TestCase):
             noter.join()
         quarter = (end - start) / 4
         self.assertTrue(any(start + quarter <= t <= end - quarter for t in times))
+
+
+
+# Converts argv[1] into argv[2] at a large width; says "converting" before
+# and how the conversion ended after.
+INTERRUPTED_CHILD = """
+import sys, plotvane
+print("converting", flush=True)
+try:
+    plotvane.save(sys.argv[1], sys.argv[2], width=5000)
+    print("finished", flush=True)
+except KeyboardInterrupt:
+    print("KeyboardInterrupt", flush=True)
+"""
+
+
+def slow_drawing(path, circles=300000):
+    """Concentric circles as wide as a 5000-pixel image: seconds of drawing."""
+    with open(path, "w") as f:
+        f.write("0\nSECTION\n2\nENTITIES\n")
+        for i in range(circles):
+            f.write("0\nCIRCLE\n8\n0\n10\n0\n20\n0\n30\n0\n40\n%g\n" % (1000 + i * 0.01))
+        f.write("0\nENDSEC\n0\nEOF\n")
+
+
+class Interrupt(Scratch):
+    def test_ctrl_c_raises_keyboard_interrupt_and_leaves_nothing(self):
+        drawing = self.folder / "slow.dxf"
+        slow_drawing(drawing)
+        output = self.folder / "out.png"
+        child = subprocess.Popen([sys.executable, "-c", INTERRUPTED_CHILD, str(drawing), str(output)],
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            self.assertEqual(child.stdout.readline().strip(), "converting")
+            time.sleep(0.3)  # inside the conversion, seconds from its end
+            child.send_signal(signal.SIGINT)
+            out, err = child.communicate(timeout=120)
+        finally:
+            if child.poll() is None:
+                child.kill()
+                child.wait()
+        # The interrupt came out of save() as KeyboardInterrupt, before the
+        # conversion finished, and left no file, whole or partial.
+        self.assertEqual(out.strip(), "KeyboardInterrupt", err)
+        self.assertEqual(child.returncode, 0, err)
+        self.assertEqual(sorted(p.name for p in self.folder.iterdir()), ["slow.dxf"])
 
 
 if __name__ == "__main__":

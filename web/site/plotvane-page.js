@@ -60,9 +60,17 @@
 
   function hex(value) { return '#' + (value >>> 0).toString(16).padStart(6, '0'); }
 
+  // CSS colours by their 24-bit value, made once each.
+  const colors = new Map();
   function colorOf(r, g, b) {
     const byte = (v) => Math.max(0, Math.min(255, Math.round(v * 255)));
-    return 'rgb(' + byte(r) + ',' + byte(g) + ',' + byte(b) + ')';
+    const key = byte(r) << 16 | byte(g) << 8 | byte(b);
+    let css = colors.get(key);
+    if (css === undefined) {
+      css = '#' + key.toString(16).padStart(6, '0');
+      colors.set(key, css);
+    }
+    return css;
   }
 
   // The command list of render/CommandBuffer.h onto the canvas: window
@@ -215,7 +223,9 @@
       });
       const swatch = document.createElement('span');
       swatch.className = 'swatch';
-      swatch.style.background = hex(module._WebLayerColor(session, i));
+      // Drawn against the background as the drawing is (white on white is black).
+      const rgb = hex(module._WebLayerColor(session, i));
+      swatch.style.background = rgb === background ? (background === '#ffffff' ? '#000000' : '#ffffff') : rgb;
       const name = text(module._WebLayerName(session, i));
       label.append(box, swatch, document.createTextNode(module._WebLayerOn(session, i) ? name : name + ' (off)'));
       layersBox.append(label);

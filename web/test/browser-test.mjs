@@ -311,7 +311,9 @@ if (corpus && fs.existsSync(path.join(corpus, 'dwg/lzx_dc_9_d_indoor_r2000.dwg')
 } else {
   fs.writeFileSync(damaged, Buffer.concat([Buffer.from('AC1018'), Buffer.alloc(500, 0x5a)]));
 }
-for (const bad of [damaged, damagedDxf]) {
+const notDrawing = path.join(tmp, 'picture.dxf');
+fs.writeFileSync(notDrawing, Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), Buffer.alloc(100)]));
+for (const bad of [damaged, damagedDxf, notDrawing]) {
   const name = path.basename(bad);
   const result = await openServed(name, bad);
   let expected = '';
@@ -343,6 +345,16 @@ const fan = path.join(tmp, 'fan.dxf');
 const fanned = await openServed('fan.dxf', fan);
 check(!fanned.ok && fanned.shown === 'Error generating image from DXF file!',
       `a drawing fanning out to 10 million lines gets the message "${fanned.shown}"`);
+
+// Nine million points: 72 MB of file that the native command reads in
+// about 1.4 GB; past the module's 1 GiB the read fails with the library's
+// message, and the page goes on.
+const points = path.join(tmp, 'points.dxf');
+fs.writeFileSync(points, '0\nSECTION\n2\nENTITIES\n' + '0\nPOINT\n'.repeat(9000000) + '0\nENDSEC\n0\nEOF\n');
+const heavy = await openServed('points.dxf', points);
+fs.unlinkSync(points);
+check(!heavy.ok && heavy.shown === 'Error reading DXF file!',
+      `a drawing that needs more memory than the module has gets the message "${heavy.shown}"`);
 
 const after = await openServed('good.dxf', good);
 const goodInk = after.ok ? count((await canvasInk(page)).ink) : 0;

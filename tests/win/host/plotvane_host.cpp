@@ -138,6 +138,40 @@ void CheckDwgNamedDxf(ReadFn readDxf, ReadFn readDwg, const std::string& name, c
     DeleteFileA(asDwg.c_str());
 }
 
+// Files that give no image, through ReadDWG and ReadDXF: each says why
+// (no drawing, a release not read, a damaged file of a release read).
+void CheckFailureMessages(ReadFn readDxf, ReadFn readDwg) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string path = std::string(temp) + "pv_host_refused.dwg";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"a PNG image", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+         "Not a DXF or DWG file: it looks like a PNG image"},
+        {"R12 DWG", "AC1009 an R12 file", "DWG file versions <R13 are not supported at this moment!"},
+        {"AC1040 DWG", "AC1040 a later release", "DWG file version AC1040 is not supported at this moment!"},
+        {"damaged R2007 DWG", "AC1021" + std::string(200, '\0'), "Error reading DWG file!"},
+    };
+    for (const auto& c : cases) {
+        if (!WriteBytes(path, c.bytes)) {
+            Check(false, "refused file written");
+            continue;
+        }
+        for (ReadFn read : {readDwg, readDxf}) {
+            if (!read) continue;
+            char m[256] = "w=64;";
+            HGLOBAL block = read(path.c_str(), m);
+            Check(block == nullptr && std::strcmp(m, c.message) == 0,
+                  std::string(read == readDwg ? "ReadDWG" : "ReadDXF") + " of " + c.name + ": \"" + m + "\"");
+            if (block) GlobalFree(block);
+        }
+    }
+    DeleteFileA(path.c_str());
+}
+
 bool WriteBmp(const std::string& path, const Image& img) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
@@ -293,6 +327,7 @@ int main(int argc, char** argv) {
             }
         }
     }
+    CheckFailureMessages(readDxf, readDwg);
     if (readDwg) {
         char b[256] = "";
         // A DXF file given to ReadDWG converts by its content, as through ReadDXF.

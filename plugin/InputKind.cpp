@@ -1,10 +1,10 @@
-#include "cli/InputKind.h"
-
-#include "cli/ExitCode.h"
+#include "plugin/InputKind.h"
 
 #include "platform/PathText.h"
-#include "plugin/ConversionDriver.h"
+#include "view/DrawingFileKind.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -123,31 +123,20 @@ InputKind InspectInput(const std::string& path) {
         k.releaseRead = read;
         return k;
     }
+    // A version code of a release not known: "AC" and four letters or digits.
+    if (head.size() >= 6 && StartsWith(head, "AC", 2) &&
+        std::all_of(head.begin() + 2, head.begin() + 6, [](char c) { return std::isalnum((unsigned char)c) != 0; })) {
+        k.kind = InputKind::Dwg;
+        k.release = head.substr(0, 6);
+        return k;
+    }
     // The driver's own choice; a file that names neither kind is no drawing.
-    const bool dwgIfUnsure = DwgByContent(wide, true);
-    if (dwgIfUnsure == DwgByContent(wide, false)) {  // the content decided
+    const bool dwgIfUnsure = DwgByHead(head, true);
+    if (dwgIfUnsure == DwgByHead(head, false)) {  // the content decided
         k.kind = dwgIfUnsure ? InputKind::Dwg : InputKind::Dxf;
         return k;
     }
     k.kind = InputKind::Other;
     k.looksLike = DescribeBytes(head);
     return k;
-}
-
-bool InputReadable(const InputKind& kind, int& code, std::string& message) {
-    switch (kind.kind) {
-    case InputKind::Missing: code = kExitMissing; message = "no such file"; return false;
-    case InputKind::Folder:
-        code = kExitFolder;
-        message = "is a folder (give --recursive to convert the drawings in it)";
-        return false;
-    case InputKind::Unreadable: code = kExitUnreadable; message = "cannot be read: " + kind.reason; return false;
-    case InputKind::Other:
-        code = kExitNotDrawing;
-        message = "not a DXF or DWG file: it looks like " + kind.looksLike;
-        return false;
-    case InputKind::Dxf:
-    case InputKind::Dwg: break;
-    }
-    return true;
 }

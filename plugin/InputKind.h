@@ -8,16 +8,11 @@ struct InputKind {
     enum Kind { Missing, Folder, Unreadable, Dxf, Dwg, Other } kind = Missing;
     std::string reason;     // Unreadable: the system's reason
     std::string looksLike;  // Other: what the bytes look like ("a PNG image")
-    std::string release;    // Dwg: the release name ("R2007"), "" when unknown
+    std::string release;    // Dwg: the release name ("R2007"), the version code of one not known ("AC1040") or ""
     bool releaseRead = false;  // Dwg: a release the reader reads
 };
 
 InputKind InspectInput(const std::string& path);
-
-// What keeps an input from being read as a drawing, as the command reports
-// it: false with its exit status and message (missing, folder, unreadable,
-// not a drawing); true for a DXF or DWG file.
-bool InputReadable(const InputKind& kind, int& code, std::string& message);
 
 // What a file starting with these bytes looks like, for a file that is
 // neither DXF nor DWG: "a PNG image", "a text file", "an empty file", ...

@@ -1,0 +1,166 @@
+#include "drawing/RasterImage.h"
+
+#include "drawing/DrawingDatabase.h"
+#include "drawing/ReferencedFile.h"
+#include "entities/ImageBoundary.h"
+#include "entities/ReaderText.h"
+#include "render/DrawingColor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+namespace {
+
+// A stored path's text (UTF-8) as a wide string (UTF-16 where wchar_t has 16 bits).
+std::wstring WideFromUtf8(const std::string& text) {
+    const std::u32string points = Utf8ToCodePoints(text);
+    std::wstring w;
+    w.reserve(points.size());
+    for (char32_t c : points) {
+        if (sizeof(wchar_t) == 2 && c > 0xFFFF) {
+            c -= 0x10000;
+            w.push_back(wchar_t(0xD800 + (c >> 10)));
+            w.push_back(wchar_t(0xDC00 + (c & 0x3FF)));
+        } else {
+            w.push_back(wchar_t(c));
+        }
+    }
+    return w;
+}
+
+bool Finite(const Vertex2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+uint8_t Clamp255(double v) { return uint8_t(v <= 0 ? 0 : v >= 255 ? 255 : std::lround(v)); }
+
+// The picture as the image shows it. Contrast stretches each channel about
+// its middle (0: all grey, 50: as it is, 100: twice as steep), brightness
+// then moves it (0: black, 50: as it is, 100: white), fade blends it into
+// the background (100: the background alone). A bitonal picture's dark
+// pixels take the entity's colour and its light ones the background's.
+// With transparency off every pixel is laid opaque over the background;
+// with it on a bitonal picture's light pixels are left out and the alpha of
+// the others is kept.
+std::shared_ptr<Picture> Adjusted(const Picture& source, const PendingRasterImage& p, const DrawColor& ink,
+                                  const DrawingDatabase& db) {
+    auto out = std::make_shared<Picture>(source);
+    const bool transparent = (p.display & 8) != 0;
+    const double k = std::clamp(p.contrast, 0, 100) / 50.0;
+    const double shift = (std::clamp(p.brightness, 0, 100) - 50) * 255.0 / 50.0;
+    const double fade = std::clamp(p.fade, 0, 100) / 100.0;
+    const double background[3] = {db.backgroundRed * 255.0, db.backgroundGreen * 255.0, db.backgroundBlue * 255.0};
+    const double inkRgb[3] = {ink.r * 255.0, ink.g * 255.0, ink.b * 255.0};
+    const bool neutral = p.contrast == 50 && p.brightness == 50 && p.fade == 0;
+    uint8_t* px = out->rgba.data();
+    const size_t n = size_t(out->width) * out->height;
+    for (size_t i = 0; i < n; ++i, px += 4) {
+        double c[3] = {double(px[0]), double(px[1]), double(px[2])};
+        double alpha = px[3] / 255.0;
+        if (source.bitonal) {
+            const bool dark = 299 * px[0] + 587 * px[1] + 114 * px[2] < 128 * 1000;
+            for (int j = 0; j < 3; ++j) c[j] = dark ? inkRgb[j] : background[j];
+            if (!dark && transparent) alpha = 0;
+        }
+        if (!neutral)
+            for (int j = 0; j < 3; ++j) {
+                const double v = (c[j] - 127.5) * k + 127.5 + shift;
+                c[j] = v * (1 - fade) + background[j] * fade;
+            }
+        if (!transparent) {
+            for (int j = 0; j < 3; ++j) c[j] = c[j] * alpha + background[j] * (1 - alpha);
+            alpha = 1;
+        }
+        for (int j = 0; j < 3; ++j) px[j] = Clamp255(c[j]);
+        px[3] = Clamp255(alpha * 255);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::shared_ptr<mmImage> MakeRasterImage(const RasterImageFields& f, const mmObject& properties) {
+    if (!Finite(f.insertion) || !Finite(f.u) || !Finite(f.v) || !std::isfinite(f.width) || !std::isfinite(f.height) ||
+        !(f.width > 0) || !(f.height > 0))
+        return nullptr;
+    ImagePlacement placement;
+    placement.insertion = f.insertion;
+    placement.u = f.u;
+    placement.v = f.v;
+    placement.width = f.width;
+    placement.height = f.height;
+    auto e = std::make_shared<mmImage>();
+    e->CopyCommonProperties(properties);
+    e->corner = {f.insertion.x + f.v.x * f.height, f.insertion.y + f.v.y * f.height};
+    e->across = {f.u.x * f.width, f.u.y * f.width};
+    e->down = {-f.v.x * f.height, -f.v.y * f.height};
+    if (!Finite(e->corner) || !Finite(e->across) || !Finite(e->down)) return nullptr;
+    std::vector<Vertex2> boundary;
+    if (f.clipping) boundary = ImageBoundary(placement, f.clip, f.clipType == 2);
+    if (boundary.size() >= 3) {
+        e->clip = boundary;
+        e->clipOutside = f.clipOutside;
+    } else {
+        boundary = ImageBoundary(placement, {}, false);
+    }
+    if (boundary.size() < 3) return nullptr;
+    e->pictureShown = (f.display & 1) != 0;
+    e->vertices = std::move(boundary);
+    e->vertices.push_back(e->vertices.front());
+    e->UpdateExtents();
+    return e;
+}
+
+void LoadRasterImages(DrawingDatabase& db, const std::vector<PendingRasterImage>& pending,
+                      const std::unordered_map<std::string, RasterImageDef>& defs, int32_t frame,
+                      const std::wstring& drawingPath) {
+    PictureLimits limits;
+    limits.work = kPictureWork;
+    // The pictures read, by file, and as adjusted for each image.
+    std::map<std::wstring, std::shared_ptr<const Picture>> read;
+    std::map<std::wstring, PictureRead> failed;
+    using Key = std::tuple<std::wstring, uint16_t, int32_t, int32_t, int32_t, uint32_t>;
+    std::map<Key, std::shared_ptr<const Picture>> adjusted;
+    for (const PendingRasterImage& p : pending) {
+        if (!p.image) continue;
+        mmImage& image = *p.image;
+        image.frameShown = frame != 0;
+        const auto def = defs.find(p.def);
+        if (def == defs.end()) {
+            db.notes.Note("IMAGE without its picture's definition: frame only");
+            continue;
+        }
+        const ReferencedFile found = FindReferencedFile(WideFromUtf8(def->second.path), drawingPath);
+        const std::wstring& file = found.wide;
+        if (file.empty()) {
+            db.notes.Note(found.notAFile ? "IMAGE picture path is not a regular file: frame only"
+                                         : "IMAGE picture file not found: frame only");
+            continue;
+        }
+        auto known = read.find(file);
+        if (known == read.end()) {
+            auto fail = failed.find(file);
+            PictureRead result = fail != failed.end() ? fail->second : PictureRead::Read;
+            if (fail == failed.end()) {
+                auto picture = std::make_shared<Picture>();
+                result = ReadPictureFile(file, limits, *picture);
+                if (result == PictureRead::Read)
+                    known = read.emplace(file, std::move(picture)).first;
+                else
+                    failed.emplace(file, result);
+            }
+            if (result != PictureRead::Read) {
+                db.notes.Note(std::string("IMAGE ") + PictureReadText(result) + ": frame only");
+                continue;
+            }
+        }
+        const DrawColor ink = EntityDrawColor(image.rgb, db.backgroundValue);
+        const uint32_t inkWord = uint32_t(Clamp255(ink.r * 255)) << 16 | uint32_t(Clamp255(ink.g * 255)) << 8 |
+                                 Clamp255(ink.b * 255);
+        const Key key{file, uint16_t(p.display & 8), p.brightness, p.contrast, p.fade,
+                      known->second->bitonal ? inkWord : 0};
+        auto& shown = adjusted[key];
+        if (!shown) shown = Adjusted(*known->second, p, ink, db);
+        image.picture = shown;
+    }
+}
