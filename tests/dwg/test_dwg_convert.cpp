@@ -136,7 +136,7 @@ FixtureObject Layer(uint32_t handle, const std::string& name, unsigned color, un
 
 FixtureObject BlockRecord(uint32_t handle, const std::string& name, uint32_t first, uint32_t last,
                           double baseX = 0, bool anonymous = false, const std::string& xrefPath = "",
-                          bool overlay = false) {
+                          bool overlay = false, bool unloaded = false) {
     const bool xref = !xrefPath.empty();
     DwgBitWriter w(kDwgR2000);
     w.BS(49);
@@ -149,7 +149,7 @@ FixtureObject BlockRecord(uint32_t handle, const std::string& name, uint32_t fir
     w.B(0);
     w.B(xref);     // external reference
     w.B(overlay);  // overlaid
-    w.B(0);        // loaded
+    w.B(unloaded);  // the loaded bit: 0 for a loaded reference
     w.ThreeBD(baseX, 0, 0);
     w.T(xrefPath);
     w.RC(0);  // no inserts
@@ -480,13 +480,18 @@ TEST(DwgConvert, Polyline3DDrawsItsVerticesInPlan) {
 }
 
 TEST(DwgConvert, ExternalReferenceBlocksReadTheirDrawings) {
-    DwgFixture fx = Base({0x20, 0x21});
+    DwgFixture fx = Base({0x20, 0x21, 0x22});
     fx.objects.push_back(BlockRecord(0x20, "PLAN", 0, 0, 1.0, false, "sub\\plan.dxf"));
     fx.objects.push_back(BlockRecord(0x21, "OVER", 0, 0, 0, false, "over.dxf", true));
+    // The same file, unloaded in the drawing: not read, nothing drawn.
+    fx.objects.push_back(BlockRecord(0x22, "UNL", 0, 0, 0, false, "sub\\plan.dxf", false, true));
     fx.objects.push_back(Insert(0x40, 0x20, 10, 10));
+    fx.objects.push_back(Insert(0x41, 0x22, 50, 50));
     DrawingDatabase db;
     ASSERT_TRUE(Convert(fx, db));
-    ASSERT_EQ(db.externalReferences.size(), 2u);
+    ASSERT_EQ(db.externalReferences.size(), 3u);
+    EXPECT_FALSE(db.externalReferences[0].unloaded);
+    EXPECT_TRUE(db.externalReferences[2].unloaded);
     const ExternalReference& plan = db.externalReferences[0];
     EXPECT_EQ(plan.blockName, L"PLAN");
     EXPECT_EQ(plan.storedPath, L"sub\\plan.dxf");
@@ -505,12 +510,21 @@ TEST(DwgConvert, ExternalReferenceBlocksReadTheirDrawings) {
     std::filesystem::remove_all(dir);
     EXPECT_EQ(db.externalReferences[0].state, ExternalReference::State::Loaded);
     EXPECT_EQ(db.externalReferences[1].state, ExternalReference::State::Missing);
+    EXPECT_EQ(db.externalReferences[2].state, ExternalReference::State::Unloaded);
+    EXPECT_TRUE(db.externalReferences[2].foundPath.empty());
+    EXPECT_EQ(db.FindBlock(L"UNL"), nullptr);
+    // Only the missing one is told: an unloaded one is the drawing's choice.
+    const std::vector<std::string> notes = ExternalReferenceNotes(db);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("OVER"), std::string::npos);
     const std::shared_ptr<mmBlock> block = db.FindBlock(L"PLAN");
     ASSERT_TRUE(block);
     ASSERT_EQ(block->entities.size(), 1u);
     RecordingCanvas canvas;
     DrawPass pass(db.blocks, db.glyphs);
-    ASSERT_EQ(db.entities.size(), 1u);
+    ASSERT_EQ(db.entities.size(), 2u);
+    db.entities[1]->Draw(canvas, pass, 1.0f, 0, 0);
+    EXPECT_TRUE(canvas.shapes.empty());
     db.entities[0]->Draw(canvas, pass, 1.0f, 0, 0);
     ASSERT_EQ(canvas.shapes.size(), 1u);
     ASSERT_EQ(canvas.shapes[0].placed.size(), 2u);
