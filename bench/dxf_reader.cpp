@@ -2,7 +2,8 @@
 // arcs, circles and lightweight polylines to /tmp, then reports
 //   - group reading throughput (MB/s): every group of the file, nothing else;
 //   - record reading throughput (MB/s): every entity record into plain records;
-//   - reading with conversion into the drawing database;
+//   - reading with conversion into the drawing database, on one thread and
+//     on as many as the machine has cores;
 //   - rendering the drawing to a 1460 px wide image and packing the DIB;
 //   - the plotvane command end to end (DXF to a 1460 px PNG), when it is found
 //     beside this program;
@@ -168,10 +169,23 @@ void Run(long n, bool wideLines, std::string path = {}) {
     const double tGroups = TimeGroups(path, groups);
     const double tRecords = TimeRecords(path, records);
 
+    double tOneThread = 0;
+    {
+        DrawingDatabase one;
+        one.ResetDrawing(false, false);
+        DxfReadOptions options;
+        options.threads = 1;
+        const double t = Now();
+        ReadDxfFile(one, fs::path(path).wstring(), nullptr, options);
+        tOneThread = Now() - t;
+    }
     DrawingDatabase db;
     db.ResetDrawing(false, false);
+    int32_t parts = 0;
+    DxfReadOptions options;
+    options.partsTaken = &parts;
     const double t0 = Now();
-    const bool ok = ReadDxfFile(db, fs::path(path).wstring());
+    const bool ok = ReadDxfFile(db, fs::path(path).wstring(), nullptr, options);
     const double tRead = Now() - t0;
     const size_t entities = db.entities.size();
 
@@ -188,8 +202,10 @@ void Run(long n, bool wideLines, std::string path = {}) {
                 wideLines ? " (wide lines)" : "", mb, groups, records, entities, ok ? "" : "  (READ FAILED)");
     std::printf("  groups only          %7.3f s  %8.1f MB/s\n", tGroups, mb / tGroups);
     std::printf("  records              %7.3f s  %8.1f MB/s\n", tRecords, mb / tRecords);
-    std::printf("  read + conversion    %7.3f s  %8.1f MB/s  (conversion about %.3f s)\n", tRead, mb / tRead,
-                tRead - tRecords);
+    std::printf("  read + conversion, one thread %7.3f s  %8.1f MB/s  (conversion about %.3f s)\n", tOneThread,
+                mb / tOneThread, tOneThread - tRecords);
+    std::printf("  read + conversion    %7.3f s  %8.1f MB/s  (the section in %d parts besides the first)\n", tRead,
+                mb / tRead, parts);
     std::printf("  render %dx%d + DIB %7.3f s\n", width, height, tRender);
     std::printf("  in process, total    %7.3f s\n", tRead + tRender);
     const std::string command = FindCommand();

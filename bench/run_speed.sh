@@ -64,7 +64,7 @@ blank="$out/blank.dxf"
 printf '0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n' >"$blank"
 farm-bench -n 7 --vs "$cli --width 256 -o $out/b.png $blank" -- "$cli" --width 8192 -o "$out/a.png" "$blank" |
   tee "$out/blank.txt" | grep -E 'wall|peak'
-awk '/A wall/ {a = $5} /B wall/ {b = $5} END {printf "ns per pixel: %.1f\n", (a - b) * 1e9 / (8192 * 8192 - 256 * 256)}' \
+awk '/^A wall/ {a = $5} /^B wall/ {b = $5} END {printf "ns per pixel: %.1f\n", (a - b) * 1e9 / (8192 * 8192 - 256 * 256)}' \
   "$out/blank.txt"
 
 echo "== ${#dwgs[@]} corpus DWG drawings at -j 8: cores shared among the screens (A), a thread per core each (B)"

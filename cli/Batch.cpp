@@ -218,22 +218,32 @@ std::string SpoolStdin(std::FILE* in, TemporaryFiles& files, std::string& error)
 }
 
 // Runs the jobs on `threads` threads, reporting each as it ends.
-void RunJobs(std::vector<Job>& jobs, const BatchRequest& request, TemporaryFiles& files, BatchProgress& progress) {
+// `cancel` stops them (InterruptWatch); `running` counts those under way.
+void RunJobs(std::vector<Job>& jobs, const BatchRequest& request, TemporaryFiles& files, BatchProgress& progress,
+             const std::atomic<bool>& cancel, std::atomic<size_t>& running) {
+    RenderSettings settings = request.settings;
+    settings.cancel = &cancel;
     std::atomic<size_t> next{0};
-    RenderSettings copied = request.settings;
+    RenderSettings copied = settings;
     copied.fromMemory = true;
     auto work = [&] {
         for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
             Job& j = jobs[i];
+            ++running;
+            if (cancel) {
+                --running;
+                return;
+            }
             if (!j.done) {
                 const auto start = std::chrono::steady_clock::now();
                 if (j.makeFolder) {
                     std::error_code ec;
                     fs::create_directories(Native(j.target.path).parent_path(), ec);
                 }
-                j.result = ConvertOne(j.input, j.target, j.fromStdin ? copied : request.settings, files);
+                j.result = ConvertOne(j.input, j.target, j.fromStdin ? copied : settings, files);
                 j.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             }
+            --running;
             progress.Finished(j.shown, j.target.toStdout ? "standard output" : j.target.path, j.result, j.seconds);
         }
     };
@@ -298,7 +308,9 @@ int RunBatch(const BatchRequest& request, std::FILE* messages, std::FILE* imageO
     SeparateClashes(jobs, plan.format);
 
     TemporaryFiles files;
-    InterruptWatch watch(files, messages, [n = jobs.size()] { return n; });
+    std::atomic<bool> cancel{false};
+    std::atomic<size_t> running{0};
+    InterruptWatch watch(files, messages, [n = jobs.size()] { return n; }, cancel, running);
     for (Job& j : jobs) {
         if (j.input != "-" || j.done) continue;
         std::string error;
@@ -310,7 +322,8 @@ int RunBatch(const BatchRequest& request, std::FILE* messages, std::FILE* imageO
         }
     }
     BatchProgress progress(messages, jobs.size(), request.verbose, !request.quiet && jobs.size() > 1);
-    RunJobs(jobs, request, files, progress);
+    RunJobs(jobs, request, files, progress, cancel, running);
+    if (cancel) watch.AwaitEnd();
     progress.End();
     for (const Job& j : jobs)
         if (j.shown == "standard input" && !j.done) files.Remove(j.input);

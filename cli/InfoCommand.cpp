@@ -182,6 +182,14 @@ void ListTextStyles(DrawingDatabase& db, InfoFacts& f) {
     }
 }
 
+// Adds the drawing's entities by the names of their types: counted by type
+// first, so that a million entities make a few lookups by name.
+void CountByTypeName(const std::vector<EntityPtr>& entities, std::map<std::string, size_t>& counts) {
+    std::map<uint32_t, size_t> byType;
+    for (const EntityPtr& e : entities) ++byType[e->type];
+    for (const auto& [type, n] : byType) counts[EntityTypeName(type)] += n;
+}
+
 void PrintCounts(std::FILE* out, const std::map<std::string, size_t>& counts) {
     for (const auto& [name, count] : counts) std::fprintf(out, "  %-24s %zu\n", name.c_str(), count);
 }
@@ -333,7 +341,7 @@ void InfoDxf(const std::wstring& wide, InfoFacts& f) {
     f.read = true;
     f.release = stored.release.empty() ? "unknown (no $ACADVER)" : stored.release;
     f.units = stored.insUnits < 0 ? "unitless" : UnitsName(stored.insUnits);
-    for (const EntityPtr& e : db.entities) ++f.counts[EntityTypeName(e->type)];
+    CountByTypeName(db.entities, f.counts);
     f.total = db.entities.size();
     StoredLayers(stored, f.layers);
     if (f.layers.empty()) {
@@ -511,7 +519,7 @@ void InfoDwg(const std::string& path, const std::wstring& wide, InfoFacts& f) {
     GatherLayouts(db, f);
     f.hasDrawn = true;
     f.drawnTotal = db.entities.size();
-    for (const EntityPtr& e : db.entities) ++f.drawn[EntityTypeName(e->type)];
+    CountByTypeName(db.entities, f.drawn);
     TakeUnlistedLayers(db, f);
     TakeExternalReferences(db, f);
 }

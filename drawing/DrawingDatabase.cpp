@@ -107,6 +107,11 @@ void DrawingDatabase::AppendEntity(const EntityPtr& entity) {
     entities.push_back(entity);
 }
 
+void DrawingDatabase::AppendEntity(EntityPtr&& entity) {
+    if (!entity) return;
+    entities.push_back(std::move(entity));
+}
+
 void DrawingDatabase::AddBlock(const std::shared_ptr<mmBlock>& block) {
     if (!block) return;
     const int32_t key = int32_t(block->number);

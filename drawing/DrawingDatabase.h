@@ -52,6 +52,7 @@ public:
     // the face only): for callers that convert many drawings in a row.
     void ResetKeepingGlyphs(bool dwg, bool blackBackground);
     void AppendEntity(const EntityPtr& entity);
+    void AppendEntity(EntityPtr&& entity);
     // Keeps an earlier block of the same number; a negative number is not stored.
     void AddBlock(const std::shared_ptr<mmBlock>& block);
     // Stores the record under its number (replacing a record of that number).

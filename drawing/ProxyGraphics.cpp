@@ -138,9 +138,16 @@ struct Decoder {
     bool fill = false;
     std::vector<Xform> xforms = {Xform{}};
     size_t refusedPushes = 0;  // transforms past the stack's depth: their pops are refused too
-    // The clip areas pushed, innermost last (the parts take the innermost).
+    // The clip areas pushed, innermost last: indexes of proxy->clips, -1
+    // for one refused (the parts take the innermost not refused); pushes
+    // past the stack's depth only counted.
     std::vector<int32_t> clips;
-    size_t refusedClips = 0;
+    size_t deepClips = 0, clipPoints = 0;
+    int32_t CurrentClip() const {
+        for (auto it = clips.rbegin(); it != clips.rend(); ++it)
+            if (*it >= 0) return *it;
+        return -1;
+    }
     size_t points = 0;
 
     Decoder(const RawEntityProperties& e, bool block, DrawingDatabase& d) : entity(e), inBlock(block), db(d), raw(e) {}
@@ -168,7 +175,7 @@ struct Decoder {
         e->CopyCommonProperties(Current());
         e->UpdateExtents();
         proxy->parts.push_back(e);
-        proxy->partClips.push_back(clips.empty() ? -1 : clips.back());
+        proxy->partClips.push_back(CurrentClip());
     }
     // A loop filled solid: a hatch of one polyline edge.
     void Filled(const std::vector<Vertex2>& loop) {
@@ -276,7 +283,7 @@ struct Decoder {
         t.obliqueDegrees = oblique * 180 / kPi;
         PlaceText(*e, t, glyphs);
         proxy->parts.push_back(e);
-        proxy->partClips.push_back(clips.empty() ? -1 : clips.back());
+        proxy->partClips.push_back(CurrentClip());
     }
     // A colour index: by layer the current layer's, by block the entity's.
     void ColorIndex(int32_t index) {
@@ -323,19 +330,26 @@ struct Decoder {
         }
         Changed();
     }
-    // The clip area of a PUSH_CLIP: the boundary's points from its origin
-    // through the boundary's transform and the current one.
+    // A PUSH_CLIP: its area entered on the stack, refused or not.
     void PushClip(Reader& r);
+    // Its area: the boundary's points from its origin through the
+    // boundary's transform and the current one; -1 when refused.
+    int32_t ClipArea(Reader& r);
     // One chunk; false when its fields do not fit.
     bool Chunk(uint32_t type, Reader& r);
     bool unknown = false;  // a chunk of a type this decoder does not know
 };
 
 void Decoder::PushClip(Reader& r) {
+    if (clips.size() >= 64) ++deepClips;
+    else clips.push_back(ClipArea(r));
+}
+
+int32_t Decoder::ClipArea(Reader& r) {
     r.Point();  // extrusion
     const P3 origin = r.Point();
     const uint32_t n = r.RL();
-    if (!r.Count(n, 16)) return;
+    if (!r.Count(n, 16)) return -1;
     std::vector<P3> local(n);
     for (P3& p : local) {
         p.x = r.RD();
@@ -343,7 +357,7 @@ void Decoder::PushClip(Reader& r) {
     }
     Xform boundary;
     for (double& v : boundary.m) v = r.RD();
-    if (!r.Ok()) return;
+    if (!r.Ok()) return -1;
     // The rest (the block's inverse transform, front and back clips, whether
     // the boundary is drawn) does not change the plan.
     const Xform to = xforms.back().Then(boundary);
@@ -360,12 +374,12 @@ void Decoder::PushClip(Reader& r) {
     } else {
         for (const P3& p : local) at(p.x, p.y);
     }
-    if (loop.size() < 3 || proxy->clips.size() >= kMaxProxyPrimitives || !Room(loop.size())) {
-        ++refusedClips;
-        return;
-    }
+    if (loop.size() < 3 || proxy->clips.size() >= kMaxProxyClips || clipPoints + loop.size() > kMaxProxyClipPoints ||
+        !Room(loop.size()))
+        return -1;
+    clipPoints += loop.size();
     proxy->clips.push_back(std::move(loop));
-    clips.push_back(int32_t(proxy->clips.size() - 1));
+    return int32_t(proxy->clips.size() - 1);
 }
 
 bool Decoder::Chunk(uint32_t type, Reader& r) {
@@ -541,7 +555,7 @@ bool Decoder::Chunk(uint32_t type, Reader& r) {
     }
     case 27: PushClip(r); break;
     case 28:
-        if (refusedClips) --refusedClips;
+        if (deepClips) --deepClips;
         else if (!clips.empty()) clips.pop_back();
         break;
     case 29: case 30: {  // push a model transform

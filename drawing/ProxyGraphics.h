@@ -25,6 +25,10 @@ struct RawEntityProperties;
 // may hold together: past them the rest is left out (and noted).
 constexpr size_t kMaxProxyPrimitives = 1u << 16;
 constexpr size_t kMaxProxyPoints = 1u << 20;
+// Most clip areas one entity's graphics may push, and most points they may
+// hold together (each area is cut into pieces again at every draw).
+constexpr size_t kMaxProxyClips = 1024;
+constexpr size_t kMaxProxyClipPoints = 1u << 16;
 
 // The entity the graphics draw, null when they draw nothing. Its parts
 // start from the entity's properties as stored (`raw`: layer, colour, line

@@ -173,7 +173,23 @@ void DxfReader::LookAtCancel() {
 int32_t DxfReader::ReadGroup(DxfGroup& g) {
     if (position >= cancelAt_) LookAtCancel();
     if (binarySentinel) return ReadBinaryGroup(g);
-    const int64_t codeEnd = LineEnd(position);
+    // Nearly every code line is up to three spaces and up to four digits
+    // before its line end: read at once when eight bytes are there to look
+    // at; anything else by the rules of ParseInteger.
+    const char* p = bytes_ + position;
+    int64_t codeEnd = -1;
+    int32_t code = 0;
+    if (fileLength - position >= 8) {
+        int i = 0;
+        while (i < 3 && p[i] == ' ') ++i;
+        const int first = i;
+        while (i < first + 4 && static_cast<unsigned char>(p[i] - '0') < 10) code = code * 10 + (p[i++] - '0');
+        if (i > first && (p[i] == '\n' || p[i] == '\r')) codeEnd = position + i;
+    }
+    if (codeEnd < 0) {
+        codeEnd = LineEnd(position);
+        code = ParseInteger(p, size_t(std::min<int64_t>(codeEnd - position, kDxfLineCapacity - 1)));
+    }
     if (codeEnd - position > kDxfLineCapacity - 1) {
         // A code line of more than 255 characters: the group stays as it
         // was, and the rest of the line is read as the next line.
@@ -182,7 +198,7 @@ int32_t DxfReader::ReadGroup(DxfGroup& g) {
         return g.code;
     }
     lastCodeCut = false;
-    g.code = ParseInteger(bytes_ + position, size_t(codeEnd - position));
+    g.code = code;
     const int64_t valueAt = StepLineEnd(codeEnd);
     const int64_t valueEnd = LineEnd(valueAt);
     const int64_t length = valueEnd - valueAt;

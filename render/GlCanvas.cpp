@@ -112,6 +112,12 @@ void GlCanvas::Queued(uint64_t pixels, uint64_t vertices) {
     }
 }
 
+void GlCanvas::StencilPassed() {
+    if (++stencilPasses_ < kStencilPassesPerFinish) return;
+    glFinish();
+    stencilPasses_ = 0;
+}
+
 // Whether the segment from..to passes within the tolerance of every point
 // left out since `from`, and of `last_`.
 bool GlCanvas::Covers(const Point& from, const Point& to) const {
@@ -451,6 +457,7 @@ void GlCanvas::FillPlaced(const PlacedShape& s, FillRule rule) {
     CoverQuad(cover);
     glDisable(GL_STENCIL_TEST);
     Queued(2 * cover.pixels, 4);
+    StencilPassed();
 }
 
 void GlCanvas::DotsPlaced(const PlacedShape& s, float size) {
@@ -499,6 +506,7 @@ void GlCanvas::EndClip() {
     glDisable(GL_STENCIL_TEST);
     stencil_ = false;
     Queued(clipCover_.pixels, 4);
+    StencilPassed();
 }
 
 void GlCanvas::ImagePlaced(const PlacedImage& image) {

@@ -63,6 +63,11 @@ public:
     // vertices since the last flush.
     static constexpr uint64_t kFlushPixels = 64ULL * 1024 * 1024;
     static constexpr uint64_t kFlushVertices = 4ULL * 1024 * 1024;
+    // Stencil passes (even-odd fills and clips) between two glFinish: the
+    // driver queues whole scenes of them while its rasterizer threads catch
+    // up, a few hundred megabytes for a block of a million small fills on a
+    // busy machine; waiting now and then keeps one scene in flight.
+    static constexpr uint64_t kStencilPassesPerFinish = 4096;
     uint64_t FillPixels() const { return fillPixels_; }
     size_t RefusedFills() const { return refusedFills_; }
 
@@ -138,6 +143,7 @@ private:
     bool hasStencil_ = false;  // the context has stencil bits
     bool stopped_ = false;     // a fill or clip came without them
     void Queued(uint64_t pixels, uint64_t vertices);  // flushes OpenGL when much is queued
+    void StencilPassed();  // waits for OpenGL every kStencilPassesPerFinish passes
     // A clip is set; dropping: what is drawn inside it is dropped (a refused
     // or empty clip).
     bool clip_ = false, clipDrops_ = false;
@@ -152,6 +158,7 @@ private:
     uint64_t fillPixels_ = 0;
     size_t refusedFills_ = 0;
     uint64_t queuedPixels_ = 0, queuedVertices_ = 0;
+    uint64_t stencilPasses_ = 0;
     float lineWidth_ = 1, pointSize_ = 1;
     float r_ = 1, g_ = 1, b_ = 1;
 

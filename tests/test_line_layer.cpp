@@ -339,6 +339,35 @@ TEST(GlCanvas, ThinnedStripsKeepTheirPixels) {
     EXPECT_NEAR(double(inkThinned), double(inkExact), 0.1 * double(inkExact));
 }
 
+namespace {
+
+// A scene of fills drawn by OpenGL and in the layer (which must take all of
+// it): the pixels OpenGL inked (not white), the pixels inked in one image
+// only, and the pixels of different colours (colours other than bytes / 255
+// may round to another level in the layer).
+struct InLayer {
+    long ink = 0, inkDiffer = 0, differ = 0;
+};
+
+InLayer FilledInTheLayer(int w, int h, const std::function<void(Canvas&)>& scene) {
+    InLayer run;
+    const LayerRun gl = DrawScene(w, h, false, scene);
+    const LayerRun layer = DrawScene(w, h, true, scene);
+    EXPECT_EQ(gl.pixels.size(), layer.pixels.size());
+    EXPECT_EQ(layer.uploaded, 0);  // nothing went through OpenGL
+    for (size_t i = 0; i + 2 < gl.pixels.size() && i + 2 < layer.pixels.size(); i += 3) {
+        const bool a = gl.pixels[i] != 255 || gl.pixels[i + 1] != 255 || gl.pixels[i + 2] != 255;
+        const bool b = layer.pixels[i] != 255 || layer.pixels[i + 1] != 255 || layer.pixels[i + 2] != 255;
+        run.ink += a;
+        run.inkDiffer += a != b;
+        run.differ += gl.pixels[i] != layer.pixels[i] || gl.pixels[i + 1] != layer.pixels[i + 1] ||
+                      gl.pixels[i + 2] != layer.pixels[i + 2];
+    }
+    return run;
+}
+
+}  // namespace
+
 TEST(GlCanvas, SmallQuadsFilledInTheLayerMatchOpenGL) {
     // Glyph boxes of tiny texts: small quads, turned at many angles and set
     // at arbitrary fractions of a pixel, filled in the layer and by OpenGL.
@@ -357,16 +386,8 @@ TEST(GlCanvas, SmallQuadsFilledInTheLayerMatchOpenGL) {
         }
         c.Fill(quads.data(), ends.data(), ends.size(), FillRule::Pieces);
     };
-    const LayerRun gl = DrawScene(w, h, false, scene);
-    const LayerRun layer = DrawScene(w, h, true, scene);
-    ASSERT_EQ(gl.pixels.size(), layer.pixels.size());
-    EXPECT_EQ(layer.uploaded, 0);  // nothing went through OpenGL
-    long ink = 0, differ = 0;
-    for (size_t i = 0; i + 2 < gl.pixels.size(); i += 3) {
-        const bool a = gl.pixels[i] != 255, b = layer.pixels[i] != 255;
-        ink += a;
-        differ += a != b;
-    }
+    const InLayer run = FilledInTheLayer(w, h, scene);
+    const long ink = run.ink, differ = run.inkDiffer;
     ASSERT_GT(ink, 500);
     // Only centres that fall exactly on an edge may be decided otherwise.
     EXPECT_LT(double(differ) / double(ink), 0.01) << differ << " of " << ink;
@@ -411,16 +432,7 @@ TEST(GlCanvas, SmallEvenOddFillsInTheLayerMatchOpenGL) {
             }
         }
     };
-    const LayerRun gl = DrawScene(w, h, false, scene);
-    const LayerRun layer = DrawScene(w, h, true, scene);
-    ASSERT_EQ(gl.pixels.size(), layer.pixels.size());
-    EXPECT_EQ(layer.uploaded, 0);  // nothing went through OpenGL
-    long ink = 0, differ = 0;
-    for (size_t i = 0; i + 2 < gl.pixels.size(); i += 3) {
-        ink += gl.pixels[i] != 255 || gl.pixels[i + 1] != 255 || gl.pixels[i + 2] != 255;
-        differ += gl.pixels[i] != layer.pixels[i] || gl.pixels[i + 1] != layer.pixels[i + 1] ||
-                  gl.pixels[i + 2] != layer.pixels[i + 2];
-    }
-    ASSERT_GT(ink, 3000);
-    EXPECT_EQ(differ, 0) << "of " << ink;
+    const InLayer run = FilledInTheLayer(w, h, scene);
+    ASSERT_GT(run.ink, 3000);
+    EXPECT_EQ(run.differ, 0) << "of " << run.ink;
 }

@@ -56,6 +56,15 @@ public:
         while (body_.size() % 4) body_.push_back(0);
         return *this;
     }
+    // A PUSH_CLIP of the boundary's points (x, y pairs) from the origin,
+    // both transforms the identity, nothing clipped in depth.
+    Graphics& Clip(const std::vector<double>& xy) {
+        Begin(27).P(0, 0, 1).P(0, 0).L(uint32_t(xy.size() / 2));
+        for (double v : xy) D(v);
+        for (int k = 0; k < 2; ++k)
+            for (int i = 0; i < 16; ++i) D(i % 5 == 0 ? 1 : 0);
+        return L(0).L(0).D(0).D(0).L(0).End();
+    }
     // Raw bytes, padded to four.
     Graphics& B(const std::vector<uint8_t>& bytes) {
         body_.insert(body_.end(), bytes.begin(), bytes.end());
@@ -116,6 +125,17 @@ private:
     std::vector<uint8_t> bytes_;
     size_t at_ = 0;
 };
+
+// The bytes as the hexadecimal digits of DXF groups 310.
+std::string Hex(const std::vector<uint8_t>& bytes) {
+    static const char* kHex = "0123456789ABCDEF";
+    std::string hex;
+    for (uint8_t b : bytes) {
+        hex += kHex[b >> 4];
+        hex += kHex[b & 15];
+    }
+    return hex;
+}
 
 struct Decoded {
     DrawingDatabase db;
@@ -294,10 +314,7 @@ TEST(ProxyGraphics, FillRaysAndClips) {
     g.Begin(13).P(1, 1).P(2, 1).End();                               // a ray to the right
     g.Begin(12).P(0, 5).P(0, 6).End();                               // a vertical line both ways
     // A clip rectangle from (0, -1) to (5, 1), then a line across it.
-    g.Begin(27).P(0, 0, 1).P(0, 0).L(2).D(0).D(-1).D(5).D(1);
-    for (double v : {1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0}) g.D(v);
-    for (double v : {1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0}) g.D(v);
-    g.L(0).L(0).D(0).D(0).L(0).End();
+    g.Clip({0, -1, 5, 1});
     g.Begin(6).L(2).P(-10, 0).P(10, 0).End();
     g.Begin(28).End();
     Decoded d(g.Bytes());
@@ -377,6 +394,40 @@ TEST(ProxyGraphics, LightweightPolylinesAndRecordsRefusedAlone) {
     EXPECT_EQ(notes.count("proxy graphics records whose fields overrun their size refused"), 1u);
 }
 
+TEST(ProxyGraphics, ClipPopsUndoTheirPushesRefusedOrNot) {
+    // Two clips pushed, one of them of a single point (refused), then a
+    // line, the inner pop, a line, the outer pop, a line: the pops undo the
+    // pushes in their order, refused or not.
+    auto line = [](Graphics& g) { g.Begin(6).L(2).P(-10, 0).P(10, 0).End(); };
+    const std::vector<double> good = {0, -1, 5, 1}, refused = {3, 3};
+    struct Case {
+        std::vector<double> outer, inner;
+        std::vector<int32_t> partClips;  // of the lines: inside both, after the inner pop, after both
+    };
+    for (const Case& c : {Case{good, refused, {0, 0, -1}}, Case{refused, good, {0, -1, -1}}}) {
+        Graphics g;
+        g.Clip(c.outer);
+        g.Clip(c.inner);
+        line(g);
+        g.Begin(28).End();
+        line(g);
+        g.Begin(28).End();
+        line(g);
+        Decoded d(g.Bytes());
+        ASSERT_TRUE(d.proxy);
+        EXPECT_EQ(d.proxy->clips.size(), 1u);
+        EXPECT_EQ(d.proxy->partClips, c.partClips);
+    }
+    // Past kMaxProxyClips areas the pushes are refused; a line still draws.
+    Graphics many;
+    for (size_t i = 0; i < kMaxProxyClips + 10; ++i) many.Clip(good).Begin(28).End();
+    line(many);
+    Decoded d(many.Bytes());
+    ASSERT_TRUE(d.proxy);
+    EXPECT_EQ(d.proxy->clips.size(), kMaxProxyClips);
+    EXPECT_EQ(d.proxy->partClips, (std::vector<int32_t>{-1}));
+}
+
 TEST(DxfProxy, AProxyEntityDrawsItsGraphics) {
     // A circle of radius 5 at (3, 4) and a diagonal line, as hex in 310
     // groups of 64 characters; then a proxy whose hex is broken, then a line.
@@ -384,12 +435,7 @@ TEST(DxfProxy, AProxyEntityDrawsItsGraphics) {
     g.Begin(2).P(3, 4).D(5).P(0, 0, 1).End();
     g.Begin(6).L(2).P(-15, -15).P(-5, -5).End();
     const std::vector<uint8_t> bytes = g.Bytes();
-    static const char* kHex = "0123456789ABCDEF";
-    std::string hex;
-    for (uint8_t b : bytes) {
-        hex += kHex[b >> 4];
-        hex += kHex[b & 15];
-    }
+    const std::string hex = Hex(bytes);
     std::string body = Groups({{0, "ACAD_PROXY_ENTITY"}, {8, "0"}, {62, "1"}, {92, std::to_string(bytes.size())}});
     for (size_t i = 0; i < hex.size(); i += 64) body += Groups({{310, hex.substr(i, 64)}});
     body += Groups({{0, "ACAD_PROXY_ENTITY"}, {8, "0"}, {92, "16"}, {310, "0800ZZ"}});
@@ -412,12 +458,7 @@ TEST(DxfProxy, ACustomEntityWithGraphicsIsDrawnFromThem) {
     Graphics g;
     g.Begin(6).L(2).P(-15, -15).P(-5, -5).End();
     const std::vector<uint8_t> bytes = g.Bytes();
-    static const char* kHex = "0123456789ABCDEF";
-    std::string hex;
-    for (uint8_t b : bytes) {
-        hex += kHex[b >> 4];
-        hex += kHex[b & 15];
-    }
+    const std::string hex = Hex(bytes);
     const std::string count = std::to_string(bytes.size());
     std::string body = Groups({{0, "ACME_WIDGET"}, {8, "0"}, {62, "5"}, {100, "AcDbEntity"}, {92, count}, {310, hex}});
     body += Groups({{0, "ACME_WIDGET"}, {8, "0"}, {92, "3"}, {310, hex}});  // 92 not the graphics' size

@@ -22,6 +22,7 @@
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -81,11 +82,6 @@ struct WebSession {
         }
     }
 
-    bool Hidden(int32_t layer) const {
-        for (size_t i = 0; i < layers.size(); ++i)
-            if (layers[i] == layer) return hidden[i] != 0;
-        return false;
-    }
 
     bool LayerZero(int32_t layer) const {
         const LayerRecord* r = db.LayerByNumber(layer);
@@ -96,16 +92,20 @@ struct WebSession {
     // hidden layer keeps its view and loses its outline; in a block an
     // entity on layer "0" follows its reference.
     void ApplyLayers() {
+        std::unordered_set<int32_t> off;
+        for (size_t i = 0; i < layers.size(); ++i)
+            if (hidden[i]) off.insert(layers[i]);
+        auto layerOff = [&off](int32_t layer) { return off.count(layer) != 0; };
         auto apply = [&](const std::vector<EntityPtr>& list, bool block) {
             for (const EntityPtr& e : list) {
                 if (!e) continue;
                 auto it = readState.find(e.get());
                 if (it == readState.end()) continue;
-                const bool off = Hidden(e->layer) && !(block && LayerZero(e->layer));
+                const bool hide = layerOff(e->layer) && !(block && LayerZero(e->layer));
                 if (e->type == TypeCode::Viewport)
-                    static_cast<mmViewport&>(*e).outlineShown = it->second.outline && !off;
+                    static_cast<mmViewport&>(*e).outlineShown = it->second.outline && !hide;
                 else
-                    e->visible = off ? 0 : it->second.visible;
+                    e->visible = hide ? 0 : it->second.visible;
             }
         };
         apply(db.entities, false);

@@ -398,6 +398,46 @@ const byUrl = await page.waitForFunction(() => document.getElementById('name').t
   .then(() => true, () => false);
 check(byUrl, 'index.html?file=URL opens the file');
 
+// The user's hands: the wheel zooms about the pointer, a drag pans, F fits
+// again. Two circles 100 units apart: the wheel's zoom is the ratio of
+// their distances on the canvas.
+{
+  const circles = path.join(tmp, 'circles.dxf');
+  const circle = (x) => `0\nCIRCLE\n8\n0\n10\n${x}\n20\n0\n40\n5\n`;
+  fs.writeFileSync(circles, '0\nSECTION\n2\nENTITIES\n' + circle(-50) + circle(50) + '0\nENDSEC\n0\nEOF\n');
+  await openServed('circles.dxf', circles);
+  const settle = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  // The mean x of the ink left and right of the pointer.
+  const spread = (a, x0) => {
+    let l = 0, nl = 0, r = 0, nr = 0;
+    for (let i = 0; i < a.ink.length; ++i)
+      if (a.ink[i]) {
+        const x = i % a.width;
+        if (x < x0) { l += x; ++nl; } else { r += x; ++nr; }
+      }
+    return nl && nr ? r / nr - l / nl : 0;
+  };
+  const fitted = await canvasInk(page);
+  await page.mouse.move(400, 300);
+  await page.mouse.wheel({ deltaY: 400 });
+  await settle();
+  const wheeled = await canvasInk(page);
+  await page.mouse.down();
+  await page.mouse.move(450, 330, { steps: 4 });
+  await page.mouse.up();
+  await settle();
+  const dragged = await canvasInk(page);
+  await page.keyboard.press('f');
+  await settle();
+  const refitted = await canvasInk(page);
+  const ratio = spread(wheeled, 400) / spread(fitted, 400), want = Math.pow(1.0015, -400);
+  const moved = coveredShifted(dragged, wheeled, 50, 30, 1);
+  check(Math.abs(ratio / want - 1) < 0.03 && moved > 0.9 && count(refitted.ink) > 0 &&
+        covered(refitted, fitted, 0) > 0.999 && covered(fitted, refitted, 0) > 0.999,
+        `wheel, drag and F: the wheel zoomed by ${ratio.toFixed(3)} (asked ${want.toFixed(3)}), ` +
+        `${(100 * moved).toFixed(1)}% of the ink moved with the drag, fitted again as before`);
+}
+
 // Nothing but the site was asked for, and after the load only the test's
 // files and the CJK face.
 const foreign = requests.filter((u) => !u.startsWith(origin));
