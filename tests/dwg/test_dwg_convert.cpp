@@ -604,7 +604,7 @@ TEST(InfoCommand, BlocksSharingOneRunOfEntitiesAreCountedInLinearWork) {
     fx.controls[0] = kBlockControl;
     fx.controls[1] = kLayerControl;
     fx.controls[8] = kDimControl;
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "plotvane_info_walks.dwg";
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("plotvane_info_walks_" + std::to_string(getpid()) + ".dwg");
     {
         const std::vector<uint8_t> bytes = fx.Build();
         std::ofstream file(path, std::ios::binary);
