@@ -2,7 +2,6 @@
 
 #include "drawing/DrawingDatabase.h"
 #include "drawing/ReferencedFile.h"
-#include "entities/ImageBoundary.h"
 #include "entities/ReaderText.h"
 #include "render/DrawingColor.h"
 
@@ -80,20 +79,17 @@ std::shared_ptr<Picture> Adjusted(const Picture& source, const PendingRasterImag
 }  // namespace
 
 std::shared_ptr<mmImage> MakeRasterImage(const RasterImageFields& f, const mmObject& properties) {
-    if (!Finite(f.insertion) || !Finite(f.u) || !Finite(f.v) || !std::isfinite(f.width) || !std::isfinite(f.height) ||
-        !(f.width > 0) || !(f.height > 0))
+    const ImagePlacement& placement = f.placement;
+    const Vertex2 &at = placement.insertion, &u = placement.u, &v = placement.v;
+    const double width = placement.width, height = placement.height;
+    if (!Finite(at) || !Finite(u) || !Finite(v) || !std::isfinite(width) || !std::isfinite(height) || !(width > 0) ||
+        !(height > 0))
         return nullptr;
-    ImagePlacement placement;
-    placement.insertion = f.insertion;
-    placement.u = f.u;
-    placement.v = f.v;
-    placement.width = f.width;
-    placement.height = f.height;
     auto e = std::make_shared<mmImage>();
     e->CopyCommonProperties(properties);
-    e->corner = {f.insertion.x + f.v.x * f.height, f.insertion.y + f.v.y * f.height};
-    e->across = {f.u.x * f.width, f.u.y * f.width};
-    e->down = {-f.v.x * f.height, -f.v.y * f.height};
+    e->corner = {at.x + v.x * height, at.y + v.y * height};
+    e->across = {u.x * width, u.y * width};
+    e->down = {-v.x * height, -v.y * height};
     if (!Finite(e->corner) || !Finite(e->across) || !Finite(e->down)) return nullptr;
     std::vector<Vertex2> boundary;
     if (f.clipping) boundary = ImageBoundary(placement, f.clip, f.clipType == 2);
@@ -125,6 +121,9 @@ void LoadRasterImages(DrawingDatabase& db, const std::vector<PendingRasterImage>
         if (!p.image) continue;
         mmImage& image = *p.image;
         image.frameShown = frame != 0;
+        // An image on a layer that is off or frozen shows nothing: its
+        // picture is not read.
+        if (!image.visible) continue;
         const auto def = defs.find(p.def);
         if (def == defs.end()) {
             db.notes.Note("IMAGE without its picture's definition: frame only");

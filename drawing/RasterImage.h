@@ -5,6 +5,7 @@
 // the entity asks: brightness, contrast, fade and transparency.
 #pragma once
 
+#include "entities/ImageBoundary.h"
 #include "entities/mmImage.h"
 
 #include <cstdint>
@@ -16,9 +17,9 @@
 class DrawingDatabase;
 
 struct RasterImageFields {
-    Vertex2 insertion{0, 0};    // the outer corner of the bottom left pixel
-    Vertex2 u{0, 0}, v{0, 0};  // one pixel along the rows and up the columns
-    double width = 0, height = 0;  // in pixels
+    // The outer corner of the bottom left pixel, one pixel along the rows
+    // and up the columns, the size in pixels (as a wipeout's).
+    ImagePlacement placement;
     // Display flags: 1 show the picture, 2 also when not aligned with the
     // screen, 4 use the clip boundary, 8 transparency on.
     uint16_t display = 1;

@@ -679,16 +679,18 @@ std::string ImageDefKey(const DwgObject* def) { return std::to_string(reinterpre
 // An image (its placement and frame; the picture joins it after the
 // conversion), or a wipeout's boundary filled with the background.
 EntityPtr MakeImage(DwgConversion& cv, const DwgImageData& d, bool wipeout, const mmObject& proto) {
+    ImagePlacement placement;
+    placement.insertion = {d.insertion.x, d.insertion.y};
+    placement.u = {d.u.x, d.u.y};
+    placement.v = {d.v.x, d.v.y};
+    placement.width = d.size.x;
+    placement.height = d.size.y;
     std::vector<Vertex2> clip;
     clip.reserve(d.clip.size());
     for (const DwgPoint2& p : d.clip) clip.push_back(Vertex2{p.x, p.y});
     if (!wipeout) {
         RasterImageFields f;
-        f.insertion = {d.insertion.x, d.insertion.y};
-        f.u = {d.u.x, d.u.y};
-        f.v = {d.v.x, d.v.y};
-        f.width = d.size.x;
-        f.height = d.size.y;
+        f.placement = placement;
         f.display = d.display;
         f.clipping = d.clipping;
         f.clipOutside = d.clipOutside;
@@ -699,12 +701,6 @@ EntityPtr MakeImage(DwgConversion& cv, const DwgImageData& d, bool wipeout, cons
             cv.images.push_back({e, ImageDefKey(Target(d.imageDef)), d.display, d.brightness, d.contrast, d.fade});
         return e;
     }
-    ImagePlacement placement;
-    placement.insertion = {d.insertion.x, d.insertion.y};
-    placement.u = {d.u.x, d.u.y};
-    placement.v = {d.v.x, d.v.y};
-    placement.width = d.size.x;
-    placement.height = d.size.y;
     std::vector<Vertex2> boundary = ImageBoundary(placement, clip, d.clipType == 2);
     if (boundary.size() < 3) return nullptr;
     auto e = std::make_shared<mmWipeout>();
@@ -1142,6 +1138,8 @@ void ConvertBlocks(DwgConversion& cv, const DwgFile& file) {
             const std::u32string path = db.texts.Decode(rec->xrefPath);
             x.storedPath.assign(path.begin(), path.end());
             x.overlay = rec->overlaid != 0;
+            // The loaded bit (R2000 on) is 0 for a loaded reference.
+            x.unloaded = rec->loaded != 0;
             x.baseX = rec->baseX;
             x.baseY = rec->baseY;
             db.externalReferences.push_back(std::move(x));

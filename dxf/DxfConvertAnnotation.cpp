@@ -39,16 +39,18 @@ EntityPtr ConvertDxfLeader(const DxfEntityRecord& record, const mmObject& proper
 EntityPtr ConvertDxfImage(const DxfEntityRecord& record, const mmObject& properties,
                           const DxfDestination& destination) {
     const DxfImageRecord& r = record.image;
+    ImagePlacement placement;
+    placement.insertion = {r.insertion.x, r.insertion.y};
+    placement.u = {r.u.x, r.u.y};
+    placement.v = {r.v.x, r.v.y};
+    placement.width = r.width;
+    placement.height = r.height;
     std::vector<Vertex2> clip;
     clip.reserve(r.clip.size());
     for (const DxfPoint& p : r.clip) clip.push_back(Vertex2{p.x, p.y});
     if (!r.wipeout) {
         RasterImageFields f;
-        f.insertion = {r.insertion.x, r.insertion.y};
-        f.u = {r.u.x, r.u.y};
-        f.v = {r.v.x, r.v.y};
-        f.width = r.width;
-        f.height = r.height;
+        f.placement = placement;
         f.display = uint16_t(r.display);
         f.clipping = r.clipping;
         f.clipOutside = r.clipOutside;
@@ -56,12 +58,6 @@ EntityPtr ConvertDxfImage(const DxfEntityRecord& record, const mmObject& propert
         f.clip = std::move(clip);
         return MakeRasterImage(f, properties);
     }
-    ImagePlacement placement;
-    placement.insertion = {r.insertion.x, r.insertion.y};
-    placement.u = {r.u.x, r.u.y};
-    placement.v = {r.v.x, r.v.y};
-    placement.width = r.width;
-    placement.height = r.height;
     std::vector<Vertex2> boundary = ImageBoundary(placement, clip, r.clipType == 2);
     if (boundary.size() < 3) return nullptr;
     const DrawingDatabase& db = destination.drawing;

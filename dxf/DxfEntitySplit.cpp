@@ -209,7 +209,7 @@ void ReadDxfEntitySection(DxfReader& r, DrawingDatabase& drawing) {
         if (part.start != at) break;
         for (PartItem& item : part.items) {
             if (item.entity) {
-                drawing.AppendEntity(item.entity);
+                drawing.AppendEntity(std::move(item.entity));
                 ++drawing.entityCounter;
                 continue;
             }

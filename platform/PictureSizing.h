@@ -1,6 +1,7 @@
 // The sizes a picture is read at, shared by the decoders of both platforms.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Pixels a byte of a picture file can make at the most: a bilevel TIFF's
@@ -19,3 +20,7 @@ uint32_t PictureStep(uint64_t width, uint64_t height, uint64_t maxPixels);
 
 // The size a side of n pixels keeps at a step.
 inline uint32_t SteppedSide(uint64_t n, uint32_t step) { return uint32_t((n + step - 1) / step); }
+
+// The format a file's first bytes (at least 8 of them, when it has them) name.
+enum class PictureFormat : uint8_t { None, Png, Jpeg, Tiff, Bmp };
+PictureFormat PictureFormatOf(const uint8_t* bytes, size_t n);

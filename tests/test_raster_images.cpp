@@ -380,7 +380,9 @@ TEST_F(RasterImages, TheImageEmitsThePictureThenItsFrame) {
         EXPECT_NEAR(img.placed[2].y, 30, 1e-4);  // bottom left
         EXPECT_TRUE(img.clipPoints.empty());
         EXPECT_EQ(rc.Of(Op::Stroke).size(), frame[0] == '1' ? 1u : 0u) << frame;
-        if (frame[0] == '1') EXPECT_GT(rc.Of(Op::Stroke)[0]->call, img.call);
+        if (frame[0] == '1') {
+            EXPECT_GT(rc.Of(Op::Stroke)[0]->call, img.call);
+        }
     }
 }
 
@@ -516,6 +518,24 @@ TEST_F(RasterImages, BadPicturesLeaveTheFrameAndANote) {
         EXPECT_TRUE(Is(At(*image, 30, 60), 255, 255, 255)) << c.stored;   // no picture inside
         EXPECT_TRUE(Is(At(*image, 7, 13), 255, 0, 0)) << c.stored;        // the other image
     }
+}
+
+TEST_F(RasterImages, AnImageOnALayerThatIsOffReadsNoPicture) {
+    WritePng(In("q.png"), Quadrants(32, 16));
+    const std::string layers = Groups({{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "OFF"}, {70, "0"}, {62, "-7"},
+                                       {0, "ENDTAB"}});
+    db.ResetDrawing(false, false);
+    const std::string path = In("drawing.dxf");
+    std::string image = ImageEntity(ImageSpec{});
+    image.replace(image.find("\n8\n0\n"), 5, "\n8\nOFF\n");
+    WriteBytes(path, Dxf(Section("TABLES", layers) + Section("ENTITIES", Frame() + image) +
+                         Section("OBJECTS", ImageDef("q.png"))));
+    ASSERT_TRUE(ReadDxfFile(db, std::filesystem::path(path).wstring()));
+    const mmImage* e = FirstImage();
+    ASSERT_TRUE(e);
+    EXPECT_FALSE(e->visible);
+    EXPECT_FALSE(e->picture);
+    EXPECT_EQ(Notes("IMAGE"), 0u);
 }
 
 TEST_F(RasterImages, ADrawingFromMemoryUsesOnlyAnAbsolutePath) {

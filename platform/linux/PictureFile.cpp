@@ -1,11 +1,9 @@
 #include "platform/PictureFile.h"
 
 #include "platform/BmpPicture.h"
-#include "platform/PathText.h"
+#include "platform/RegularFile.h"
 #include "platform/PictureSizing.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -305,20 +303,12 @@ PictureRead ReadTiff(int fd, Job* job) {
 
 PictureRead ReadPictureFile(const std::wstring& path, PictureLimits& limits, Picture& out) {
     out = Picture{};
-    const std::string native = NativePath(path).string();
-    if (native.empty()) return PictureRead::NotFound;
-    // Not blocking on the open: a pipe or a device is refused after it, never waited on.
-    const int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return PictureRead::NotFound;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return PictureRead::NotRegular;
-    }
-    std::FILE* raw = fdopen(fd, "rb");
-    if (!raw) {
-        close(fd);
-        return PictureRead::NotFound;
+    std::FILE* raw = nullptr;
+    uint64_t bytes = 0;
+    switch (OpenRegularFile(path, raw, bytes)) {
+    case RegularFileOpen::Missing: return PictureRead::NotFound;
+    case RegularFileOpen::NotRegular: return PictureRead::NotRegular;
+    case RegularFileOpen::Opened: break;
     }
     File file(raw);
     uint8_t magic[8] = {0};
@@ -327,17 +317,15 @@ PictureRead ReadPictureFile(const std::wstring& path, PictureLimits& limits, Pic
     auto job = std::make_unique<Job>();
     job->limits = &limits;
     job->out = &out;
-    job->fileBytes = uint64_t(st.st_size);
+    job->fileBytes = bytes;
     PictureRead result = PictureRead::NotPicture;
-    if (got >= 8 && png_sig_cmp(magic, 0, 8) == 0)
-        result = ReadPng(raw, job.get());
-    else if (got >= 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF)
-        result = ReadJpeg(raw, job.get());
-    else if (got >= 4 && ((magic[0] == 'I' && magic[1] == 'I' && magic[2] == 42 && magic[3] == 0) ||
-                          (magic[0] == 'M' && magic[1] == 'M' && magic[2] == 0 && magic[3] == 42)))
-        result = ReadTiff(fileno(raw), job.get());
-    else if (got >= 2 && magic[0] == 'B' && magic[1] == 'M')
-        result = ReadBmpPicture(raw, uint64_t(st.st_size), limits, out);
+    switch (PictureFormatOf(magic, got)) {
+    case PictureFormat::Png: result = ReadPng(raw, job.get()); break;
+    case PictureFormat::Jpeg: result = ReadJpeg(raw, job.get()); break;
+    case PictureFormat::Tiff: result = ReadTiff(fileno(raw), job.get()); break;
+    case PictureFormat::Bmp: result = ReadBmpPicture(raw, bytes, limits, out); break;
+    case PictureFormat::None: break;
+    }
     if (result != PictureRead::Read) out = Picture{};
     return result;
 }

@@ -1,11 +1,8 @@
 #include "platform/PictureFile.h"
 
 #include "platform/BmpPicture.h"
-#include "platform/PathText.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/PictureSizing.h"
+#include "platform/RegularFile.h"
 
 #include <cstdio>
 
@@ -14,25 +11,18 @@
 // holds only the drawing given to it, so a picture is seldom there at all.)
 PictureRead ReadPictureFile(const std::wstring& path, PictureLimits& limits, Picture& out) {
     out = Picture{};
-    const std::string native = NativePath(path).string();
-    if (native.empty()) return PictureRead::NotFound;
-    const int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return PictureRead::NotFound;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return PictureRead::NotRegular;
+    std::FILE* f = nullptr;
+    uint64_t bytes = 0;
+    switch (OpenRegularFile(path, f, bytes)) {
+    case RegularFileOpen::Missing: return PictureRead::NotFound;
+    case RegularFileOpen::NotRegular: return PictureRead::NotRegular;
+    case RegularFileOpen::Opened: break;
     }
-    std::FILE* f = fdopen(fd, "rb");
-    if (!f) {
-        close(fd);
-        return PictureRead::NotFound;
-    }
-    unsigned char magic[2] = {0, 0};
-    const size_t got = std::fread(magic, 1, 2, f);
+    uint8_t magic[8] = {0};
+    const size_t got = std::fread(magic, 1, sizeof magic, f);
     std::rewind(f);
     PictureRead result = PictureRead::NotPicture;
-    if (got == 2 && magic[0] == 'B' && magic[1] == 'M') result = ReadBmpPicture(f, uint64_t(st.st_size), limits, out);
+    if (PictureFormatOf(magic, got) == PictureFormat::Bmp) result = ReadBmpPicture(f, bytes, limits, out);
     std::fclose(f);
     if (result != PictureRead::Read) out = Picture{};
     return result;

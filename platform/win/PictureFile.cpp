@@ -36,13 +36,7 @@ bool KnownFormat(HANDLE h) {
     if (!ReadFile(h, magic, sizeof magic, &got, nullptr)) return false;
     LARGE_INTEGER zero{};
     SetFilePointerEx(h, zero, nullptr, FILE_BEGIN);
-    static const uint8_t png[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (got >= 8 && std::memcmp(magic, png, 8) == 0) return true;
-    if (got >= 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) return true;
-    if (got >= 4 && ((magic[0] == 'I' && magic[1] == 'I' && magic[2] == 42 && magic[3] == 0) ||
-                     (magic[0] == 'M' && magic[1] == 'M' && magic[2] == 0 && magic[3] == 42)))
-        return true;
-    return got >= 2 && magic[0] == 'B' && magic[1] == 'M';
+    return PictureFormatOf(magic, got) != PictureFormat::None;
 }
 
 // The COM apartment of the calling thread, entered for the read when the
