@@ -107,6 +107,8 @@ struct InfoFacts {
         bool hasRgb = false;
         uint32_t rgb = 0;  // 0xRRGGBB
         bool off = false, frozen = false, locked = false;
+        // Not in the file's layer table: made for the entities on it.
+        bool unlisted = false;
     };
     std::vector<Layer> layers;
     struct DimStyle {
@@ -228,6 +230,20 @@ std::string Utf8Of(const std::wstring& w) {
     return CodePointsToUtf8(std::u32string(w.begin(), w.end()));
 }
 
+// The layers the drawing's table lacks, made for the entities on them (with
+// the default properties), that the list of the file's table lacks.
+void TakeUnlistedLayers(const DrawingDatabase& db, InfoFacts& f) {
+    std::set<std::string> layers;
+    for (const InfoFacts::Layer& l : f.layers) layers.insert(l.name);
+    for (const auto& [number, layer] : db.layers) {
+        if (layer.listed) continue;
+        InfoFacts::Layer l;
+        l.name = Narrow(layer.name);
+        l.unlisted = true;
+        if (layers.insert(l.name).second) f.layers.push_back(l);
+    }
+}
+
 // The external references, and the layers and blocks their drawings brought
 // that the lists of the file's own tables lack ("XREF|name"); a reference's
 // block counts the entities its drawing gave it.
@@ -337,6 +353,7 @@ void InfoDxf(const std::wstring& wide, InfoFacts& f) {
             l.off = layer.colorIndex < 0;
             l.frozen = !layer.shown && !l.off;
             l.locked = !layer.unlocked;
+            l.unlisted = !layer.listed;
             f.layers.push_back(l);
         }
     }
@@ -349,6 +366,7 @@ void InfoDxf(const std::wstring& wide, InfoFacts& f) {
     GatherLayouts(db, f);
     for (const auto& [kind, count] : stored.kindsNotDrawn) f.notDrawn[kind] += count;
     TakeConversionNotes(db, f);
+    TakeUnlistedLayers(db, f);
     TakeExternalReferences(db, f);
 }
 
@@ -502,6 +520,7 @@ void InfoDwg(const std::string& path, const std::wstring& wide, InfoFacts& f) {
     f.hasDrawn = true;
     f.drawnTotal = db.entities.size();
     CountByTypeName(db.entities, f.drawn);
+    TakeUnlistedLayers(db, f);
     TakeExternalReferences(db, f);
 }
 
@@ -542,6 +561,7 @@ void PrintText(const InfoFacts& f, std::FILE* out) {
         std::string states = l.off ? ", off" : "";
         if (l.frozen) states += ", frozen";
         if (l.locked) states += ", locked";
+        if (l.unlisted) states += ", not in the layer table";
         if (l.hasRgb)
             std::fprintf(out, "  %-24s colour %d, RGB %u,%u,%u%s\n", l.name.c_str(), l.colour, (l.rgb >> 16) & 0xFF,
                          (l.rgb >> 8) & 0xFF, l.rgb & 0xFF, states.c_str());
@@ -639,7 +659,8 @@ std::string InfoJson(const InfoFacts& f) {
         std::snprintf(rgb, sizeof rgb, "\"#%06x\"", l.rgb & 0xFFFFFF);
         j += sep + std::string("\n    {\"name\": ") + JsonString(l.name) + ", \"colour\": " + std::to_string(l.colour) +
              ", \"rgb\": " + JsonOr(l.hasRgb, rgb) + ", \"off\": " + JsonBool(l.off) + ", \"frozen\": " +
-             JsonBool(l.frozen) + ", \"locked\": " + JsonBool(l.locked) + "}";
+             JsonBool(l.frozen) + ", \"locked\": " + JsonBool(l.locked) + ", \"in_table\": " + JsonBool(!l.unlisted) +
+             "}";
         sep = ",";
     }
     j += f.layers.empty() ? "]" : "\n  ]";

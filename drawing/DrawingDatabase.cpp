@@ -48,6 +48,8 @@ void DrawingDatabase::ResetKeepingGlyphs(bool dwg, bool blackBackground) {
     dimStyles.clear();
     blocks.clear();
     layers.clear();
+    unlistedLayers_ = 0;
+    readAsBlock = false;
     entities.clear();
     linePatterns.Clear();
     lineTypes = LineTypeTable();
@@ -157,7 +159,37 @@ int32_t AddNamed(std::map<int32_t, Record>& table, int32_t& counter, Record reco
 
 int32_t DrawingDatabase::AddLayer(LayerRecord record) {
     layerIndexValid_ = false;
+    record.linePattern = EntityLinePattern(linePatterns, lineTypes, std::string(), record.lineTypeKey, 1.0);
+    // A record for a layer made for the entities on it takes its place (a
+    // table after the entities): they stay on it.
+    for (auto& [number, layer] : layers)
+        if (!layer.listed && layer.name == record.name) {
+            record.number = number;
+            layer = std::move(record);
+            return number;
+        }
     return AddNamed(layers, layerCounter, std::move(record));
+}
+
+const LayerRecord* DrawingDatabase::AddUnlistedLayer(const std::string& name) {
+    if (unlistedLayers_ >= kMaxUnlistedLayers) return nullptr;
+    ++unlistedLayers_;
+    LayerRecord record;
+    for (unsigned char c : name) record.name.push_back(wchar_t(c));
+    record.listed = false;
+    record.number = layerCounter++;
+    const int32_t number = record.number;
+    LayerRecord& added = layers[number] = std::move(record);
+    if (layerIndexValid_) {
+        layerIndex_.emplace(name, &added);
+        layerOrder_.push_back(name);
+    }
+    return &added;
+}
+
+void DrawingDatabase::SettleLayerPatterns() {
+    for (auto& [number, layer] : layers)
+        layer.linePattern = EntityLinePattern(linePatterns, lineTypes, std::string(), layer.lineTypeKey, 1.0);
 }
 
 int32_t DrawingDatabase::AddDimStyle(DimStyleRecord record) {

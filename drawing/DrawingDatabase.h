@@ -36,6 +36,13 @@ struct LayerRecord {
     uint32_t lineWidth = 1;
     // The key (LineTypeKey) of the layer's line type; empty: none.
     std::string lineTypeKey;
+    // The dash pattern (a LinePatternTable index, -1 solid) of that line
+    // type at the drawing's scale: what the entities on layer "0" of the
+    // blocks the layer's references place draw in by layer.
+    int32_t linePattern = -1;
+    // False for a layer the drawing's table lacks, made for the entities
+    // on it (AddUnlistedLayer).
+    bool listed = true;
 };
 
 class DrawingDatabase {
@@ -53,8 +60,19 @@ public:
     void InsertDimStyle(const DimStyleRecord& record);
     // Stores the record under the next number of its table (the counter
     // advances); an earlier record of the same name goes, so that a name
-    // finds the last record the file gave it. Returns the number.
+    // finds the last record the file gave it. Returns the number. A layer
+    // added gets the dash pattern of its line type (SettleLayerPatterns).
     int32_t AddLayer(LayerRecord record);
+    // Gives every layer the dash pattern of its line type, for a table of
+    // line types read after the layers.
+    void SettleLayerPatterns();
+    // A layer of that name (as the file spells it, not yet in the table)
+    // and the default properties (colour 7, shown, width 1, no line type)
+    // under the next number, for the entities on a layer the drawing's
+    // table lacks; the name index stays built. Null once kMaxUnlistedLayers
+    // were made.
+    static constexpr size_t kMaxUnlistedLayers = 65536;
+    const LayerRecord* AddUnlistedLayer(const std::string& name);
     int32_t AddDimStyle(DimStyleRecord record);
 
     // First record of that name in key order, or nullptr.
@@ -135,6 +153,10 @@ public:
     // The blocks that are external references, in the order the file gives
     // them, then those of the drawings they load (ResolveExternalReferences).
     std::vector<ExternalReference> externalReferences;
+    // Read as the contents of another drawing's block (an external
+    // reference): entities on layer "0" of its model space resolve as those
+    // of a block do (ResolveEntityProperties). Set after the reset.
+    bool readAsBlock = false;
 
     // The layouts in tab order, the model tab first (none when the file
     // names none and has no paper space).
@@ -177,5 +199,6 @@ private:
     mutable std::unordered_map<std::string, int32_t> dimStyleIndex_;
     mutable std::unordered_map<std::wstring, std::shared_ptr<mmBlock>> blockIndex_;
     mutable bool layerIndexValid_ = false, dimStyleIndexValid_ = false, blockIndexValid_ = false;
+    size_t unlistedLayers_ = 0;
 };
 

@@ -12,11 +12,12 @@ namespace {
 
 // The layer of an entity whose layer the drawing does not hold.
 const LayerRecord kDefaultLayer{};
+const std::string kLayerZero = "0";
 
 }  // namespace
 
 const LayerRecord& EntityLayer(const DrawingDatabase& db, const std::string& name) {
-    const LayerRecord* found = name.empty() ? nullptr : db.LayerNamed(name);
+    const LayerRecord* found = db.LayerNamed(name.empty() ? kLayerZero : name);
     return found ? *found : kDefaultLayer;
 }
 
@@ -44,26 +45,48 @@ int64_t PartColorRgb(uint32_t method, uint32_t value, uint32_t layerRgb) {
 }
 
 namespace {
-// ResolveEntityProperties with the pattern index from `pattern(layer, index)`;
-// false in `resolved` when it gives none.
-template <class Pattern>
+
+// ResolveEntityProperties with the layer of a name from `layerOf(name)`
+// (null: none to be had) and the pattern index from `pattern(layer,
+// byLayerZero)`, byLayerZero telling a line type by layer on layer "0" of a
+// block, which keeps the mark of layer zero.
+template <class LayerOf, class Pattern>
 bool ResolveWith(const DrawingDatabase& db, const RawEntityProperties& raw, bool inBlock, mmObject& out,
-                 Pattern&& pattern) {
-    const LayerRecord& layer = EntityLayer(db, raw.layer);
-    out.layer = &layer == &kDefaultLayer ? 0 : layer.number;
-    out.colorIndex = int16_t(raw.colorIndex);
+                 LayerOf&& layerOf, Pattern&& pattern) {
+    // An entity names no layer: layer "0".
+    const std::string& name = raw.layer.empty() ? kLayerZero : raw.layer;
+    const LayerRecord* found = layerOf(name);
+    const LayerRecord& layer = found ? *found : kDefaultLayer;
+    out.layer = found ? layer.number : 0;
+    // What an entity on layer "0" of a block takes by layer is marked.
+    const bool zero = name == kLayerZero && (inBlock || db.readAsBlock);
     out.rgb = EntityColorRgb(raw.colorIndex, raw.trueColor, layer.rgb);
-    out.visible = inBlock && raw.layer == "0" ? 1 : layer.shown;
-    // The entity's own weight before the layer's.
-    out.lineWidth = uint8_t(EntityLineWidth(raw.lineWeight, layer.lineWidth));
+    out.colorIndex = int16_t(raw.colorIndex);
+    if (raw.trueColor >= 0 || out.colorIndex == kColorByLayerZero || out.colorIndex == kColorOwn)
+        out.colorIndex = kColorOwn;
+    else if (out.colorIndex == kColorByLayer && zero)
+        out.colorIndex = kColorByLayerZero;
+    out.visible = inBlock && name == kLayerZero ? 1 : layer.shown;
+    // The entity's own weight before the layer's (marked on layer "0").
+    out.lineWidth = raw.lineWeight == -1 && zero ? kLineWidthByLayerZero
+                                                 : uint8_t(EntityLineWidth(raw.lineWeight, layer.lineWidth));
     out.linePattern = -1;
-    if (!db.lineTypes.Empty()) out.linePattern = int16_t(pattern(layer));
+    if (!db.lineTypes.Empty())
+        out.linePattern =
+            int16_t(pattern(layer, zero && (raw.lineType.empty() || LineTypeKey(raw.lineType) == "BYLAYER")));
     return !raw.invisible;
 }
+
 }  // namespace
 
 bool ResolveEntityProperties(DrawingDatabase& db, const RawEntityProperties& raw, bool inBlock, mmObject& out) {
-    return ResolveWith(db, raw, inBlock, out, [&](const LayerRecord& layer) {
+    auto layerOf = [&](const std::string& name) {
+        // A layer the table lacks is made.
+        const LayerRecord* found = db.LayerNamed(name);
+        return found ? found : db.AddUnlistedLayer(name);
+    };
+    return ResolveWith(db, raw, inBlock, out, layerOf, [&](const LayerRecord& layer, bool byLayerZero) {
+        if (byLayerZero) return db.linePatterns.LayerZeroIndex(raw.lineTypeScale);
         return EntityLinePattern(db.linePatterns, db.lineTypes, raw.lineType, layer.lineTypeKey, raw.lineTypeScale);
     });
 }
@@ -71,10 +94,17 @@ bool ResolveEntityProperties(DrawingDatabase& db, const RawEntityProperties& raw
 bool ResolveKnownEntityProperties(const DrawingDatabase& db, const RawEntityProperties& raw, bool inBlock,
                                   mmObject& out, bool& resolved) {
     resolved = true;
-    return ResolveWith(db, raw, inBlock, out, [&](const LayerRecord& layer) {
+    auto layerOf = [&](const std::string& name) {
+        const LayerRecord* found = db.LayerNamed(name);
+        if (!found) resolved = false;  // to be made
+        return found;
+    };
+    return ResolveWith(db, raw, inBlock, out, layerOf, [&](const LayerRecord& layer, bool byLayerZero) {
         int32_t index = -1;
-        resolved = KnownEntityLinePattern(db.linePatterns, db.lineTypes, raw.lineType, layer.lineTypeKey,
-                                          raw.lineTypeScale, index);
+        const bool known = byLayerZero ? db.linePatterns.KnownLayerZero(raw.lineTypeScale, index)
+                                       : KnownEntityLinePattern(db.linePatterns, db.lineTypes, raw.lineType,
+                                                                layer.lineTypeKey, raw.lineTypeScale, index);
+        resolved = resolved && known;
         return index;
     });
 }

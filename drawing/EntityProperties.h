@@ -23,11 +23,18 @@ struct RawEntityProperties {
 };
 
 // The resolved properties into `out`: layer number, colour index and RGB
-// word, visibility, line width and dash pattern. Against the layer of that
-// name, or, for an entity whose layer the drawing does not hold, a layer of
-// the default properties (colour 7, shown, width 1, no line type): its own
-// colour, weight and line type still count. Inside a block an entity on
-// layer "0" is shown: it takes the layer of the reference placing it.
+// word, visibility, line width and dash pattern, against the layer of that
+// name. An entity that names no layer is on layer "0"; one on a layer the
+// drawing does not hold goes on a layer of that name and the default
+// properties (colour 7, shown, width 1, no line type), which the drawing
+// gets (DrawingDatabase::AddUnlistedLayer). A true colour or a colour word
+// keeps the index kColorOwn. On layer "0" of a block (or of a drawing read
+// as a block's contents, DrawingDatabase::readAsBlock) what the entity takes
+// by layer (colour, lineweight, line type) keeps the marks of layer zero
+// (kColorByLayerZero, kLineWidthByLayerZero, kLinePatternByLayerZero or a
+// pattern of a layerZeroScale), so that inside a block it takes what the
+// layer of the reference placing it gives (DrawPass::byLayer); its `rgb` is
+// layer "0"'s colour. Inside a block an entity on layer "0" is shown.
 // False for an invisible entity, which is not to be drawn.
 bool ResolveEntityProperties(DrawingDatabase& drawing, const RawEntityProperties& raw, bool inBlock,
                              mmObject& out);
@@ -39,7 +46,8 @@ bool ResolveKnownEntityProperties(const DrawingDatabase& drawing, const RawEntit
                                   mmObject& out, bool& resolved);
 
 // The layer an entity of that layer name resolves against: the drawing's
-// record of the name, or the layer of the default properties.
+// record of the name (layer "0" for none), or the layer of the default
+// properties.
 const LayerRecord& EntityLayer(const DrawingDatabase& drawing, const std::string& name);
 
 // The RGB word of an entity's colour against its layer's RGB word: a true

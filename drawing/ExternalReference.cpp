@@ -12,6 +12,7 @@ const char* ExternalReferenceStateText(ExternalReference::State state) {
     case S::TooDeep: return "nested too deep";
     case S::OverBudget: return "over what references may read (files or bytes)";
     case S::Overlay: return "overlay inside a reference: not loaded";
+    case S::Unloaded: return "unloaded in the drawing";
     }
     return "not loaded";
 }

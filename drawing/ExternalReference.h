@@ -18,6 +18,7 @@ struct ExternalReference {
         TooDeep,     // nested deeper than the references are followed
         OverBudget,  // the drawings read before took the files or bytes allowed
         Overlay,     // an overlay inside a referenced drawing: never loaded
+        Unloaded,    // unloaded in the drawing (`unloaded`): not read
     };
 
     // The block's name as the drawing's block table holds it; a reference
@@ -27,6 +28,9 @@ struct ExternalReference {
     // The path the file stores, decoded.
     std::wstring storedPath;
     bool overlay = false;
+    // The drawing keeps the reference unloaded (the DWG block header's
+    // loaded bit set): its file is not read and its block draws nothing.
+    bool unloaded = false;
     double baseX = 0, baseY = 0;
     // 0 for the host's own references, 1 for those of its references...
     int32_t depth = 0;

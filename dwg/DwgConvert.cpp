@@ -1138,6 +1138,8 @@ void ConvertBlocks(DwgConversion& cv, const DwgFile& file) {
             const std::u32string path = db.texts.Decode(rec->xrefPath);
             x.storedPath.assign(path.begin(), path.end());
             x.overlay = rec->overlaid != 0;
+            // The loaded bit (R2000 on) is 0 for a loaded reference.
+            x.unloaded = rec->loaded != 0;
             x.baseX = rec->baseX;
             x.baseY = rec->baseY;
             db.externalReferences.push_back(std::move(x));

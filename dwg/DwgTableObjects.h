@@ -45,7 +45,7 @@ struct DwgBlockRecord : DwgTableEntry {
     uint8_t hasAttributes = 0;
     uint8_t isXref = 0;
     uint8_t overlaid = 0;
-    uint8_t loaded = 0;
+    uint8_t loaded = 0;  // R2000 on: 1 for a reference unloaded in the drawing
     uint32_t ownedObjectCount = 0;  // R2004 and later
     double baseX = 0, baseY = 0, baseZ = 0;
     std::string xrefPath;

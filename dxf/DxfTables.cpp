@@ -228,6 +228,8 @@ void ReadTables(DxfReader& r, DrawingDatabase& db) {
         }
         // Any other table: its records are passed over by the next search.
     }
+    // A line type table after the layer table: the layers' patterns anew.
+    db.SettleLayerPatterns();
     for (const auto& [number, handle] : laterTextStyles) {
         const auto found = r.textStylesByHandle.find(handle);
         const auto style = db.dimStyles.find(number);

@@ -12,11 +12,21 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TextFaces;
+
+// What a layer gives the entities on layer "0" of the blocks its references
+// place where they take their colour, line type or lineweight by layer.
+struct LayerLook {
+    int64_t rgb = -1;      // the layer's RGB word; -1: the entity's own
+    int32_t pattern = -1;  // its dash pattern (a LinePatternTable index; -1 solid)
+    uint32_t width = 1;    // its line width in pixels
+};
 
 class DrawPass {
 public:
@@ -75,6 +85,35 @@ public:
     // The dash pattern children of line type BYBLOCK take: that of the
     // reference drawing them; -1 (solid) outside any reference.
     int32_t byBlockPattern = -1;
+    // The looks of the drawing's layers by number, in ascending order, and
+    // the number of layer "0" (-1: the drawing has none).
+    std::vector<std::pair<int32_t, LayerLook>> layerLooks;
+    int32_t layerZero = -1;
+    // The look entities on layer "0" take by layer: layer "0"'s outside
+    // references; inside one that of the layer the reference passes on (its
+    // own, or for a reference itself on layer "0" the look passed on to it).
+    LayerLook byLayer;
+    // The look of a layer by its number; the default look for a number the
+    // drawing lacks.
+    LayerLook LookOf(int32_t layer) const;
+    // The RGB word an entity is drawn in: by block the reference's, by
+    // layer on layer "0" that of the look passed on, else its own.
+    uint32_t Rgb(const mmObject& e) const {
+        if (e.colorIndex == kColorByBlock && byBlockRgb >= 0) return uint32_t(byBlockRgb);
+        if (e.colorIndex == kColorByLayerZero && byLayer.rgb >= 0) return uint32_t(byLayer.rgb);
+        return e.rgb;
+    }
+    // The dash pattern index an entity is drawn in, by block and by layer
+    // zero resolved as Rgb resolves its colour.
+    int32_t PatternIndex(const mmObject& e) const {
+        if (e.linePattern == kLinePatternByBlock) return byBlockPattern;
+        if (e.linePattern == kLinePatternByLayerZero) return byLayer.pattern;
+        return e.linePattern;
+    }
+    // What a pattern of the drawing's table stands for: itself, or for one
+    // of a layerZeroScale the pattern of the look passed on times that
+    // scale (made and kept by the pass); null where that draws solid.
+    const LinePattern* Resolved(const LinePattern* pattern);
     // Dimensions drawing their blocks above the current entity: the points
     // of such a block mark what the dimension measures and are not drawn.
     int dimensionBlocks = 0;
@@ -105,6 +144,7 @@ public:
     // The pixels a line of this width is drawn: thin lines stay thin;
     // others as the lineweights say, at least a pixel.
     float DrawnWidth(uint32_t width) const {
+        if (width == kLineWidthByLayerZero) width = byLayer.width;
         if (width <= 1) return float(width);
         if (!lineWeights) return 1.0f;
         const float w = float(width) * lineWeightScale;
@@ -133,6 +173,7 @@ public:
     ShapeBuffer loops;
 
 private:
+    std::map<std::pair<int32_t, double>, LinePattern> scaledPatterns_;
     mutable bool indexed_ = false;
     mutable std::unordered_map<std::wstring, const mmBlock*> byName_;
 };

@@ -28,9 +28,9 @@ bool Dashable(uint32_t type) {
 }  // namespace
 
 void DrawInLineType(const mmObject& e, Canvas& canvas, DrawPass& pass, float scale, double originX, double originY) {
-    const int32_t index = e.linePattern == kLinePatternByBlock ? pass.byBlockPattern : e.linePattern;
+    const int32_t index = pass.PatternIndex(e);
     const LinePattern* pattern =
-        index >= 0 && pass.linePatterns && Dashable(e.type) ? pass.linePatterns->At(index) : nullptr;
+        index >= 0 && pass.linePatterns && Dashable(e.type) ? pass.Resolved(pass.linePatterns->At(index)) : nullptr;
     if (pattern && !Shows(*pattern, scale)) pattern = nullptr;
     const LinePattern* outer = pass.dashPattern;
     pass.dashPattern = pattern;

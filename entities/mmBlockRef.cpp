@@ -83,13 +83,18 @@ bool mmBlockRef::DrawBlock(Canvas& target, DrawPass& pass, float scale, double o
     if (!array && (scaleX != 1 || scaleY != 1)) target.Scale(float(scaleX), float(scaleY));
 
     // Children coloured by block take this reference's colour, which is
-    // itself that of the reference above when it is coloured by block.
+    // itself that of the reference above when it is coloured by block (or
+    // by layer on layer "0": the look passed on to it).
     const int64_t outerByBlock = pass.byBlockRgb;
-    const uint32_t ownRgb = colorIndex == 0 && outerByBlock >= 0 ? uint32_t(outerByBlock) : rgb;
+    const uint32_t ownRgb = pass.Rgb(*this);
     pass.byBlockRgb = ownRgb;
     // So do children of line type BYBLOCK with its dash pattern.
     const int32_t outerPattern = pass.byBlockPattern;
-    pass.byBlockPattern = linePattern == kLinePatternByBlock ? outerPattern : linePattern;
+    pass.byBlockPattern = pass.PatternIndex(*this);
+    // Children on layer "0" take by layer what this reference's layer gives;
+    // a reference itself on layer "0" passes on the look it was given.
+    const LayerLook outerLook = pass.byLayer;
+    if (layer != pass.layerZero) pass.byLayer = pass.LookOf(layer);
     pass.active.push_back(block);
     auto drawChildren = [&] {
         for (const EntityPtr& child : block->entities) {
@@ -100,7 +105,7 @@ bool mmBlockRef::DrawBlock(Canvas& target, DrawPass& pass, float scale, double o
             if (!child || !child->visible || !DrawnInBlocks(*child) || child->IsUnbounded()) continue;
             if (child->type == TypeCode::Point && pass.dimensionBlocks > 0) continue;
             pass.work += 1 + LayoutWork(*child);
-            const DrawColor c = ChildDrawColor(child->colorIndex == 0 ? ownRgb : child->rgb, pass.background);
+            const DrawColor c = ChildDrawColor(pass.Rgb(*child), pass.background);
             target.Color(c.r, c.g, c.b);
             const uint64_t before = pass.work;
             DrawInLineType(*child, target, pass, childScale, 0, 0);
@@ -132,6 +137,7 @@ bool mmBlockRef::DrawBlock(Canvas& target, DrawPass& pass, float scale, double o
     pass.active.pop_back();
     pass.byBlockRgb = outerByBlock;
     pass.byBlockPattern = outerPattern;
+    pass.byLayer = outerLook;
     target.PopMatrix();
     return true;
 }

@@ -99,7 +99,7 @@ void mmHatch::DrawPattern(Canvas& canvas, DrawPass& pass, float scale) const {
         return;
     }
     // Lines closer than a pixel: a fill halfway between the colour and the background.
-    const DrawColor c = EntityDrawColor(rgb, pass.background);
+    const DrawColor c = EntityDrawColor(pass.Rgb(*this), pass.background);
     const float b = pass.background > 0.5 ? 1.0f : 0.0f;
     canvas.Color((c.r + b) / 2, (c.g + b) / 2, (c.b + b) / 2);
     canvas.Fill(loop.points.data(), loop.ends.data(), loop.ends.size(), FillRule::EvenOdd);

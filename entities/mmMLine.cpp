@@ -32,7 +32,7 @@ void mmMLine::Draw(Canvas& canvas, DrawPass& pass, float, double originX, double
             b.points.push_back({float(vertices[i].x - originX), float(vertices[i].y - originY)});
         b.Close();
         if (styled) {
-            const uint32_t c = k < elementRgb.size() ? elementRgb[k] : rgb;
+            const uint32_t c = k < elementRgb.size() ? elementRgb[k] : pass.Rgb(*this);
             const DrawColor d = pass.active.empty() ? EntityDrawColor(c, pass.background)
                                                     : ChildDrawColor(c, pass.background);
             canvas.Color(d.r, d.g, d.b);

@@ -133,7 +133,7 @@ void mmMText::DrawOwn(Canvas& canvas, DrawPass& pass, float scale, double origin
     if (canvas.Measuring() && pass.active.empty()) return;
 
     double c[3];
-    TextFillColor(rgb, pass.background, c);
+    TextFillColor(pass.Rgb(*this), pass.background, c);
     // Outline in the softened colour: a fixed light or dark grey value.
     double soft[3];
     SoftenedColor(c[0], c[1], c[2], std::fabs(pass.background - 0.25), soft);

@@ -43,6 +43,20 @@ constexpr uint32_t Proxy = 10751;
 constexpr uint32_t Image = 10761;
 }  // namespace TypeCode
 
+// The colour indexes an entity keeps beside the palette's 1 to 255. By
+// layer zero: by layer on layer "0", `rgb` that layer's colour; inside a
+// block it takes the colour of the layer its reference passes on (the
+// reference's own layer, or, for a reference itself on layer "0", the one
+// passed on to it). Own: a true colour or a colour word, in `rgb`.
+constexpr int16_t kColorByBlock = 0;
+constexpr int16_t kColorByLayer = 256;
+constexpr int16_t kColorByLayerZero = 257;
+constexpr int16_t kColorOwn = 258;
+// The line width of an entity on layer "0" whose lineweight is by layer:
+// that of layer "0", inside a block that of the layer its reference passes
+// on (DrawPass::DrawnWidth).
+constexpr uint8_t kLineWidthByLayerZero = 255;
+
 class mmObject {
 public:
     mmObject() = default;
@@ -88,13 +102,15 @@ public:
     // stays within its allocation class (see DEVELOPERS.md, entity memory).
     int32_t layer = 0;
     uint32_t rgb = 0xFFFFFF;
-    int16_t colorIndex = 7;    // 0..256, negative for a layer that is off
+    // 1..255 the palette; kColorByBlock, kColorByLayer, kColorByLayerZero
+    // and kColorOwn (below) as they say.
+    int16_t colorIndex = 7;
     uint16_t type = TypeCode::Object;
     // The drawing's dash pattern (LinePatternTable index) the entity is
     // drawn in; -1: solid; kLinePatternByBlock: that of the reference
     // drawing it.
     int16_t linePattern = -1;
-    uint8_t lineWidth = 1;     // pixels
+    uint8_t lineWidth = 1;     // pixels; kLineWidthByLayerZero as it says
     uint8_t visible = 1;
 
     VertexList vertices;

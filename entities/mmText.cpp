@@ -108,7 +108,7 @@ void mmText::Draw(Canvas& canvas, DrawPass& pass, float scale,
     if (canvas.Measuring() && pass.active.empty()) return;
 
     double c[3];
-    TextFillColor(rgb, pass.background, c);
+    TextFillColor(pass.Rgb(*this), pass.background, c);
     // Outline in the softened colour.
     double soft[3];
     const double v = std::fmax(c[0], std::fmax(c[1], c[2]));

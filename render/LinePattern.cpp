@@ -38,3 +38,35 @@ int32_t LinePatternTable::Index(const std::string& key, const std::vector<double
     byKey_.emplace(std::move(k), index);
     return index;
 }
+
+namespace {
+// The key of the patterns of a layerZeroScale, which no line type has:
+// names hold no control characters.
+const char kLayerZeroKey[] = "\x01";
+bool OwnLayerZeroScale(double scale) { return scale != 1 && std::isfinite(scale) && scale > 0 && scale <= 1e9; }
+}  // namespace
+
+bool LinePatternTable::KnownLayerZero(double scale, int32_t& index) const {
+    index = kLinePatternByLayerZero;
+    if (!OwnLayerZeroScale(scale)) return true;
+    const auto found = byKey_.find({std::string(kLayerZeroKey), scale});
+    if (found == byKey_.end()) return false;
+    index = found->second;
+    return true;
+}
+
+int32_t LinePatternTable::LayerZeroIndex(double scale) {
+    if (!OwnLayerZeroScale(scale)) return kLinePatternByLayerZero;
+    std::pair<std::string, double> k{std::string(kLayerZeroKey), scale};
+    const auto found = byKey_.find(k);
+    if (found != byKey_.end()) return found->second;
+    int32_t index = kLinePatternByLayerZero;
+    if (patterns_.size() < size_t(kMaxPatterns)) {
+        LinePattern p;
+        p.layerZeroScale = scale;
+        index = int32_t(patterns_.size());
+        patterns_.push_back(std::move(p));
+    }
+    byKey_.emplace(std::move(k), index);
+    return index;
+}

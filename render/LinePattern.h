@@ -13,11 +13,18 @@
 // reference drawing it (its line type is BYBLOCK); outside references it
 // draws solid.
 constexpr int32_t kLinePatternByBlock = -2;
+// The pattern index of an entity on layer "0" whose line type is by layer:
+// the pattern of layer "0", inside a block that of the layer its reference
+// passes on.
+constexpr int32_t kLinePatternByLayerZero = -3;
 
 struct LinePattern {
     // Positive: a dash; negative: a gap; 0: a dot.
     std::vector<double> elements;
     double period = 0;  // the sum of the absolute lengths, > 0
+    // Above 0: no pattern of its own (no elements) but the pattern an entity
+    // on layer "0" takes by layer (kLinePatternByLayerZero), times this.
+    double layerZeroScale = 0;
 };
 
 class LinePatternTable {
@@ -35,6 +42,15 @@ public:
     // What Index gives when it adds nothing: true and that index, or false
     // when Index would add a pattern. Safe beside other readers of the table.
     bool Known(const std::string& key, const std::vector<double>& elements, double scale, int32_t& index) const;
+
+    // The index an entity on layer "0" whose line type is by layer draws in,
+    // its own scale `scale` applied to what that resolves to:
+    // kLinePatternByLayerZero for 1, else a pattern of that layerZeroScale,
+    // added on first use (kLinePatternByLayerZero when the scale is not
+    // finite and above 0, or the table is full).
+    int32_t LayerZeroIndex(double scale);
+    // The same without adding a pattern: false when LayerZeroIndex would add one.
+    bool KnownLayerZero(double scale, int32_t& index) const;
 
     const LinePattern* At(int32_t index) const {
         return index >= 0 && size_t(index) < patterns_.size() ? &patterns_[size_t(index)] : nullptr;

@@ -50,10 +50,56 @@ TEST_F(CliInfoTest, LayersStatesAndColoursAsTheFileHoldsThem) {
     ASSERT_EQ(Run("--info --json s.dxf", out, err), 0) << err;
     Write("s.json", out);
     EXPECT_TRUE(Check("s.json", "d['layers'] == [{'name': 'OFF', 'colour': 3, 'rgb': None, 'off': True, 'frozen': False, "
-                                "'locked': False}, {'name': 'FRZ', 'colour': 5, 'rgb': '#ff00ff', 'off': False, "
-                                "'frozen': True, 'locked': True}] and d['not_drawn'] == {'ELLIPSE': 1} and "
+                                "'locked': False, 'in_table': True}, {'name': 'FRZ', 'colour': 5, 'rgb': '#ff00ff', "
+                                "'off': False, 'frozen': True, 'locked': True, 'in_table': True}] and "
+                                "d['not_drawn'] == {'ELLIPSE': 1} and "
                                 "d['counts'] == {'LINE': 1} and d['checksums'] is None"))
         << out;
+}
+
+// Entities on GHOST, a layer the table lacks: in model space and in a block
+// placed on layer 0. The layer is listed (colour 7, not in the table), and
+// --layers and --hide-layers find the entities by its name.
+TEST_F(CliInfoTest, ALayerTheTableLacksKeepsItsName) {
+    Write("g.dxf",
+          "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n  0\nLAYER\n  2\n0\n 70\n0\n 62\n7\n"
+          "  0\nLAYER\n  2\nKEPT\n 70\n0\n 62\n1\n  0\nENDTAB\n  0\nENDSEC\n"
+          "  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  8\n0\n  2\nB\n 70\n0\n 10\n0\n 20\n0\n"
+          "  0\nCIRCLE\n  8\nGHOST\n 10\n20\n 20\n0\n 40\n2\n  0\nENDBLK\n  0\nENDSEC\n"
+          "  0\nSECTION\n  2\nENTITIES\n"
+          "  0\nLINE\n  8\nGHOST\n 10\n0\n 20\n0\n 11\n10\n 21\n0\n"
+          "  0\nLINE\n  8\nKEPT\n 10\n0\n 20\n5\n 11\n10\n 21\n5\n"
+          "  0\nINSERT\n  8\n0\n  2\nB\n 10\n0\n 20\n0\n  0\nENDSEC\n  0\nEOF\n");
+    std::string out, err;
+    ASSERT_EQ(Run("--info g.dxf", out, err), 0) << err;
+    EXPECT_NE(out.find("layers: 3\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("GHOST                    colour 7, not in the layer table\n"), std::string::npos) << out;
+    ASSERT_EQ(Run("--info --json g.dxf", out, err), 0) << err;
+    Write("g.json", out);
+    EXPECT_TRUE(Check("g.json", "[(l['name'], l['colour'], l['in_table']) for l in d['layers']] == "
+                                "[('0', 7, True), ('KEPT', 1, True), ('GHOST', 7, False)]"))
+        << out;
+    // Only GHOST: its line and the block's circle, no red.
+    ASSERT_EQ(Run("--layers GHOST --width 300 g.dxf -o g.png", out, err), 0) << err;
+    Png png;
+    ASSERT_TRUE(ReadPng(Slurp(dir_ / "g.png"), png));
+    size_t red = 0, black = 0;
+    for (size_t i = 0; i + 3 < png.rgba.size(); i += 4) {
+        red += png.rgba[i] > 200 && png.rgba[i + 1] < 60;
+        black += png.rgba[i] < 60 && png.rgba[i + 1] < 60 && png.rgba[i + 2] < 60;
+    }
+    EXPECT_EQ(red, 0u);
+    EXPECT_GT(black, 100u);
+    // Without GHOST: the red line alone (its extents frame the image).
+    ASSERT_EQ(Run("--hide-layers ghost --width 300 g.dxf -o h.png", out, err), 0) << err;
+    ASSERT_TRUE(ReadPng(Slurp(dir_ / "h.png"), png));
+    red = black = 0;
+    for (size_t i = 0; i + 3 < png.rgba.size(); i += 4) {
+        red += png.rgba[i] > 200 && png.rgba[i + 1] < 60;
+        black += png.rgba[i] < 60 && png.rgba[i + 1] < 60 && png.rgba[i + 2] < 60;
+    }
+    EXPECT_GT(red, 100u);
+    EXPECT_EQ(black, 0u);
 }
 
 TEST_F(CliInfoTest, ManyInputsAsAnArrayOrAsLines) {

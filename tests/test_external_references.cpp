@@ -169,6 +169,21 @@ TEST_F(ExternalReferences, ReferencedDrawingDrawsWhereItsBlockIsInserted) {
     EXPECT_EQ(ColourBox(hidden, 255, 0, 0).pixels + ColourBox(hidden, 0, 0, 255).pixels, 0u);
 }
 
+// A line by layer on the reference's layer 0 (green there) takes the blue of
+// the layer the reference is inserted on, as a block's entities do; one on
+// the reference's own layer keeps that layer's red.
+TEST_F(ExternalReferences, LayerZeroByLayerTakesTheLayerOfTheInsert) {
+    Write("part.dxf", Drawing(Layers({{"0", 3}, {"WALLS", 1}}), Line("0", 0, 0, 10, 10) + Line("WALLS", 0, 0, 10, 0)));
+    Write("host.dxf", Host(XrefBlock("PART", "part.dxf"), Insert("PART", "HOSTL", 50, 20)));
+    const Png png = Render("");
+    EXPECT_EQ(ColourBox(png, 0, 255, 0).pixels, 0u);
+    const Box blue = ColourBox(png, 0, 0, 255);
+    ASSERT_GT(blue.pixels, 50u);
+    EXPECT_NEAR(blue.minX, 50, 0.5);
+    EXPECT_NEAR(blue.maxY, 30, 0.5);
+    EXPECT_GT(ColourBox(png, 255, 0, 0).pixels, 50u);
+}
+
 TEST_F(ExternalReferences, InfoListsTheReferencesTheirLayersAndWhatWasNotRead) {
     Write("part.dxf", Part());
     Write("host.dxf", Host(XrefBlock("PART", "C:\\drawings\\part.dxf") + XrefBlock("GONE", "gone.dxf"),

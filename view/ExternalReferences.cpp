@@ -251,6 +251,10 @@ void Resolve(DrawingDatabase& db, const std::wstring& path, int32_t depth, std::
 // Reads one reference's drawing and moves it into `db`; its state says how it went.
 void Load(DrawingDatabase& db, ExternalReference& ref, const std::wstring& hostPath, int32_t depth,
           std::vector<fs::path>& chain, ReadBudget& budget) {
+    if (ref.unloaded) {
+        ref.state = State::Unloaded;
+        return;
+    }
     if (depth > 0 && ref.overlay) {
         ref.state = State::Overlay;
         return;
@@ -297,6 +301,7 @@ void Load(DrawingDatabase& db, ExternalReference& ref, const std::wstring& hostP
     xref->backgroundGreen = db.backgroundGreen;
     xref->backgroundBlue = db.backgroundBlue;
     xref->backgroundValue = db.backgroundValue;
+    xref->readAsBlock = true;
     xref->cancel = db.cancel;  // cancelling the conversion stops the read of its references too
     bool read = false;
     {
@@ -361,7 +366,8 @@ std::vector<std::string> ExternalReferenceNotes(const DrawingDatabase& drawing) 
     std::vector<std::string> notes;
     size_t more = 0;
     for (const ExternalReference& ref : drawing.externalReferences) {
-        if (ref.state == State::Loaded || ref.state == State::Overlay) continue;
+        // Loaded, or not to be loaded as the drawings say.
+        if (ref.state == State::Loaded || ref.state == State::Overlay || ref.state == State::Unloaded) continue;
         if (notes.size() == kMaxReferenceNotes) {
             ++more;
             continue;

@@ -70,6 +70,15 @@ void SetUpPass(DrawPass& pass, const DrawingDatabase& db) {
     pass.lineWeights = db.lineWeightsShown;
     pass.lineWeightScale = float(db.lineWeightScale);
     pass.cancel = db.cancel;
+    // What each layer gives the entities on layer "0" of the blocks its
+    // references place; outside references layer "0" gives its own.
+    pass.layerLooks.reserve(db.layers.size());
+    for (const auto& [number, layer] : db.layers)
+        pass.layerLooks.push_back({number, LayerLook{int64_t(layer.rgb), layer.linePattern, layer.lineWidth}});
+    if (const LayerRecord* zero = db.LayerNamed("0")) {
+        pass.layerZero = zero->number;
+        pass.byLayer = pass.LookOf(zero->number);
+    }
 }
 
 bool Skipped(const mmObject& e) { return e.IsUnbounded(); }

@@ -136,7 +136,7 @@ FixtureObject Layer(uint32_t handle, const std::string& name, unsigned color, un
 
 FixtureObject BlockRecord(uint32_t handle, const std::string& name, uint32_t first, uint32_t last,
                           double baseX = 0, bool anonymous = false, const std::string& xrefPath = "",
-                          bool overlay = false) {
+                          bool overlay = false, bool unloaded = false) {
     const bool xref = !xrefPath.empty();
     DwgBitWriter w(kDwgR2000);
     w.BS(49);
@@ -149,7 +149,7 @@ FixtureObject BlockRecord(uint32_t handle, const std::string& name, uint32_t fir
     w.B(0);
     w.B(xref);     // external reference
     w.B(overlay);  // overlaid
-    w.B(0);        // loaded
+    w.B(unloaded);  // the loaded bit: 0 for a loaded reference
     w.ThreeBD(baseX, 0, 0);
     w.T(xrefPath);
     w.RC(0);  // no inserts
@@ -395,6 +395,43 @@ TEST(DwgConvert, BlockWithLineAndPolylineVertices) {
     EXPECT_EQ(ref->vertices[0].x, 10);
 }
 
+// A block's line on layer "0" by layer takes the colour of the layer its
+// INSERT is on (BLUE), and that of layer "0" (red) under an INSERT on "0".
+TEST(DwgConvert, LayerZeroOfABlockTakesTheLayerOfItsInsert) {
+    constexpr uint32_t kBlue = 0x11;
+    DwgFixture fx = Base({0x20});  // layer "0" is red
+    fx.objects[1] = TableControl(50, kLayerControl, {kLayer, kBlue});
+    fx.objects.push_back(Layer(kBlue, "BLUE", 5));
+    fx.objects.push_back(BlockRecord(0x20, "PART", 0x30, 0x30));
+    fx.objects.push_back(Line(0x30, 0, 0, 10, 0, 0, 0x20));
+    auto insert = [](uint32_t handle, double y, uint32_t layer) {
+        return Entity(
+            7, handle,
+            [=](DwgBitWriter& w) {
+                Point3(w, 0, y);
+                w.BB(3);
+                w.BD(0);
+                w.ThreeBD(0, 0, 1);
+                w.B(0);
+            },
+            2, 0, 256, [](DwgBitWriter& w) { w.H(5, 0x20); }, 0, layer);
+    };
+    fx.objects.push_back(insert(0x40, 0, kBlue));
+    fx.objects.push_back(insert(0x41, 5, kLayer));
+    DrawingDatabase db;
+    ASSERT_TRUE(Convert(fx, db));
+    ASSERT_EQ(db.entities.size(), 2u);
+    const View view = FitView(200, 200, MeasureDrawing(db), 0);
+    RecordingCanvas canvas;
+    DrawLoop(db, view, canvas);
+    const auto strokes = canvas.Of(RecordingCanvas::Op::Stroke);
+    ASSERT_EQ(strokes.size(), 2u);
+    EXPECT_FLOAT_EQ(strokes[0]->b, 1);  // on BLUE
+    EXPECT_FLOAT_EQ(strokes[0]->r, 0);
+    EXPECT_FLOAT_EQ(strokes[1]->r, 1);  // on "0": layer "0"'s red
+    EXPECT_FLOAT_EQ(strokes[1]->b, 0);
+}
+
 TEST(DwgConvert, Polyline3DDrawsItsVerticesInPlan) {
     // POLYLINE (3D): spline flags, closed flags; first and last vertex,
     // SEQEND. Each VERTEX_3D: flags and its point; the heights drop out.
@@ -443,13 +480,18 @@ TEST(DwgConvert, Polyline3DDrawsItsVerticesInPlan) {
 }
 
 TEST(DwgConvert, ExternalReferenceBlocksReadTheirDrawings) {
-    DwgFixture fx = Base({0x20, 0x21});
+    DwgFixture fx = Base({0x20, 0x21, 0x22});
     fx.objects.push_back(BlockRecord(0x20, "PLAN", 0, 0, 1.0, false, "sub\\plan.dxf"));
     fx.objects.push_back(BlockRecord(0x21, "OVER", 0, 0, 0, false, "over.dxf", true));
+    // The same file, unloaded in the drawing: not read, nothing drawn.
+    fx.objects.push_back(BlockRecord(0x22, "UNL", 0, 0, 0, false, "sub\\plan.dxf", false, true));
     fx.objects.push_back(Insert(0x40, 0x20, 10, 10));
+    fx.objects.push_back(Insert(0x41, 0x22, 50, 50));
     DrawingDatabase db;
     ASSERT_TRUE(Convert(fx, db));
-    ASSERT_EQ(db.externalReferences.size(), 2u);
+    ASSERT_EQ(db.externalReferences.size(), 3u);
+    EXPECT_FALSE(db.externalReferences[0].unloaded);
+    EXPECT_TRUE(db.externalReferences[2].unloaded);
     const ExternalReference& plan = db.externalReferences[0];
     EXPECT_EQ(plan.blockName, L"PLAN");
     EXPECT_EQ(plan.storedPath, L"sub\\plan.dxf");
@@ -468,12 +510,21 @@ TEST(DwgConvert, ExternalReferenceBlocksReadTheirDrawings) {
     std::filesystem::remove_all(dir);
     EXPECT_EQ(db.externalReferences[0].state, ExternalReference::State::Loaded);
     EXPECT_EQ(db.externalReferences[1].state, ExternalReference::State::Missing);
+    EXPECT_EQ(db.externalReferences[2].state, ExternalReference::State::Unloaded);
+    EXPECT_TRUE(db.externalReferences[2].foundPath.empty());
+    EXPECT_EQ(db.FindBlock(L"UNL"), nullptr);
+    // Only the missing one is told: an unloaded one is the drawing's choice.
+    const std::vector<std::string> notes = ExternalReferenceNotes(db);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("OVER"), std::string::npos);
     const std::shared_ptr<mmBlock> block = db.FindBlock(L"PLAN");
     ASSERT_TRUE(block);
     ASSERT_EQ(block->entities.size(), 1u);
     RecordingCanvas canvas;
     DrawPass pass(db.blocks, db.glyphs);
-    ASSERT_EQ(db.entities.size(), 1u);
+    ASSERT_EQ(db.entities.size(), 2u);
+    db.entities[1]->Draw(canvas, pass, 1.0f, 0, 0);
+    EXPECT_TRUE(canvas.shapes.empty());
     db.entities[0]->Draw(canvas, pass, 1.0f, 0, 0);
     ASSERT_EQ(canvas.shapes.size(), 1u);
     ASSERT_EQ(canvas.shapes[0].placed.size(), 2u);
@@ -553,7 +604,7 @@ TEST(InfoCommand, BlocksSharingOneRunOfEntitiesAreCountedInLinearWork) {
     fx.controls[0] = kBlockControl;
     fx.controls[1] = kLayerControl;
     fx.controls[8] = kDimControl;
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "plotvane_info_walks.dwg";
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("plotvane_info_walks_" + std::to_string(getpid()) + ".dwg");
     {
         const std::vector<uint8_t> bytes = fx.Build();
         std::ofstream file(path, std::ios::binary);
@@ -2396,19 +2447,22 @@ TEST(DwgResolve, LayerColourIndexesOutsideThePaletteGiveColourSeven) {
     }
 }
 
-// An entity whose layer reference names no layer keeps its own colour; by
-// layer it takes a layer of the default properties (colour 7, shown, width 1).
-TEST(DwgResolve, EntityOnAMissingLayerKeepsItsOwnColour) {
+// An entity whose layer reference names no layer is on layer "0": it keeps
+// its own colour, and by layer takes that of layer "0".
+TEST(DwgResolve, EntityOnAMissingLayerIsOnLayerZero) {
     DwgFixture fx = Base();  // layer "0" is red
     fx.objects.push_back(Line(0x30, 0, 0, 1, 1, 2, 0, 3, 0, 0x99));
     fx.objects.push_back(Line(0x31, 0, 0, 1, 1, 2, 0, 256, 0, 0x99));
     DrawingDatabase db;
     ASSERT_TRUE(Convert(fx, db));
     ASSERT_EQ(db.entities.size(), 2u);
+    const LayerRecord* zero = db.LayerNamed("0");
+    ASSERT_NE(zero, nullptr);
     EXPECT_EQ(db.entities[0]->rgb, PaletteRgb(3));
     EXPECT_EQ(db.entities[0]->colorIndex, 3);
-    EXPECT_EQ(db.entities[1]->rgb, PaletteRgb(7));
+    EXPECT_EQ(db.entities[1]->rgb, PaletteRgb(1));
     for (const auto& e : db.entities) {
+        EXPECT_EQ(e->layer, zero->number);
         EXPECT_EQ(e->visible, 1);
         EXPECT_EQ(e->lineWidth, 1);
     }

@@ -74,9 +74,13 @@ TEST(DwgRegressions, FuzzFindingsFailCleanly) {
             ReleaseDwgFile(whole);
             MeasureDrawing(drawing);
             // One block per block record and one layer per layer object,
-            // however often the tables list them.
+            // however often the tables list them (beside those made for
+            // entities on a layer the table lacks).
             EXPECT_LE(drawing.blocks.size(), blockRecords);
-            EXPECT_LE(drawing.layers.size(), layers);
+            size_t listed = 0;
+            for (const auto& [number, layer] : drawing.layers) listed += layer.listed ? 1 : 0;
+            EXPECT_LE(listed, layers);
+            EXPECT_LE(drawing.layers.size() - listed, DrawingDatabase::kMaxUnlistedLayers);
         }
 
         if (dwgtest::VersionOf(bytes) == "AC1018") {

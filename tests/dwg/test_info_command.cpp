@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #ifdef PV_CLI_FILE
 #include <sys/wait.h>
 #endif
@@ -57,7 +59,7 @@ TEST(InfoCommand, ListsLayersBlocksAndChecksumsOfADwgFile) {
     layer.CMC(5);
     for (int i = 0; i < 5; ++i) layer.H(5, 0);
     fx.objects = {{control.bytes, 0x2}, {layer.bytes, 0x10}};
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "plotvane_info_test.dwg";
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("plotvane_info_test_" + std::to_string(getpid()) + ".dwg");
     {
         const std::vector<uint8_t> bytes = fx.Build();
         std::ofstream out(path, std::ios::binary);
@@ -156,7 +158,7 @@ TEST(InfoCommand, ListsTheKindsItFoundAndDidNotDraw) {
     body += "  0\nSOLID\n  8\n0\n  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n";
     body += "  0\nPOLYLINE\n  8\n0\n 66\n1\n  0\nVERTEX\n  8\n0\n 10\n0\n 20\n0\n  0\nVERTEX\n  8\n0\n 10\n1\n 20\n0\n"
             "  0\nSEQEND\n  8\n0\n";
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "pv_info_not_drawn.dxf";
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("pv_info_not_drawn_" + std::to_string(getpid()) + ".dxf");
     {
         std::ofstream f(path, std::ios::binary);
         f << "  0\nSECTION\n  2\nENTITIES\n" << body << "  0\nENDSEC\n  0\nEOF\n";

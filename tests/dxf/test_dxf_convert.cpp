@@ -51,23 +51,31 @@ TEST(DxfConvert, ColourResolutionAgainstTheLayer) {
 }
 
 TEST(DxfConvert, LayerNotFoundAndRedefinedLayerZero) {
-    // An undefined layer falls back to layer 0; when the file replaced the
-    // reset's layer "0" there is no record 0 and the entity is drawn as on a
-    // white layer of width 1.
+    // An undefined layer is made with the default properties (a white layer
+    // of width 1, shown) and keeps its name; the file replaced the reset's
+    // layer "0", and an entity without group 8 is on that one.
     DrawingDatabase db;
     auto& es = ReadEntitiesOf(db, "nolayer.dxf", LayerTable(LayerRec("0", "1", "30")),
                               Groups({{0, "LINE"}, {8, "Ghost"}, {11, "1"}, {0, "LINE"}, {8, "0"}, {11, "1"},
-                                      {0, "LINE"}, {11, "1"}}),
+                                      {0, "LINE"}, {11, "1"}, {0, "LINE"}, {8, "Ghost"}, {11, "2"}}),
                               true);
-    ASSERT_EQ(es.size(), 3u);
-    EXPECT_EQ(es[0]->layer, 0);
+    ASSERT_EQ(es.size(), 4u);
+    const LayerRecord* ghost = db.LayerNamed("Ghost");
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_FALSE(ghost->listed);
+    EXPECT_EQ(ghost->rgb, 0xFFFFFFu);
+    EXPECT_EQ(ghost->shown, 1);
+    EXPECT_EQ(es[0]->layer, ghost->number);
+    EXPECT_EQ(es[3]->layer, ghost->number);  // the same layer, made once
+    EXPECT_EQ(db.layers.size(), 2u);
     EXPECT_EQ(es[0]->rgb, 0xFFFFFFu);
     EXPECT_EQ(es[0]->lineWidth, 1u);
     EXPECT_EQ(es[0]->visible, 1);
     EXPECT_EQ(es[1]->layer, 1);
     EXPECT_EQ(es[1]->rgb, 0x0000FFu);
     EXPECT_EQ(es[1]->lineWidth, 3u);
-    EXPECT_EQ(es[2]->layer, 0);  // no group 8
+    EXPECT_EQ(es[2]->layer, 1);  // no group 8
+    EXPECT_EQ(es[2]->rgb, 0x0000FFu);
 }
 
 TEST(DxfConvert, GeometryOfEachKind) {

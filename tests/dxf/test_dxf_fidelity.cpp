@@ -507,8 +507,10 @@ TEST(DxfFidelity, EntityLineweightTakesPrecedenceOverTheLayers) {
               tables);
     ASSERT_TRUE(img.Ok());
     std::vector<uint32_t> widths;
+    const LayerRecord* w = img.Drawing().LayerNamed("W");
+    ASSERT_NE(w, nullptr);
     for (const EntityPtr& e : img.Drawing().entities)
-        if (e->layer != 0) widths.push_back(e->lineWidth);
+        if (e->layer == w->number) widths.push_back(e->lineWidth);
     EXPECT_EQ(widths, (std::vector<uint32_t>{10, 5, 1, 5, 21}));
     // The 10 px line is inked 4 px above and below its axis; the default one is not.
     const double px = 1 / img.Scale();

@@ -31,8 +31,9 @@ void Add(GroupList& g, std::initializer_list<std::pair<int, std::string>> more) 
 // A drawing of every kind of record the split meets: plain records that
 // convert apart, texts (plain, with codes, with a byte above 127), an MTEXT,
 // dashed lines whose scales add patterns as the file goes on, paper space,
-// records no reader knows, a POLYLINE with its VERTEX records, references
-// with attributes, a value longer than a line and an invisible line.
+// records no reader knows, points on layers the table lacks, a POLYLINE
+// with its VERTEX records, references with attributes, a value longer than
+// a line and an invisible line.
 GroupList Drawing(int repeats) {
     GroupList g;
     Add(g, {{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"}, {0, "ENDSEC"}});
@@ -49,6 +50,8 @@ GroupList Drawing(int repeats) {
         Add(g, {{0, "LINE"}, {5, "A" + n}, {8, "L1"}, {62, std::to_string(1 + i % 200)}, {10, x}, {20, y},
                 {30, "0.0"}, {11, x + "5"}, {21, y}, {31, "0.0"}});
         Add(g, {{0, "CIRCLE"}, {8, "OFF"}, {10, x}, {20, y}, {40, "0." + n}});
+        // Layers the table lacks, made as they come.
+        Add(g, {{0, "POINT"}, {8, "MISSING" + std::to_string(i % 7)}, {10, x}, {20, y}});
         Add(g, {{0, "ARC"}, {8, "0"}, {10, y}, {20, x}, {40, "2"}, {50, n}, {51, "270"}});
         Add(g, {{0, "LWPOLYLINE"}, {8, "L1"}, {90, "3"}, {70, "1"}, {10, x}, {20, "0"}, {42, "0.5"}, {10, "1"},
                 {20, y}, {10, "0"}, {20, "0"}});
@@ -157,6 +160,12 @@ void ExpectSameRead(const Read& one, const Read& split, const std::string& what)
     ExpectSameList(one.db.entities, split.db.entities, what);
     EXPECT_EQ(one.db.entityCounter, split.db.entityCounter) << what;
     EXPECT_EQ(one.db.linePatterns.Size(), split.db.linePatterns.Size()) << what;
+    ASSERT_EQ(one.db.layers.size(), split.db.layers.size()) << what;
+    for (const auto& [number, layer] : one.db.layers) {
+        const LayerRecord* other = split.db.LayerByNumber(number);
+        ASSERT_NE(other, nullptr) << what;
+        EXPECT_TRUE(other->name == layer.name && other->listed == layer.listed) << what;
+    }
     EXPECT_EQ(one.facts.kindsNotDrawn, split.facts.kindsNotDrawn) << what;
     EXPECT_EQ(one.db.notes.NotDrawnCounts(), split.db.notes.NotDrawnCounts()) << what;
     EXPECT_EQ(one.db.notes.NoteCounts(), split.db.notes.NoteCounts()) << what;

@@ -126,11 +126,14 @@ TEST_F(DxfTables, WithoutTablesTheResetRecordsStay) {
     std::string file = Section("HEADER", Groups({{9, "$ACADVER"}, {1, "AC1009"}}));
     file += Section("ENTITIES", Groups({{0, "CIRCLE"}, {8, "Nowhere"}, {40, "1"}}));
     ASSERT_TRUE(Read("noTables.dxf", Dxf(file)));
-    ASSERT_EQ(db.layers.size(), 1u);
+    // The reset's layer "0", and the layer made for the entity on one the
+    // drawing lacks.
+    ASSERT_EQ(db.layers.size(), 2u);
     EXPECT_EQ(db.layers.at(0).name, L"0");
     EXPECT_EQ(db.dimStyles.size(), 1u);
     ASSERT_EQ(db.entities.size(), 1u);
-    EXPECT_EQ(db.entities[0]->layer, 0);
+    ASSERT_NE(LayerNamed(L"Nowhere"), nullptr);
+    EXPECT_EQ(db.entities[0]->layer, LayerNamed(L"Nowhere")->number);
 }
 
 TEST_F(DxfTables, NamesAreExactAndKeptWhole) {
@@ -152,8 +155,11 @@ TEST_F(DxfTables, ManyEmptyTablesAndLayersDefinedBetweenEntitySections) {
     file += Section("ENTITIES", Groups({{0, "LINE"}, {8, "Late"}, {11, "1"}}));
     ASSERT_TRUE(Read("late.dxf", Dxf(file)));
     ASSERT_EQ(db.entities.size(), 2u);
-    EXPECT_EQ(db.entities[0]->layer, 0);  // not defined yet
     ASSERT_NE(LayerNamed(L"Late"), nullptr);
+    EXPECT_TRUE(LayerNamed(L"Late")->listed);
+    // Made when the first entity met it, then given the table's record.
+    EXPECT_EQ(db.entities[0]->layer, LayerNamed(L"Late")->number);
+    EXPECT_EQ(db.entities[0]->rgb, PaletteRgb(7));  // resolved before the record came
     EXPECT_EQ(db.entities[1]->layer, LayerNamed(L"Late")->number);
     EXPECT_EQ(db.entities[1]->rgb, PaletteRgb(4));
 }
