@@ -99,7 +99,7 @@ ApiOutput InfoToMemory(const std::string& path, bool named) {
     FilePtr stream(std::tmpfile());
     if (!stream) return Failure(kExitWrite, std::string("no temporary file: ") + std::strerror(errno));
     std::string failure;
-    if (RunInfo({path}, stream.get(), InfoForm::Json, nullptr, &failure) != 0) {
+    if (RunInfo({path}, stream.get(), InfoForm::Json, nullptr, &failure, !named) != 0) {
         // The status a conversion of the file gets, the message --info gives.
         const InputKind kind = InspectInput(path);
         ReadFailure refused = InputFailure(kind, false);

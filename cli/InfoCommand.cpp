@@ -138,6 +138,7 @@ struct InfoFacts {
     };
     std::vector<Style> styles;
     const FontChoices* fonts = nullptr;  // what the user chose, when anything
+    bool fromMemory = false;             // the file is a private copy of bytes given
     struct LayoutFact {
         std::string name;
         int32_t tabOrder = 0;
@@ -331,6 +332,7 @@ void InfoDxf(const std::wstring& wide, InfoFacts& f) {
     DrawingDatabase db;
     if (f.fonts) db.fonts = *f.fonts;
     db.ResetDrawing(false, false);
+    db.fromMemory = f.fromMemory;
     // One pass through the file gives the drawing and what the file stores beyond it.
     DxfFileFacts stored;
     if (!ReadDxfFile(db, wide, &stored)) {
@@ -511,6 +513,7 @@ void InfoDwg(const std::string& path, const std::wstring& wide, InfoFacts& f) {
     DrawingDatabase db;
     if (f.fonts) db.fonts = *f.fonts;
     db.ResetDrawing(true, false);
+    db.fromMemory = f.fromMemory;
     ConvertDwgDrawing(file, db);
     ResolveExternalReferences(db, wide);
     MeasureExtents(db, f);
@@ -726,10 +729,11 @@ std::string InfoJson(const InfoFacts& f) {
 }
 
 // The facts of one input.
-InfoFacts GatherInfo(const std::string& path, const FontChoices* fonts) {
+InfoFacts GatherInfo(const std::string& path, const FontChoices* fonts, bool fromMemory) {
     InfoFacts f;
     f.file = path;
     f.fonts = fonts;
+    f.fromMemory = fromMemory;
     std::wstring wide;
     const InputKind kind = InspectInput(path);
     if (!PathToWide(path, wide)) {
@@ -775,11 +779,11 @@ const char* DwgTypeName(uint32_t type) {
 }
 
 int RunInfo(const std::vector<std::string>& paths, std::FILE* out, InfoForm form, const FontChoices* fonts,
-            std::string* failure) {
+            std::string* failure, bool fromMemory) {
     bool allRead = true;
     if (form == InfoForm::Json && paths.size() > 1) std::fputs("[\n", out);
     for (size_t i = 0; i < paths.size(); ++i) {
-        const InfoFacts f = GatherInfo(paths[i], fonts);
+        const InfoFacts f = GatherInfo(paths[i], fonts, fromMemory);
         allRead = allRead && f.read;
         if (failure && !f.read) *failure = f.failure;
         if (form == InfoForm::Text) {

@@ -20,8 +20,10 @@
 struct FontChoices;
 enum class InfoForm { Text, Json, JsonLines };
 // failure, when given, receives the message of the last drawing not read.
+// fromMemory: the paths are private copies of bytes given, so the files a
+// drawing refers to are looked for only by absolute stored paths.
 int RunInfo(const std::vector<std::string>& paths, std::FILE* out, InfoForm form, const FontChoices* fonts = nullptr,
-            std::string* failure = nullptr);
+            std::string* failure = nullptr, bool fromMemory = false);
 
 // The name of a DWG object type number ("LINE", "LAYER", ...; "IMAGE" and
 // "WIPEOUT" for the numbers the decoder gives those classes), or "" when the

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -25,6 +26,7 @@ struct Api {
         convert = reinterpret_cast<decltype(convert)>(dlsym(handle, "PlotvaneConvert"));
         convertData = reinterpret_cast<decltype(convertData)>(dlsym(handle, "PlotvaneConvertData"));
         info = reinterpret_cast<decltype(info)>(dlsym(handle, "PlotvaneInfo"));
+        infoData = reinterpret_cast<decltype(infoData)>(dlsym(handle, "PlotvaneInfoData"));
         release = reinterpret_cast<decltype(release)>(dlsym(handle, "PlotvaneResultFree"));
         cancelCreate = reinterpret_cast<decltype(cancelCreate)>(dlsym(handle, "PlotvaneCancelCreate"));
         cancelSet = reinterpret_cast<decltype(cancelSet)>(dlsym(handle, "PlotvaneCancelSet"));
@@ -34,7 +36,7 @@ struct Api {
         if (handle) dlclose(handle);
     }
     bool Loaded() const {
-        return handle && init && convert && convertData && info && release && cancelCreate && cancelSet && cancelFree;
+        return handle && init && convert && convertData && info && infoData && release && cancelCreate && cancelSet && cancelFree;
     }
 
     void* handle = nullptr;
@@ -42,6 +44,7 @@ struct Api {
     PlotvaneResult* (*convert)(const char*, const PlotvaneOptions*) = nullptr;
     PlotvaneResult* (*convertData)(const void*, size_t, const PlotvaneOptions*) = nullptr;
     PlotvaneResult* (*info)(const char*) = nullptr;
+    PlotvaneResult* (*infoData)(const void*, size_t) = nullptr;
     void (*release)(PlotvaneResult*) = nullptr;
     PlotvaneCancel* (*cancelCreate)() = nullptr;
     void (*cancelSet)(PlotvaneCancel*) = nullptr;
@@ -197,6 +200,39 @@ TEST(ConversionApi, InfoIsJsonText) {
     EXPECT_EQ(missing.r->status, 3);
     EXPECT_EQ(missing.r->data, nullptr);
 }
+// Bytes have no folder: a drawing given as bytes finds what it refers to by
+// an absolute stored path only, never beside the private copy the library
+// reads it from; the same drawing as a file finds its reference beside it.
+TEST(ConversionApi, BytesGivenFindReferencedFilesOnlyByAbsolutePaths) {
+    Api api;
+    ASSERT_TRUE(api.Loaded()) << dlerror();
+    namespace fs = std::filesystem;
+    const std::string id = std::to_string(getpid());
+    const fs::path folder = fs::temp_directory_path();
+    const fs::path part = folder / ("pv_api_part_" + id + ".dxf"), host = folder / ("pv_api_host_" + id + ".dxf");
+    auto write = [](const fs::path& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    };
+    write(part, "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n5\n21\n5\n0\nENDSEC\n0\nEOF\n");
+    const std::string hostText = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nPART\n70\n4\n10\n0\n20\n0\n3\nPART\n1\n" +
+                                 part.filename().string() +
+                                 "\n0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nPART\n10\n1\n20\n1\n"
+                                 "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n";
+    write(host, hostText);
+    Held fromFile(api, api.info(host.c_str()));
+    Held fromBytes(api, api.infoData(hostText.data(), hostText.size()));
+    fs::remove(part);
+    fs::remove(host);
+    ASSERT_EQ(fromFile.r->status, 0) << fromFile.r->message;
+    ASSERT_EQ(fromBytes.r->status, 0) << fromBytes.r->message;
+    const std::string file(reinterpret_cast<char*>(fromFile.r->data), fromFile.r->dataSize);
+    const std::string bytes(reinterpret_cast<char*>(fromBytes.r->data), fromBytes.r->dataSize);
+    EXPECT_NE(file.find("\"loaded\": true"), std::string::npos) << file;
+    EXPECT_NE(bytes.find("\"external_references\""), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("\"loaded\": false"), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find("\"loaded\": true"), std::string::npos) << bytes;
+}
+
 // A set cancel flag stops the conversion: status 130, no bytes, no file
 // written and no temporary file beside it; without it the same options convert.
 TEST(ConversionApi, ACancelledConversionWritesNothing) {

@@ -359,7 +359,9 @@ void ResolveExternalReferences(DrawingDatabase& drawing, const std::wstring& pat
     budget.files = kMaxReferencesRead;
     budget.lookups = kMaxReferencesLookedFor;
     std::vector<fs::path> chain{Canonical(native)};
-    Resolve(drawing, path, 0, chain, budget);
+    // A drawing given as bytes has no folder of its own: the path is that of
+    // a private copy, and only absolute stored paths are looked at.
+    Resolve(drawing, drawing.fromMemory ? std::wstring() : path, 0, chain, budget);
 }
 
 std::vector<std::string> ExternalReferenceNotes(const DrawingDatabase& drawing) {
