@@ -475,9 +475,31 @@ bool Decoder::Chunk(uint32_t type, Reader& r) {
             }
             break;
         }
+        // The edges' traits: with visibilities (0 hidden), one flag per
+        // face entry after the colours, layers, line types and markers.
+        std::vector<uint8_t> shown;
+        const uint32_t edgeFlags = r.RL();
+        if (r.Ok() && (edgeFlags & 0xFFFF)) {
+            size_t edges = 0;
+            for (size_t k = 0; k < faces.size();) {
+                const uint64_t count = uint64_t(std::llabs(int64_t(faces[k++])));
+                if (count == 0 || count > faces.size() - k) break;
+                edges += size_t(count);
+                k += size_t(count);
+            }
+            for (uint32_t bit : {0x1u, 0x2u, 0x4u, 0x20u})
+                if ((edgeFlags & bit) && r.Count(uint32_t(edges), 4))
+                    for (size_t k = 0; k < edges; ++k) r.RL();
+            if ((edgeFlags & 0x40) && r.Count(uint32_t(edges), 4)) {
+                shown.resize(edges);
+                for (uint8_t& v : shown) v = r.RL() != 0;
+            }
+        }
+        // Traits that do not fit leave every edge shown.
+        if (!r.Ok()) shown.clear();
         size_t refused = 0;
-        if (auto m = MakeFaceListMesh(pts, faces, refused)) Add(m);
-        break;  // traits follow
+        if (auto m = MakeFaceListMesh(pts, faces, refused, shown.empty() ? nullptr : &shown)) Add(m);
+        return true;  // the face and vertex traits that follow are not needed
     }
     case 10: case 36: {  // text: point, normal, direction, height, width factor, oblique, string
         const P3 at = r.Point();

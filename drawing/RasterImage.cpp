@@ -41,9 +41,7 @@ uint8_t Clamp255(double v) { return uint8_t(v <= 0 ? 0 : v >= 255 ? 255 : std::l
 // With transparency off every pixel is laid opaque over the background;
 // with it on a bitonal picture's light pixels are left out and the alpha of
 // the others is kept.
-std::shared_ptr<Picture> Adjusted(const Picture& source, const PendingRasterImage& p, const DrawColor& ink,
-                                  const DrawingDatabase& db) {
-    auto out = std::make_shared<Picture>(source);
+void Adjust(Picture& picture, const PendingRasterImage& p, const DrawColor& ink, const DrawingDatabase& db) {
     const bool transparent = (p.display & 8) != 0;
     const double k = std::clamp(p.contrast, 0, 100) / 50.0;
     const double shift = (std::clamp(p.brightness, 0, 100) - 50) * 255.0 / 50.0;
@@ -51,12 +49,12 @@ std::shared_ptr<Picture> Adjusted(const Picture& source, const PendingRasterImag
     const double background[3] = {db.backgroundRed * 255.0, db.backgroundGreen * 255.0, db.backgroundBlue * 255.0};
     const double inkRgb[3] = {ink.r * 255.0, ink.g * 255.0, ink.b * 255.0};
     const bool neutral = p.contrast == 50 && p.brightness == 50 && p.fade == 0;
-    uint8_t* px = out->rgba.data();
-    const size_t n = size_t(out->width) * out->height;
+    uint8_t* px = picture.rgba.data();
+    const size_t n = size_t(picture.width) * picture.height;
     for (size_t i = 0; i < n; ++i, px += 4) {
         double c[3] = {double(px[0]), double(px[1]), double(px[2])};
         double alpha = px[3] / 255.0;
-        if (source.bitonal) {
+        if (picture.bitonal) {
             const bool dark = 299 * px[0] + 587 * px[1] + 114 * px[2] < 128 * 1000;
             for (int j = 0; j < 3; ++j) c[j] = dark ? inkRgb[j] : background[j];
             if (!dark && transparent) alpha = 0;
@@ -73,7 +71,6 @@ std::shared_ptr<Picture> Adjusted(const Picture& source, const PendingRasterImag
         for (int j = 0; j < 3; ++j) px[j] = Clamp255(c[j]);
         px[3] = Clamp255(alpha * 255);
     }
-    return out;
 }
 
 }  // namespace
@@ -112,12 +109,12 @@ void LoadRasterImages(DrawingDatabase& db, const std::vector<PendingRasterImage>
                       const std::wstring& drawingPath) {
     PictureLimits limits;
     limits.work = kPictureWork;
-    // The pictures read, by file, and as adjusted for each image.
-    std::map<std::wstring, std::shared_ptr<const Picture>> read;
-    std::map<std::wstring, PictureRead> failed;
-    using Key = std::tuple<std::wstring, uint16_t, int32_t, int32_t, int32_t, uint32_t>;
-    std::map<Key, std::shared_ptr<const Picture>> adjusted;
-    for (const PendingRasterImage& p : pending) {
+    // The file of each image (empty: none to read), and how many images
+    // take each file: its last one may adjust the picture read in place.
+    std::vector<std::wstring> files(pending.size());
+    std::map<std::wstring, size_t> uses;
+    for (size_t i = 0; i < pending.size(); ++i) {
+        const PendingRasterImage& p = pending[i];
         if (!p.image) continue;
         mmImage& image = *p.image;
         image.frameShown = frame != 0;
@@ -130,12 +127,25 @@ void LoadRasterImages(DrawingDatabase& db, const std::vector<PendingRasterImage>
             continue;
         }
         const ReferencedFile found = FindReferencedFile(WideFromUtf8(def->second.path), drawingPath);
-        const std::wstring& file = found.wide;
-        if (file.empty()) {
+        if (found.wide.empty()) {
             db.notes.Note(found.notAFile ? "IMAGE picture path is not a regular file: frame only"
                                          : "IMAGE picture file not found: frame only");
             continue;
         }
+        files[i] = found.wide;
+        ++uses[found.wide];
+    }
+    // The pictures read, by file, and as adjusted for each image.
+    std::map<std::wstring, std::shared_ptr<Picture>> read;
+    std::map<std::wstring, PictureRead> failed;
+    using Key = std::tuple<std::wstring, uint16_t, int32_t, int32_t, int32_t, uint32_t>;
+    std::map<Key, std::shared_ptr<const Picture>> adjusted;
+    for (size_t i = 0; i < pending.size(); ++i) {
+        const std::wstring& file = files[i];
+        if (file.empty()) continue;
+        const PendingRasterImage& p = pending[i];
+        mmImage& image = *p.image;
+        const bool last = --uses[file] == 0;
         auto known = read.find(file);
         if (known == read.end()) {
             auto fail = failed.find(file);
@@ -159,7 +169,13 @@ void LoadRasterImages(DrawingDatabase& db, const std::vector<PendingRasterImage>
         const Key key{file, uint16_t(p.display & 8), p.brightness, p.contrast, p.fade,
                       known->second->bitonal ? inkWord : 0};
         auto& shown = adjusted[key];
-        if (!shown) shown = Adjusted(*known->second, p, ink, db);
+        if (!shown) {
+            // The file's last image adjusts the picture itself; the others a copy.
+            std::shared_ptr<Picture> own = last ? std::move(known->second) : std::make_shared<Picture>(*known->second);
+            if (last) read.erase(known);
+            Adjust(*own, p, ink, db);
+            shown = std::move(own);
+        }
         image.picture = shown;
     }
 }

@@ -63,9 +63,11 @@ std::shared_ptr<mmMesh> MakePolyfaceMesh(const std::vector<Vertex2>& points, con
 }
 
 std::shared_ptr<mmMesh> MakeFaceListMesh(const std::vector<Vertex2>& points, const std::vector<int32_t>& faceList,
-                                         size_t& refused) {
-    // Each edge as a face of two numbers, numbered from 1.
+                                         size_t& refused, const std::vector<uint8_t>* edgeShown) {
+    // Each edge as a face of two numbers, numbered from 1, the first
+    // negative for an edge not shown.
     std::vector<MeshFace> edges;
+    size_t edge = 0;  // the number of the face's first edge among all
     for (size_t i = 0; i < faceList.size();) {
         const int64_t count = std::llabs(int64_t(faceList[i]));
         ++i;
@@ -80,10 +82,13 @@ std::shared_ptr<mmMesh> MakeFaceListMesh(const std::vector<Vertex2>& points, con
                 MeshFace e;
                 e.index[0] = faceList[i + size_t(k)] + 1;
                 e.index[1] = faceList[i + size_t((k + 1) % count)] + 1;
+                const size_t n = edge + size_t(k);
+                if (edgeShown && n < edgeShown->size() && !(*edgeShown)[n]) e.index[0] = -e.index[0];
                 edges.push_back(e);
             }
         }
         i += size_t(count);
+        edge += size_t(count);
     }
     return MakePolyfaceMesh(points, edges, refused);
 }

@@ -43,9 +43,11 @@ std::shared_ptr<mmMesh> MakePolygonMesh(const std::vector<Vertex2>& points, int3
 // The edges of faces given as a list of counts, each followed by that many
 // 0-based point numbers (a negative count is taken as its size: the holes
 // of shells). A face numbering a point the mesh lacks is left out and
-// counted in `refused`; the list ends at a count that overruns it.
+// counted in `refused`; the list ends at a count that overruns it. With
+// `edgeShown` (one flag per face edge in the list's order, 0 hidden) a
+// hidden edge is drawn only where another face shows it.
 std::shared_ptr<mmMesh> MakeFaceListMesh(const std::vector<Vertex2>& points, const std::vector<int32_t>& faceList,
-                                         size_t& refused);
+                                         size_t& refused, const std::vector<uint8_t>* edgeShown = nullptr);
 
 // A polygon mesh's points as stored: the frame (M x N), and the surface a
 // smoothed mesh (flag 4) fits to it, densityM x densityN points flagged 8.

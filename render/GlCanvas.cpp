@@ -139,11 +139,13 @@ bool GlCanvas::Covers(const Point& from, const Point& to) const {
 
 bool GlCanvas::ForLayer(unsigned primitive) const {
     const bool line = primitive == GL_LINE_STRIP || primitive == GL_LINES || primitive == GL_LINE_LOOP;
-    // Quads outside a fill are the glyph boxes of texts too small for their
-    // outlines: a few pixels each, filled in the layer rather than handed
-    // to OpenGL one by one.
+    // Quads, triangles and fans outside a fill are convex pieces: the glyph
+    // boxes of texts too small for their outlines, the bands and joins of
+    // wide strokes (the single-stroke lettering of texts above all): a few
+    // pixels each, filled in the layer rather than handed to OpenGL one by
+    // one, each with an upload of the layer under it.
     return LayerUsable() && ((line && lineWidth_ == 1.0f) || (primitive == GL_POINTS && pointSize_ == 1.0f) ||
-                             primitive == GL_QUADS);
+                             primitive == GL_QUADS || primitive == GL_TRIANGLES || primitive == GL_TRIANGLE_FAN);
 }
 
 void GlCanvas::Open(unsigned primitive, bool layer) {
@@ -176,6 +178,18 @@ void GlCanvas::LayerVertex(const Point& p) {
             layer_->Triangle(quad_[0].x, quad_[0].y, quad_[1].x, quad_[1].y, quad_[2].x, quad_[2].y);
             layer_->Triangle(quad_[0].x, quad_[0].y, quad_[2].x, quad_[2].y, quad_[3].x, quad_[3].y);
         }
+        return;
+    case GL_TRIANGLES:
+        quad_[n % 3] = p;
+        if (n % 3 == 2) layer_->Triangle(quad_[0].x, quad_[0].y, quad_[1].x, quad_[1].y, quad_[2].x, quad_[2].y);
+        return;
+    case GL_TRIANGLE_FAN:
+        if (n == 0) {
+            first_ = p;
+        } else if (n >= 2) {
+            layer_->Triangle(first_.x, first_.y, anchor_.x, anchor_.y, p.x, p.y);
+        }
+        anchor_ = p;
         return;
     default:  // strips and loops
         if (n == 0)

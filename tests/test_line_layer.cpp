@@ -190,7 +190,7 @@ TEST(GlCanvas, LayerGivesThePixelsOfOpenGLAroundFillsAndTexts) {
         c.Color(1, 0, 0);
         for (int k = 0; k < 14; ++k) Segment(c, 30.3f + 20 * k, 0, 30.3f + 20 * k, 200, 1, &dashes);  // over it
         c.Color(0, 0, 1);
-        Segment(c, 10, 10, 290, 190, 3);  // wide, through OpenGL
+        Segment(c, 10, 10, 290, 190, 3);  // wide: its pieces filled in the layer
         c.Color(0, 0.6f, 0);
         Segment(c, 0, 100.3f, 300, 100.3f);
         const CanvasPoint dots[2] = {{150.5f, 60.5f}, {20.5f, 190.5f}};
@@ -430,6 +430,29 @@ TEST(GlCanvas, SmallEvenOddFillsInTheLayerMatchOpenGL) {
                 const size_t four = 4;
                 c.Fill(box, &four, 1, FillRule::Pieces);
             }
+        }
+    };
+    const InLayer run = FilledInTheLayer(w, h, scene);
+    ASSERT_GT(run.ink, 3000);
+    EXPECT_EQ(run.differ, 0) << "of " << run.ink;
+}
+
+TEST(GlCanvas, WideStrokesInTheLayerMatchOpenGL) {
+    // The bands, round joins and caps of wide strokes (the single-stroke
+    // lettering of texts): quads, triangles and fans, filled in the layer
+    // and by OpenGL, pixel for pixel.
+    const int w = 240, h = 180;
+    auto scene = [](Canvas& c) {
+        for (int i = 0; i < 40; ++i) {
+            c.Color(float(i % 4 * 60) / 255, float(i % 3 * 100) / 255, 200.0f / 255);
+            std::vector<CanvasPoint> pts;
+            const double x = 12 + (i * 47 % 210), y = 12 + (i * 29 % 150);
+            for (int k = 0; k < 4; ++k)
+                pts.push_back({float(x + 9 * std::cos(i + 1.7 * k) + k * 3), float(y + 9 * std::sin(i * 0.7 + 1.3 * k))});
+            Pen pen;
+            pen.width = float(2 + i % 5);
+            pen.cap = i % 2 ? LineCap::Round : LineCap::Butt;
+            c.Stroke(pts.data(), pts.size(), i % 3 == 0, pen);
         }
     };
     const InLayer run = FilledInTheLayer(w, h, scene);

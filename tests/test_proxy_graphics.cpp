@@ -5,6 +5,7 @@
 #include "drawing/ProxyGraphics.h"
 #include "entities/mmArc.h"
 #include "entities/mmCircle.h"
+#include "entities/mmMesh.h"
 #include "entities/mmPolyline2D.h"
 #include "entities/mmRay.h"
 #include "entities/mmText.h"
@@ -426,6 +427,35 @@ TEST(ProxyGraphics, ClipPopsUndoTheirPushesRefusedOrNot) {
     ASSERT_TRUE(d.proxy);
     EXPECT_EQ(d.proxy->clips.size(), kMaxProxyClips);
     EXPECT_EQ(d.proxy->partClips, (std::vector<int32_t>{-1}));
+}
+
+TEST(ProxyGraphics, ShellEdgesHiddenByTheirVisibilities) {
+    // A square as two triangles; the diagonal (the third edge of the first
+    // and the first of the second) hidden in both, or in the first only.
+    struct Case {
+        std::vector<uint32_t> shown;
+        size_t edges;
+    };
+    for (const Case& c : {Case{{1, 1, 0, 0, 1, 1}, 4}, Case{{1, 1, 0, 1, 1, 1}, 5}, Case{{}, 5}}) {
+        Graphics g;
+        g.Begin(9).L(4).P(0, 0).P(1, 0).P(1, 1).P(0, 1);
+        g.L(8).L(3).L(0).L(1).L(2).L(3).L(2).L(3).L(0);
+        if (c.shown.empty()) {
+            g.L(0);  // no edge traits
+        } else {
+            g.L(0x41);  // colours, then visibilities
+            for (size_t k = 0; k < c.shown.size(); ++k) g.L(7);
+            for (uint32_t v : c.shown) g.L(v);
+        }
+        g.L(0).L(0).End();
+        g.Begin(6).L(2).P(0, 0).P(1, 0).End();  // what follows still draws
+        Decoded d(g.Bytes());
+        ASSERT_TRUE(d.proxy);
+        ASSERT_EQ(d.proxy->parts.size(), 2u);
+        const auto& mesh = static_cast<const mmMesh&>(*d.proxy->parts[0]);
+        EXPECT_EQ(mesh.ends.size(), c.edges);
+        EXPECT_FALSE(d.Cut());
+    }
 }
 
 TEST(DxfProxy, AProxyEntityDrawsItsGraphics) {

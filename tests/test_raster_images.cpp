@@ -520,6 +520,24 @@ TEST_F(RasterImages, BadPicturesLeaveTheFrameAndANote) {
     }
 }
 
+TEST_F(RasterImages, ImagesOfOneFileShareWhatTheyShowAlike) {
+    WritePng(In("q.png"), Quadrants(32, 16));
+    ImageSpec faded;
+    faded.fade = 100;
+    Render(ImageEntity(ImageSpec{}) + ImageEntity(ImageSpec{}) + ImageEntity(faded), ImageDef("q.png"), false);
+    std::vector<const mmImage*> images;
+    for (const EntityPtr& e : db.entities)
+        if (e->type == TypeCode::Image) images.push_back(static_cast<const mmImage*>(e.get()));
+    ASSERT_EQ(images.size(), 3u);
+    ASSERT_TRUE(images[0]->picture && images[2]->picture);
+    EXPECT_EQ(images[0]->picture, images[1]->picture);
+    EXPECT_NE(images[0]->picture, images[2]->picture);
+    // The faded one (the file's last, adjusted in place) leaves the others red.
+    EXPECT_EQ(images[0]->picture->rgba[0], 255);
+    EXPECT_EQ(images[0]->picture->rgba[1], 0);
+    EXPECT_EQ(images[2]->picture->rgba[1], 255);
+}
+
 TEST_F(RasterImages, AnImageOnALayerThatIsOffReadsNoPicture) {
     WritePng(In("q.png"), Quadrants(32, 16));
     const std::string layers = Groups({{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "OFF"}, {70, "0"}, {62, "-7"},
