@@ -67,9 +67,11 @@ bool ResolveWith(const DrawingDatabase& db, const RawEntityProperties& raw, bool
     else if (out.colorIndex == kColorByLayer && zero)
         out.colorIndex = kColorByLayerZero;
     out.visible = inBlock && name == kLayerZero ? 1 : layer.shown;
-    // The entity's own weight before the layer's (marked on layer "0").
-    out.lineWidth = raw.lineWeight == -1 && zero ? kLineWidthByLayerZero
-                                                 : uint8_t(EntityLineWidth(raw.lineWeight, layer.lineWidth));
+    // The entity's own weight before the layer's (marked on layer "0"); by
+    // block in a block that of the reference drawing it.
+    if (raw.lineWeight == -1 && zero) out.lineWidth = kLineWidthByLayerZero;
+    else if (raw.lineWeight == -2 && (inBlock || db.readAsBlock)) out.lineWidth = kLineWidthByBlock;
+    else out.lineWidth = uint8_t(EntityLineWidth(raw.lineWeight, layer.lineWidth));
     out.linePattern = -1;
     if (!db.lineTypes.Empty())
         out.linePattern =

@@ -85,6 +85,9 @@ public:
     // The dash pattern children of line type BYBLOCK take: that of the
     // reference drawing them; -1 (solid) outside any reference.
     int32_t byBlockPattern = -1;
+    // The line width (pixels) children of lineweight by block take: that of
+    // the reference drawing them; 1 outside any reference.
+    uint32_t byBlockWidth = 1;
     // The looks of the drawing's layers by number, in ascending order, and
     // the number of layer "0" (-1: the drawing has none).
     std::vector<std::pair<int32_t, LayerLook>> layerLooks;
@@ -145,6 +148,7 @@ public:
     // others as the lineweights say, at least a pixel.
     float DrawnWidth(uint32_t width) const {
         if (width == kLineWidthByLayerZero) width = byLayer.width;
+        else if (width == kLineWidthByBlock) width = byBlockWidth;
         if (width <= 1) return float(width);
         if (!lineWeights) return 1.0f;
         const float w = float(width) * lineWeightScale;

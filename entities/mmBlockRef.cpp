@@ -93,6 +93,11 @@ bool mmBlockRef::DrawBlock(Canvas& target, DrawPass& pass, float scale, double o
     pass.byBlockPattern = pass.PatternIndex(*this);
     // Children on layer "0" take by layer what this reference's layer gives;
     // a reference itself on layer "0" passes on the look it was given.
+    // And children of lineweight by block with its width.
+    const uint32_t outerWidth = pass.byBlockWidth;
+    pass.byBlockWidth = lineWidth == kLineWidthByLayerZero ? pass.byLayer.width
+                        : lineWidth == kLineWidthByBlock   ? outerWidth
+                                                           : lineWidth;
     const LayerLook outerLook = pass.byLayer;
     if (layer != pass.layerZero) pass.byLayer = pass.LookOf(layer);
     pass.active.push_back(block);
@@ -138,6 +143,7 @@ bool mmBlockRef::DrawBlock(Canvas& target, DrawPass& pass, float scale, double o
     pass.byBlockRgb = outerByBlock;
     pass.byBlockPattern = outerPattern;
     pass.byLayer = outerLook;
+    pass.byBlockWidth = outerWidth;
     target.PopMatrix();
     return true;
 }

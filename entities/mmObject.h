@@ -56,6 +56,9 @@ constexpr int16_t kColorOwn = 258;
 // that of layer "0", inside a block that of the layer its reference passes
 // on (DrawPass::DrawnWidth).
 constexpr uint8_t kLineWidthByLayerZero = 255;
+// The line width of an entity of a block whose lineweight is by block: that
+// of the reference drawing it (DrawPass::byBlockWidth).
+constexpr uint8_t kLineWidthByBlock = 254;
 
 class mmObject {
 public:
@@ -110,7 +113,7 @@ public:
     // drawn in; -1: solid; kLinePatternByBlock: that of the reference
     // drawing it.
     int16_t linePattern = -1;
-    uint8_t lineWidth = 1;     // pixels; kLineWidthByLayerZero as it says
+    uint8_t lineWidth = 1;     // pixels; kLineWidthByLayerZero, kLineWidthByBlock as they say
     uint8_t visible = 1;
 
     VertexList vertices;

@@ -49,15 +49,16 @@ std::string Tables() {
 
 // INNER: a line by layer (y 0), one of its own colour, weight and line type
 // (y 1), one by block (y 2), one by layer at line type scale 2 (y 3).
-// OUTER: a line by layer (y 0), INNER on layer "0" (y 10) and on BLUE
-// (y 20). Model space: OUTER on RED (y 0), INNER on "0" (y 40), a line on
+// OUTER: a line by layer (y 0), INNER on layer "0" (y 10), on BLUE (y 20),
+// on BLUE in green at 0.30 mm (y 30). Model space: OUTER on RED (y 0), INNER on "0" (y 40), a line on
 // GHOST, which no table holds (y 50).
 std::string Drawing() {
     const std::string inner =
         Line("0", 0) +
         Line("0", 1, Groups({{62, "3"}, {6, "CONTINUOUS"}, {370, "25"}})) +
-        Line("0", 2, Groups({{62, "0"}, {6, "BYBLOCK"}})) + Line("0", 3, Groups({{48, "2"}}));
-    const std::string outer = Line("0", 0) + Insert("0", "INNER", 10) + Insert("BLUE", "INNER", 20);
+        Line("0", 2, Groups({{62, "0"}, {6, "BYBLOCK"}, {370, "-2"}})) + Line("0", 3, Groups({{48, "2"}}));
+    const std::string outer = Line("0", 0) + Insert("0", "INNER", 10) + Insert("BLUE", "INNER", 20) +
+                              Insert("BLUE", "INNER", 30, Groups({{62, "3"}, {370, "30"}}));
     const std::string blocks = Section("BLOCKS", Block("INNER", inner) + Block("OUTER", outer));
     const std::string entities =
         Section("ENTITIES", Insert("RED", "OUTER", 0) + Insert("0", "INNER", 40) + Line("GHOST", 50));
@@ -118,6 +119,9 @@ TEST_F(LayerZero, BlockEntitiesTakeTheLayerOfTheirReference) {
         {20, "by layer, reference on BLUE", 0, 0, 1, 10, false},
         {21, "own colour under BLUE", 0, 1, 0, 2, false},
         {22, "by block, reference on BLUE", 0, 0, 1, 10, false},
+        // INNER on BLUE, green at 0.30 mm: by layer BLUE, by block its own.
+        {30, "by layer, green reference on BLUE", 0, 0, 1, 10, false},
+        {32, "by block, green reference at 0.30 mm", 0, 1, 0, 3, false},
         // INNER on "0" in model space: layer "0" itself (white on white
         // drawn black), thin and solid.
         {40, "by layer, reference on 0 in model space", 0, 0, 0, 1, false},
