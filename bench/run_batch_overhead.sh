@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The command's cost per file: the drawing corpus converted as one batch
 # (plotvane -j 1 FILES... -o DIR/) against a loop of single runs of the same
-# files, paired by farm-bench; and the bare start of the process
+# files, run in pairs by bench/paired_runs.py; and the bare start of the process
 # (plotvane --version) that every single run pays once.
 #   bash bench/run_batch_overhead.sh [--runs N] [--corpus DIR]
-# Needs a Release build in build/ and farm-bench.
+# Needs a Release build in build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=5
@@ -18,7 +18,7 @@ while [ $# -gt 0 ]; do
 done
 cli="$(pwd)/build/plotvane"
 [ -x "$cli" ] || { echo "no $cli: build Release first" >&2; exit 1; }
-command -v farm-bench >/dev/null || { echo "no farm-bench" >&2; exit 1; }
+pair="/usr/bin/python3 $(pwd)/bench/paired_runs.py"
 files=("$corpus"/dxf/* "$corpus"/dwg/*)
 [ -e "${files[0]}" ] || { echo "no corpus at $corpus" >&2; exit 1; }
 out="$(mktemp -d)"
@@ -37,6 +37,6 @@ while IFS= read -r f; do '$cli' -j 1 "\$f" -o '$out/loop/' >/dev/null 2>&1; done
 exit 0
 SCRIPT
 echo "-- one batch (A) against a loop of single runs (B)"
-farm-bench -n "$runs" --timeout 900 --vs "sh $out/loop.sh" -- sh "$out/batch.sh" | sed 's/^/   /' || true
+$pair -n "$runs" --timeout 900 --vs "sh $out/loop.sh" -- sh "$out/batch.sh" | sed 's/^/   /' || true
 echo "-- the start of the process alone (plotvane --version)"
-farm-bench -n "$runs" -- "$cli" --version | sed 's/^/   /' || true
+$pair -n "$runs" -- "$cli" --version | sed 's/^/   /' || true
