@@ -7,8 +7,9 @@ memory of each, and the median of the per-pair ratios A/B.
   bench/paired_runs.py [-n RUNS] [--timeout SECONDS] [--vs "COMMAND B"] -- COMMAND A...
 
 COMMAND B is one string run by the shell; COMMAND A is the words after --.
-Output goes to /dev/null; a run that fails or times out is reported and ends
-the measurement with status 1.
+Output goes to /dev/null. A command that exits with a status other than 0
+(a batch with some failed inputs) is still timed, and its status is printed;
+one killed by a signal or timed out ends the measurement with status 1.
 """
 import argparse
 import os
@@ -34,9 +35,14 @@ def run(argv, timeout):
         time.sleep(0.002)
     wall = time.monotonic() - start
     code = os.waitstatus_to_exitcode(status)
-    if code != 0:
-        raise RuntimeError("exit status %d: %s" % (code, shlex.join(argv)))
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0
+    if code < 0:
+        raise RuntimeError("killed by signal %d: %s" % (-code, shlex.join(argv)))
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0, code
+
+
+def exit_note(runs):
+    codes = sorted({r[3] for r in runs})
+    return "" if codes == [0] else "  (exit status %s)" % ", ".join(map(str, codes))
 
 
 def main():
@@ -59,9 +65,9 @@ def main():
     except RuntimeError as e:
         print("failed: %s" % e)
         return 1
-    print("A: %s" % shlex.join(command))
+    print("A: %s%s" % (shlex.join(command), exit_note(a)))
     if other:
-        print("B: %s" % args.vs)
+        print("B: %s%s" % (args.vs, exit_note(b)))
     for i, (name, unit) in enumerate((("wall", "s"), ("cpu", "s"), ("peak", "MiB"))):
         line = "%-5s median A %.3f %s" % (name, statistics.median(r[i] for r in a), unit)
         if other:

@@ -6,9 +6,10 @@
 #include <thread>
 
 int RasterizerThreadsEach(size_t conversions, size_t cores) {
-    if (conversions < 2) return -1;
-    const size_t each = std::max<size_t>(cores, 1) / conversions;
-    return each < 2 ? 0 : int(each);
+    cores = std::max<size_t>(cores, 1);
+    if (conversions < 2) return cores > kMostRasterizerThreads ? int(kMostRasterizerThreads) : -1;
+    const size_t each = cores / conversions;
+    return each < 2 ? 0 : int(std::min(each, kMostRasterizerThreads));
 }
 
 void ShareCoresAmongScreens(size_t conversions) {

@@ -9,8 +9,9 @@ TEST(RasterizerThreads, ConversionsAtOnceShareTheCores) {
         size_t conversions, cores;
         int each;
     } cases[] = {
-        {0, 15, -1},  {1, 15, -1},  // one conversion: the driver's own choice
-        {2, 15, 7},   {4, 15, 3},  {7, 15, 2},
+        {0, 4, -1},   {1, 4, -1},   {1, 2, -1},  // one conversion on a few cores: the driver's own choice
+        {1, 15, 4},   {0, 15, 4},   {2, 64, 4},  // never more than a few on one screen
+        {2, 15, 4},   {4, 15, 3},  {7, 15, 2},
         {8, 15, 0},   {15, 15, 0}, {40, 15, 0},  // under two cores each: on the conversion's thread
         {2, 1, 0},    {2, 0, 0},   // a machine that says it has no cores counts as one
     };
