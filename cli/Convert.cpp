@@ -186,6 +186,23 @@ bool WriteTarget(const OutputTarget& target, TemporaryFiles& files,
     return ok;
 }
 
+// Writes a vector file through `write` to the target. No page, or too many
+// shapes, leaves the file not made (10) rather than not written; a drawing
+// cancelled meanwhile is cancelled whatever was written.
+ConvertResult WriteVectorTarget(const OutputTarget& target, TemporaryFiles& files, const DrawingDatabase& db,
+                                ConvertResult& result,
+                                const std::function<VectorResult(std::FILE*, std::string&)>& write) {
+    bool notMade = false;
+    WriteTarget(target, files, [&](std::FILE* out, std::string& error) {
+        const VectorResult written = write(out, error);
+        notMade = written == VectorResult::NoPage || written == VectorResult::TooManyShapes;
+        return written == VectorResult::Written;
+    }, result);
+    if (notMade) result.code = kExitNoImage;
+    if (db.Cancelled()) result = Fail(kExitCancelled, "cancelled");
+    return result;
+}
+
 ConvertResult DrawOne(DrawingDatabase& db, const OutputTarget& target, const RenderSettings& s, TemporaryFiles& files,
                       bool dwg, bool noFont);
 ConvertResult DrawPages(DrawingDatabase& db, const std::vector<int32_t>& chosen, const OutputTarget& target,
@@ -242,9 +259,8 @@ ConvertResult DrawPages(DrawingDatabase& db, const std::vector<int32_t>& chosen,
                         const RenderSettings& s, TemporaryFiles& files, bool noFont) {
     ConvertResult result;
     result.noFont = noFont;
-    bool notMade = false;
-    WriteTarget(target, files, [&](std::FILE* out, std::string& error) {
-        const VectorResult written = WritePdfPages(db, out, chosen.size(), [&](size_t i, VectorOptions& o) {
+    return WriteVectorTarget(target, files, db, result, [&](std::FILE* out, std::string& error) {
+        return WritePdfPages(db, out, chosen.size(), [&](size_t i, VectorOptions& o) {
             const int32_t index = chosen[i];
             if (index >= 0) ShowLayout(db, index);
             else ShowModelSpace(db);
@@ -267,12 +283,7 @@ ConvertResult DrawPages(DrawingDatabase& db, const std::vector<int32_t>& chosen,
             PlotLineWeights(db, s, o.width);
             return true;
         }, error);
-        notMade = written == VectorResult::NoPage || written == VectorResult::TooManyShapes;
-        return written == VectorResult::Written;
-    }, result);
-    if (notMade) result.code = kExitNoImage;
-    if (db.Cancelled()) result = Fail(kExitCancelled, "cancelled");
-    return result;
+    });
 }
 
 }  // namespace
@@ -366,16 +377,9 @@ ConvertResult DrawOne(DrawingDatabase& db, const OutputTarget& target, const Ren
         PlotLineWeights(db, s, s.width);
         const VectorOptions options = VectorOptionsOf(s);
         const VectorFormat format = target.format == OutputFormat::Svg ? VectorFormat::Svg : VectorFormat::Pdf;
-        // No page, or too many shapes: the file is not made (10), not unwritten.
-        bool notMade = false;
-        WriteTarget(target, files, [&](std::FILE* out, std::string& error) {
-            const VectorResult written = WriteVector(db, out, format, options, error);
-            notMade = written == VectorResult::NoPage || written == VectorResult::TooManyShapes;
-            return written == VectorResult::Written;
-        }, result);
-        if (notMade) result.code = kExitNoImage;
-        if (db.Cancelled()) result = Fail(kExitCancelled, "cancelled");
-        return result;
+        return WriteVectorTarget(target, files, db, result, [&](std::FILE* out, std::string& error) {
+            return WriteVector(db, out, format, options, error);
+        });
     }
 
     int width = 0, height = 0;
